@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace vx {
+
+// Paths inside the program use '/' and folder values end in '/'.
+
+// Appends '/' unless the text is empty or already ends in '/'.
+QString withTrailingSlash(const QString& folder);
+// Removes one trailing '/' (but keeps a lone "/").
+QString withoutTrailingSlash(const QString& folder);
+
+// True for a name that can be used as a file name inside a folder the program
+// owns: not empty, not "." or "..", no '/', no '\' and no NUL. Names read from
+// show files are only used when they pass.
+bool isPlainFileName(const QString& name);
+
+// Windows wildcard matching, without regard to case: '*' any run, '?' one
+// character, and "*.*" as well as "*" match every name (also one without a dot).
+bool matchesMask(const QString& fileName, const QString& mask);
+
+// Names of the plain files (no folders) in a folder that match a mask, sorted
+// by name without regard to case. Symbolic links to files count as files.
+QStringList filesMatchingMask(const QString& folder, const QString& mask);
+
+// The full path of the entry of a folder whose name equals name without regard
+// to case; an exact match wins. Empty when there is none or name is not plain.
+QString findFileCaseInsensitive(const QString& folder, const QString& name);
+
+// Deletes a file or a whole folder tree. A symbolic link is removed as a link,
+// never followed. True when nothing is left; on failure errorText (when given)
+// names the first entry that could not be removed and why.
+bool deleteTree(const QString& path, QString* errorText = nullptr);
+
+// Deletes a whole show folder, but only when it is a direct child of the
+// shows root (after resolving "." and ".." in both); anything else is refused.
+bool deleteShowFolder(const QString& showsRoot, const QString& showFolder, QString* errorText = nullptr);
+
+// True when child names a direct child folder of parent (both cleaned first).
+bool isDirectChildOf(const QString& parent, const QString& child);
+
+} // namespace vx

@@ -1,0 +1,32 @@
+#include "support/TestEnv.h"
+
+#include <QApplication>
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    const QString root = vx::test::runRoot();
+    const char* overrides[][2] = {
+        {"VILMORIX_WORK_DIR", "work"},       {"VILMORIX_APPDATA_DIR", "appdata"},
+        {"VILMORIX_DOCUMENTS_DIR", "documents"}, {"VILMORIX_DESKTOP_DIR", "desktop"},
+        {"VILMORIX_SYSTEM_DIR", "system"},   {"XDG_DATA_HOME", "xdg-data"},
+        {"XDG_CONFIG_HOME", "xdg-config"},   {"XDG_STATE_HOME", "xdg-state"},
+        {"XDG_CACHE_HOME", "xdg-cache"},
+    };
+    for (const auto& o : overrides) {
+        const QString dir = root + o[1] + '/';
+        QDir().mkpath(dir);
+        qputenv(o[0], dir.toUtf8());
+    }
+    if (qEnvironmentVariableIsEmpty("VILMORIX_PROGRAM_DIR")) {
+        qputenv("VILMORIX_PROGRAM_DIR", VILMORIX_SOURCE_RESOURCES);
+    }
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
