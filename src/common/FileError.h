@@ -11,7 +11,9 @@ namespace vx {
 class FileError : public std::runtime_error {
 public:
     FileError(const QString& path, const QString& reason)
-        : std::runtime_error((path + QStringLiteral(": ") + reason).toStdString()), m_path(path), m_reason(reason)
+        : std::runtime_error((path + QStringLiteral(": ") + reason).toStdString())
+        , m_path(path)
+        , m_reason(reason)
     {
     }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/AtomicFile.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -18,7 +20,17 @@ namespace vx {
 // with CRLF or LF line ends, and written as UTF-8 with LF.
 // Every write reaches the disk before it returns, through a temporary file that
 // replaces the old one, so a crash leaves either the old or the new content.
-// A failed write throws FileError and leaves the file as it was.
+// A failed write throws FileError and leaves the file as it was; so does a
+// write to a file that exists but cannot be read.
+// A missing file reads as empty (every read gives its default); the first write
+// creates it, but not its folder (a missing folder is a FileError).
+// Reads always see the file as it is now, also when another object or another
+// process changed it; a write changes the file as it is now, so keys other
+// writers added are kept. Objects may be used from several threads.
+// Keys hidden behind an earlier key of the same name, and sections behind an
+// earlier section of the same name, are kept in the file but never read;
+// DeleteKey removes every copy of the key in the section that is read,
+// EraseSection every section of that name.
 class TIniFile {
 public:
     explicit TIniFile(const QString& fileName);
@@ -34,51 +46,75 @@ public:
     // Reads '.' or ',' as the decimal separator; anything else gives the default.
     double ReadFloat(const QString& section, const QString& ident, double defaultValue) const;
 
+    // A line break in the value becomes a blank: it would start a new line.
     void WriteString(const QString& section, const QString& ident, const QString& value);
     void WriteInteger(const QString& section, const QString& ident, int value);
     // Written as "1" or "0".
     void WriteBool(const QString& section, const QString& ident, bool value);
     void WriteFloat(const QString& section, const QString& ident, double value);
 
+    // True when the file has a "[section]" line, also one without keys.
     bool SectionExists(const QString& section) const;
     bool ValueExists(const QString& section, const QString& ident) const;
     QStringList ReadSections() const;
-    // The keys of a section, in file order.
+    // The keys of a section, in file order, each once.
     QStringList ReadSection(const QString& section) const;
-    // "key=value" lines of a section, in file order.
+    // "key=value" lines of a section, in file order, with the values ReadString gives.
     QStringList ReadSectionValues(const QString& section) const;
 
     void DeleteKey(const QString& section, const QString& ident);
     void EraseSection(const QString& section);
 
+    // Every write waits for the disk; code that writes many keys at once
+    // (a whole settings file, a key per picture) wraps them in an update.
     // Several writes as one replacement of the file: the writes between
-    // BeginUpdate and EndUpdate are kept in memory and EndUpdate writes once.
+    // BeginUpdate and EndUpdate are kept in memory (reads of this object see
+    // them) and EndUpdate applies them to the file as it is then, in one write.
+    // Calls nest; only the outermost EndUpdate writes. An object destroyed
+    // before its EndUpdate writes nothing.
     void BeginUpdate();
     void EndUpdate();
 
 private:
     struct Entry {
-        QString raw;   // the line as read, kept for comments and unknown lines
-        QString key;   // empty for a line that is not key=value
-        QString value;
+        QString raw; // the line as read (or as last written), without line end
+        QString key; // empty for a line that is not key=value (comment, blank, unknown)
+        QString value; // trimmed
     };
     struct Section {
+        QString header; // the "[name]" line as read
         QString name;
         std::vector<Entry> entries;
     };
+    enum class ChangeKind { Write, DeleteKey, EraseSection };
+    struct Change {
+        ChangeKind kind;
+        QString section;
+        QString ident;
+        QString value;
+    };
 
-    void load() const;
+    // Brings the in-memory copy up to date with the file. Returns the reason
+    // when the file exists but cannot be read (empty otherwise).
+    QString refresh() const;
+    void parse(const QByteArray& bytes) const;
+    QByteArray serialize() const;
+    bool apply(const Change& change);
+    void change(const Change& change);
     void save();
-    Section* findSection(const QString& name) const;
+    const Section* findSection(const QString& name) const;
+    const Entry* findEntry(const QString& section, const QString& ident) const;
 
     QString m_fileName;
-    mutable std::vector<Section> m_sections;
     mutable QStringList m_preamble; // lines before the first section
+    mutable std::vector<Section> m_sections;
     mutable bool m_loaded = false;
-    mutable qint64 m_loadedSize = -1;
-    mutable qint64 m_loadedMTime = -1;
+    // The file version the copy was read from, and whether comparing it with
+    // the file is enough to detect a change (see refresh()).
+    mutable FileStamp m_stamp;
+    mutable bool m_stampTrusted = false;
     int m_updateDepth = 0;
-    bool m_dirty = false;
+    std::vector<Change> m_pending; // writes of the open update
 };
 
 } // namespace vx

@@ -25,6 +25,10 @@ bool matchesMask(const QString& fileName, const QString& mask);
 // by name without regard to case. Symbolic links to files count as files.
 QStringList filesMatchingMask(const QString& folder, const QString& mask);
 
+// Names of every entry of a folder (files, folders, links of any kind, hidden
+// ones too) that match a mask, sorted like filesMatchingMask.
+QStringList entriesMatchingMask(const QString& folder, const QString& mask);
+
 // The full path of the entry of a folder whose name equals name without regard
 // to case; an exact match wins. Empty when there is none or name is not plain.
 QString findFileCaseInsensitive(const QString& folder, const QString& name);

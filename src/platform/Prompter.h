@@ -36,20 +36,24 @@ public:
 
     // A message box with a caption, a set of buttons and an icon; returns the
     // button pressed (Cancel, or No when there is no Cancel, when closed).
-    virtual PromptButton messageBox(const QString& text, const QString& caption, unsigned buttons,
-                                    PromptIcon icon) = 0;
+    virtual PromptButton messageBox(
+        const QString& text, const QString& caption, unsigned buttons, PromptIcon icon)
+        = 0;
 
     // A folder; empty when cancelled. newStyle allows making a new folder,
     // includeFiles shows files too.
-    virtual QString chooseFolder(const QString& title, const QString& initialFolder, bool newStyle,
-                                 bool includeFiles) = 0;
+    virtual QString chooseFolder(
+        const QString& title, const QString& initialFolder, bool newStyle, bool includeFiles)
+        = 0;
 
     // File dialogs; filter as Qt writes it ("Pictures (*.jpg *.jpeg)").
     // Empty when cancelled.
-    virtual QStringList chooseFilesToOpen(const QString& title, const QString& folder, const QString& filter,
-                                          bool multiple) = 0;
-    virtual QString chooseFileToSave(const QString& title, const QString& suggestedPath,
-                                     const QString& filter) = 0;
+    virtual QStringList chooseFilesToOpen(
+        const QString& title, const QString& folder, const QString& filter, bool multiple)
+        = 0;
+    virtual QString chooseFileToSave(
+        const QString& title, const QString& suggestedPath, const QString& filter)
+        = 0;
 
     virtual std::optional<QColor> chooseColor(const QColor& initial, const QString& title) = 0;
 

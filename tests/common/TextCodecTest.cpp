@@ -6,14 +6,18 @@ namespace {
 
 TEST(TextCodec, ValidUtf8IsTakenAsUtf8)
 {
-    EXPECT_EQ(vx::decodeText(QByteArray("Gr\xC3\xB6\xC3\x9F" "e")), QStringLiteral(u"Größe"));
+    EXPECT_EQ(vx::decodeText(QByteArray("Gr\xC3\xB6\xC3\x9F"
+                                        "e")),
+        QStringLiteral(u"Größe"));
     EXPECT_EQ(vx::decodeText(QByteArray("\xEF\xBB\xBFplain")), QStringLiteral("plain"));
 }
 
 TEST(TextCodec, OtherBytesAreWindows1252NotLatin1)
 {
     // 0x80 is the euro sign and 0x9C the oe ligature in Windows-1252; Latin-1 would give C1 controls.
-    EXPECT_EQ(vx::decodeText(QByteArray("Gr\xF6\xDF" "e \x80 \x9C")), QStringLiteral(u"Größe € œ"));
+    EXPECT_EQ(vx::decodeText(QByteArray("Gr\xF6\xDF"
+                                        "e \x80 \x9C")),
+        QStringLiteral(u"Größe € œ"));
 }
 
 TEST(TextCodec, EncodeRoundTripsEveryDefinedCode)
@@ -33,11 +37,11 @@ TEST(TextCodec, SplitLinesAcceptsEveryLineEnd)
         QString text;
         QStringList lines;
     } cases[] = {
-        {"a\r\nb\r\n", {"a", "b"}},
-        {"a\nb", {"a", "b"}},
-        {"a\rb\n\nc", {"a", "b", "", "c"}},
-        {"", {}},
-        {"\n", {""}},
+        { "a\r\nb\r\n", { "a", "b" } },
+        { "a\nb", { "a", "b" } },
+        { "a\rb\n\nc", { "a", "b", "", "c" } },
+        { "", {} },
+        { "\n", { "" } },
     };
     for (const auto& c : cases) {
         EXPECT_EQ(vx::splitLines(c.text), c.lines) << c.text.toStdString();

@@ -33,7 +33,7 @@ QString freshDir(const QString& name)
 
 QString helperDir()
 {
-    QString dir = qEnvironmentVariable("VILMORIX_TEST_HELPERS");
+    QString dir = qEnvironmentVariable("VILMORIX_TEST_HELPERS", QStringLiteral(VILMORIX_TEST_HELPERS_DIR));
     if (!dir.isEmpty() && !dir.endsWith('/')) {
         dir += '/';
     }

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -10,17 +11,26 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
+    if (qEnvironmentVariableIsEmpty("SDL_AUDIODRIVER")) {
+        qputenv("SDL_AUDIODRIVER", "dummy");
+    }
     const QString root = vx::test::runRoot();
     const char* overrides[][2] = {
-        {"VILMORIX_WORK_DIR", "work"},       {"VILMORIX_APPDATA_DIR", "appdata"},
-        {"VILMORIX_DOCUMENTS_DIR", "documents"}, {"VILMORIX_DESKTOP_DIR", "desktop"},
-        {"VILMORIX_SYSTEM_DIR", "system"},   {"XDG_DATA_HOME", "xdg-data"},
-        {"XDG_CONFIG_HOME", "xdg-config"},   {"XDG_STATE_HOME", "xdg-state"},
-        {"XDG_CACHE_HOME", "xdg-cache"},
+        { "VILMORIX_WORK_DIR", "work" },
+        { "VILMORIX_APPDATA_DIR", "appdata" },
+        { "VILMORIX_DOCUMENTS_DIR", "documents" },
+        { "VILMORIX_DESKTOP_DIR", "desktop" },
+        { "VILMORIX_SYSTEM_DIR", "system" },
+        { "XDG_DATA_HOME", "xdg-data" },
+        { "XDG_CONFIG_HOME", "xdg-config" },
+        { "XDG_STATE_HOME", "xdg-state" },
+        { "XDG_CACHE_HOME", "xdg-cache" },
+        { "XDG_RUNTIME_DIR", "xdg-runtime" },
     };
     for (const auto& o : overrides) {
         const QString dir = root + o[1] + '/';
         QDir().mkpath(dir);
+        QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         qputenv(o[0], dir.toUtf8());
     }
     if (qEnvironmentVariableIsEmpty("VILMORIX_PROGRAM_DIR")) {

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace vx {
+
+// One version of a file on disk. Any change of the content, and any
+// replacement by another file, changes at least one field (the change time is
+// set by the kernel and cannot be carried over by a copy).
+struct FileStamp {
+    bool exists = false;
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = 0;
+    qint64 modifiedNs = 0;
+    qint64 changedNs = 0;
+
+    bool operator==(const FileStamp&) const = default;
+};
+
+struct FileSnapshot {
+    QByteArray bytes;
+    FileStamp stamp;
+};
+
+// Reads a whole file and its stamp from the same open file, so that the two
+// always belong together even while another process replaces the file.
+// A missing file gives an empty snapshot with stamp.exists false; any other
+// failure throws FileError.
+FileSnapshot readFileSnapshot(const QString& path);
+
+// The stamp of the file as it is now; a missing or unreachable file gives a
+// stamp with exists false.
+FileStamp currentFileStamp(const QString& path);
+
+// Replaces the file's content so that the path holds either the old or the new
+// content at every moment, also when the process is killed or the machine
+// loses power: the bytes go to a temporary file in the same folder, which is
+// flushed to disk and renamed over the target; the folder is flushed too.
+// A symbolic link is followed and its target replaced. An existing file keeps
+// its permissions; a write-protected file is refused.
+// On failure (missing folder, no permission, disk full, ...) throws FileError
+// with the reason; the old file is untouched and no temporary file remains.
+// Temporary files that a killed process left behind for the same target are
+// removed by the next write of that target.
+void writeFileAtomically(const QString& path, const QByteArray& bytes);
+
+// A line file of the program: UTF-8 or Windows-1252, CRLF or LF. Throws
+// FileError when the file is missing or cannot be read.
+QStringList readLineFile(const QString& path);
+
+// Writes a line file as UTF-8 with LF after every line, atomically. A line
+// break inside a line would split it into two entries, so it becomes a blank.
+void writeLineFile(const QString& path, const QStringList& lines);
+
+} // namespace vx

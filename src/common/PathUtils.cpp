@@ -1,0 +1,218 @@
+#include "common/PathUtils.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace vx {
+
+QString withTrailingSlash(const QString& folder)
+{
+    if (folder.isEmpty() || folder.endsWith('/')) {
+        return folder;
+    }
+    return folder + '/';
+}
+
+QString withoutTrailingSlash(const QString& folder)
+{
+    if (folder.size() > 1 && folder.endsWith('/')) {
+        return folder.chopped(1);
+    }
+    return folder;
+}
+
+bool isPlainFileName(const QString& name)
+{
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) {
+        return false;
+    }
+    return !name.contains('/') && !name.contains('\\') && !name.contains(QChar(0));
+}
+
+namespace {
+
+bool sameLetter(QChar a, QChar b)
+{
+    return a == b || a.toCaseFolded() == b.toCaseFolded();
+}
+
+// Classic wildcard walk: on a mismatch after a '*', let that star swallow one
+// more character and try again. Linear in practice, no recursion.
+bool wildcardMatch(const QString& name, const QString& mask)
+{
+    qsizetype n = 0;
+    qsizetype m = 0;
+    qsizetype starMask = -1;
+    qsizetype starName = 0;
+    while (n < name.size()) {
+        if (m < mask.size() && (mask[m] == '?' || (mask[m] != '*' && sameLetter(mask[m], name[n])))) {
+            ++n;
+            ++m;
+        } else if (m < mask.size() && mask[m] == '*') {
+            starMask = m++;
+            starName = n;
+        } else if (starMask >= 0) {
+            m = starMask + 1;
+            n = ++starName;
+        } else {
+            return false;
+        }
+    }
+    while (m < mask.size() && mask[m] == '*') {
+        ++m;
+    }
+    return m == mask.size();
+}
+
+} // namespace
+
+bool matchesMask(const QString& fileName, const QString& mask)
+{
+    if (mask == QLatin1String("*") || mask == QLatin1String("*.*")) {
+        return true;
+    }
+    if (wildcardMatch(fileName, mask)) {
+        return true;
+    }
+    // Windows lets a trailing ".*" match an empty extension too, so that
+    // "_THUMB*.*" also finds "_THUMB1" and "name.*" finds "name".
+    return mask.endsWith(QLatin1String(".*")) && wildcardMatch(fileName, mask.chopped(2));
+}
+
+namespace {
+
+void sortWithoutCase(QStringList& names)
+{
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        const int c = QString::compare(a, b, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : a < b;
+    });
+}
+
+QStringList entryNames(const QString& folder, QDir::Filters filters)
+{
+    if (folder.isEmpty()) {
+        return {};
+    }
+    QStringList names = QDir(folder).entryList(filters | QDir::Hidden | QDir::NoDotAndDotDot, QDir::NoSort);
+    sortWithoutCase(names);
+    return names;
+}
+
+QStringList namesMatchingMask(const QString& folder, QDir::Filters filters, const QString& mask)
+{
+    QStringList result;
+    for (const QString& name : entryNames(folder, filters)) {
+        if (matchesMask(name, mask)) {
+            result << name;
+        }
+    }
+    return result;
+}
+
+} // namespace
+
+QStringList filesMatchingMask(const QString& folder, const QString& mask)
+{
+    return namesMatchingMask(folder, QDir::Files, mask);
+}
+
+QStringList entriesMatchingMask(const QString& folder, const QString& mask)
+{
+    // System brings in the links that point nowhere, and fifos and sockets.
+    return namesMatchingMask(folder, QDir::AllEntries | QDir::System, mask);
+}
+
+QString findFileCaseInsensitive(const QString& folder, const QString& name)
+{
+    if (folder.isEmpty() || !isPlainFileName(name)) {
+        return {};
+    }
+    const QString base = withTrailingSlash(folder);
+    const QFileInfo exact(base + name);
+    if (exact.exists() || exact.isSymLink()) {
+        return base + name;
+    }
+    for (const QString& entry : entryNames(folder, QDir::AllEntries | QDir::System)) {
+        if (QString::compare(entry, name, Qt::CaseInsensitive) == 0) {
+            return base + entry;
+        }
+    }
+    return {};
+}
+
+namespace {
+
+bool fail(QString* errorText, const QString& path, const QString& reason)
+{
+    if (errorText && errorText->isEmpty()) {
+        *errorText = path + QStringLiteral(": ") + reason;
+    }
+    return false;
+}
+
+// Walks the tree without following any symbolic link: a link is an entry of
+// its own and is unlinked, whatever it points to.
+bool removeEntry(const QString& path, QString* errorText)
+{
+    const QFileInfo info(path);
+    if (info.isSymLink() || !info.isDir()) {
+        QFile file(path);
+        return file.remove() || fail(errorText, path, file.errorString());
+    }
+    bool ok = true;
+    const QStringList children
+        = QDir(path).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QString& child : children) {
+        ok = removeEntry(path + '/' + child, errorText) && ok;
+    }
+    if (!ok) {
+        return false;
+    }
+    return QDir().rmdir(path) || fail(errorText, path, QStringLiteral("the folder could not be removed"));
+}
+
+QString cleanAbsolute(const QString& path)
+{
+    return QDir::cleanPath(QDir::isAbsolutePath(path) ? path : QDir::current().absoluteFilePath(path));
+}
+
+} // namespace
+
+bool deleteTree(const QString& path, QString* errorText)
+{
+    // Without the trailing '/' a link to a folder is seen as the link itself,
+    // not as the folder it points to.
+    const QString target = QDir::cleanPath(path);
+    if (path.isEmpty() || cleanAbsolute(target) == QLatin1String("/")) {
+        return fail(errorText, path, QStringLiteral("refusing to delete this folder"));
+    }
+    const QFileInfo info(target);
+    if (!info.exists() && !info.isSymLink()) {
+        return true;
+    }
+    return removeEntry(target, errorText);
+}
+
+bool isDirectChildOf(const QString& parent, const QString& child)
+{
+    if (parent.isEmpty() || child.isEmpty()) {
+        return false;
+    }
+    const QString cleanParent = cleanAbsolute(parent);
+    const QString cleanChild = cleanAbsolute(child);
+    return cleanChild != cleanParent && QFileInfo(cleanChild).path() == cleanParent;
+}
+
+bool deleteShowFolder(const QString& showsRoot, const QString& showFolder, QString* errorText)
+{
+    if (!isDirectChildOf(showsRoot, showFolder)) {
+        return fail(errorText, showFolder, QStringLiteral("not a show folder of ") + showsRoot);
+    }
+    return deleteTree(cleanAbsolute(showFolder), errorText);
+}
+
+} // namespace vx

@@ -1,0 +1,184 @@
+#include "platform/ExifData.h"
+
+#include "common/AtomicFile.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+#include <exiv2/exiv2.hpp>
+
+#include <mutex>
+#include <stdexcept>
+
+namespace vx {
+
+namespace {
+
+// The XMP toolkit inside Exiv2 must be set up once before any thread parses a
+// file that carries XMP; its lazy set-up is not thread-safe.
+void ensureExiv2Ready()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { Exiv2::XmpParser::initialize(); });
+}
+
+// Opened as a plain file: Exiv2's path-based open would treat "-", "data:" or
+// "http://" names as stdin, inline data or a download.
+Exiv2::Image::AutoPtr openPicture(const QString& path)
+{
+    Exiv2::BasicIo::AutoPtr io(new Exiv2::FileIo(QFile::encodeName(path).toStdString()));
+    Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(io);
+    if (!image.get()) {
+        // Unlike the path-based open, this one answers an unknown format with null.
+        throw std::runtime_error("unknown picture format");
+    }
+    return image;
+}
+
+// EXIF writes "YYYY:MM:DD HH:MM:SS"; some programs use "-" in the date or
+// leave the time out. Placeholders such as "0000:00:00 00:00:00" or blanks
+// are not dates.
+QDateTime parseExifDateTime(const std::string& value)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral(R"(^\s*(\d{4})[:-](\d{2})[:-](\d{2})(?:[ T](\d{2}):(\d{2})(?::(\d{2}))?)?)"));
+    const QRegularExpressionMatch match = pattern.match(QString::fromStdString(value));
+    if (!match.hasMatch()) {
+        return {};
+    }
+    const QDate date(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
+    if (!date.isValid()) {
+        return {};
+    }
+    const QTime time(match.captured(4).toInt(), match.captured(5).toInt(), match.captured(6).toInt());
+    return QDateTime(date, time.isValid() ? time : QTime(0, 0));
+}
+
+const Exiv2::Exifdatum* find(const Exiv2::ExifData& exif, const char* key)
+{
+    const auto it = exif.findKey(Exiv2::ExifKey(key));
+    return it == exif.end() ? nullptr : &*it;
+}
+
+QDateTime dateOf(const Exiv2::ExifData& exif, const char* key)
+{
+    const Exiv2::Exifdatum* datum = find(exif, key);
+    return datum ? parseExifDateTime(datum->toString()) : QDateTime();
+}
+
+long numberOf(const Exiv2::ExifData& exif, const char* key)
+{
+    const Exiv2::Exifdatum* datum = find(exif, key);
+    return datum && datum->count() > 0 ? datum->toLong() : 0;
+}
+
+QSize sizeOf(const Exiv2::ExifData& exif)
+{
+    QSize size(
+        int(numberOf(exif, "Exif.Photo.PixelXDimension")), int(numberOf(exif, "Exif.Photo.PixelYDimension")));
+    if (size.isEmpty()) {
+        size = QSize(
+            int(numberOf(exif, "Exif.Image.ImageWidth")), int(numberOf(exif, "Exif.Image.ImageLength")));
+    }
+    return size.isEmpty() ? QSize() : size;
+}
+
+QByteArray withExifBlock(const QByteArray& jpeg, const Exiv2::ExifData& exif)
+{
+    Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(
+        reinterpret_cast<const Exiv2::byte*>(jpeg.constData()), long(jpeg.size()));
+    if (!image.get() || image->imageType() != Exiv2::ImageType::jpeg) {
+        return {};
+    }
+    image->readMetadata();
+    image->setExifData(exif);
+    image->writeMetadata();
+    Exiv2::BasicIo& io = image->io();
+    if (io.open() != 0) {
+        return {};
+    }
+    QByteArray result(qsizetype(io.size()), Qt::Uninitialized);
+    const long got = io.read(reinterpret_cast<Exiv2::byte*>(result.data()), long(result.size()));
+    io.close();
+    return got == result.size() ? result : QByteArray();
+}
+
+} // namespace
+
+ExifData ExifData::read(const QString& path)
+{
+    ExifData result;
+    try {
+        ensureExiv2Ready();
+        Exiv2::Image::AutoPtr image = openPicture(path);
+        image->readMetadata();
+        const Exiv2::ExifData& exif = image->exifData();
+        if (exif.empty()) {
+            return result;
+        }
+        result.present = true;
+        result.dateTimeOriginal = dateOf(exif, "Exif.Photo.DateTimeOriginal");
+        result.dateTime = dateOf(exif, "Exif.Image.DateTime");
+        result.dateTimeDigitized = dateOf(exif, "Exif.Photo.DateTimeDigitized");
+        result.pixelSize = sizeOf(exif);
+        const long orientation = numberOf(exif, "Exif.Image.Orientation");
+        result.orientation = orientation >= 1 && orientation <= 8 ? int(orientation) : 1;
+    } catch (...) {
+        // Exiv2 throws for unknown formats, unreadable files and damaged
+        // blocks alike; all of them mean "no EXIF" here.
+        return {};
+    }
+    return result;
+}
+
+QDateTime ExifData::date() const
+{
+    for (const QDateTime* candidate : { &dateTimeOriginal, &dateTime, &dateTimeDigitized }) {
+        if (candidate->isValid()) {
+            return *candidate;
+        }
+    }
+    return {};
+}
+
+QString ExifData::dateText() const
+{
+    return exifDateText(date());
+}
+
+QString exifDateText(const QDateTime& date)
+{
+    return date.isValid() ? date.toString(QStringLiteral("dd.MM.yyyy")) : QString();
+}
+
+bool copyExifBlock(const QString& sourceJpeg, const QString& targetJpeg)
+{
+    try {
+        ensureExiv2Ready();
+        Exiv2::Image::AutoPtr source = openPicture(sourceJpeg);
+        source->readMetadata();
+        Exiv2::ExifData exif = source->exifData();
+        if (exif.empty()) {
+            return false;
+        }
+        Exiv2::ExifThumb(exif).erase();
+
+        // Exiv2 rewrites a file in place; building the new file in memory and
+        // replacing the target atomically keeps it whole if anything fails.
+        QFile target(targetJpeg);
+        if (!target.open(QIODevice::ReadOnly)) {
+            return false;
+        }
+        const QByteArray updated = withExifBlock(target.readAll(), exif);
+        target.close();
+        if (updated.isEmpty()) {
+            return false;
+        }
+        writeFileAtomically(targetJpeg, updated);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace vx

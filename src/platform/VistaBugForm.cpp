@@ -1,0 +1,7 @@
+#include "platform/VistaBugForm.h"
+
+namespace vx {
+
+void TVistaBugForm::FixForm(QWidget* /*form*/) { }
+
+} // namespace vx

@@ -1,0 +1,239 @@
+#include "common/PathUtils.h"
+
+#include "support/TestEnv.h"
+#include "support/TestFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+namespace vx {
+namespace {
+
+TEST(PathUtilsTest, TrailingSlashHelpers)
+{
+    EXPECT_EQ(withTrailingSlash(""), "");
+    EXPECT_EQ(withTrailingSlash("/a/b"), "/a/b/");
+    EXPECT_EQ(withTrailingSlash("/a/b/"), "/a/b/");
+    EXPECT_EQ(withoutTrailingSlash("/a/b/"), "/a/b");
+    EXPECT_EQ(withoutTrailingSlash("/a/b"), "/a/b");
+    EXPECT_EQ(withoutTrailingSlash("/"), "/");
+    EXPECT_EQ(withoutTrailingSlash(""), "");
+}
+
+TEST(PathUtilsTest, PlainFileNames)
+{
+    const struct {
+        const char* name;
+        bool plain;
+    } cases[] = {
+        { "photo.jpg", true },
+        { ".hidden", true },
+        { "a..b", true },
+        { "", false },
+        { ".", false },
+        { "..", false },
+        { "../x.jpg", false },
+        { "sub/x.jpg", false },
+        { "c:\\x.jpg", false },
+        { "/etc/passwd", false },
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(isPlainFileName(QString::fromUtf8(c.name)), c.plain) << c.name;
+    }
+    EXPECT_FALSE(isPlainFileName(QString("a") + QChar(0) + "b"));
+}
+
+TEST(PathUtilsTest, MaskTable)
+{
+    const struct {
+        const char* name;
+        const char* mask;
+        bool match;
+    } cases[] = {
+        { "photo.jpg", "*.*", true },
+        { "README", "*.*", true },
+        { ".hidden", "*.*", true },
+        { "README", "*", true },
+        { "photo.JPG", "*.jpg", true },
+        { "PHOTO.jpg", "photo.*", true },
+        { "photo.jpeg", "*.jpg", false },
+        { "photo.jpg.bak", "*.jpg", false },
+        { "_THUMB12.JPG", "_thumb*.*", true },
+        { "_THUMB12", "_THUMB*.*", true },
+        { "name", "name.*", true },
+        { "thumb_1.jpg", "_THUMB*.*", false },
+        { "a1.jpg", "a?.jpg", true },
+        { "a12.jpg", "a?.jpg", false },
+        { "a.jpg", "a?.jpg", false },
+        { "abcabd", "*abd", true },
+        { "[x].jpg", "[x].*", true },
+        { "x.jpg", "[x].*", false },
+        { "ÄPFEL.jpg", "äpfel.JPG", true },
+        { "", "*", true },
+        { "a", "", false },
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(matchesMask(QString::fromUtf8(c.name), QString::fromUtf8(c.mask)), c.match)
+            << c.name << " vs " << c.mask;
+    }
+}
+
+TEST(PathUtilsTest, FilesMatchingMaskListsOnlyFilesSortedWithoutCase)
+{
+    const QString dir = test::freshDir("mask");
+    test::writeFile(dir + "b.JPG");
+    test::writeFile(dir + "A.jpg");
+    test::writeFile(dir + "c.png");
+    test::writeFile(dir + ".d.jpg");
+    QDir().mkpath(dir + "folder.jpg");
+    QFile::link(dir + "A.jpg", dir + "link.jpg");
+    QFile::link(dir + "missing.jpg", dir + "broken.jpg");
+
+    EXPECT_EQ(filesMatchingMask(dir, "*.jpg"), QStringList({ ".d.jpg", "A.jpg", "b.JPG", "link.jpg" }));
+    EXPECT_TRUE(filesMatchingMask(dir + "nope/", "*.*").isEmpty());
+    EXPECT_TRUE(filesMatchingMask("", "*.*").isEmpty());
+}
+
+TEST(PathUtilsTest, CaseInsensitiveLookupPrefersExactName)
+{
+    const QString dir = test::freshDir("lookup");
+    test::writeFile(dir + "Photo.JPG");
+    test::writeFile(dir + "photo.jpg");
+    test::writeFile(dir + "Other.Jpg");
+
+    EXPECT_EQ(findFileCaseInsensitive(dir, "photo.jpg"), dir + "photo.jpg");
+    EXPECT_EQ(findFileCaseInsensitive(dir, "Photo.JPG"), dir + "Photo.JPG");
+    EXPECT_EQ(findFileCaseInsensitive(dir, "OTHER.JPG"), dir + "Other.Jpg");
+    EXPECT_EQ(findFileCaseInsensitive(dir.chopped(1), "other.jpg"), dir + "Other.Jpg");
+    EXPECT_TRUE(findFileCaseInsensitive(dir, "none.jpg").isEmpty());
+    EXPECT_TRUE(findFileCaseInsensitive(dir, "../" + QFileInfo(dir.chopped(1)).fileName()).isEmpty());
+    EXPECT_TRUE(findFileCaseInsensitive(dir, "..").isEmpty());
+}
+
+TEST(PathUtilsTest, DeleteTreeRemovesLinksButNeverFollowsThem)
+{
+    const QString outside = test::freshDir("outside");
+    test::writeFile(outside + "keep.txt");
+    test::writeFile(outside + "sub/keep2.txt");
+
+    const QString tree = test::freshDir("tree");
+    test::writeFile(tree + "a.txt");
+    test::writeFile(tree + "deep/er/b.txt");
+    test::writeFile(tree + ".hidden");
+    ASSERT_TRUE(QFile::link(outside.chopped(1), tree + "deep/linkToOutside"));
+    ASSERT_TRUE(QFile::link(outside + "keep.txt", tree + "fileLink"));
+
+    QString error;
+    EXPECT_TRUE(deleteTree(tree, &error)) << error.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(tree));
+    EXPECT_TRUE(QFileInfo::exists(outside + "keep.txt"));
+    EXPECT_TRUE(QFileInfo::exists(outside + "sub/keep2.txt"));
+}
+
+TEST(PathUtilsTest, DeleteTreeOnALinkWithTrailingSlashRemovesOnlyTheLink)
+{
+    const QString outside = test::freshDir("outside");
+    test::writeFile(outside + "keep.txt");
+    const QString dir = test::freshDir("linkonly");
+    ASSERT_TRUE(QFile::link(outside.chopped(1), dir + "link"));
+
+    EXPECT_TRUE(deleteTree(dir + "link/"));
+    EXPECT_FALSE(QFileInfo(dir + "link").isSymLink());
+    EXPECT_TRUE(QFileInfo::exists(outside + "keep.txt"));
+}
+
+TEST(PathUtilsTest, DeleteTreeEdgeCases)
+{
+    EXPECT_TRUE(deleteTree(test::freshDir("gone") + "missing"));
+    QString error;
+    EXPECT_FALSE(deleteTree("", &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(deleteTree("/"));
+    EXPECT_FALSE(deleteTree("/tmp/.."));
+
+    const QString dir = test::freshDir("single");
+    test::writeFile(dir + "f.txt");
+    EXPECT_TRUE(deleteTree(dir + "f.txt"));
+    EXPECT_FALSE(QFileInfo::exists(dir + "f.txt"));
+}
+
+TEST(PathUtilsTest, DeleteTreeReportsWhatCouldNotBeRemoved)
+{
+    const QString dir = test::freshDir("locked");
+    test::writeFile(dir + "tree/locked/f.txt");
+    QFile::setPermissions(dir + "tree/locked", QFile::ReadOwner | QFile::ExeOwner);
+    QString error;
+    const bool ok = deleteTree(dir + "tree", &error);
+    QFile::setPermissions(dir + "tree/locked", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (QFileInfo::exists(dir + "tree/locked/f.txt")) { // not when the tests run as root
+        EXPECT_FALSE(ok);
+        EXPECT_TRUE(error.contains("f.txt")) << error.toStdString();
+    }
+}
+
+TEST(PathUtilsTest, DirectChildTable)
+{
+    const struct {
+        const char* parent;
+        const char* child;
+        bool direct;
+    } cases[] = {
+        { "/shows/", "/shows/Show1", true },
+        { "/shows", "/shows/Show1/", true },
+        { "/shows/", "/shows/./Show1", true },
+        { "/shows/", "/shows/Show1/sub", false },
+        { "/shows/", "/shows/", false },
+        { "/shows/", "/shows/.", false },
+        { "/shows/", "/shows/Show1/..", false },
+        { "/shows/", "/shows/../etc", false },
+        { "/shows/", "/shows/x/../../etc", false },
+        { "/shows/", "/showsX/Show1", false },
+        { "/shows/", "/", false },
+        { "", "/shows/Show1", false },
+        { "/shows/", "", false },
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(isDirectChildOf(c.parent, c.child), c.direct) << c.parent << " / " << c.child;
+    }
+}
+
+TEST(PathUtilsTest, DeleteShowFolderOnlyDeletesADirectChild)
+{
+    const QString root = test::freshDir("shows");
+    test::writeFile(root + "Show1/Pictures.ini");
+    test::writeFile(root + "Show2/Pictures.ini");
+    const QString outside = test::freshDir("elsewhere");
+    test::writeFile(outside + "precious.txt");
+
+    const QString escapes[] = {
+        root,
+        root + "Show1/..",
+        root + "../" + QFileInfo(outside.chopped(1)).fileName(),
+        root + "Show1/../../" + QFileInfo(outside.chopped(1)).fileName(),
+        outside,
+        root + "Show2/sub",
+    };
+    for (const QString& path : escapes) {
+        QString error;
+        EXPECT_FALSE(deleteShowFolder(root, path, &error)) << path.toStdString();
+        EXPECT_FALSE(error.isEmpty());
+    }
+    EXPECT_TRUE(QFileInfo::exists(root + "Show1/Pictures.ini"));
+    EXPECT_TRUE(QFileInfo::exists(outside + "precious.txt"));
+
+    EXPECT_TRUE(deleteShowFolder(root, root + "Show1/"));
+    EXPECT_FALSE(QFileInfo::exists(root + "Show1"));
+    EXPECT_TRUE(QFileInfo::exists(root + "Show2/Pictures.ini"));
+
+    // A show folder that is a link to somewhere else loses only the link.
+    ASSERT_TRUE(QFile::link(outside.chopped(1), root + "Linked"));
+    EXPECT_TRUE(deleteShowFolder(root, root + "Linked/"));
+    EXPECT_FALSE(QFileInfo(root + "Linked").isSymLink());
+    EXPECT_TRUE(QFileInfo::exists(outside + "precious.txt"));
+}
+
+} // namespace
+} // namespace vx

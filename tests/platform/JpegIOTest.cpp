@@ -1,0 +1,399 @@
+#include "platform/JpegIO.h"
+
+#include "common/FileError.h"
+#include "common/FileFixtures.h"
+#include "support/TestEnv.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <gtest/gtest.h>
+#include <turbojpeg.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <optional>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+using vx::JpegScale;
+using vx::JpegSubsampling;
+
+// Smooth colour ramps: JPEG reproduces them closely, so a large difference
+// after a round trip means a channel or row mix-up, not compression loss.
+QImage ramp(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            image.setPixel(
+                x, y, qRgb(x * 255 / (width - 1), y * 255 / (height - 1), 200 - x * 150 / (width - 1)));
+        }
+    }
+    return image;
+}
+
+QImage noise(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    QRandomGenerator random(7);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            image.setPixel(x, y, random.generate() | 0xFF000000u);
+        }
+    }
+    return image;
+}
+
+int maxChannelDifference(const QImage& a, const QImage& b)
+{
+    int worst = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            worst = std::max({ worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                std::abs(qBlue(p) - qBlue(q)) });
+        }
+    }
+    return worst;
+}
+
+QString writeFixture(
+    const QString& name, const QImage& image, JpegSubsampling subsampling = JpegSubsampling::S444)
+{
+    const QString path = vx::test::freshDir(QStringLiteral("jpeg")) + name;
+    vx::writeJpeg(image, path, 95, subsampling);
+    return path;
+}
+
+TEST(JpegIO, RoundTripKeepsColoursWithinTolerance)
+{
+    const QImage original = ramp(160, 120);
+    struct Case {
+        JpegSubsampling subsampling;
+        int tolerance;
+    } cases[] = {
+        { JpegSubsampling::S444, 4 },
+        { JpegSubsampling::S422, 6 },
+        { JpegSubsampling::S420, 6 },
+    };
+    for (const auto& c : cases) {
+        const QImage decoded = vx::decodeJpeg(vx::encodeJpeg(original, 95, c.subsampling));
+        ASSERT_EQ(decoded.size(), original.size());
+        EXPECT_EQ(decoded.format(), QImage::Format_RGB32);
+        EXPECT_LE(maxChannelDifference(original, decoded), c.tolerance) << int(c.subsampling);
+        EXPECT_EQ(qAlpha(decoded.pixel(5, 5)), 255);
+    }
+}
+
+TEST(JpegIO, HeaderReportsWhatWasWritten)
+{
+    struct Case {
+        JpegSubsampling subsampling;
+        vx::JpegColourSpace colourSpace;
+    } cases[] = {
+        { JpegSubsampling::S444, vx::JpegColourSpace::YCbCr },
+        { JpegSubsampling::S422, vx::JpegColourSpace::YCbCr },
+        { JpegSubsampling::S420, vx::JpegColourSpace::YCbCr },
+        { JpegSubsampling::Grey, vx::JpegColourSpace::Grey },
+    };
+    const QImage image = ramp(1001, 667);
+    for (const auto& c : cases) {
+        const QString path = writeFixture(QStringLiteral("header.jpg"), image, c.subsampling);
+        for (const vx::JpegHeader& header :
+            { vx::readJpegHeader(path), vx::readJpegHeader(vx::test::readRaw(path)) }) {
+            EXPECT_EQ(header.size(), QSize(1001, 667));
+            EXPECT_EQ(header.subsampling, c.subsampling);
+            EXPECT_EQ(header.colourSpace, c.colourSpace);
+        }
+    }
+}
+
+TEST(JpegIO, HeaderIsFoundBehindLargeMetadataSegments)
+{
+    const QByteArray plain = vx::encodeJpeg(ramp(64, 48), 90);
+    // A 60 KB APP1 block like a camera's EXIF, a comment, and fill bytes before a marker.
+    QByteArray app1("\xFF\xE1\xEA\x62", 4);
+    app1 += QByteArray(0xEA62 - 2, 'x');
+    const QByteArray comment("\xFF\xFF\xFE\x00\x05"
+                             "abc",
+        8);
+    const QString path = vx::test::freshDir(QStringLiteral("jpeg")) + "meta.jpg";
+    vx::test::writeRaw(path, plain.left(2) + app1 + comment + plain.mid(2));
+    EXPECT_EQ(vx::readJpegHeader(path).size(), QSize(64, 48));
+    EXPECT_EQ(vx::decodeJpeg(path).size(), QSize(64, 48));
+}
+
+TEST(JpegIO, EachDctScaleRoundsTheSizeUp)
+{
+    const QString path = writeFixture(QStringLiteral("odd.jpg"), ramp(1001, 667));
+    struct Case {
+        JpegScale scale;
+        QSize size;
+    } cases[] = {
+        { JpegScale::Full, { 1001, 667 } },
+        { JpegScale::Half, { 501, 334 } },
+        { JpegScale::Quarter, { 251, 167 } },
+        { JpegScale::Eighth, { 126, 84 } },
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(vx::scaledJpegSize({ 1001, 667 }, c.scale), c.size);
+        const QImage decoded = vx::decodeJpeg(path, c.scale);
+        EXPECT_EQ(decoded.size(), c.size) << int(c.scale);
+        // The colours survive the reduction: left edge red-free, right edge red.
+        EXPECT_LT(qRed(decoded.pixel(0, 0)), 20);
+        EXPECT_GT(qRed(decoded.pixel(decoded.width() - 1, 0)), 235);
+    }
+}
+
+TEST(JpegIO, ChooseScaleToCoverTakesTheStrongestSufficientReduction)
+{
+    struct Case {
+        int width, height, minWidth, minHeight;
+        JpegScale expected;
+    } cases[] = {
+        { 4000, 3000, 93, 70, JpegScale::Eighth }, { 4000, 3000, 0, 70, JpegScale::Eighth },
+        { 3000, 4000, 53, 70, JpegScale::Eighth },
+        { 640, 480, 93, 70, JpegScale::Quarter }, // 1/8 gives 80 x 60
+        { 300, 200, 105, 70, JpegScale::Half }, { 120, 80, 105, 70, JpegScale::Full },
+        { 50, 30, 117, 70, JpegScale::Full }, // smaller than wanted: full size, never more
+        { 560, 560, 70, 70, JpegScale::Eighth }, // exactly 70
+        { 553, 553, 70, 70, JpegScale::Eighth }, // 69.1 rounds up to 70
+        { 552, 552, 70, 70, JpegScale::Quarter }, // 69 is too small
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(vx::chooseScaleToCover(c.width, c.height, c.minWidth, c.minHeight), c.expected)
+            << c.width << "x" << c.height << " to cover " << c.minWidth << "x" << c.minHeight;
+    }
+}
+
+TEST(JpegIO, DecodeToCoverDeliversTheChosenScale)
+{
+    const QString path = writeFixture(QStringLiteral("cover.jpg"), ramp(1001, 667));
+    EXPECT_EQ(vx::decodeJpegToCover(path, 105, 70).size(), QSize(126, 84));
+    EXPECT_EQ(vx::decodeJpegToCover(path, 300, 200).size(), QSize(501, 334));
+    EXPECT_EQ(vx::decodeJpegToCover(path, 2000, 10).size(), QSize(1001, 667));
+}
+
+// A tiny file whose frame header claims a huge picture.
+QByteArray forgedHuge(int width, int height)
+{
+    QByteArray jpeg = vx::encodeJpeg(ramp(16, 16), 90);
+    const qsizetype sof = jpeg.indexOf(QByteArray("\xFF\xC0", 2));
+    EXPECT_GT(sof, 0);
+    jpeg[sof + 5] = char(height >> 8);
+    jpeg[sof + 6] = char(height & 0xFF);
+    jpeg[sof + 7] = char(width >> 8);
+    jpeg[sof + 8] = char(width & 0xFF);
+    return jpeg;
+}
+
+TEST(JpegIO, PicturesOverOneHundredMegapixelsAreRefused)
+{
+    const QSize sizes[] = { { 20000, 20000 }, { 10001, 10000 } };
+    for (const QSize& size : sizes) {
+        const QString path = vx::test::freshDir(QStringLiteral("jpeg")) + "huge.jpg";
+        vx::test::writeRaw(path, forgedHuge(size.width(), size.height()));
+        ASSERT_LT(QFileInfo(path).size(), 2000);
+        EXPECT_EQ(vx::readJpegHeader(path).size(), size);
+        for (const JpegScale scale : { JpegScale::Full, JpegScale::Eighth }) {
+            try {
+                vx::decodeJpeg(path, scale);
+                ADD_FAILURE() << "decoded " << size.width() << "x" << size.height();
+            } catch (const vx::FileError& error) {
+                EXPECT_EQ(error.path(), path);
+                EXPECT_TRUE(error.reason().contains(QStringLiteral("megapixels"))) << error.what();
+            }
+        }
+        EXPECT_THROW(vx::decodeJpegToCover(path, 93, 70), vx::FileError);
+    }
+}
+
+TEST(JpegIO, UnreadableFilesThrowANamedError)
+{
+    const QString dir = vx::test::freshDir(QStringLiteral("jpeg"));
+    const QByteArray good = vx::encodeJpeg(ramp(64, 48), 90);
+    const QByteArray garbage = QByteArray("GIF89a") + QByteArray(300, '\x17');
+    struct Case {
+        const char* name;
+        std::optional<QByteArray> content; // none: the file does not exist
+    } cases[] = {
+        { "missing.jpg", std::nullopt },
+        { "empty.jpg", QByteArray() },
+        { "garbage.jpg", garbage },
+        { "header-cut.jpg", good.left(good.indexOf(QByteArray("\xFF\xDA", 2))) },
+        { "only-soi.jpg", good.left(2) },
+    };
+    for (const auto& c : cases) {
+        const QString path = dir + c.name;
+        if (c.content) {
+            vx::test::writeRaw(path, *c.content);
+        }
+        for (int call = 0; call < 3; ++call) {
+            try {
+                if (call == 0) {
+                    vx::readJpegHeader(path);
+                } else if (call == 1) {
+                    vx::decodeJpeg(path);
+                } else {
+                    vx::decodeJpegToCover(path, 10, 10);
+                }
+                ADD_FAILURE() << c.name << " was accepted by call " << call;
+            } catch (const vx::FileError& error) {
+                EXPECT_EQ(error.path(), path);
+                EXPECT_FALSE(error.reason().isEmpty());
+            }
+        }
+        if (c.content) {
+            EXPECT_THROW(vx::decodeJpeg(*c.content), vx::FileError) << c.name;
+        }
+    }
+}
+
+TEST(JpegIO, TruncatedImageDataDecodesWithAWarning)
+{
+    const QImage original = ramp(320, 240);
+    const QByteArray jpeg = vx::encodeJpeg(original, 95, JpegSubsampling::S444);
+    QString warning = QStringLiteral("stale");
+    vx::decodeJpeg(jpeg, JpegScale::Full, &warning);
+    EXPECT_TRUE(warning.isEmpty());
+
+    const QImage partial = vx::decodeJpeg(jpeg.left(jpeg.size() / 2), JpegScale::Full, &warning);
+    EXPECT_FALSE(warning.isEmpty());
+    ASSERT_EQ(partial.size(), original.size());
+    EXPECT_LE(maxChannelDifference(original.copy(0, 0, 320, 16), partial.copy(0, 0, 320, 16)), 4);
+}
+
+TEST(JpegIO, GreyAndCmykPicturesComeOutAsRgb)
+{
+    const QImage grey = vx::decodeJpeg(vx::encodeJpeg(ramp(64, 48), 95, JpegSubsampling::Grey));
+    EXPECT_EQ(grey.format(), QImage::Format_RGB32);
+    for (const QPoint p : { QPoint(0, 0), QPoint(30, 20), QPoint(63, 47) }) {
+        const QRgb c = grey.pixel(p);
+        EXPECT_TRUE(qRed(c) == qGreen(c) && qGreen(c) == qBlue(c)) << p.x() << "," << p.y();
+    }
+
+    // Left half red, right half blue, stored the way Adobe software stores
+    // CMYK: inverted, 255 meaning no ink.
+    const int width = 32, height = 16;
+    std::vector<unsigned char> cmyk(width * height * 4);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            unsigned char* p = &cmyk[(y * width + x) * 4];
+            const bool red = x < width / 2;
+            // red: no cyan, full magenta and yellow; blue: full cyan and magenta, no yellow
+            p[0] = red ? 255 : 0;
+            p[1] = 0;
+            p[2] = red ? 0 : 255;
+            p[3] = 255;
+        }
+    }
+    tjhandle tj = tjInitCompress();
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    ASSERT_EQ(
+        tjCompress2(tj, cmyk.data(), width, 0, height, TJPF_CMYK, &buffer, &size, TJSAMP_444, 95, 0), 0);
+    const QByteArray jpeg(reinterpret_cast<const char*>(buffer), qsizetype(size));
+    tjFree(buffer);
+    tjDestroy(tj);
+
+    EXPECT_EQ(vx::readJpegHeader(jpeg).colourSpace, vx::JpegColourSpace::Ycck);
+    const QImage rgb = vx::decodeJpeg(jpeg);
+    ASSERT_EQ(rgb.size(), QSize(width, height));
+    const QRgb left = rgb.pixel(4, 8);
+    const QRgb right = rgb.pixel(28, 8);
+    EXPECT_GT(qRed(left), 240);
+    EXPECT_LT(qGreen(left) + qBlue(left), 30);
+    EXPECT_GT(qBlue(right), 240);
+    EXPECT_LT(qRed(right) + qGreen(right), 30);
+}
+
+TEST(JpegIO, WriteReplacesAnExistingFileCompletely)
+{
+    const QString dir = vx::test::freshDir(QStringLiteral("jpeg"));
+    const QString path = dir + "picture.jpg";
+    vx::test::writeRaw(path, QByteArray(500000, 'o'));
+    vx::writeJpeg(ramp(64, 48), path, vx::jpegQuality(vx::JpegQualityFactor::Factor4));
+    EXPECT_EQ(vx::readJpegHeader(path).size(), QSize(64, 48));
+    EXPECT_LT(QFileInfo(path).size(), 20000);
+    EXPECT_EQ(vx::test::everyEntry(dir), QStringList { "picture.jpg" });
+}
+
+TEST(JpegIO, FailedWriteLeavesNoFileUnderTheName)
+{
+    const QString dir = vx::test::freshDir(QStringLiteral("jpeg"));
+    vx::test::writeRaw(dir + "plain-file", "x");
+    struct Case {
+        const char* name;
+        QString path;
+        QImage image;
+    } cases[] = {
+        { "folder missing", dir + "missing/picture.jpg", ramp(64, 48) },
+        { "folder is a file", dir + "plain-file/picture.jpg", ramp(64, 48) },
+        { "no picture", dir + "null.jpg", QImage() },
+    };
+    for (const auto& c : cases) {
+        try {
+            vx::writeJpeg(c.image, c.path, 95);
+            ADD_FAILURE() << c.name << ": written";
+        } catch (const vx::FileError& error) {
+            EXPECT_EQ(error.path(), c.path) << c.name;
+            EXPECT_FALSE(error.reason().isEmpty()) << c.name;
+        }
+        EXPECT_EQ(vx::test::everyEntry(dir), QStringList { "plain-file" }) << c.name;
+    }
+}
+
+TEST(JpegIO, WriteIntoReadOnlyFolderFails)
+{
+    if (geteuid() == 0) {
+        GTEST_SKIP() << "root writes into read-only folders";
+    }
+    const QString dir = vx::test::freshDir(QStringLiteral("jpeg"));
+    QFile::setPermissions(dir, QFile::ReadOwner | QFile::ExeOwner);
+    try {
+        vx::writeJpeg(ramp(64, 48), dir + "picture.jpg", 95);
+        ADD_FAILURE() << "wrote into a read-only folder";
+    } catch (const vx::FileError& error) {
+        EXPECT_EQ(error.path(), dir + "picture.jpg");
+    }
+    QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_TRUE(vx::test::everyEntry(dir).isEmpty());
+}
+
+// A write that runs out of room half-way (a full disk, here a file size
+// limit) must keep the previous file and leave no partial one behind.
+TEST(JpegIO, WriteFailingHalfWayKeepsThePreviousFile)
+{
+    const QString dir = vx::test::freshDir(QStringLiteral("jpeg"));
+    const QString path = dir + "picture.jpg";
+    const QByteArray previous = vx::encodeJpeg(ramp(32, 32), 90);
+    vx::test::writeRaw(path, previous);
+    const QImage big = noise(512, 512);
+
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit {};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    const rlimit saved = limit;
+    limit.rlim_cur = 16384;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    QString reason;
+    try {
+        vx::writeJpeg(big, path, 95);
+    } catch (const vx::FileError& error) {
+        reason = error.reason();
+    }
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_FALSE(reason.isEmpty());
+    EXPECT_EQ(vx::test::readRaw(path), previous);
+    EXPECT_EQ(vx::test::everyEntry(dir), QStringList { "picture.jpg" });
+}
+
+} // namespace
