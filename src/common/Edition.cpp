@@ -1,0 +1,80 @@
+#include "common/Edition.h"
+
+#include "common/IniFile.h"
+#include "common/Language.h"
+
+namespace vx {
+
+namespace {
+
+EditionAddresses readAddresses(
+    const QString& programFolder, const QString& section, EditionAddresses fallback)
+{
+    const TIniFile file(programFolder + QStringLiteral("EditionAddresses.ini"));
+    return { file.ReadString(section, QStringLiteral("WebShortName"), fallback.webShortName),
+        file.ReadString(section, QStringLiteral("ProductPage"), fallback.productPage),
+        file.ReadString(section, QStringLiteral("SupportMail"), fallback.supportMail) };
+}
+
+bool isKnownLanguage(const QString& language)
+{
+    return language == kGerman || language == kEnglish || language == kItalian || language == kSpain
+        || language == kFrance;
+}
+
+} // namespace
+
+EditionAddresses MakerAddresses(const QString& programFolder)
+{
+    return readAddresses(programFolder, QStringLiteral("MAKER"),
+        { QStringLiteral("orbanix.example"), QStringLiteral("https://orbanix.example/vilmorix"),
+            QStringLiteral("support@orbanix.example") });
+}
+
+EditionAddresses PartnerAddresses(const QString& programFolder)
+{
+    return readAddresses(programFolder, QStringLiteral("PARTNER"),
+        { QStringLiteral("ubrin.example"), QStringLiteral("https://ubrin.example/kestrovix"),
+            QStringLiteral("support@ubrin.example") });
+}
+
+EditionValues ConfigureEdition(const QString& language, bool photoArchiveMode, bool partnerEdition,
+    const QString& programFolder, const QString& version)
+{
+    EditionValues v;
+    v.version = version;
+    QString resources;
+    if (isKnownLanguage(language)) {
+        const bool german = language == kGerman;
+        // The slide-show row first; the photo-archive row is laid over it.
+        const EditionAddresses maker = MakerAddresses(programFolder);
+        const EditionAddresses partner = PartnerAddresses(programFolder);
+        const EditionAddresses& slideAddresses = (german && partnerEdition) ? partner : maker;
+        v.productName = german ? QStringLiteral("Vilmorix") : QStringLiteral("Brindelix");
+        v.helpFolder = german ? QStringLiteral("help_GR/") : QStringLiteral("help_EN/");
+        resources = german ? QStringLiteral("recom_GR/") : QStringLiteral("recom_EN/");
+        v.companyName = (german && partnerEdition) ? QStringLiteral("UBRIN") : QStringLiteral("ORBANIX");
+        v.webShortName = slideAddresses.webShortName;
+        v.productPage = slideAddresses.productPage;
+        v.supportMail = slideAddresses.supportMail;
+        if (photoArchiveMode) {
+            const EditionAddresses& archiveAddresses = partnerEdition ? partner : maker;
+            v.productName = partnerEdition ? QStringLiteral("UBRIN Kestrovix") : QStringLiteral("Kestrovix");
+            v.helpFolder = QStringLiteral("help_GR/");
+            resources = QStringLiteral("recom_GR/");
+            v.companyName = partnerEdition ? QStringLiteral("UBRIN Software") : QStringLiteral("ORBANIX");
+            v.webShortName = archiveAddresses.webShortName;
+            v.productPage = archiveAddresses.productPage;
+            v.supportMail = archiveAddresses.supportMail;
+        }
+    }
+    v.resourcesFolder = programFolder + resources;
+    return v;
+}
+
+QString DataSubfolderName(bool photoArchiveMode)
+{
+    return photoArchiveMode ? QStringLiteral("Kestrovian/") : QStringLiteral("Vilmorix/");
+}
+
+} // namespace vx

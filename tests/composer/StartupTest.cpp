@@ -1,0 +1,284 @@
+#include "common/AtomicFile.h"
+#include "common/FileError.h"
+#include "common/FileFixtures.h"
+#include "common/IniFile.h"
+#include "common/Language.h"
+#include "composer/LanguageChange.h"
+#include "composer/LanguageForm.h"
+#include "composer/StartupFiles.h"
+#include "composer/StartupSequence.h"
+#include "platform/ScriptedPrompter.h"
+#include "support/TestEnv.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QProcess>
+#include <QProgressBar>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class StartupFilesTest : public ::testing::Test {
+protected:
+    void SetUp() override { m_saved = vx::CurrentLanguage(); }
+    void TearDown() override
+    {
+        vx::SetCurrentLanguage(m_saved);
+        vx::LoadLanguageFile("/nonexistent/Language.ini");
+    }
+    QString m_saved;
+};
+
+TEST_F(StartupFilesTest, SeedingCopiesTheInstalledFilesAndPicksTheLanguageOfTheLocale)
+{
+    const QString program = vx::test::freshDir("program");
+    vx::test::writeRaw(program + "Language.ini", "[ENGLISH]\n1=One\n");
+    vx::test::writeRaw(program + "ver.ini", "2.5\n");
+    const QString data = vx::test::freshDir("data") + "ORBANIX/Vilmorix/";
+    vx::SeedDataFolder(data, program);
+    EXPECT_EQ(vx::test::readRaw(data + "ver.ini"), "2.5\n");
+    EXPECT_TRUE(QFileInfo::exists(data + "Language.ini"));
+    EXPECT_EQ(vx::readLineFile(data + "LanguageIsSet.ini").size(), 1);
+
+    // Files the user already has are never replaced.
+    vx::test::writeRaw(data + "ver.ini", "mine\n");
+    vx::test::writeRaw(data + "LanguageIsSet.ini", "FRANCE\n");
+    vx::SeedDataFolder(data, program);
+    EXPECT_EQ(vx::test::readRaw(data + "ver.ini"), "mine\n");
+    EXPECT_EQ(vx::test::readRaw(data + "LanguageIsSet.ini"), "FRANCE\n");
+}
+
+TEST_F(StartupFilesTest, LocaleToLanguage)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        { "de_DE", "GERMAN" },
+        { "de_AT", "GERMAN" },
+        { "it_IT", "ITALIAN" },
+        { "es_ES", "SPAIN" },
+        { "fr_CA", "FRANCE" },
+        { "en_GB", "ENGLISH" },
+        { "C", "ENGLISH" },
+        { "nl_NL", "ENGLISH" },
+    };
+    for (const auto& [locale, language] : cases) {
+        EXPECT_EQ(vx::LanguageForLocale(locale), QString::fromLatin1(language)) << locale;
+    }
+}
+
+TEST_F(StartupFilesTest, ReadsTheThreeFiles)
+{
+    const QString data = vx::test::freshDir("data");
+    vx::test::writeRaw(data + "LanguageIsSet.ini", "SPAIN\r\n");
+    vx::test::writeRaw(data + "Language.ini", "[SPAIN]\n7=Siete\n");
+    vx::test::writeRaw(data + "ver.ini", " 4.2 \r\nsecond line\r\n");
+    vx::ScriptedPrompter prompter;
+    const vx::StartupFiles files = vx::ReadStartupFiles(data);
+    EXPECT_TRUE(files.ok);
+    EXPECT_EQ(files.language, "SPAIN");
+    EXPECT_EQ(files.version, "4.2");
+    EXPECT_EQ(vx::CurrentLanguage(), "SPAIN");
+    EXPECT_EQ(vx::LangText(7), "Siete");
+    EXPECT_TRUE(prompter.shown().empty());
+}
+
+TEST_F(StartupFilesTest, MissingFilesGiveTheirMessages)
+{
+    struct Case {
+        bool languageIsSet, languageIni, ver;
+        bool ok;
+        QStringList messages; // with "<data>" for the data folder
+    } cases[] = {
+        { false, true, true, false, { "<data>LanguageIsSet.ini not found!" } },
+        { true, true, false, false, { "<data>ver.ini not found!" } },
+        { true, false, true, true, { "<data>Language.ini not found!" } },
+    };
+    for (const Case& c : cases) {
+        const QString data = vx::test::freshDir("data");
+        if (c.languageIsSet) {
+            vx::test::writeRaw(data + "LanguageIsSet.ini", "GERMAN\n");
+        }
+        if (c.languageIni) {
+            vx::test::writeRaw(data + "Language.ini", "[GERMAN]\n1=Eins\n");
+        }
+        if (c.ver) {
+            vx::test::writeRaw(data + "ver.ini", "1.0\n");
+        }
+        vx::ScriptedPrompter prompter;
+        EXPECT_EQ(vx::ReadStartupFiles(data).ok, c.ok);
+        QStringList expected = c.messages;
+        expected.replaceInStrings("<data>", data);
+        EXPECT_EQ(prompter.messages(), expected);
+        if (!c.languageIni) {
+            EXPECT_EQ(vx::LangText(1), QString());
+        }
+    }
+}
+
+TEST(StartupSequence, FormTableKeepsTheOrderAndEndsTheSplashAt26Of28)
+{
+    const auto& table = vx::StartupFormTable();
+    ASSERT_EQ(table.size(), 34u);
+    EXPECT_STREQ(table.front().objectName, "VistaBugForm");
+    EXPECT_STREQ(table[5].objectName, "MainForm");
+    EXPECT_STREQ(table.back().objectName, "SaveWizzard");
+    int progress = 1; // the splash starts at 1 when it is shown
+    for (const auto& entry : table) {
+        progress += entry.progressStep;
+        EXPECT_TRUE(entry.group == vx::StartupGroup::WithSplash || entry.progressStep == 0)
+            << entry.objectName;
+    }
+    EXPECT_EQ(progress, 26);
+    EXPECT_LE(progress, vx::TLanguageForm::kProgressMaximum);
+}
+
+TEST(LanguageForm, RefusesToCloseAndShowsThePictureOfTheModeAndLanguage)
+{
+    const QString saved = vx::CurrentLanguage();
+    struct Case {
+        bool archive;
+        const char* language;
+        bool pic, picEn, foto;
+    } cases[] = {
+        { false, "GERMAN", true, false, false },
+        { false, "ITALIAN", false, true, false },
+        { true, "GERMAN", false, false, true },
+    };
+    for (const Case& c : cases) {
+        vx::SetCurrentLanguage(c.language);
+        vx::TLanguageForm splash(c.archive, vx::test::freshDir("program"));
+        EXPECT_EQ(splash.FDataSubfolder, c.archive ? "ORBANIX/Kestrovian/" : "ORBANIX/Vilmorix/");
+        splash.FSplashMode = true;
+        splash.show();
+        EXPECT_EQ(splash.SplashPic->isVisible(), c.pic) << c.language;
+        EXPECT_EQ(splash.SplashPicEN->isVisible(), c.picEn) << c.language;
+        EXPECT_EQ(splash.FotoImg->isVisible(), c.foto) << c.language;
+        EXPECT_TRUE(splash.QProgressBar1->isVisible());
+        splash.close();
+        EXPECT_TRUE(splash.isVisible());
+    }
+    vx::TLanguageForm quiet(false, vx::test::freshDir("program"));
+    quiet.show(); // without the splash mode it hides itself
+    EXPECT_FALSE(quiet.isVisible());
+    vx::SetCurrentLanguage(saved);
+}
+
+TEST(LanguageChange, TagsAndStoredChoice)
+{
+    const std::pair<int, const char*> tags[] = { { 1, "GERMAN" }, { 2, "ENGLISH" }, { 3, "FRANCE" },
+        { 4, "ITALIAN" }, { 5, "SPAIN" }, { 0, "" }, { 6, "" } };
+    for (const auto& [tag, id] : tags) {
+        EXPECT_EQ(vx::LanguageIdForTag(tag), QString::fromLatin1(id)) << tag;
+    }
+
+    const QString data = vx::test::freshDir("data");
+    vx::test::writeRaw(data + "Generator.ini", "[SETTINGS]\r\nLanguage=GERMAN\r\nOther=1\r\n");
+    vx::test::writeRaw(data + "LanguageIsSet.ini", "GERMAN\r\n");
+    vx::StoreLanguageChoice(data, "SPAIN");
+    EXPECT_EQ(vx::TIniFile(data + "Generator.ini").ReadString("SETTINGS", "Language", ""), "SPAIN");
+    EXPECT_EQ(vx::TIniFile(data + "Generator.ini").ReadString("SETTINGS", "Other", ""), "1");
+    EXPECT_EQ(vx::test::readRaw(data + "LanguageIsSet.ini"), "SPAIN\n");
+
+    EXPECT_THROW(vx::StoreLanguageChoice(data + "missing/", "FRANCE"), vx::FileError);
+}
+
+TEST(PlayerLanguageFile, HoldsTheLanguageThePlayerTextsAndTheMode)
+{
+    const QString saved = vx::CurrentLanguage();
+    const QString data = vx::test::freshDir("data");
+    vx::test::writeRaw(data + "Language.ini",
+        "[FRANCE]\n100001=Un\n100002=Deux\n100003=Trois\n100004=Quatre\n100005=Cinq\n100006=Six "
+        "$PRG_NAME$\n");
+    ASSERT_TRUE(vx::LoadLanguageFile(data + "Language.ini"));
+    vx::SetCurrentLanguage("FRANCE");
+    const QString root = vx::test::freshDir("root");
+    vx::WritePlayerLanguageFile(root, true);
+    EXPECT_EQ(vx::test::readRaw(root + "Language.ini"),
+        "[PLAYER]\nLanguage=FRANCE\n100001=Un\n100002=Deux\n100003=Trois\n100004=Quatre\n100005=Cinq\n"
+        "100006=Six Brindelix\nFIsKeVi=TRUE\n");
+    vx::WritePlayerLanguageFile(root, false);
+    EXPECT_EQ(vx::TIniFile(root + "Language.ini").ReadString("PLAYER", "FIsKeVi", ""), "FALSE");
+    vx::SetCurrentLanguage(saved);
+    vx::LoadLanguageFile("/nonexistent/Language.ini");
+}
+
+// Starts the built program under another name, with every folder in a test
+// folder, and reads what start-up settled.
+class ProgramRun : public ::testing::Test {
+protected:
+    vx::TIniFile run(const QString& exeName, const QString& language)
+    {
+        const QString root = vx::test::freshDir("run");
+        const QString bin = root + "bin/";
+        QDir().mkpath(bin);
+        EXPECT_TRUE(QFile::link(QStringLiteral(VILMORIX_EXE), bin + exeName));
+        const QString appData = root + "appdata/";
+        if (!language.isEmpty()) {
+            const QString data = appData + "ORBANIX/"
+                + (exeName.toLower().contains("kestrovian") ? "Kestrovian/" : "Vilmorix/");
+            QDir().mkpath(data);
+            vx::test::writeRaw(data + "LanguageIsSet.ini", language.toUtf8() + "\n");
+        }
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("VILMORIX_APPDATA_DIR", appData);
+        env.insert("VILMORIX_WORK_DIR", root + "work/");
+        env.insert("VILMORIX_DOCUMENTS_DIR", root + "documents/");
+        env.insert("VILMORIX_DESKTOP_DIR", root + "desktop/");
+        env.insert("VILMORIX_SYSTEM_DIR", root + "system/");
+        env.insert("VILMORIX_STARTUP_REPORT", root + "report.ini");
+        env.insert("LANG", "de_DE.UTF-8");
+        process.setProcessEnvironment(env);
+        process.start(bin + exeName, {});
+        EXPECT_TRUE(process.waitForFinished(30000)) << exeName.toStdString();
+        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+        m_appData = appData;
+        return vx::TIniFile(root + "report.ini");
+    }
+    QString m_appData;
+};
+
+TEST_F(ProgramRun, NameSelectsModeEditionAndLanguageMenu)
+{
+    struct Case {
+        const char* exe;
+        const char* language;
+        bool archive;
+        const char* product;
+        const char* company;
+        bool languageMenu;
+        const char* dataSub;
+    } cases[] = {
+        { "vilmorix", "GERMAN", false, "Vilmorix", "ORBANIX", true, "ORBANIX/Vilmorix/" },
+        { "kestrovian", "ENGLISH", true, "Kestrovix", "ORBANIX", true, "ORBANIX/Kestrovian/" },
+        { "ubrin-show", "GERMAN", false, "Vilmorix", "UBRIN", true, "ORBANIX/Vilmorix/" },
+        { "Vilmora-Generator", "FRANCE", false, "Brindelix", "ORBANIX", false, "ORBANIX/Vilmorix/" },
+    };
+    for (const Case& c : cases) {
+        const vx::TIniFile report = run(c.exe, c.language);
+        const QString s = "STARTUP";
+        EXPECT_EQ(report.ReadBool(s, "PhotoArchiveMode", !c.archive), c.archive) << c.exe;
+        EXPECT_EQ(report.ReadString(s, "ProductName", "?"), c.product) << c.exe;
+        EXPECT_EQ(report.ReadString(s, "CompanyName", "?"), c.company) << c.exe;
+        EXPECT_EQ(report.ReadBool(s, "LanguageMenuVisible", !c.languageMenu), c.languageMenu) << c.exe;
+        EXPECT_EQ(report.ReadString(s, "DataFolder", ""), m_appData + c.dataSub) << c.exe;
+        EXPECT_EQ(report.ReadString(s, "Language", ""), c.language) << c.exe;
+        EXPECT_EQ(report.ReadString(s, "ApplicationName", ""), "Vilmorix") << c.exe;
+        EXPECT_EQ(report.ReadString(s, "Version", ""), "1.0") << c.exe;
+        EXPECT_TRUE(report.ReadBool(s, "MainFormVisible", false)) << c.exe;
+        EXPECT_EQ(report.ReadInteger(s, "SplashProgress", 0), 26) << c.exe;
+        EXPECT_FALSE(report.ReadBool(s, "SplashVisible", true)) << c.exe;
+    }
+}
+
+TEST_F(ProgramRun, FirstStartSeedsTheDataFolderInTheLanguageOfTheLocale)
+{
+    const vx::TIniFile report = run("vilmorix", QString());
+    EXPECT_EQ(report.ReadString("STARTUP", "Language", ""), "GERMAN");
+    EXPECT_TRUE(QFileInfo::exists(m_appData + "ORBANIX/Vilmorix/Language.ini"));
+    EXPECT_TRUE(QFileInfo::exists(m_appData + "ORBANIX/Vilmorix/ver.ini"));
+}
+
+} // namespace
