@@ -9,6 +9,8 @@ pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 if(VILMORIX_BUILD_TESTS)
   find_package(GTest REQUIRED)
+  # QAbstractItemModelTester and QSignalSpy for the model tests.
+  find_package(Qt6 REQUIRED COMPONENTS Test)
 endif()
 if(VILMORIX_BUILD_BENCH)
   find_package(benchmark REQUIRED)

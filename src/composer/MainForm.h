@@ -1,32 +1,56 @@
 #pragma once
 
 #include "common/Edition.h"
+#include "composer/model/ShowModel.h"
 
 #include <QMainWindow>
 
 #include <functional>
 
 class QAction;
+class QCheckBox;
+class QComboBox;
+class QFontComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
 class QMenu;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QScrollBar;
+class QSpinBox;
+class QStackedWidget;
+class QTabWidget;
+class QTableView;
+class QToolButton;
+class QButtonGroup;
 
 namespace vx {
 
 struct StartupContext;
+class TThreadEx;
+class GradientPage;
 
 // Ends the process at once with the given code, without the rest of the
 // normal closing. Every settings write is already on disk when it returns
 // (INI and list files are written through before their calls return).
 [[noreturn]] void HardTerminate(int exitCode = 0);
 
-// The program's working window. This is its start: it receives the edition
-// values and carries the language menu; the wizard pages come with the show.
+// The program's working window: a four-step wizard (pictures, music,
+// settings, create) around the open show. The show itself lives in the
+// ShowModel; the grids and the step-3 controls are views on it.
 class TMainForm : public QMainWindow {
     Q_OBJECT
 public:
     explicit TMainForm(StartupContext& context, QWidget* parent = nullptr);
+    ~TMainForm() override;
 
-    // Takes the edition values and shows the window.
+    // Takes the edition values and shows the window (its first show follows).
     void SetProgramIdentity(const EditionValues& edition);
+
+    ShowModel& model() { return m_model; }
 
     // Edition values.
     QString FProductName;
@@ -43,26 +67,231 @@ public:
     QString FWizardPicture;
     QString FProgramPicture;
     QString FHelpFileName;
+    QString FVersionText;
 
     bool FKestrovianMode = false;
     QString FAppDataFolder;
     QString FCommandLineFolder;
+    QString FProgramFolder;
+    QString FTempFolder;
+    QString FShowsRoot;
+    QString FDvdFolder;
+    QString FEncoderFolder;
+    QString FCdRomFolder;
+    QString FScreensaverFolder;
 
+    // --- Menus -----------------------------------------------------------
+    QMenu* Vilmora1 = nullptr; // the show menu
+    QAction* Oeffnen1 = nullptr; // open
+    QAction* Neu1 = nullptr; // new
+    QAction* Loeschen1 = nullptr; // delete
+    QAction* Importieren1 = nullptr; // import
+    QAction* Programmbeenden1 = nullptr;
+    QMenu* Sonstiges1 = nullptr;
+    QMenu* Scannen1 = nullptr; // the scanner entries, hidden until a show is open
+    QAction* ScanQuelle1 = nullptr; // choose the scanner
+    QAction* ScanStart1 = nullptr; // read from the scanner
+    QAction* VilmoraPlayerstarten1 = nullptr;
+    QAction* Desktopverknuepfung1 = nullptr;
+    QAction* Zwischentiteleinfgen1 = nullptr;
+    QAction* duplicatepicture1 = nullptr;
+    QAction* EinstellungenfraktuellesBild1 = nullptr;
+    QAction* Effekteanzeigen1 = nullptr;
+    QAction* ProgrammKomplettsicherung1 = nullptr;
+    QAction* Druckstudio1 = nullptr;
+    QAction* Bildbearbeitung1 = nullptr;
+    QAction* TipsCheckBox = nullptr;
+    QAction* ChkBallonHints = nullptr;
+    QMenu* Update1 = nullptr;
+    QAction* nachUpdatesuchen1 = nullptr;
+    QAction* automatischeUpdatesuche1 = nullptr;
+    QMenu* Hilfe1 = nullptr;
+    QAction* Hilfedatei1 = nullptr;
+    QAction* PZRHelp1 = nullptr; // image-editor help, photo-archive mode
+    QAction* Info1 = nullptr;
+    QAction* Credits1 = nullptr;
     QMenu* Language1 = nullptr;
 
-    // Asked before the language changes while a video is being made; false
-    // keeps the current language. Set by the video export.
-    std::function<bool()> ConfirmAbortVideo;
-    // Saves or discards the open show before the program restarts. Set by the show store.
-    std::function<void()> LeaveCurrentShow;
+    // --- Start panel (no show open) --------------------------------------
+    QWidget* StartPanel = nullptr;
+    QPushButton* BeispielBitBtn = nullptr;
+    QPushButton* NewBitBtn = nullptr;
+    QPushButton* Open1BitBtn = nullptr;
+    QPushButton* Delete1BitBtn = nullptr;
+    QPushButton* btnTamborell = nullptr;
+    QLabel* ProgrammBildImage = nullptr;
+
+    // --- The four steps --------------------------------------------------
+    QTabWidget* BrindeluxPageControl = nullptr;
+    QWidget* PicTabsheet = nullptr;
+    QWidget* AudioTabsheet = nullptr;
+    GradientPage* SettingsTabsheet = nullptr;
+    QWidget* WizardTabsheet = nullptr;
+
+    // Step 1: pictures.
+    QPushButton* OpenBitBtn = nullptr;
+    QLabel* QuellfensterLabel = nullptr;
+    QTableView* OpenGrid = nullptr;
+    QPushButton* SortButton = nullptr;
+    QMenu* SortPopup = nullptr;
+    QToolButton* AddMarkedBtn = nullptr;
+    QToolButton* AddAllBtn = nullptr;
+    QToolButton* RemoveMarkedBtn = nullptr;
+    QToolButton* RemoveAllBtn = nullptr;
+    QToolButton* RotateLeftBtn = nullptr;
+    QToolButton* RotateRightBtn = nullptr;
+    QToolButton* Rotate180Btn = nullptr;
+    QToolButton* MirrorHorizontalBtn = nullptr;
+    QToolButton* MirrorVerticalBtn = nullptr;
+    QLabel* ZielfensterLabel = nullptr;
+    QTableView* InputGrid = nullptr;
+    QPushButton* SortDSButton = nullptr;
+    QMenu* SortDSPopup = nullptr;
+    QPushButton* EntfButton = nullptr;
+    QMenu* EntfPopup = nullptr;
+    QPushButton* TimeButton = nullptr;
+    QMenu* TimePopup = nullptr;
+    QPushButton* EffectButton = nullptr;
+    QMenu* ChooseEffectPopup = nullptr;
+    QPushButton* TextButton = nullptr;
+    QMenu* TextPopup = nullptr;
+    QPushButton* BildbearbeitungBitBtn = nullptr;
+    QPushButton* PrintBitBtn = nullptr;
+    QPushButton* BtnZwischentitel = nullptr;
+    QFrame* TextPanel = nullptr;
+    QLabel* TextLabel = nullptr;
+    QFrame* Panel1 = nullptr;
+    QLabel* LEADImage2 = nullptr; // large preview of the current picture
+    QGroupBox* InfoGroupBox = nullptr;
+    QLabel* PicNrLabel = nullptr;
+    QLabel* ShowTimeLabel = nullptr;
+    QLabel* AudioCountLabel = nullptr;
+    QLabel* AudioTimeLabel = nullptr;
+    QLabel* ShowCDSizeLabel = nullptr;
+    QFrame* EffectPanel = nullptr;
+    QLabel* Label4 = nullptr;
+    QLabel* Label5 = nullptr;
+    QWidget* EffectBar = nullptr;
+    QList<QFrame*> TransitionViews; // TransitionView1 .. TransitionView6
+    QScrollBar* ScrollBar1 = nullptr;
+    QPushButton* EffectRepeatButton = nullptr;
+    QPushButton* UseEffectButton = nullptr;
+    QToolButton* MoveUpBtn = nullptr;
+    QToolButton* MoveDownBtn = nullptr;
+    QLabel* ImgFanwerden = nullptr;
+    QPushButton* AdvGlowButton6 = nullptr; // demo video
+    QProgressBar* PicProgressBar = nullptr;
+    QPushButton* AdvGlowButton1 = nullptr; // next, step 1
+
+    // Step 2: music.
+    QLabel* AuswahlMusikLabel = nullptr;
+    QGroupBox* AudioGroupBox = nullptr;
+    QTableView* AudioGrid = nullptr;
+    QPushButton* AddMusicBitBtn = nullptr;
+    QPushButton* StartRipperBitBtn = nullptr;
+    QPushButton* AudioInfoBitBtn = nullptr;
+    QPushButton* DeleteMusicBitBtn = nullptr;
+    QGroupBox* PlayerGroupBox = nullptr;
+    QPushButton* PlayBitBtn = nullptr;
+    QPushButton* StopBitBtn = nullptr;
+    QLabel* AudioTrackLBL = nullptr;
+    QPushButton* AdvGlowButton4 = nullptr; // previous
+    QPushButton* AdvGlowButton2 = nullptr; // next
+
+    // Step 3: settings.
+    QLabel* EinstellungenLabel = nullptr;
+    QGroupBox* ShowTitleGroupBox = nullptr;
+    QLabel* VilmoraTitleLabel = nullptr;
+    QLineEdit* TitleEdit = nullptr;
+    QGroupBox* ShowSettingsGroupBox = nullptr;
+    QCheckBox* EndlessPlayCheckBox = nullptr;
+    QCheckBox* FullscreenCheckBox = nullptr;
+    QCheckBox* ManuellCheckBox = nullptr;
+    QCheckBox* TextCheckBox = nullptr;
+    QCheckBox* PictureNameCheckBox = nullptr;
+    QPushButton* TextcolorButton = nullptr;
+    QFrame* TextColorPanel = nullptr;
+    QPushButton* BKGColorButton = nullptr;
+    QFrame* BKGColorPanel = nullptr;
+    QGroupBox* TVSettingsGroupBox = nullptr;
+    QLabel* TextOffsetLabel = nullptr;
+    QSpinBox* SpinEdit2 = nullptr;
+    QLabel* SchriftartLabel = nullptr;
+    QFontComboBox* NxFontComboBox1 = nullptr;
+    QLabel* SchriftgrLabel = nullptr;
+    QComboBox* FontSizeCombo = nullptr;
+    QCheckBox* ChkFontBold = nullptr;
+    QCheckBox* BrandingChk = nullptr;
+    QGroupBox* RGBurnMode = nullptr;
+    QButtonGroup* BurnModeGroup = nullptr;
+    QGroupBox* ShutQuestionGroupBox = nullptr;
+    QLabel* ShutdownLabel = nullptr;
+    QGroupBox* ShutdownGroupBox = nullptr;
+    QButtonGroup* ShutdownGroup = nullptr;
+    QCheckBox* ChkShutPC = nullptr;
+    QPushButton* AdvGlowButton5 = nullptr; // previous
+    QPushButton* AdvGlowButton3 = nullptr; // next, step 3
+
+    // Step 4: create.
+    QLabel* ProgrammBild2Image = nullptr;
+    QLabel* MakeHintLabel = nullptr;
+
+    QProgressBar* StatusProgress = nullptr;
+    TThreadEx* LoadPicsThread = nullptr;
+
+    // Called by later parts of the program at the moments their Parts name.
+    std::function<bool()> ConfirmAbortVideo; // closing or switching while a video is made
+    std::function<bool()> VideoExportRunning; // the export window is visible and encoding
+    std::function<void()> StopMusicPreview;
+    std::function<void()> LeaveCurrentShow; // save or discard the open show
+    std::function<void()> ReadProgramSettings;
+    std::function<void()> WriteProgramSettings;
+    std::function<void()> DeployWorkspace;
+    std::function<void(const QString& noWerPath)> ShowAdvertisement;
+    // Ends the process after closing; tests put something harmless here.
+    std::function<void(int exitCode)> Terminate = [](int code) { HardTerminate(code); };
+
+    // Picture count "0", music time "0 min", CD size "0 Mb".
+    void ResetShowInfo();
+    // Shows the steps when a show is open, the start panel otherwise.
+    void UpdateShowState();
+
+    void ApplyGradientColors();
+    void LayoutHeights();
+    void LayoutWidths();
 
     // The common handler of the five language entries.
     void Deutsch1XClick(QAction* entry);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    void FormCreate();
+    void FormShow();
+    bool FormCloseQuery();
+    void FormClose();
+
+    void createMenus();
     void createLanguageMenu(bool hidden);
+    QWidget* createStartPanel();
+    QWidget* createPicturePage();
+    QWidget* createMusicPage();
+    GradientPage* createSettingsPage();
+    QWidget* createWizardPage();
+    void applyFixedCaptions();
+    void applyNumberedCaptions();
+    void bindSettingsControls();
+    void showSettingsInControls();
+    void takeSettingsFromControls();
+    void showColor(QFrame* panel, ColorRef color);
 
     StartupContext& m_context;
+    ShowModel m_model;
+    bool m_firstShown = false;
+    bool m_settingControls = false;
 };
 
 } // namespace vx

@@ -3,6 +3,7 @@
 #include "common/Folders.h"
 #include "common/IniFile.h"
 #include "common/Language.h"
+#include "composer/Application.h"
 #include "composer/LanguageForm.h"
 #include "composer/MainForm.h"
 #include "composer/StartupFiles.h"
@@ -155,7 +156,7 @@ void StartMainForm(StartupContext& context)
 
 int RunStartup(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    Application app(argc, argv);
     registerBuiltForms();
 
     StartupContext context;

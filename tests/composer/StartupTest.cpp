@@ -231,6 +231,7 @@ protected:
         env.insert("VILMORIX_STARTUP_REPORT", root + "report.ini");
         env.insert("LANG", "de_DE.UTF-8");
         process.setProcessEnvironment(env);
+        process.setWorkingDirectory(root);
         process.start(bin + exeName, {});
         EXPECT_TRUE(process.waitForFinished(30000)) << exeName.toStdString();
         EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();

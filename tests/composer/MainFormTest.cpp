@@ -1,0 +1,253 @@
+#include "composer/MainForm.h"
+#include "common/FileFixtures.h"
+#include "common/Language.h"
+#include "composer/MainFormLayout.h"
+#include "composer/StartupSequence.h"
+#include "platform/ScriptedPrompter.h"
+#include "support/TestEnv.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableView>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// A main window as start-up makes it, with the installed texts, in a test
+// folder; closing it does not end the test process.
+class MainFormTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_savedLanguage = vx::CurrentLanguage();
+        m_savedCwd = QDir::currentPath();
+        m_root = vx::test::freshDir("mainform");
+        QDir::setCurrent(m_root);
+        ASSERT_TRUE(vx::LoadLanguageFile(QStringLiteral(VILMORIX_SOURCE_RESOURCES_DIR) + "Language.ini"));
+    }
+    void TearDown() override
+    {
+        m_form.reset();
+        QDir::setCurrent(m_savedCwd);
+        vx::SetCurrentLanguage(m_savedLanguage);
+        vx::LoadLanguageFile("/nonexistent/Language.ini");
+    }
+
+    vx::TMainForm& make(const QString& language, bool archive = false, const QString& commandLineFolder = {})
+    {
+        vx::SetCurrentLanguage(language);
+        m_context.identity
+            = vx::ProgramIdentity::fromInvocation(archive ? "/opt/kestrovian" : "/opt/vilmorix");
+        m_context.dataFolder = m_root + "data/";
+        m_context.commandLineFolder = commandLineFolder;
+        m_context.edition = vx::ConfigureEdition(language, archive, false, m_root, "1.0");
+        m_form = std::make_unique<vx::TMainForm>(m_context);
+        m_form->Terminate = [this](int code) { m_terminated = code; };
+        m_form->ShowAdvertisement = [this](const QString&) { ++m_advertisements; };
+        m_form->SetProgramIdentity(m_context.edition);
+        return *m_form;
+    }
+
+    vx::StartupContext m_context;
+    std::unique_ptr<vx::TMainForm> m_form;
+    QString m_root;
+    QString m_savedCwd;
+    QString m_savedLanguage;
+    int m_terminated = -1;
+    int m_advertisements = 0;
+};
+
+// Every caption a user can see on a page, checked for text.
+QStringList emptyCaptions(QWidget* page)
+{
+    QStringList empty;
+    for (QAbstractButton* b : page->findChildren<QAbstractButton*>()) {
+        if (b->isVisibleTo(page) && b->text().trimmed().isEmpty() && b->icon().isNull()) {
+            empty << b->objectName();
+        }
+    }
+    for (QGroupBox* g : page->findChildren<QGroupBox*>()) {
+        if (g->isVisibleTo(page) && g->title().trimmed().isEmpty() && g->objectName() != "ShutdownGroupBox") {
+            empty << g->objectName();
+        }
+    }
+    for (QLabel* l : page->findChildren<QLabel*>()) {
+        const bool holdsValueOrPicture = l->objectName().isEmpty() || l->objectName().startsWith("LEADImage")
+            || l->objectName() == "AudioTrackLBL" || l->objectName() == "ImgFanwerden";
+        if (!holdsValueOrPicture && l->isVisibleTo(page) && l->text().trimmed().isEmpty()
+            && l->pixmap().isNull()) {
+            empty << l->objectName();
+        }
+    }
+    return empty;
+}
+
+TEST_F(MainFormTest, EveryStepAndMenuHasItsTextsInGermanAndEnglish)
+{
+    for (const QString language : { "GERMAN", "ENGLISH", "FRANCE" }) {
+        vx::TMainForm& form = make(language);
+        form.model().FShowFolder = m_root + "Vilmora_0001";
+        form.UpdateShowState();
+        for (int step = 0; step < 4; ++step) {
+            form.BrindeluxPageControl->setCurrentIndex(step);
+            QWidget* page = form.BrindeluxPageControl->widget(step);
+            EXPECT_FALSE(form.BrindeluxPageControl->tabText(step).isEmpty())
+                << language.toStdString() << step;
+            EXPECT_EQ(emptyCaptions(page), QStringList()) << language.toStdString() << " step " << step;
+            const QString shots = qEnvironmentVariable("VILMORIX_SCREENSHOT_DIR");
+            if (!shots.isEmpty()) {
+                form.resize(1280, 860);
+                form.grab().save(shots + QStringLiteral("/step%1-%2.png").arg(step + 1).arg(language));
+            }
+        }
+        for (QAction* menu : form.menuBar()->actions()) {
+            if (menu->isVisible()) {
+                EXPECT_FALSE(menu->text().isEmpty())
+                    << language.toStdString() << menu->objectName().toStdString();
+                for (QAction* entry : menu->menu()->actions()) {
+                    EXPECT_TRUE(entry->isSeparator() || !entry->isVisible() || !entry->text().isEmpty())
+                        << language.toStdString() << " " << entry->objectName().toStdString();
+                }
+            }
+        }
+    }
+}
+
+TEST_F(MainFormTest, ColumnCaptionsFollowTheLanguage)
+{
+    vx::TMainForm& english = make("ENGLISH");
+    EXPECT_EQ(english.model().pictures().headerCaption(vx::GFilename), "File    ");
+    EXPECT_EQ(english.model().pictures().headerCaption(vx::GEffect), "Effect            ");
+    EXPECT_EQ(english.model().pictures().headerCaption(vx::GQuality), "Picture Quality ");
+    vx::TMainForm& german = make("GERMAN");
+    EXPECT_EQ(german.model().pictures().headerCaption(vx::GFilename), "Datei");
+    EXPECT_EQ(german.InputGrid->model(), &german.model().pictures());
+    EXPECT_EQ(german.AudioGrid->model(), &german.model().audio());
+    EXPECT_EQ(german.OpenGrid->model(), &german.model().source());
+}
+
+TEST_F(MainFormTest, StepsShowOnlyWithAnOpenShowAndFixedValuesAreSet)
+{
+    vx::TMainForm& form = make("GERMAN");
+    EXPECT_FALSE(form.BrindeluxPageControl->isVisible());
+    EXPECT_FALSE(form.Vilmora1->isEnabled());
+    EXPECT_EQ(form.model().FFramesPerSecond, 25);
+    EXPECT_EQ(form.model().FTransitionFrames, 12);
+    EXPECT_FALSE(form.model().FInitializing);
+    EXPECT_EQ(form.windowTitle(), "Vilmorix");
+    EXPECT_EQ(form.PicNrLabel->text(), "0");
+    EXPECT_EQ(form.AudioTimeLabel->text(), "0 min");
+    EXPECT_EQ(form.ShowCDSizeLabel->text(), "0 Mb");
+    EXPECT_FALSE(form.btnTamborell->isVisible());
+    EXPECT_TRUE(form.AdvGlowButton6->isEnabled());
+    form.model().FShowFolder = m_root + "Vilmora_0002";
+    form.UpdateShowState();
+    EXPECT_TRUE(form.BrindeluxPageControl->isVisible());
+    EXPECT_TRUE(form.Vilmora1->isEnabled());
+
+    vx::TMainForm& archive = make("ENGLISH", true);
+    EXPECT_TRUE(archive.btnTamborell->isVisible());
+    EXPECT_TRUE(archive.Bildbearbeitung1->isVisible());
+    EXPECT_FALSE(archive.AdvGlowButton6->isEnabled());
+}
+
+TEST_F(MainFormTest, CreatingWritesThePlayerLanguageFileAndTheFirstStartMarker)
+{
+    vx::TMainForm& form = make("ENGLISH");
+    EXPECT_TRUE(QFileInfo::exists(m_root + "FirstStart.ini"));
+    EXPECT_TRUE(form.FShowsRoot.endsWith("/Brindeluxs/"));
+    EXPECT_TRUE(QFileInfo::exists(form.FShowsRoot + "Language.ini"));
+    EXPECT_TRUE(form.FDvdFolder.endsWith("Brindeluxs/DVD-Brindelux/"));
+}
+
+TEST_F(MainFormTest, SettingsControlsAndTheModelFollowEachOther)
+{
+    vx::TMainForm& form = make("GERMAN");
+    form.TitleEdit->setText("Sommer");
+    form.FullscreenCheckBox->setChecked(false);
+    EXPECT_EQ(form.model().settings().title, "Sommer");
+    EXPECT_FALSE(form.model().settings().fullscreen);
+    EXPECT_FALSE(form.ManuellCheckBox->isEnabled());
+
+    vx::ShowSettings s = form.model().settings();
+    s.textOffset = 42;
+    s.captionsVisible = true;
+    s.burnMode = 1;
+    form.model().setSettings(s);
+    EXPECT_EQ(form.SpinEdit2->value(), 42);
+    EXPECT_TRUE(form.TextCheckBox->isChecked());
+    EXPECT_EQ(form.BurnModeGroup->checkedId(), 1);
+}
+
+TEST_F(MainFormTest, ClosingWhileAVideoIsMadeAsksFirst)
+{
+    struct Case {
+        bool answer;
+        bool closes;
+    } cases[] = { { false, false }, { true, true } };
+    for (const Case& c : cases) {
+        vx::TMainForm& form = make("GERMAN");
+        form.VideoExportRunning = [] { return true; };
+        int asked = 0;
+        form.ConfirmAbortVideo = [&] {
+            ++asked;
+            return c.answer;
+        };
+        m_terminated = -1;
+        form.close();
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(form.isVisible(), !c.closes);
+        EXPECT_EQ(m_terminated, c.closes ? 0 : -1);
+    }
+}
+
+TEST_F(MainFormTest, AdvertisementOnlyInTheSlideShowModeWithoutMarkerOrFolder)
+{
+    struct Case {
+        bool archive;
+        const char* folder;
+        bool marker;
+        int shown;
+    } cases[] = {
+        { false, "", false, 1 },
+        { true, "", false, 0 },
+        { false, "/pictures", false, 0 },
+        { false, "", true, 0 },
+    };
+    for (const Case& c : cases) {
+        m_advertisements = 0;
+        QDir(m_root + "data").removeRecursively();
+        if (c.marker) {
+            QDir().mkpath(m_root + "data");
+            vx::test::writeRaw(m_root + "data/NoWer.ini", "");
+        }
+        vx::TMainForm& form = make("GERMAN", c.archive, c.folder);
+        form.close();
+        EXPECT_EQ(m_advertisements, c.shown) << c.archive << c.folder << c.marker;
+        EXPECT_EQ(m_terminated, 0);
+    }
+}
+
+TEST(MainFormLayout, InfoBoxAndEffectBar)
+{
+    EXPECT_FALSE(vx::InfoBoxVisible(true, 453));
+    EXPECT_TRUE(vx::InfoBoxVisible(true, 454));
+    EXPECT_TRUE(vx::InfoBoxVisible(false, 100));
+    EXPECT_EQ(vx::EffectBarWidth(540, 1200), 788);
+    EXPECT_EQ(vx::EffectBarWidth(541, 1200), 1003);
+}
+
+} // namespace
