@@ -660,14 +660,15 @@ GradientPage* TMainForm::createSettingsPage()
     auto* tv = new QGridLayout(TVSettingsGroupBox);
     TextOffsetLabel = named(new QLabel(TVSettingsGroupBox), "TextOffsetLabel");
     SpinEdit2 = named(new QSpinBox(TVSettingsGroupBox), "SpinEdit2");
-    SpinEdit2->setRange(0, 500);
+    SpinEdit2->setRange(0, 750);
     SchriftartLabel = named(new QLabel(TVSettingsGroupBox), "SchriftartLabel");
     NxFontComboBox1 = named(new QFontComboBox(TVSettingsGroupBox), "NxFontComboBox1");
     SchriftgrLabel = named(new QLabel(TVSettingsGroupBox), "SchriftgrLabel");
     FontSizeCombo = named(new QComboBox(TVSettingsGroupBox), "FontSizeCombo");
-    for (int size : { 8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72 }) {
+    for (int size = 8; size <= 36; size += 2) {
         FontSizeCombo->addItem(QString::number(size));
     }
+    FontSizeCombo->setCurrentText(QStringLiteral("16"));
     ChkFontBold = named(new QCheckBox(TVSettingsGroupBox), "ChkFontBold");
     tv->addWidget(TextOffsetLabel, 0, 0);
     tv->addWidget(SpinEdit2, 0, 1);
@@ -968,21 +969,35 @@ void TMainForm::applyNumberedCaptions()
 
 void TMainForm::bindSettingsControls()
 {
-    const auto changed = [this] {
+    // A change of a show setting marks the show as changed; the power and
+    // burn options belong to the program and do not.
+    const auto showChange = [this] {
+        if (!m_settingControls) {
+            takeSettingsFromControls();
+            m_model.markModified();
+        }
+    };
+    const auto programChange = [this] {
         if (!m_settingControls) {
             takeSettingsFromControls();
         }
     };
-    connect(TitleEdit, &QLineEdit::textChanged, this, changed);
+    connect(TitleEdit, &QLineEdit::textChanged, this, [this, showChange] {
+        if (!m_settingControls) {
+            TitleEditChange();
+        }
+        showChange();
+    });
     for (QCheckBox* c : { EndlessPlayCheckBox, FullscreenCheckBox, ManuellCheckBox, TextCheckBox,
-             PictureNameCheckBox, ChkFontBold, BrandingChk, ChkShutPC }) {
-        connect(c, &QCheckBox::toggled, this, changed);
+             PictureNameCheckBox, ChkFontBold, BrandingChk }) {
+        connect(c, &QCheckBox::toggled, this, showChange);
     }
-    connect(SpinEdit2, &QSpinBox::valueChanged, this, changed);
-    connect(NxFontComboBox1, &QFontComboBox::currentFontChanged, this, changed);
-    connect(FontSizeCombo, &QComboBox::currentTextChanged, this, changed);
-    connect(BurnModeGroup, &QButtonGroup::idClicked, this, changed);
-    connect(ShutdownGroup, &QButtonGroup::idClicked, this, changed);
+    connect(ChkShutPC, &QCheckBox::toggled, this, programChange);
+    connect(SpinEdit2, &QSpinBox::valueChanged, this, showChange);
+    connect(NxFontComboBox1, &QFontComboBox::currentFontChanged, this, showChange);
+    connect(FontSizeCombo, &QComboBox::currentTextChanged, this, showChange);
+    connect(BurnModeGroup, &QButtonGroup::idClicked, this, programChange);
+    connect(ShutdownGroup, &QButtonGroup::idClicked, this, programChange);
     // Manual stepping only makes sense in full screen.
     connect(FullscreenCheckBox, &QCheckBox::toggled, ManuellCheckBox, &QWidget::setEnabled);
     connect(&m_model, &ShowModel::settingsChanged, this, &TMainForm::showSettingsInControls);
@@ -997,6 +1012,7 @@ void TMainForm::bindSettingsControls()
         ShowSettings s = current;
         (text ? s.textColor : s.backgroundColor) = qColorToColorRef(*chosen);
         m_model.setSettings(s);
+        m_model.markModified();
     };
     connect(TextcolorButton, &QPushButton::clicked, this, [pickColor] { pickColor(true); });
     connect(BKGColorButton, &QPushButton::clicked, this, [pickColor] { pickColor(false); });
@@ -1026,7 +1042,7 @@ void TMainForm::showSettingsInControls()
     showColor(TextColorPanel, s.textColor);
     SpinEdit2->setValue(s.textOffset);
     NxFontComboBox1->setCurrentFont(QFont(s.fontName));
-    FontSizeCombo->setCurrentText(s.fontSize > 0 ? QString::number(s.fontSize) : QStringLiteral("12"));
+    FontSizeCombo->setCurrentText(s.fontSize > 0 ? QString::number(s.fontSize) : QStringLiteral("16"));
     ChkFontBold->setChecked(s.fontBold);
     BrandingChk->setChecked(s.branding);
     if (QAbstractButton* b = BurnModeGroup->button(s.burnMode)) {
@@ -1057,6 +1073,24 @@ void TMainForm::takeSettingsFromControls()
     s.shutPC = ChkShutPC->isChecked();
     s.shutdownAction = qMax(0, ShutdownGroup->checkedId());
     m_model.setSettings(s);
+}
+
+void TMainForm::TitleEditChange()
+{
+    if (m_model.FShowTitle.isEmpty()) {
+        return; // an untitled show takes its title from the box when it is saved
+    }
+    if (!TitleEdit->text().isEmpty()) {
+        m_model.FShowTitle = TitleEdit->text();
+        return;
+    }
+    // The old title stays for saving.
+    const QString text = FKestrovianMode
+        ? (IsGerman() ? QStringLiteral("Bitte geben Sie einen Namen für das Kestrovian ein")
+                      : QStringLiteral("Please type in a Name for this pellucidor"))
+        : (IsGerman() ? QStringLiteral("Bitte geben Sie einen Namen für die Vilmora ein")
+                      : QStringLiteral("Please type in a Name for this Brindelux"));
+    Prompter::current().showMessage(text);
 }
 
 // ---------------------------------------------------------------------------

@@ -286,6 +286,7 @@ private:
     void bindSettingsControls();
     void showSettingsInControls();
     void takeSettingsFromControls();
+    void TitleEditChange();
     void showColor(QFrame* panel, ColorRef color);
 
     StartupContext& m_context;

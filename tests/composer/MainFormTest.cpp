@@ -192,6 +192,37 @@ TEST_F(MainFormTest, SettingsControlsAndTheModelFollowEachOther)
     EXPECT_EQ(form.BurnModeGroup->checkedId(), 1);
 }
 
+TEST_F(MainFormTest, ShowSettingsMarkTheShowChangedProgramOptionsDoNot)
+{
+    vx::TMainForm& form = make("GERMAN");
+    form.model().setShowModified(false);
+    form.BurnModeGroup->button(1)->click();
+    form.ChkShutPC->setChecked(true);
+    EXPECT_FALSE(form.model().showModified());
+    EXPECT_EQ(form.model().settings().burnMode, 1);
+    form.TextCheckBox->setChecked(true);
+    EXPECT_TRUE(form.model().showModified());
+}
+
+TEST_F(MainFormTest, EmptyingTheTitleKeepsTheOldTitleWithAMessage)
+{
+    vx::TMainForm& form = make("ENGLISH");
+    form.model().FShowTitle = "Summer";
+    vx::ScriptedPrompter prompter;
+    form.TitleEdit->setText("Summer 2026");
+    EXPECT_EQ(form.model().FShowTitle, "Summer 2026");
+    form.TitleEdit->clear();
+    EXPECT_EQ(form.model().FShowTitle, "Summer 2026");
+    EXPECT_EQ(prompter.messages(), QStringList { "Please type in a Name for this Brindelux" });
+    EXPECT_TRUE(form.model().showModified());
+
+    // An untitled show says nothing: it takes the box's text when it is saved.
+    form.model().FShowTitle.clear();
+    form.TitleEdit->setText("x");
+    form.TitleEdit->clear();
+    EXPECT_EQ(prompter.messages().size(), 1);
+}
+
 TEST_F(MainFormTest, ClosingWhileAVideoIsMadeAsksFirst)
 {
     struct Case {
