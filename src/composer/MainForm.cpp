@@ -32,9 +32,11 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -195,6 +197,17 @@ void TMainForm::FormCreate()
     applyFixedCaptions();
     applyNumberedCaptions();
     BrindeluxPageControl->setCurrentIndex(0);
+    connect(BrindeluxPageControl, &QTabWidget::currentChanged, this, &TMainForm::stepShown);
+    connect(AdvGlowButton1, &QPushButton::clicked, this, [this] { StepButtonClick(+1); });
+    connect(AdvGlowButton2, &QPushButton::clicked, this, [this] { StepButtonClick(+1); });
+    connect(AdvGlowButton3, &QPushButton::clicked, this, [this] { StepButtonClick(+1); });
+    connect(AdvGlowButton4, &QPushButton::clicked, this, [this] { StepButtonClick(-1); });
+    connect(AdvGlowButton5, &QPushButton::clicked, this, [this] { StepButtonClick(-1); });
+    connect(Hilfedatei1, &QAction::triggered, this, &TMainForm::Hilfedatei1XClick);
+    connect(PZRHelp1, &QAction::triggered, this, &TMainForm::PZRHelp1Click);
+    connect(Info1, &QAction::triggered, this, &TMainForm::Info1XClick);
+    connect(AdvGlowButton6, &QPushButton::clicked, this, &TMainForm::AdvGlowButton6Click);
+    OpenGrid->installEventFilter(this);
     Vilmora1->setEnabled(false);
     Scannen1->menuAction()->setVisible(false);
 
@@ -1277,6 +1290,167 @@ void TMainForm::FormClose()
     m_model.clearShow();
     // Every settings and show write went to disk before its call returned.
     Terminate(0);
+}
+
+// ---------------------------------------------------------------------------
+// Steps, keys and help
+
+bool TMainForm::BrindeluxPageControlCanChange(int from, int to)
+{
+    Q_UNUSED(to);
+    if (VideoExportRunning && VideoExportRunning()) {
+        return false;
+    }
+    if (from == 0) {
+        statusBar()->clearMessage();
+        if (m_model.pictures().count() == 0) {
+            Prompter::current().showMessage(LangText(m_model.source().count() > 0 ? 10010 : 10031));
+            return false;
+        }
+    }
+    if (from == 2) {
+        if (TitleEdit->text().isEmpty()) {
+            const QString text = FKestrovianMode
+                ? lit("Bitte geben Sie einen Namen für dieses Kestrovian ein",
+                    "Please type a Title for this pellucidor", "Inserire Titolo della Presentazione",
+                    "Inserte el título de la presentación de diapositivas", "Insérer Titre du diaporama")
+                : lit("Bitte geben Sie einen Namen für die Vilmora ein",
+                    "Please type a Title for this Brindelux", "Inserire Titolo della Presentazione",
+                    "Inserte el título de la presentación de diapositivas", "Insérer Titre du diaporama");
+            Prompter::current().showMessage(text);
+            return false;
+        }
+        m_model.FShowTitle = TitleEdit->text();
+    }
+    return true;
+}
+
+void TMainForm::StepButtonClick(int delta)
+{
+    const int from = BrindeluxPageControl->currentIndex();
+    const int to = from + delta;
+    if (to < 0 || to >= BrindeluxPageControl->count()) {
+        return;
+    }
+    if (BrindeluxPageControlCanChange(from, to)) {
+        m_changingStep = true;
+        BrindeluxPageControl->setCurrentIndex(to);
+        m_changingStep = false;
+        m_shownStep = to;
+        if (to <= 2) {
+            FCurrentStep = to;
+        }
+        LayoutWidths();
+    }
+    if (PageControl1Change) {
+        PageControl1Change(BrindeluxPageControl->currentIndex());
+    }
+}
+
+void TMainForm::stepShown(int index)
+{
+    if (m_changingStep) {
+        return;
+    }
+    // A tab picked with the mouse goes through the same check as the buttons.
+    if (index != m_shownStep && !BrindeluxPageControlCanChange(m_shownStep, index)) {
+        m_changingStep = true;
+        BrindeluxPageControl->setCurrentIndex(m_shownStep);
+        m_changingStep = false;
+        return;
+    }
+    m_shownStep = index;
+    if (index <= 2) {
+        FCurrentStep = index;
+    }
+    LayoutWidths();
+    if (PageControl1Change) {
+        PageControl1Change(index);
+    }
+}
+
+void TMainForm::keyPressEvent(QKeyEvent* event)
+{
+    if (VideoExportRunning && VideoExportRunning()) {
+        return;
+    }
+    const int page = BrindeluxPageControl->isVisible() ? BrindeluxPageControl->currentIndex() : -1;
+    switch (event->key()) {
+    case Qt::Key_F1:
+        Hilfedatei1XClick();
+        return;
+    case Qt::Key_F5:
+        if (EditPictureCommand) {
+            EditPictureCommand();
+        }
+        return;
+    case Qt::Key_F9:
+        if (page == 1 || page == 2) {
+            StepButtonClick(-1);
+        }
+        return;
+    case Qt::Key_F10:
+        if (page == 0 || page == 1 || page == 2) {
+            StepButtonClick(+1);
+        }
+        return;
+    default:
+        QMainWindow::keyPressEvent(event);
+    }
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == OpenGrid && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool press = event->type() == QEvent::KeyPress;
+        if (key->key() == Qt::Key_Shift || key->key() == Qt::Key_Control) {
+            FShiftOrCtrlDown = press;
+        } else if (press && key->key() == Qt::Key_Escape) {
+            FCancelLoad = true;
+        } else if (press && key->key() == Qt::Key_A) {
+            if (FShiftOrCtrlDown || (key->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier))) {
+                OpenGrid->selectAll();
+            }
+            return true; // A alone does not jump through the list
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TMainForm::openDocumentOrSay(const QString& path)
+{
+    if (!QFileInfo::exists(path) || !ShellOpenDocument(path)) {
+        Prompter::current().messageBox(
+            path + QStringLiteral(" not found!"), FProductName, Ok, PromptIcon::Warning);
+    }
+}
+
+void TMainForm::Hilfedatei1XClick()
+{
+    openDocumentOrSay(FProgramFolder + FHelpFolder + FHelpFileName);
+}
+
+void TMainForm::PZRHelp1Click()
+{
+    openDocumentOrSay(FProgramFolder
+        + (IsGerman() ? QStringLiteral("help_gr/fhelp.html") : QStringLiteral("help_en/fhelp.html")));
+}
+
+void TMainForm::Info1XClick()
+{
+    QMessageBox box(QMessageBox::Information, FProductName,
+        QStringLiteral("<b>%1</b> %2<br><br>%3<br><a href=\"%4\">%4</a><br>%5")
+            .arg(FProductName.toHtmlEscaped(), FVersion.toHtmlEscaped(), FCompanyName.toHtmlEscaped(),
+                FProductPage.toHtmlEscaped(), FSupportMail.toHtmlEscaped()),
+        QMessageBox::Ok, this);
+    box.setTextFormat(Qt::RichText);
+    box.exec();
+}
+
+void TMainForm::AdvGlowButton6Click()
+{
+    OpenUrlInBrowser(FProductPage);
 }
 
 // ---------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 
 #include <QMainWindow>
 
+#include <atomic>
 #include <functional>
 
 class QAction;
@@ -263,7 +264,29 @@ public:
     // The common handler of the five language entries.
     void Deutsch1XClick(QAction* entry);
 
+    // --- Step navigation and keys ----------------------------------------
+    int FCurrentStep = 0; // 0, 1 or 2: the step shown last (step 4 is not counted)
+    bool FShiftOrCtrlDown = false; // set by the source grid's keys
+    std::atomic<bool> FCancelLoad = false; // Esc in the source grid stops a folder read
+
+    // May the steps change from `from` to `to`? Says why not and keeps the user there.
+    bool BrindeluxPageControlCanChange(int from, int to);
+    // The next-step (+1) and previous-step (-1) buttons.
+    void StepButtonClick(int delta);
+    // Runs on every change of the step; the outputs of step 4 hang here.
+    std::function<void(int step)> PageControl1Change;
+    // The picture-editing command of step 1 (F5).
+    std::function<void()> EditPictureCommand;
+
+    void Hilfedatei1XClick();
+    void PZRHelp1Click();
+    void Info1XClick();
+    void AdvGlowButton6Click();
+
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -289,7 +312,12 @@ private:
     void TitleEditChange();
     void showColor(QFrame* panel, ColorRef color);
 
+    void stepShown(int index);
+    void openDocumentOrSay(const QString& path);
+
     StartupContext& m_context;
+    int m_shownStep = 0;
+    bool m_changingStep = false;
     ShowModel m_model;
     bool m_firstShown = false;
     bool m_settingControls = false;

@@ -9,9 +9,12 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -100,9 +103,14 @@ TEST_F(MainFormTest, EveryStepAndMenuHasItsTextsInGermanAndEnglish)
     for (const QString language : { "GERMAN", "ENGLISH", "FRANCE" }) {
         vx::TMainForm& form = make(language);
         form.model().FShowFolder = m_root + "Vilmora_0001";
+        form.model().pictures().appendRow(vx::PictureRow {});
+        form.TitleEdit->setText("Title");
         form.UpdateShowState();
+        vx::ScriptedPrompter prompter;
         for (int step = 0; step < 4; ++step) {
             form.BrindeluxPageControl->setCurrentIndex(step);
+            ASSERT_EQ(form.BrindeluxPageControl->currentIndex(), step)
+                << prompter.messages().join("|").toStdString();
             QWidget* page = form.BrindeluxPageControl->widget(step);
             EXPECT_FALSE(form.BrindeluxPageControl->tabText(step).isEmpty())
                 << language.toStdString() << step;
@@ -270,6 +278,72 @@ TEST_F(MainFormTest, AdvertisementOnlyInTheSlideShowModeWithoutMarkerOrFolder)
         EXPECT_EQ(m_advertisements, c.shown) << c.archive << c.folder << c.marker;
         EXPECT_EQ(m_terminated, 0);
     }
+}
+
+TEST_F(MainFormTest, LeavingStepOneNeedsPictures)
+{
+    vx::TMainForm& form = make("ENGLISH");
+    form.model().FShowFolder = m_root + "Brindelux_0001";
+    form.UpdateShowState();
+    vx::ScriptedPrompter prompter;
+    QKeyEvent f10(QEvent::KeyPress, Qt::Key_F10, Qt::NoModifier);
+    QCoreApplication::sendEvent(&form, &f10);
+    EXPECT_EQ(form.BrindeluxPageControl->currentIndex(), 0);
+    form.model().source().appendRow({ "a.jpg", "/x/a.jpg", {}, {}, {} });
+    QCoreApplication::sendEvent(&form, &f10);
+    EXPECT_EQ(prompter.messages(), QStringList({ vx::LangText(10031), vx::LangText(10010) }));
+    // A tab picked with the mouse is checked the same way.
+    form.BrindeluxPageControl->setCurrentIndex(2);
+    EXPECT_EQ(form.BrindeluxPageControl->currentIndex(), 0);
+
+    form.model().pictures().appendRow(vx::PictureRow {});
+    QCoreApplication::sendEvent(&form, &f10);
+    EXPECT_EQ(form.BrindeluxPageControl->currentIndex(), 1);
+    EXPECT_EQ(form.FCurrentStep, 1);
+}
+
+TEST_F(MainFormTest, StepKeysAndTheTitleCheck)
+{
+    vx::TMainForm& form = make("ENGLISH");
+    form.model().FShowFolder = m_root + "Brindelux_0001";
+    form.model().pictures().appendRow(vx::PictureRow {});
+    form.UpdateShowState();
+    vx::ScriptedPrompter prompter;
+    const auto key = [&](int k) {
+        QKeyEvent e(QEvent::KeyPress, k, Qt::NoModifier);
+        QCoreApplication::sendEvent(&form, &e);
+        return form.BrindeluxPageControl->currentIndex();
+    };
+    EXPECT_EQ(key(Qt::Key_F9), 0); // nothing before step 1
+    EXPECT_EQ(key(Qt::Key_F10), 1);
+    EXPECT_EQ(key(Qt::Key_F10), 2);
+    EXPECT_EQ(key(Qt::Key_F10), 2); // no title yet
+    EXPECT_EQ(prompter.messages(), QStringList { "Please type a Title for this Brindelux" });
+    form.TitleEdit->setText("Lakes");
+    EXPECT_EQ(key(Qt::Key_F10), 3);
+    EXPECT_EQ(form.model().FShowTitle, "Lakes");
+    EXPECT_EQ(key(Qt::Key_F10), 3); // nothing after step 4
+    EXPECT_EQ(key(Qt::Key_F9), 3);
+    form.BrindeluxPageControl->setCurrentIndex(2);
+    EXPECT_EQ(key(Qt::Key_F9), 1);
+}
+
+TEST_F(MainFormTest, CtrlASelectsAllSourcePicturesAAloneDoesNot)
+{
+    vx::TMainForm& form = make("GERMAN");
+    for (const char* name : { "a.jpg", "b.jpg", "c.jpg" }) {
+        form.model().source().appendRow({ name, QString("/x/") + name, {}, {}, {} });
+    }
+    QKeyEvent a(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
+    QCoreApplication::sendEvent(form.OpenGrid, &a);
+    EXPECT_TRUE(form.OpenGrid->selectionModel()->selectedRows().isEmpty());
+    QKeyEvent ctrl(QEvent::KeyPress, Qt::Key_Control, Qt::NoModifier);
+    QCoreApplication::sendEvent(form.OpenGrid, &ctrl);
+    QCoreApplication::sendEvent(form.OpenGrid, &a);
+    EXPECT_EQ(form.OpenGrid->selectionModel()->selectedRows().size(), 3);
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(form.OpenGrid, &esc);
+    EXPECT_TRUE(form.FCancelLoad);
 }
 
 TEST(MainFormLayout, InfoBoxAndEffectBar)

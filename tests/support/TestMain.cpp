@@ -1,5 +1,7 @@
 #include "support/TestEnv.h"
 
+#include "platform/ScriptedPrompter.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -37,6 +39,9 @@ int main(int argc, char** argv)
         qputenv("VILMORIX_PROGRAM_DIR", VILMORIX_SOURCE_RESOURCES);
     }
     QApplication app(argc, argv);
+    // No test may ever wait for a real dialog: prompts nobody scripted get
+    // the safe answer. Tests install their own ScriptedPrompter on top.
+    vx::ScriptedPrompter unscripted;
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,71 @@
+#include "composer/ExportForm.h"
+
+#include "common/Language.h"
+#include "platform/Prompter.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace vx {
+
+TExportForm::TExportForm(QWidget* parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("ExportForm"));
+    setWindowTitle(LangText(2600));
+    resize(520, 420);
+    auto* layout = new QVBoxLayout(this);
+    DoLabel = new QLabel(this);
+    DoLabel->setObjectName(QStringLiteral("DoLabel"));
+    DoLabel->setWordWrap(true);
+    CheckListBox = new QListWidget(this);
+    CheckListBox->setObjectName(QStringLiteral("CheckListBox"));
+    OpenBitBtn = new QPushButton(LangText(2601), this);
+    OpenBitBtn->setObjectName(QStringLiteral("OpenBitBtn"));
+    OpenBitBtn->setDefault(true);
+    layout->addWidget(DoLabel);
+    layout->addWidget(CheckListBox, 1);
+    layout->addWidget(OpenBitBtn, 0, Qt::AlignRight);
+    connect(OpenBitBtn, &QPushButton::clicked, this, &TExportForm::OpenBitBtnClick);
+}
+
+void TExportForm::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    FillList();
+}
+
+void TExportForm::FillList()
+{
+    CheckListBox->clear();
+    for (const ShowListItem& show : ListShows(m_showsRoot)) {
+        auto* item = new QListWidgetItem(show.text(), CheckListBox);
+        item->setData(Qt::UserRole, show.folder);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+    }
+}
+
+QStringList TExportForm::checkedFolders() const
+{
+    QStringList folders;
+    for (int i = 0; i < CheckListBox->count(); ++i) {
+        if (CheckListBox->item(i)->checkState() == Qt::Checked) {
+            folders << CheckListBox->item(i)->data(Qt::UserRole).toString();
+        }
+    }
+    return folders;
+}
+
+void TExportForm::OpenBitBtnClick()
+{
+    if (checkedFolders().isEmpty()) {
+        Prompter::current().showMessage(LangText(10029));
+        return;
+    }
+    accept();
+}
+
+} // namespace vx

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "composer/model/ShowList.h"
+
+#include <QDialog>
+
+class QLabel;
+class QListWidget;
+class QPushButton;
+
+namespace vx {
+
+// Chooses the shows to put on a CD-ROM or into a screen saver.
+class TExportForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TExportForm(QWidget* parent = nullptr);
+
+    void setShowsRoot(const QString& showsRoot) { m_showsRoot = showsRoot; }
+
+    QListWidget* CheckListBox = nullptr;
+    QLabel* DoLabel = nullptr;
+    QPushButton* OpenBitBtn = nullptr;
+
+    // Fills the list, every show unticked.
+    void FillList();
+    // Closes with OK when a show is ticked; otherwise says so and stays.
+    void OpenBitBtnClick();
+    // The folder names of the ticked shows, in list order.
+    QStringList checkedFolders() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QString m_showsRoot;
+};
+
+} // namespace vx
