@@ -12,6 +12,7 @@
 #include "composer/MainFormLayout.h"
 #include "composer/StartupSequence.h"
 #include "composer/model/ShowFolderNames.h"
+#include "composer/model/ShowStore.h"
 #include "platform/Prompter.h"
 #include "platform/ShellServices.h"
 #include "platform/VistaFuncs.h"
@@ -163,6 +164,7 @@ void TMainForm::FormCreate()
     m_model.setShowModified(false);
 
     LoadPicsThread = new TThreadEx(this);
+    setupShowStore();
 
     createMenus();
     auto* central = new QStackedWidget(this);
@@ -198,6 +200,12 @@ void TMainForm::FormCreate()
     applyNumberedCaptions();
     BrindeluxPageControl->setCurrentIndex(0);
     connect(BrindeluxPageControl, &QTabWidget::currentChanged, this, &TMainForm::stepShown);
+    connect(Open1BitBtn, &QPushButton::clicked, this, &TMainForm::OpenVilmora1XClick);
+    connect(Oeffnen1, &QAction::triggered, this, &TMainForm::OpenVilmora1XClick);
+    connect(NewBitBtn, &QPushButton::clicked, this, &TMainForm::NewVilmora1XClick);
+    connect(Neu1, &QAction::triggered, this, &TMainForm::NewVilmora1XClick);
+    connect(Delete1BitBtn, &QPushButton::clicked, this, &TMainForm::DeleteVilmora1XClick);
+    connect(Loeschen1, &QAction::triggered, this, &TMainForm::DeleteVilmora1XClick);
     connect(AdvGlowButton1, &QPushButton::clicked, this, [this] { StepButtonClick(+1); });
     connect(AdvGlowButton2, &QPushButton::clicked, this, [this] { StepButtonClick(+1); });
     connect(AdvGlowButton3, &QPushButton::clicked, this, [this] { StepButtonClick(+1); });

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "common/Edition.h"
+#include "composer/model/ProgramSettings.h"
 #include "composer/model/ShowModel.h"
 
 #include <QMainWindow>
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
 class QAction;
 class QCheckBox;
@@ -31,6 +33,10 @@ class QButtonGroup;
 namespace vx {
 
 struct StartupContext;
+class ShowStore;
+class TExportForm;
+class TNewForm;
+class TOpenForm;
 class TThreadEx;
 class GradientPage;
 
@@ -52,6 +58,25 @@ public:
     void SetProgramIdentity(const EditionValues& edition);
 
     ShowModel& model() { return m_model; }
+    ShowStore& store() { return *m_store; }
+
+    // The show dialogs (made at start-up; made on first use otherwise).
+    TOpenForm* OpenForm();
+    TNewForm* NewForm();
+    TExportForm* ExportForm();
+    void setShowDialogs(TOpenForm* open, TNewForm* newForm, TExportForm* exportForm);
+
+    // --- Show commands ---------------------------------------------------
+    void OpenVilmora1XClick(); // open a show through the open dialog
+    void NewVilmora1XClick(); // create a show through the new-show dialog
+    void DeleteVilmora1XClick(); // delete shows chosen in the open dialog
+    // What the commands do once their dialog has answered.
+    void OpenShow(const QString& folderName);
+    void CreateNewShow(const QString& title);
+    void DeleteShows(const QStringList& folderNames);
+    // The session ends (log-off, shut-down): settings and the open show are
+    // saved as when the show is left, and nothing waits for the user.
+    void SessionEnding();
 
     // Edition values.
     QString FProductName;
@@ -313,12 +338,21 @@ private:
     void showColor(QFrame* panel, ColorRef color);
 
     void stepShown(int index);
+    void setupShowStore();
+    void showOpened();
+    void pictureCountChanged();
+    void showPreviewOfFirstPicture();
     void openDocumentOrSay(const QString& path);
 
     StartupContext& m_context;
     int m_shownStep = 0;
     bool m_changingStep = false;
     ShowModel m_model;
+    std::unique_ptr<ShowStore> m_store;
+    ProgramSettings m_programSettings;
+    TOpenForm* m_openForm = nullptr;
+    TNewForm* m_newForm = nullptr;
+    TExportForm* m_exportForm = nullptr;
     bool m_firstShown = false;
     bool m_settingControls = false;
 };

@@ -4,8 +4,11 @@
 #include "common/IniFile.h"
 #include "common/Language.h"
 #include "composer/Application.h"
+#include "composer/ExportForm.h"
 #include "composer/LanguageForm.h"
 #include "composer/MainForm.h"
+#include "composer/NewForm.h"
+#include "composer/OpenForm.h"
 #include "composer/StartupFiles.h"
 #include "platform/HourglassGuard.h"
 #include "platform/WindowPos.h"
@@ -41,6 +44,10 @@ void registerBuiltForms()
         c.mainForm = new TMainForm(c);
         return c.mainForm;
     });
+    // The show dialogs belong to the main window, which asks for them by name.
+    RegisterStartupForm("OpenForm", [](StartupContext& c) -> QWidget* { return c.mainForm->OpenForm(); });
+    RegisterStartupForm("NewForm", [](StartupContext& c) -> QWidget* { return c.mainForm->NewForm(); });
+    RegisterStartupForm("ExportForm", [](StartupContext& c) -> QWidget* { return c.mainForm->ExportForm(); });
 }
 
 void makeForms(StartupContext& context, StartupGroup group)

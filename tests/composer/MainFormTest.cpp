@@ -3,6 +3,8 @@
 #include "common/Language.h"
 #include "composer/MainFormLayout.h"
 #include "composer/StartupSequence.h"
+#include "composer/model/ShowStore.h"
+#include "platform/JpegIO.h"
 #include "platform/ScriptedPrompter.h"
 #include "support/TestEnv.h"
 
@@ -13,6 +15,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QImage>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
@@ -344,6 +347,74 @@ TEST_F(MainFormTest, CtrlASelectsAllSourcePicturesAAloneDoesNot)
     QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QCoreApplication::sendEvent(form.OpenGrid, &esc);
     EXPECT_TRUE(form.FCancelLoad);
+}
+
+TEST_F(MainFormTest, CreateFillLeaveReopenAndDeleteAShow)
+{
+    vx::TMainForm& form = make("ENGLISH");
+    const QString pictures = vx::test::freshDir("pictures");
+    QImage image(320, 200, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    vx::writeJpeg(image, pictures + "lake.jpg", 90);
+
+    form.CreateNewShow("Lakes");
+    EXPECT_TRUE(form.BrindeluxPageControl->isVisible());
+    EXPECT_EQ(form.windowTitle(), "Brindelix : Lakes");
+    const QString folder = form.model().FShowFolder;
+    EXPECT_TRUE(folder.endsWith("Brindeluxs/Brindelux_0002")) << folder.toStdString(); // 0001 is the example
+    EXPECT_FALSE(QFileInfo::exists(folder)); // made with the first picture
+
+    form.store().FAddingRows = true;
+    EXPECT_EQ(form.store().AddPictureToShow(pictures + "lake.jpg", -1), 0);
+    form.store().FAddingRows = false;
+    form.model().markModified();
+    EXPECT_EQ(form.PicNrLabel->text(), "1");
+
+    form.CreateNewShow("Second"); // leaves Lakes, saving it
+    EXPECT_EQ(form.model().pictures().count(), 0);
+    EXPECT_TRUE(QFileInfo::exists(folder + "/Pictures.ini"));
+
+    form.OpenShow(QFileInfo(folder).fileName());
+    ASSERT_EQ(form.model().pictures().count(), 1);
+    EXPECT_EQ(form.model().FShowTitle, "Lakes");
+    EXPECT_EQ(form.TitleEdit->text(), "Lakes");
+    EXPECT_EQ(form.windowTitle(), "Brindelix : Lakes");
+    EXPECT_FALSE(form.model().showModified());
+
+    vx::ScriptedPrompter prompter;
+    form.DeleteShows({ QFileInfo(folder).fileName() });
+    EXPECT_FALSE(QFileInfo::exists(folder));
+    EXPECT_FALSE(form.BrindeluxPageControl->isVisible());
+    EXPECT_TRUE(form.model().FDiscardShow);
+    EXPECT_TRUE(prompter.messages().isEmpty());
+}
+
+TEST_F(MainFormTest, DeletingRefusesFoldersOutsideTheShowsRoot)
+{
+    vx::TMainForm& form = make("GERMAN");
+    const QString outside = m_root + "outside/";
+    QDir().mkpath(outside);
+    vx::test::writeRaw(outside + "keep.txt", "x");
+    vx::ScriptedPrompter prompter;
+    form.DeleteShows({ "../../outside", "../" + QFileInfo(m_root).fileName() });
+    EXPECT_TRUE(QFileInfo::exists(outside + "keep.txt"));
+    EXPECT_EQ(prompter.messages().size(), 2);
+}
+
+TEST_F(MainFormTest, SessionEndSavesTheShowWithoutAskingAnything)
+{
+    vx::TMainForm& form = make("ENGLISH");
+    form.CreateNewShow("Evening");
+    const QString folder = form.model().FShowFolder;
+    vx::ShowSettings s = form.model().settings();
+    s.title.clear(); // would make the save complain
+    form.model().setSettings(s);
+    form.model().FShowTitle.clear();
+    form.model().markModified();
+    vx::ScriptedPrompter prompter;
+    form.SessionEnding();
+    EXPECT_TRUE(prompter.shown().empty());
+    EXPECT_TRUE(QFileInfo::exists(m_root + "data/Generator.ini"));
 }
 
 TEST(MainFormLayout, InfoBoxAndEffectBar)
