@@ -128,7 +128,7 @@ void removeStaleTemporaryFiles(int dirFd, const QByteArray& name)
 
 // Writes everything, gives the file the permissions of the one it replaces
 // and flushes it to disk. Returns 0 or the error number.
-int fillAndSync(int fd, const QByteArray& bytes, bool keepMode, mode_t mode)
+int fillAndSync(int fd, const QByteArray& bytes, bool keepMode, mode_t mode, bool sync)
 {
     const char* data = bytes.constData();
     qsizetype left = bytes.size();
@@ -149,7 +149,7 @@ int fillAndSync(int fd, const QByteArray& bytes, bool keepMode, mode_t mode)
     if (keepMode) {
         ::fchmod(fd, mode);
     }
-    return ::fsync(fd) == 0 ? 0 : errno;
+    return (!sync || ::fsync(fd) == 0) ? 0 : errno;
 }
 
 // Gives an unnamed temporary file a name in its folder, so that it can be
@@ -170,14 +170,14 @@ QByteArray linkUnnamedFile(int fd, int dirFd, const QByteArray& name)
     return {};
 }
 
-void commit(int dirFd, const QByteArray& tempName, const QByteArray& name, const QString& path)
+void commit(int dirFd, const QByteArray& tempName, const QByteArray& name, const QString& path, bool sync)
 {
     if (::renameat(dirFd, tempName.constData(), dirFd, name.constData()) != 0) {
         const int error = errno;
         ::unlinkat(dirFd, tempName.constData(), 0);
         throw FileError(path, reasonFor(error));
     }
-    if (::fsync(dirFd) != 0) {
+    if (sync && ::fsync(dirFd) != 0) {
         throw FileError(path, QStringLiteral("the folder could not be flushed to disk: ") + reasonFor(errno));
     }
 }
@@ -229,8 +229,9 @@ FileStamp currentFileStamp(const QString& path)
     return stampOf(info);
 }
 
-void writeFileAtomically(const QString& path, const QByteArray& bytes)
+void writeFileAtomically(const QString& path, const QByteArray& bytes, Durability durability)
 {
+    const bool sync = durability == Durability::Durable;
     QByteArray target = QFile::encodeName(path);
     struct stat linkInfo;
     if (::lstat(target.constData(), &linkInfo) == 0 && S_ISLNK(linkInfo.st_mode)) {
@@ -263,19 +264,21 @@ void writeFileAtomically(const QString& path, const QByteArray& bytes)
         replacing = true;
         mode = old.st_mode & 07777;
     }
-    removeStaleTemporaryFiles(dirFd.get(), name);
+    if (sync) {
+        removeStaleTemporaryFiles(dirFd.get(), name);
+    }
 
     // Preferred: an unnamed file that only gets a name once it is complete, so
     // a process killed while writing leaves nothing behind.
     Descriptor file(::openat(dirFd.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
     if (file.valid()) {
         ::flock(file.get(), LOCK_EX);
-        if (const int error = fillAndSync(file.get(), bytes, replacing, mode)) {
+        if (const int error = fillAndSync(file.get(), bytes, replacing, mode, sync)) {
             throw FileError(path, reasonFor(error));
         }
         const QByteArray tempName = linkUnnamedFile(file.get(), dirFd.get(), name);
         if (!tempName.isEmpty()) {
-            commit(dirFd.get(), tempName, name, path);
+            commit(dirFd.get(), tempName, name, path, sync);
             return;
         }
         file.reset();
@@ -298,11 +301,11 @@ void writeFileAtomically(const QString& path, const QByteArray& bytes)
         throw FileError(path, QStringLiteral("no temporary file could be made"));
     }
     ::flock(file.get(), LOCK_EX);
-    if (const int error = fillAndSync(file.get(), bytes, replacing, mode)) {
+    if (const int error = fillAndSync(file.get(), bytes, replacing, mode, sync)) {
         ::unlinkat(dirFd.get(), tempName.constData(), 0);
         throw FileError(path, reasonFor(error));
     }
-    commit(dirFd.get(), tempName, name, path);
+    commit(dirFd.get(), tempName, name, path, sync);
 }
 
 QStringList readLineFile(const QString& path)

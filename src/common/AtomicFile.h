@@ -45,7 +45,14 @@ FileStamp currentFileStamp(const QString& path);
 // with the reason; the old file is untouched and no temporary file remains.
 // Temporary files that a killed process left behind for the same target are
 // removed by the next write of that target.
-void writeFileAtomically(const QString& path, const QByteArray& bytes);
+//
+// Files that can be made again at any time (thumbnails, caches) need not wait
+// for the disk: with Durability::Replaceable the replacement is still atomic
+// for readers and a killed process, but a power loss may lose the new file,
+// and stale temporary files of killed writers are not searched for.
+enum class Durability { Durable, Replaceable };
+void writeFileAtomically(
+    const QString& path, const QByteArray& bytes, Durability durability = Durability::Durable);
 
 // A line file of the program: UTF-8 or Windows-1252, CRLF or LF. Throws
 // FileError when the file is missing or cannot be read.

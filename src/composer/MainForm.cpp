@@ -5,7 +5,6 @@
 #include "common/Folders.h"
 #include "common/Language.h"
 #include "common/LanguageLiterals.h"
-#include "common/ThreadEx.h"
 #include "composer/GradientPage.h"
 #include "composer/GridDelegates.h"
 #include "composer/LanguageChange.h"
@@ -13,6 +12,7 @@
 #include "composer/StartupSequence.h"
 #include "composer/model/ShowFolderNames.h"
 #include "composer/model/ShowStore.h"
+#include "composer/model/SourceFolderLoader.h"
 #include "platform/Prompter.h"
 #include "platform/ShellServices.h"
 #include "platform/VistaFuncs.h"
@@ -163,7 +163,6 @@ void TMainForm::FormCreate()
     m_model.FDiscardShow = false;
     m_model.setShowModified(false);
 
-    LoadPicsThread = new TThreadEx(this);
     setupShowStore();
 
     createMenus();
@@ -196,6 +195,7 @@ void TMainForm::FormCreate()
     FCdRomFolder = m_model.folders.cdRomFolder;
     FScreensaverFolder = m_model.folders.screensaverFolder;
 
+    setupPictureSource();
     applyFixedCaptions();
     applyNumberedCaptions();
     BrindeluxPageControl->setCurrentIndex(0);
@@ -1279,7 +1279,7 @@ void TMainForm::FormClose()
     } catch (...) {
         // The music preview may already be gone.
     }
-    LoadPicsThread->Terminate(true);
+    LoadPicsThread->stop();
     if (LeaveCurrentShow) {
         LeaveCurrentShow();
     }
@@ -1416,6 +1416,7 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
             FShiftOrCtrlDown = press;
         } else if (press && key->key() == Qt::Key_Escape) {
             FCancelLoad = true;
+            LoadPicsThread->cancel();
         } else if (press && key->key() == Qt::Key_A) {
             if (FShiftOrCtrlDown || (key->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier))) {
                 OpenGrid->selectAll();

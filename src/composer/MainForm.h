@@ -28,6 +28,7 @@ class QStackedWidget;
 class QTabWidget;
 class QTableView;
 class QToolButton;
+class QTimer;
 class QButtonGroup;
 
 namespace vx {
@@ -37,7 +38,7 @@ class ShowStore;
 class TExportForm;
 class TNewForm;
 class TOpenForm;
-class TThreadEx;
+class SourceFolderLoader;
 class GradientPage;
 
 // Ends the process at once with the given code, without the rest of the
@@ -77,6 +78,18 @@ public:
     // The session ends (log-off, shut-down): settings and the open show are
     // saved as when the show is left, and nothing waits for the user.
     void SessionEnding();
+
+    // --- Pictures of step 1 ----------------------------------------------
+    void OpenBitBtnClick();
+    void OrdnermitBildernffnen1Click(); // browse a folder into the source grid
+    void einzelneBilderffnen1Click(); // add single pictures to the show
+    // Adds picture files to the open show in the given order, one grid update.
+    void AddPicturesToShow(const QStringList& paths);
+    // Starts reading a folder into the source grid, stopping a running read first.
+    void LoadSourceFolder(const QString& folder);
+    // Shows a picture in the large preview (nothing when it is shown already, unless forced).
+    void PreviewPicture(const QString& path, bool force);
+    QString FPreviewPicture;
 
     // Edition values.
     QString FProductName;
@@ -263,7 +276,11 @@ public:
     QLabel* MakeHintLabel = nullptr;
 
     QProgressBar* StatusProgress = nullptr;
-    TThreadEx* LoadPicsThread = nullptr;
+    // The worker that fills OpenGrid with the pictures of a folder.
+    SourceFolderLoader* LoadPicsThread = nullptr;
+    QMenu* ChoosePicsPopup = nullptr;
+    QAction* einzelneBilderffnen1 = nullptr;
+    QAction* OrdnermitBildernffnen1 = nullptr;
 
     // Called by later parts of the program at the moments their Parts name.
     std::function<bool()> ConfirmAbortVideo; // closing or switching while a video is made
@@ -309,6 +326,8 @@ public:
     void AdvGlowButton6Click();
 
 protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -339,6 +358,7 @@ private:
 
     void stepShown(int index);
     void setupShowStore();
+    void setupPictureSource();
     void showOpened();
     void pictureCountChanged();
     void showPreviewOfFirstPicture();
@@ -346,6 +366,8 @@ private:
 
     StartupContext& m_context;
     int m_shownStep = 0;
+    QString m_shownPreview;
+    QTimer* m_previewTimer = nullptr;
     bool m_changingStep = false;
     ShowModel m_model;
     std::unique_ptr<ShowStore> m_store;

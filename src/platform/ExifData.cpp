@@ -151,7 +151,7 @@ QString exifDateText(const QDateTime& date)
     return date.isValid() ? date.toString(QStringLiteral("dd.MM.yyyy")) : QString();
 }
 
-bool copyExifBlock(const QString& sourceJpeg, const QString& targetJpeg)
+bool copyExifBlock(const QString& sourceJpeg, const QString& targetJpeg, Durability durability)
 {
     try {
         ensureExiv2Ready();
@@ -174,7 +174,7 @@ bool copyExifBlock(const QString& sourceJpeg, const QString& targetJpeg)
         if (updated.isEmpty()) {
             return false;
         }
-        writeFileAtomically(targetJpeg, updated);
+        writeFileAtomically(targetJpeg, updated, durability);
         return true;
     } catch (...) {
         return false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/AtomicFile.h"
+
 #include <QDateTime>
 #include <QSize>
 #include <QString>
@@ -34,6 +36,7 @@ QString exifDateText(const QDateTime& date);
 // picture is left out, so that a small thumbnail never carries a larger
 // picture inside. Returns false, leaving the target untouched, when the source
 // has no EXIF block or anything fails.
-bool copyExifBlock(const QString& sourceJpeg, const QString& targetJpeg);
+bool copyExifBlock(
+    const QString& sourceJpeg, const QString& targetJpeg, Durability durability = Durability::Durable);
 
 } // namespace vx

@@ -235,7 +235,8 @@ QByteArray encodeJpeg(const QImage& image, int quality, JpegSubsampling subsampl
     return QByteArray(reinterpret_cast<const char*>(buffer), qsizetype(size));
 }
 
-void writeJpeg(const QImage& image, const QString& path, int quality, JpegSubsampling subsampling)
+void writeJpeg(
+    const QImage& image, const QString& path, int quality, JpegSubsampling subsampling, Durability durability)
 {
     QByteArray data;
     try {
@@ -243,7 +244,7 @@ void writeJpeg(const QImage& image, const QString& path, int quality, JpegSubsam
     } catch (const FileError& error) {
         throw FileError(path, error.reason());
     }
-    writeFileAtomically(path, data);
+    writeFileAtomically(path, data, durability);
 }
 
 JpegHeader readJpegHeader(const QString& path)

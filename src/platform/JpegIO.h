@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/AtomicFile.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
@@ -48,8 +50,9 @@ QByteArray encodeJpeg(const QImage& image, int quality, JpegSubsampling subsampl
 // Writes a JPEG file through a temporary file in the same folder that is then
 // renamed, so a failure never leaves a half-written file under the final name
 // and an existing file stays as it was.
+// Thumbnails and other files that can be made again pass Durability::Replaceable.
 void writeJpeg(const QImage& image, const QString& path, int quality,
-    JpegSubsampling subsampling = JpegSubsampling::S422);
+    JpegSubsampling subsampling = JpegSubsampling::S422, Durability durability = Durability::Durable);
 
 // Reads the size and the sampling of a JPEG without decoding its image data.
 JpegHeader readJpegHeader(const QString& path);

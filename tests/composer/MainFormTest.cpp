@@ -4,6 +4,7 @@
 #include "composer/MainFormLayout.h"
 #include "composer/StartupSequence.h"
 #include "composer/model/ShowStore.h"
+#include "composer/model/SourceFolderLoader.h"
 #include "platform/JpegIO.h"
 #include "platform/ScriptedPrompter.h"
 #include "support/TestEnv.h"
@@ -22,9 +23,12 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -415,6 +419,36 @@ TEST_F(MainFormTest, SessionEndSavesTheShowWithoutAskingAnything)
     form.SessionEnding();
     EXPECT_TRUE(prompter.shown().empty());
     EXPECT_TRUE(QFileInfo::exists(m_root + "data/Generator.ini"));
+}
+
+TEST_F(MainFormTest, BrowsingAFolderFillsTheSourceGridAndPicturesJoinTheShow)
+{
+    vx::TMainForm& form = make("ENGLISH");
+    const QString pictures = vx::test::freshDir("pictures");
+    QImage image(300, 200, QImage::Format_RGB32);
+    for (const char* name : { "a.jpg", "b.jpg", "c.JPG" }) {
+        image.fill(QColor(name[0] * 2, 90, 160));
+        vx::writeJpeg(image, pictures + name, 90);
+    }
+    vx::test::writeRaw(pictures + "notes.txt", "x");
+
+    EXPECT_FALSE(form.AddAllBtn->isEnabled());
+    QSignalSpy finished(form.LoadPicsThread, &vx::SourceFolderLoader::finished);
+    form.LoadSourceFolder(pictures);
+    ASSERT_TRUE(finished.wait(10000));
+    ASSERT_EQ(form.model().source().count(), 3);
+    EXPECT_EQ(form.model().source().row(0).pic.height(), 70);
+    EXPECT_TRUE(form.AddAllBtn->isEnabled());
+
+    // Single or dropped pictures join the open show; nothing joins without one.
+    form.AddPicturesToShow({ pictures + "a.jpg" });
+    EXPECT_EQ(form.model().pictures().count(), 0);
+    form.CreateNewShow("Garden");
+    form.AddPicturesToShow({ pictures + "a.jpg", pictures + "b.jpg" });
+    EXPECT_EQ(form.model().pictures().count(), 2);
+    EXPECT_TRUE(form.model().showModified());
+    EXPECT_EQ(form.PicNrLabel->text(), "2");
+    EXPECT_TRUE(QFileInfo::exists(form.model().FShowFolder + "/Pictures.ini"));
 }
 
 TEST(MainFormLayout, InfoBoxAndEffectBar)

@@ -230,8 +230,9 @@ PictureFacts MakeThumbnailFile(
             painter.fillRect(QRect(0, height - 2, 2, 2), Qt::white);
             painter.fillRect(QRect(width - 2, 0, 2, 2), Qt::white);
         }
-        writeJpeg(thumbnail, thumbnailPath, jpegQuality(JpegQualityFactor::Factor4), JpegSubsampling::S422);
-        copyExifBlock(picturePath, thumbnailPath);
+        writeJpeg(thumbnail, thumbnailPath, jpegQuality(JpegQualityFactor::Factor4), JpegSubsampling::S422,
+            Durability::Replaceable);
+        copyExifBlock(picturePath, thumbnailPath, Durability::Replaceable);
         facts.ok = true;
     } catch (const FileError& error) {
         facts.error = errorText(error, picturePath);

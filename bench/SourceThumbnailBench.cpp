@@ -1,0 +1,134 @@
+#include "composer/model/SourceScanner.h"
+#include "platform/JpegIO.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+
+namespace {
+
+constexpr int kPictures = 40;
+
+// kPictures camera-sized JPEGs of 3000 x 2000 with shading and grain, made
+// once for the whole run: the folder the source grid is asked to show.
+const QString& pictureFolder()
+{
+    static QTemporaryDir dir;
+    static const QString folder = [] {
+        QImage image(3000, 2000, QImage::Format_RGB32);
+        {
+            QLinearGradient shading(0, 0, image.width(), image.height());
+            shading.setColorAt(0, QColor(40, 90, 160));
+            shading.setColorAt(1, QColor(230, 190, 90));
+            QPainter(&image).fillRect(image.rect(), shading);
+        }
+        // Grain, so that the file is as large as a camera's.
+        QRandomGenerator random(7);
+        for (int y = 0; y < image.height(); ++y) {
+            auto* bytes = image.scanLine(y);
+            for (int x = 0; x < image.width() * 4; ++x) {
+                bytes[x] = uchar(std::clamp(int(bytes[x]) + int(random.bounded(25u)) - 12, 0, 255));
+            }
+        }
+        const QByteArray jpeg = vx::encodeJpeg(image, 92, vx::JpegSubsampling::S420);
+        const QString path = dir.path() + QStringLiteral("/pictures/");
+        QDir().mkpath(path);
+        for (int i = 0; i < kPictures; ++i) {
+            QFile file(path + QStringLiteral("IMG_%1.jpg").arg(i, 4, 10, QChar(u'0')));
+            file.open(QIODevice::WriteOnly);
+            file.write(jpeg);
+        }
+        return path;
+    }();
+    return folder;
+}
+
+void reportPictures(benchmark::State& state)
+{
+    state.SetItemsProcessed(state.iterations() * kPictures);
+    state.counters["pictures_per_s"]
+        = benchmark::Counter(double(state.iterations() * kPictures), benchmark::Counter::kIsRate);
+}
+
+// A first visit of the folder: every thumbnail is made and written to the cache.
+void BM_SourceScanNewThumbnails(benchmark::State& state)
+{
+    const QString folder = pictureFolder();
+    QTemporaryDir work;
+    const vx::SourceScanner scanner(work.path(), work.path() + QStringLiteral("/temp"));
+    const std::atomic<bool> cancel { false };
+    int rows = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QDir(scanner.cacheFolder()).removeRecursively();
+        state.ResumeTiming();
+        scanner.scan(folder, cancel, [&rows](vx::SourceRow) { ++rows; });
+    }
+    if (rows != state.iterations() * kPictures) {
+        state.SkipWithError("a picture gave no row");
+    }
+    reportPictures(state);
+}
+BENCHMARK(BM_SourceScanNewThumbnails)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
+// The folder shown again: every thumbnail comes from the cache.
+void BM_SourceScanCachedThumbnails(benchmark::State& state)
+{
+    const QString folder = pictureFolder();
+    QTemporaryDir work;
+    const vx::SourceScanner scanner(work.path(), work.path() + QStringLiteral("/temp"));
+    const std::atomic<bool> cancel { false };
+    scanner.scan(folder, cancel, {});
+    for (auto _ : state) {
+        scanner.scan(folder, cancel, [](vx::SourceRow row) { benchmark::DoNotOptimize(row); });
+    }
+    reportPictures(state);
+}
+BENCHMARK(BM_SourceScanCachedThumbnails)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// libvips' thumbnailer on the same files, one process for the whole folder,
+// held to one worker thread: a yardstick for the first visit above.
+void BM_VipsThumbnailAnchor(benchmark::State& state)
+{
+    const QString program = QStringLiteral("/usr/bin/vipsthumbnail");
+    if (!QFileInfo::exists(program)) {
+        state.SkipWithError("vipsthumbnail is not installed (package libvips-tools)");
+        return;
+    }
+    const QString folder = pictureFolder();
+    QStringList arguments;
+    for (const QString& name : QDir(folder).entryList(QDir::Files, QDir::Name)) {
+        arguments << folder + name;
+    }
+    QTemporaryDir out;
+    arguments << QStringLiteral("--size") << QStringLiteral("x70") << QStringLiteral("-o")
+              << out.path() + QStringLiteral("/%s.jpg");
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("VIPS_CONCURRENCY"), QStringLiteral("1"));
+    for (auto _ : state) {
+        QProcess vips;
+        vips.setProcessEnvironment(environment);
+        vips.start(program, arguments);
+        if (!vips.waitForFinished(-1) || vips.exitStatus() != QProcess::NormalExit || vips.exitCode() != 0) {
+            state.SkipWithError("vipsthumbnail failed");
+            return;
+        }
+    }
+    if (QDir(out.path()).entryList(QDir::Files).size() != kPictures) {
+        state.SkipWithError("vipsthumbnail did not write every thumbnail");
+    }
+    reportPictures(state);
+}
+BENCHMARK(BM_VipsThumbnailAnchor)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
+} // namespace
