@@ -10,6 +10,7 @@
 #include "composer/LanguageChange.h"
 #include "composer/MainFormLayout.h"
 #include "composer/StartupSequence.h"
+#include "composer/model/MusicList.h"
 #include "composer/model/ShowFolderNames.h"
 #include "composer/model/ShowStore.h"
 #include "composer/model/SourceFolderLoader.h"
@@ -196,6 +197,7 @@ void TMainForm::FormCreate()
     FScreensaverFolder = m_model.folders.screensaverFolder;
 
     setupPictureSource();
+    setupMusicList();
     applyFixedCaptions();
     applyNumberedCaptions();
     BrindeluxPageControl->setCurrentIndex(0);

@@ -34,6 +34,7 @@ class QButtonGroup;
 namespace vx {
 
 struct StartupContext;
+class MusicList;
 class ShowStore;
 class TExportForm;
 class TNewForm;
@@ -296,6 +297,8 @@ public:
 
     // Picture count "0", music time "0 min", CD size "0 Mb".
     void ResetShowInfo();
+    // Picture count, show time, music time and CD size from the open show.
+    void UpdateShowInfo();
     // Shows the steps when a show is open, the start panel otherwise.
     void UpdateShowState();
 
@@ -359,6 +362,8 @@ private:
     void stepShown(int index);
     void setupShowStore();
     void setupPictureSource();
+    void setupMusicList();
+    QList<int> selectedAudioRows() const;
     void showOpened();
     void pictureCountChanged();
     void showPreviewOfFirstPicture();
@@ -371,6 +376,7 @@ private:
     bool m_changingStep = false;
     ShowModel m_model;
     std::unique_ptr<ShowStore> m_store;
+    std::unique_ptr<MusicList> m_music;
     ProgramSettings m_programSettings;
     TOpenForm* m_openForm = nullptr;
     TNewForm* m_newForm = nullptr;

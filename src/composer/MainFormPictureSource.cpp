@@ -168,6 +168,7 @@ void TMainForm::AddPicturesToShow(const QStringList& paths)
         m_store->SavePictureList();
     }
     pictureCountChanged();
+    UpdateShowInfo();
     PicProgressBar->hide();
 }
 

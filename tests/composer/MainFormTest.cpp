@@ -451,6 +451,44 @@ TEST_F(MainFormTest, BrowsingAFolderFillsTheSourceGridAndPicturesJoinTheShow)
     EXPECT_TRUE(QFileInfo::exists(form.model().FShowFolder + "/Pictures.ini"));
 }
 
+// One second of silence as 16-bit stereo PCM at 44100 Hz.
+QByteArray silentWav()
+{
+    const quint32 rate = 44100, channels = 2, bytes = rate * channels * 2;
+    QByteArray wav;
+    const auto u32 = [&](quint32 v) { wav.append(reinterpret_cast<const char*>(&v), 4); };
+    const auto u16 = [&](quint16 v) { wav.append(reinterpret_cast<const char*>(&v), 2); };
+    wav += "RIFF";
+    u32(36 + bytes);
+    wav += "WAVEfmt ";
+    u32(16);
+    u16(1);
+    u16(channels);
+    u32(rate);
+    u32(rate * channels * 2);
+    u16(channels * 2);
+    u16(16);
+    wav += "data";
+    u32(bytes);
+    wav.append(QByteArray(bytes, '\0'));
+    return wav;
+}
+
+TEST_F(MainFormTest, MusicJoinsTheShowAndTheInfoFollows)
+{
+    vx::TMainForm& form = make("ENGLISH");
+    form.CreateNewShow("Sounds");
+    const QString music = vx::test::freshDir("music");
+    vx::test::writeRaw(music + "quiet.wav", silentWav());
+    vx::ScriptedPrompter prompter;
+    prompter.answerFiles({ music + "quiet.wav" });
+    form.AddMusicBitBtn->click();
+    ASSERT_EQ(form.model().audio().count(), 1) << prompter.messages().join("|").toStdString();
+    EXPECT_TRUE(QFileInfo::exists(form.model().FShowFolder + "/quiet.wav"));
+    EXPECT_EQ(form.AudioCountLabel->text(), "1");
+    EXPECT_FALSE(form.AudioTimeLabel->text().isEmpty());
+}
+
 TEST(MainFormLayout, InfoBoxAndEffectBar)
 {
     EXPECT_FALSE(vx::InfoBoxVisible(true, 453));
