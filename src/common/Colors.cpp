@@ -1,5 +1,7 @@
 #include "common/Colors.h"
 
+#include <limits>
+
 #include "common/NumberUtils.h"
 
 #include <QGuiApplication>
@@ -205,6 +207,21 @@ ColorRef GradientColorAt(const QList<ColorRef>& stops, int step, int total)
             channel(blueOf(from), blueOf(to)));
     }
     return resolveColor(stops.last());
+}
+
+QString ColorToDecimalText(ColorRef color)
+{
+    return QString::number(qint32(color));
+}
+
+ColorRef ColorFromDecimalText(const QString& text, ColorRef fallback)
+{
+    bool ok = false;
+    const qint64 number = text.trimmed().toLongLong(&ok, 10);
+    if (!ok || number < std::numeric_limits<qint32>::min() || number > std::numeric_limits<quint32>::max()) {
+        return fallback;
+    }
+    return ColorRef(quint32(number));
 }
 
 } // namespace vx

@@ -69,4 +69,10 @@ ColorRef InvertColor(ColorRef color);
 // below 2 or a single stop gives the first stop, no stops give black.
 ColorRef GradientColorAt(const QList<ColorRef>& stops, int step, int total);
 
+// A colour as the settings files hold it: a decimal number, written signed
+// as the Windows versions wrote it, read signed or unsigned. A text that is
+// no such number gives the fallback.
+QString ColorToDecimalText(ColorRef color);
+ColorRef ColorFromDecimalText(const QString& text, ColorRef fallback);
+
 } // namespace vx

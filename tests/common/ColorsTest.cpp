@@ -203,3 +203,29 @@ TEST(Colors, GradientColorAtWithThreeStopsTakesTheSegmentOfTheStep)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ColorsDecimalText, SettingsFilesHoldSignedDecimals)
+{
+    struct Case {
+        const char* text;
+        vx::ColorRef expected;
+    } cases[] = {
+        { "0", 0 },
+        { "16777215", 16777215 },
+        { "-2147483643", 0x80000005u }, // a system colour as Windows wrote it
+        { "2147483653", 0x80000005u },
+        { " 255 ", 255 },
+        { "", 7 },
+        { "red", 7 },
+        { "4294967296", 7 },
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(vx::ColorFromDecimalText(QString::fromLatin1(c.text), 7), c.expected) << c.text;
+    }
+    EXPECT_EQ(vx::ColorToDecimalText(0x80000005u), "-2147483643");
+    EXPECT_EQ(vx::ColorToDecimalText(16777215), "16777215");
+}
+
+} // namespace

@@ -31,17 +31,7 @@ QString trueFalse(bool value)
 // signed, so a system colour arrives negative; unsigned numbers are taken too.
 ColorRef readColor(const TIniFile& ini, const QString& key, ColorRef defaultValue)
 {
-    bool ok = false;
-    const qint64 number = ini.ReadString(kSection, key, QString()).toLongLong(&ok, 10);
-    if (!ok || number < std::numeric_limits<qint32>::min() || number > std::numeric_limits<quint32>::max()) {
-        return defaultValue;
-    }
-    return ColorRef(quint32(number));
-}
-
-QString colorText(ColorRef color)
-{
-    return QString::number(qint32(color));
+    return ColorFromDecimalText(ini.ReadString(kSection, key, QString()), defaultValue);
 }
 
 // Calls pair(show value, settings value) for each setting of the open show
@@ -123,8 +113,8 @@ void WriteProgramSettingsFile(const QString& path, const ProgramSettings& s)
     text(kManuell, trueFalse(s.fullscreen && s.manual));
     text(kPictureTextVisible, trueFalse(s.captionsVisible));
     text(kFileNameVisible, trueFalse(s.fileNamesVisible));
-    text(kBKGColor, colorText(s.backgroundColor));
-    text(kTextColor, colorText(s.textColor));
+    text(kBKGColor, ColorToDecimalText(s.backgroundColor));
+    text(kTextColor, ColorToDecimalText(s.textColor));
     number(kEffect, s.effect);
     number(kSlidespeed, 4);
     text(kPicSource, s.picSource);

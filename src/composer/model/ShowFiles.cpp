@@ -35,19 +35,9 @@ QString boolText(bool value)
 
 // Colours are stored as the signed decimal the Windows versions wrote, so that
 // a system colour (high bit set) reads as a negative number there too.
-QString colorText(ColorRef color)
-{
-    return QString::number(qint32(color));
-}
-
 ColorRef readColor(const TIniFile& ini, const QString& key, ColorRef defaultValue)
 {
-    bool ok = false;
-    const qint64 value = ini.ReadString(PlayerSettings::kSection, key, QString()).toLongLong(&ok);
-    if (!ok || value < INT32_MIN || value > UINT32_MAX) {
-        return defaultValue;
-    }
-    return ColorRef(quint32(value));
+    return ColorFromDecimalText(ini.ReadString(PlayerSettings::kSection, key, QString()), defaultValue);
 }
 
 void writePlayerSettings(TIniFile& ini, const PlayerSettings& s)
@@ -58,8 +48,8 @@ void writePlayerSettings(TIniFile& ini, const PlayerSettings& s)
     ini.WriteString(section, PlayerSettings::kManuell, boolText(s.fullscreen && s.manual));
     ini.WriteString(section, PlayerSettings::kPictureTextVisible, boolText(s.captionsVisible));
     ini.WriteString(section, PlayerSettings::kFileNameVisible, boolText(s.fileNamesVisible));
-    ini.WriteString(section, PlayerSettings::kBKGColor, colorText(s.backgroundColor));
-    ini.WriteString(section, PlayerSettings::kTextColor, colorText(s.textColor));
+    ini.WriteString(section, PlayerSettings::kBKGColor, ColorToDecimalText(s.backgroundColor));
+    ini.WriteString(section, PlayerSettings::kTextColor, ColorToDecimalText(s.textColor));
     ini.WriteInteger(section, PlayerSettings::kEffect, s.effect);
     ini.WriteInteger(section, PlayerSettings::kTextOffset, s.textOffset);
 }
