@@ -143,11 +143,7 @@ void TMainForm::showPreviewOfFirstPicture()
         return;
     }
     const PictureRow& first = m_model.pictures().row(0);
-    const QImage picture = JpegToBmp(first.path);
-    if (!picture.isNull()) {
-        LEADImage2->setPixmap(QPixmap::fromImage(
-            picture.scaled(LEADImage2->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
-    }
+    PreviewPicture(first.path, true);
     TextLabel->setText(LangText(596) + QLatin1Char(' ') + first.text);
     m_model.FCurrentRow = 0;
 }

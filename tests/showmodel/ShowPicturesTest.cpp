@@ -145,11 +145,6 @@ TEST(ShowPicturesTest, ThumbnailNames)
 {
     EXPECT_EQ(ShowThumbnailName(QStringLiteral("/shows/Vilmora_0001/my.photo.JPG")),
         QStringLiteral("/shows/Vilmora_0001/_THUMB_my.photo.JPG"));
-    const QString source = QStringLiteral("/pics/Größe (1).JPG");
-    const QString expected
-        = QStringLiteral("/work/thumbs/") + MakeFileNameSafe(source) + QStringLiteral(".jpg");
-    EXPECT_EQ(SourceThumbnailName(QStringLiteral("/work/"), source), expected);
-    EXPECT_EQ(SourceThumbnailName(QStringLiteral("/work"), source), expected);
 }
 
 TEST(ShowPicturesTest, ThumbnailIs70HighWithWhiteMarksAnd422AndTheExifBlock)

@@ -203,12 +203,6 @@ QString ShowThumbnailName(const QString& picturePath)
     return folderPart(picturePath) + QStringLiteral("_THUMB_") + FileNameOfPath(picturePath);
 }
 
-QString SourceThumbnailName(const QString& workFolder, const QString& picturePath)
-{
-    return withTrailingSlash(workFolder) + QStringLiteral("thumbs/") + MakeFileNameSafe(picturePath)
-        + QStringLiteral(".jpg");
-}
-
 PictureFacts MakeThumbnailFile(
     const QString& picturePath, const QString& thumbnailPath, const QString& tempFolder, int height)
 {

@@ -25,9 +25,6 @@ struct PictureFacts {
 
 // The thumbnail of a picture of a show: its folder + "_THUMB_" + its file name.
 QString ShowThumbnailName(const QString& picturePath);
-// The source grid's cached thumbnail: work folder + "thumbs/" +
-// MakeFileNameSafe(full path) + ".jpg".
-QString SourceThumbnailName(const QString& workFolder, const QString& picturePath);
 
 // Makes a thumbnail `height` pixels high (width rounded to keep the aspect),
 // with the two white 2x2 marks (bottom left, top right), as a 4:2:2 JPEG with
