@@ -1,10 +1,22 @@
 #include "composer/GridDelegates.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QItemSelectionModel>
 #include <QPainter>
 
 namespace vx {
+
+QList<int> SelectedRows(const QAbstractItemView* grid)
+{
+    QList<int> rows;
+    for (const QModelIndex& index : grid->selectionModel()->selectedRows()) {
+        rows << index.row();
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
 
 ComboDelegate::ComboDelegate(QStringList items, bool editable, QObject* parent)
     : QStyledItemDelegate(parent)

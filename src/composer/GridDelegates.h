@@ -3,7 +3,12 @@
 #include <QStringList>
 #include <QStyledItemDelegate>
 
+class QAbstractItemView;
+
 namespace vx {
+
+// The rows of a grid's selection, in rising order.
+QList<int> SelectedRows(const QAbstractItemView* grid);
 
 // A cell edited through a drop-down list; editable lets the user type a value
 // that is not in the list.

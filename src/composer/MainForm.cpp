@@ -12,6 +12,7 @@
 #include "composer/StartupSequence.h"
 #include "composer/model/MusicList.h"
 #include "composer/model/ShowFolderNames.h"
+#include "composer/model/PictureListEditor.h"
 #include "composer/model/ShowStore.h"
 #include "composer/model/SourceFolderLoader.h"
 #include "platform/Prompter.h"
@@ -198,6 +199,7 @@ void TMainForm::FormCreate()
 
     setupPictureSource();
     setupMusicList();
+    setupPictureList();
     applyFixedCaptions();
     applyNumberedCaptions();
     BrindeluxPageControl->setCurrentIndex(0);
@@ -1411,6 +1413,9 @@ void TMainForm::keyPressEvent(QKeyEvent* event)
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event)
 {
+    if (InputGrid && (watched == InputGrid || watched == InputGrid->viewport()) && pictureListEvent(event)) {
+        return true;
+    }
     if (watched == OpenGrid && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
         auto* key = static_cast<QKeyEvent*>(event);
         const bool press = event->type() == QEvent::KeyPress;

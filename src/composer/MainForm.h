@@ -35,6 +35,7 @@ namespace vx {
 
 struct StartupContext;
 class MusicList;
+class PictureListEditor;
 class ShowStore;
 class TExportForm;
 class TNewForm;
@@ -88,6 +89,22 @@ public:
     void AddPicturesToShow(const QStringList& paths);
     // Starts reading a folder into the source grid, stopping a running read first.
     void LoadSourceFolder(const QString& folder);
+    // The commands on the show's picture list.
+    void BtnAddMarkedClick(); // the marked source pictures join the show
+    void BtnAddAllClick(); // every source picture joins the show
+    void BtnRemoveMarkedClick();
+    void BtnRemoveAllClick();
+    void RemovePicturesByCaption(bool withCaption);
+    void RemovePicturesBelowStars(int stars);
+    void MoveUpBtnClick(int delta); // -1 up, +1 down
+    void duplicatepicture1Click();
+    void copyPopupPopup(); // captions and show entries of the grid's pop-up menu
+    void CopySelectedToShow(const QString& folderName);
+    void InputGridDataChange(); // the picture buttons follow the number of rows
+    QMenu* Copypopup = nullptr;
+    QAction* selectall1 = nullptr;
+    QAction* unselectall1 = nullptr;
+    QMenu* copyselectedto1 = nullptr;
     // Shows a picture in the large preview (nothing when it is shown already, unless forced).
     void PreviewPicture(const QString& path, bool force);
     QString FPreviewPicture;
@@ -363,7 +380,12 @@ private:
     void setupShowStore();
     void setupPictureSource();
     void setupMusicList();
-    QList<int> selectedAudioRows() const;
+    void setupPictureList();
+    void selectPictureRows(const QList<int>& rows);
+    void addSourcePictures(const QList<int>& sourceRows, int dropRow);
+    void afterPicturesAdded(const QList<int>& rows);
+    int pictureRowAt(const QPoint& pos) const;
+    bool pictureListEvent(QEvent* event);
     void showOpened();
     void pictureCountChanged();
     void showPreviewOfFirstPicture();
@@ -377,6 +399,7 @@ private:
     ShowModel m_model;
     std::unique_ptr<ShowStore> m_store;
     std::unique_ptr<MusicList> m_music;
+    std::unique_ptr<PictureListEditor> m_pictureList;
     ProgramSettings m_programSettings;
     TOpenForm* m_openForm = nullptr;
     TNewForm* m_newForm = nullptr;

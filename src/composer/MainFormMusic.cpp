@@ -2,6 +2,8 @@
 
 #include "composer/MainForm.h"
 
+#include "composer/GridDelegates.h"
+
 #include "composer/CheckAudioForm.h"
 #include "composer/model/MusicList.h"
 #include "composer/model/ShowStore.h"
@@ -39,10 +41,10 @@ void TMainForm::setupMusicList()
 
     connect(AddMusicBitBtn, &QPushButton::clicked, this, [this] { m_music->OpenAudioBitBtnClick(); });
     connect(DeleteMusicBitBtn, &QPushButton::clicked, this,
-        [this] { m_music->DeleteAudioBitBtnClick(selectedAudioRows()); });
+        [this] { m_music->DeleteAudioBitBtnClick(SelectedRows(AudioGrid)); });
     connect(StartRipperBitBtn, &QPushButton::clicked, this, [this] { m_music->StartRipper(); });
     connect(AudioInfoBitBtn, &QPushButton::clicked, this, [this] {
-        const QString file = m_music->SelectedAudioFile(selectedAudioRows());
+        const QString file = m_music->SelectedAudioFile(SelectedRows(AudioGrid));
         if (file.isEmpty()) {
             return;
         }
@@ -57,16 +59,6 @@ void TMainForm::setupMusicList()
     // not part of the program yet.
     PlayBitBtn->setEnabled(false);
     StopBitBtn->setEnabled(false);
-}
-
-QList<int> TMainForm::selectedAudioRows() const
-{
-    QList<int> rows;
-    for (const QModelIndex& index : AudioGrid->selectionModel()->selectedRows()) {
-        rows << index.row();
-    }
-    std::sort(rows.begin(), rows.end());
-    return rows;
 }
 
 void TMainForm::UpdateShowInfo()

@@ -21,6 +21,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -449,6 +450,67 @@ TEST_F(MainFormTest, BrowsingAFolderFillsTheSourceGridAndPicturesJoinTheShow)
     EXPECT_TRUE(form.model().showModified());
     EXPECT_EQ(form.PicNrLabel->text(), "2");
     EXPECT_TRUE(QFileInfo::exists(form.model().FShowFolder + "/Pictures.ini"));
+}
+
+TEST_F(MainFormTest, PictureListCommandsFromTheWindow)
+{
+    vx::TMainForm& form = make("ENGLISH");
+    const QString pictures = vx::test::freshDir("listpictures");
+    QImage image(300, 200, QImage::Format_RGB32);
+    for (const char* name : { "a.jpg", "b.jpg", "c.jpg", "d.jpg" }) {
+        image.fill(QColor(name[0], 90, 160));
+        vx::writeJpeg(image, pictures + name, 90);
+    }
+    form.CreateNewShow("Market");
+    QSignalSpy finished(form.LoadPicsThread, &vx::SourceFolderLoader::finished);
+    form.LoadSourceFolder(pictures);
+    ASSERT_TRUE(finished.wait(10000));
+    EXPECT_FALSE(form.RemoveMarkedBtn->isEnabled());
+
+    vx::ScriptedPrompter prompter;
+    form.OpenGrid->clearSelection();
+    form.BtnAddMarkedClick();
+    EXPECT_EQ(prompter.messages(), QStringList { vx::LangText(10004) });
+    form.OpenGrid->selectionModel()->select(form.model().source().index(0, 0),
+        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    form.OpenGrid->selectionModel()->select(form.model().source().index(2, 0),
+        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    form.BtnAddMarkedClick();
+    form.BtnAddAllClick();
+    ASSERT_EQ(form.model().pictures().count(), 6);
+    EXPECT_TRUE(form.RemoveMarkedBtn->isEnabled());
+    EXPECT_EQ(form.ZielfensterLabel->text(), "In the show: 6 pictures");
+
+    // Removing asks first; No keeps everything.
+    form.InputGrid->selectRow(1);
+    prompter.answerButton(vx::No);
+    form.BtnRemoveMarkedClick();
+    EXPECT_EQ(form.model().pictures().count(), 6);
+    prompter.answerButton(vx::Yes);
+    form.BtnRemoveMarkedClick();
+    EXPECT_EQ(form.model().pictures().count(), 5);
+
+    // Moving and sorting through the window.
+    form.InputGrid->selectRow(4);
+    form.MoveUpBtnClick(-1);
+    EXPECT_EQ(form.InputGrid->selectionModel()->selectedRows().first().row(), 3);
+    for (QAction* entry : form.SortDSPopup->actions()) {
+        if (entry->data().toInt() == 617) {
+            entry->trigger();
+        }
+    }
+    QStringList names;
+    for (const vx::PictureRow& row : form.model().pictures().rows()) {
+        names << row.fileName;
+    }
+    EXPECT_EQ(names, (QStringList { "a", "A_1", "b", "C_1", "d" })); // copies of a name get a number
+
+    // Removing everything asks its own question and empties the list.
+    prompter.answerButton(vx::Yes);
+    form.BtnRemoveAllClick();
+    EXPECT_EQ(form.model().pictures().count(), 0);
+    EXPECT_TRUE(form.model().FDiscardShow);
+    EXPECT_FALSE(form.MoveUpBtn->isEnabled());
 }
 
 // One second of silence as 16-bit stereo PCM at 44100 Hz.

@@ -339,6 +339,14 @@ SourceTable::SourceTable(QObject* parent)
 {
 }
 
+Qt::ItemFlags SourceTable::flags(const QModelIndex& index) const
+{
+    if (!isCell(index)) {
+        return Qt::NoItemFlags;
+    }
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
+}
+
 QVariant SourceTable::fieldValue(const SourceRow& row, int column) const
 {
     switch (column) {

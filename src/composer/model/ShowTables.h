@@ -109,10 +109,12 @@ protected:
     QVariant fieldValue(const AudioRow& row, int column) const override;
 };
 
+// OpenGrid's rows; they can be dragged into the picture grid.
 class SourceTable : public RowTable<SourceRow> {
     Q_OBJECT
 public:
     explicit SourceTable(QObject* parent = nullptr);
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 protected:
     QVariant fieldValue(const SourceRow& row, int column) const override;
