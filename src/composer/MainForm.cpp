@@ -11,8 +11,8 @@
 #include "composer/MainFormLayout.h"
 #include "composer/StartupSequence.h"
 #include "composer/model/MusicList.h"
-#include "composer/model/ShowFolderNames.h"
 #include "composer/model/PictureListEditor.h"
+#include "composer/model/ShowFolderNames.h"
 #include "composer/model/ShowStore.h"
 #include "composer/model/SourceFolderLoader.h"
 #include "platform/Prompter.h"
@@ -1414,6 +1414,9 @@ void TMainForm::keyPressEvent(QKeyEvent* event)
 bool TMainForm::eventFilter(QObject* watched, QEvent* event)
 {
     if (InputGrid && (watched == InputGrid || watched == InputGrid->viewport()) && pictureListEvent(event)) {
+        return true;
+    }
+    if (AudioGrid && (watched == AudioGrid || watched == AudioGrid->viewport()) && musicListEvent(event)) {
         return true;
     }
     if (watched == OpenGrid && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {

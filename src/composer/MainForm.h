@@ -101,6 +101,8 @@ public:
     void copyPopupPopup(); // captions and show entries of the grid's pop-up menu
     void CopySelectedToShow(const QString& folderName);
     void InputGridDataChange(); // the picture buttons follow the number of rows
+    // A music row dragged onto row dropRow goes before it; -1: to the end.
+    void MoveMusicRow(int from, int dropRow);
     QMenu* Copypopup = nullptr;
     QAction* selectall1 = nullptr;
     QAction* unselectall1 = nullptr;
@@ -386,6 +388,7 @@ private:
     void afterPicturesAdded(const QList<int>& rows);
     int pictureRowAt(const QPoint& pos) const;
     bool pictureListEvent(QEvent* event);
+    bool musicListEvent(QEvent* event);
     void showOpened();
     void pictureCountChanged();
     void showPreviewOfFirstPicture();

@@ -8,8 +8,11 @@
 #include "composer/model/MusicList.h"
 #include "composer/model/ShowStore.h"
 
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QGroupBox>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
@@ -59,6 +62,64 @@ void TMainForm::setupMusicList()
     // not part of the program yet.
     PlayBitBtn->setEnabled(false);
     StopBitBtn->setEnabled(false);
+
+    // Rows are dragged into a new place; Del removes the selected ones.
+    AudioGrid->setDragEnabled(true);
+    AudioGrid->setAcceptDrops(true);
+    AudioGrid->setDropIndicatorShown(true);
+    AudioGrid->setDragDropMode(QAbstractItemView::DragDrop);
+    AudioGrid->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    AudioGrid->viewport()->installEventFilter(this);
+    AudioGrid->installEventFilter(this);
+}
+
+bool TMainForm::musicListEvent(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto* drag = static_cast<QDragMoveEvent*>(event);
+        if (drag->source() == AudioGrid) {
+            // The row is moved here, never by the view.
+            drag->setDropAction(Qt::CopyAction);
+            drag->accept();
+        }
+        return false;
+    }
+    case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        if (drop->source() != AudioGrid) {
+            return false;
+        }
+        drop->setDropAction(Qt::CopyAction);
+        drop->accept();
+        const QList<int> rows = SelectedRows(AudioGrid);
+        if (!rows.isEmpty()) {
+            MoveMusicRow(rows.first(), AudioGrid->indexAt(drop->position().toPoint()).row());
+        }
+        return true;
+    }
+    case QEvent::KeyPress:
+        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
+            m_music->DeleteAudioBitBtnClick(SelectedRows(AudioGrid));
+            return true;
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
+void TMainForm::MoveMusicRow(int from, int dropRow)
+{
+    const int count = m_model.audio().count();
+    // Dropped onto a row the music goes before it; below the last row, to the end.
+    int to = dropRow < 0 || dropRow >= count ? count - 1 : dropRow;
+    if (dropRow >= 0 && from < dropRow) {
+        to = dropRow - 1;
+    }
+    m_music->MoveAudioRow(from, to);
+    AudioGrid->selectRow(to);
 }
 
 void TMainForm::UpdateShowInfo()

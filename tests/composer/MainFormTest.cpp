@@ -1,4 +1,5 @@
 #include "composer/MainForm.h"
+#include "common/AtomicFile.h"
 #include "common/FileFixtures.h"
 #include "common/Language.h"
 #include "composer/MainFormLayout.h"
@@ -541,14 +542,25 @@ TEST_F(MainFormTest, MusicJoinsTheShowAndTheInfoFollows)
     vx::TMainForm& form = make("ENGLISH");
     form.CreateNewShow("Sounds");
     const QString music = vx::test::freshDir("music");
-    vx::test::writeRaw(music + "quiet.wav", silentWav());
+    for (const char* name : { "quiet.wav", "calm.wav", "still.wav" }) {
+        vx::test::writeRaw(music + name, silentWav());
+    }
     vx::ScriptedPrompter prompter;
-    prompter.answerFiles({ music + "quiet.wav" });
+    prompter.answerFiles({ music + "quiet.wav", music + "calm.wav", music + "still.wav" });
     form.AddMusicBitBtn->click();
-    ASSERT_EQ(form.model().audio().count(), 1) << prompter.messages().join("|").toStdString();
+    ASSERT_EQ(form.model().audio().count(), 3) << prompter.messages().join("|").toStdString();
     EXPECT_TRUE(QFileInfo::exists(form.model().FShowFolder + "/quiet.wav"));
-    EXPECT_EQ(form.AudioCountLabel->text(), "1");
+    EXPECT_EQ(form.AudioCountLabel->text(), "3");
     EXPECT_FALSE(form.AudioTimeLabel->text().isEmpty());
+
+    // A row dragged onto another goes before it; below the last row, to the end.
+    const QString list = form.model().FShowFolder + "/Audio.ini";
+    form.MoveMusicRow(0, 2);
+    EXPECT_EQ(vx::readLineFile(list), (QStringList { "calm.wav", "quiet.wav", "still.wav" }));
+    form.MoveMusicRow(2, 0);
+    EXPECT_EQ(vx::readLineFile(list), (QStringList { "still.wav", "calm.wav", "quiet.wav" }));
+    form.MoveMusicRow(0, -1);
+    EXPECT_EQ(vx::readLineFile(list), (QStringList { "calm.wav", "quiet.wav", "still.wav" }));
 }
 
 TEST(MainFormLayout, InfoBoxAndEffectBar)

@@ -314,6 +314,17 @@ AudioTable::AudioTable(QObject* parent)
 {
 }
 
+Qt::ItemFlags AudioTable::flags(const QModelIndex& index) const
+{
+    if (!index.isValid()) {
+        return Qt::ItemIsDropEnabled;
+    }
+    if (!isCell(index)) {
+        return Qt::NoItemFlags;
+    }
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
+}
+
 QVariant AudioTable::fieldValue(const AudioRow& row, int column) const
 {
     switch (column) {

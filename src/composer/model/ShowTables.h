@@ -100,10 +100,12 @@ protected:
     QVariant fieldValue(const PictureRow& row, int column) const override;
 };
 
+// AudioGrid's rows, in play order; they can be dragged into another place.
 class AudioTable : public RowTable<AudioRow> {
     Q_OBJECT
 public:
     explicit AudioTable(QObject* parent = nullptr);
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 protected:
     QVariant fieldValue(const AudioRow& row, int column) const override;
