@@ -154,6 +154,23 @@ TEST_F(MusicListTest, AddsCheckedFilesAsCopiesInTheShowFolder)
     EXPECT_EQ(audioIni(), QStringList({ "Intro.mp3", "Rain.wav", "Night.wma", "Outro.mp3" }));
 }
 
+TEST_F(MusicListTest, AnUntitledShowKeepsItsEarlierMusicWhenMoreIsAdded)
+{
+    VX_REQUIRE_FFMPEG();
+    // The rows still name the folder the show was opened from; its own
+    // folder does not exist yet.
+    const QString earlier = root + "opened/Intro.mp3";
+    copy(test::goodMp3(), earlier);
+    model.audio().setRows({ AudioRow { "Intro", {}, {}, {}, earlier, {} } });
+
+    add({ source("Rain.wav", test::goodWav()) });
+
+    EXPECT_TRUE(prompter.messages().isEmpty()) << prompter.messages().join(" | ").toStdString();
+    EXPECT_EQ(audioIni(), QStringList({ "Intro.mp3", "Rain.wav" }));
+    EXPECT_EQ(rowNames(), QStringList({ "Intro.mp3", "Rain.wav" }));
+    EXPECT_TRUE(QFileInfo::exists(earlier)); // the other show keeps its file
+}
+
 TEST_F(MusicListTest, CopyNameJoinsWordsAndDropsTheBlankBeforeMp3)
 {
     VX_REQUIRE_FFMPEG();

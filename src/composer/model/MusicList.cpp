@@ -239,6 +239,27 @@ void MusicList::OpenAudioBitBtnClick()
                 return;
             }
         }
+        // An untitled show's music still lies in the folder it was opened
+        // from until the show is saved: it comes along first, so that the
+        // list of the show's own folder keeps it.
+        if (listFile.isEmpty() && !files.isEmpty()) {
+            for (const AudioRow& row : m_model.audio().rows()) {
+                if (insideShowFolder(row.path) || !QFileInfo(row.path).isFile()) {
+                    continue;
+                }
+                const QString name = AudioCopyName(QFileInfo(row.path).fileName());
+                try {
+                    if (!QDir().mkpath(folder)) {
+                        throw FileError(folder, QStringLiteral("The folder cannot be created."));
+                    }
+                    copyReplacing(row.path, folder + name);
+                    list << name;
+                } catch (const FileError& error) {
+                    reportFileError(error);
+                    return;
+                }
+            }
+        }
         for (const QString& file : files) {
             m_model.markModified();
             FMusicChanged = true;
