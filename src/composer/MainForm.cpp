@@ -202,6 +202,7 @@ void TMainForm::FormCreate()
     setupPictureList();
     applyFixedCaptions();
     applyNumberedCaptions();
+    setupPictureSettings();
     BrindeluxPageControl->setCurrentIndex(0);
     connect(BrindeluxPageControl, &QTabWidget::currentChanged, this, &TMainForm::stepShown);
     connect(Open1BitBtn, &QPushButton::clicked, this, &TMainForm::OpenVilmora1XClick);

@@ -34,6 +34,7 @@ class QButtonGroup;
 namespace vx {
 
 struct StartupContext;
+class AudioPreview;
 class MusicList;
 class PictureListEditor;
 class ShowStore;
@@ -47,6 +48,9 @@ class GradientPage;
 // normal closing. Every settings write is already on disk when it returns
 // (INI and list files are written through before their calls return).
 [[noreturn]] void HardTerminate(int exitCode = 0);
+
+// "First select one or more pictures", in the program language.
+void ShowSelectFirstMessage();
 
 // The program's working window: a four-step wizard (pictures, music,
 // settings, create) around the open show. The show itself lives in the
@@ -103,6 +107,16 @@ public:
     void InputGridDataChange(); // the picture buttons follow the number of rows
     // A music row dragged onto row dropRow goes before it; -1: to the end.
     void MoveMusicRow(int from, int dropRow);
+    // Display time, transition and caption of many pictures.
+    void TextEditChange(); // the caption box edits the current picture's caption
+    void TextPopupPopup(); // captions of the "x seconds" entries
+    void ChooseEffectPopupPopup();
+    void TimeEntryClick(int entry);
+    void TextEntryClick(int entry);
+    void EffectEntryClick(int entry);
+    // The transition chosen in the effect strip, 0 when none is.
+    std::function<int()> ChosenStripEffect;
+    QLineEdit* TextEdit = nullptr; // the caption box under the preview
     QMenu* Copypopup = nullptr;
     QAction* selectall1 = nullptr;
     QAction* unselectall1 = nullptr;
@@ -254,6 +268,7 @@ public:
     QPushButton* PlayBitBtn = nullptr;
     QPushButton* StopBitBtn = nullptr;
     QLabel* AudioTrackLBL = nullptr;
+    AudioPreview* MediaPlayer1 = nullptr; // the music preview
     QPushButton* AdvGlowButton4 = nullptr; // previous
     QPushButton* AdvGlowButton2 = nullptr; // next
 
@@ -383,6 +398,7 @@ private:
     void setupPictureSource();
     void setupMusicList();
     void setupPictureList();
+    void setupPictureSettings();
     void selectPictureRows(const QList<int>& rows);
     void addSourcePictures(const QList<int>& sourceRows, int dropRow);
     void afterPicturesAdded(const QList<int>& rows);

@@ -7,6 +7,7 @@
 #include "composer/CheckAudioForm.h"
 #include "composer/model/MusicList.h"
 #include "composer/model/ShowStore.h"
+#include "platform/AudioPreview.h"
 
 #include <QDragMoveEvent>
 #include <QDropEvent>
@@ -51,6 +52,7 @@ void TMainForm::setupMusicList()
         if (file.isEmpty()) {
             return;
         }
+        MediaPlayer1->stop();
         TCheckAudioForm dialog(this);
         dialog.FFileName = file;
         dialog.FSidePicture = FResourcesFolder + FWizardPicture;
@@ -58,10 +60,22 @@ void TMainForm::setupMusicList()
         dialog.OpenHelp = [this] { Hilfedatei1XClick(); };
         dialog.exec();
     });
-    // The music preview plays through the video preview's player, which is
-    // not part of the program yet.
-    PlayBitBtn->setEnabled(false);
-    StopBitBtn->setEnabled(false);
+    // The music preview: the selected (last selected) row's file. The player
+    // lets go of its file whenever the list needs it, and when the page is left.
+    MediaPlayer1 = new AudioPreview(this);
+    h.closePlayer = [this] { MediaPlayer1->stop(); };
+    StopMusicPreview = [this] { MediaPlayer1->stop(); };
+    connect(PlayBitBtn, &QPushButton::clicked, this, [this] {
+        const QString file = m_music->SelectedAudioFile(SelectedRows(AudioGrid));
+        if (!file.isEmpty()) {
+            MediaPlayer1->play(file); // a file that cannot be played plays nothing
+        }
+    });
+    connect(StopBitBtn, &QPushButton::clicked, this, [this] {
+        if (!m_music->SelectedAudioFile(SelectedRows(AudioGrid)).isEmpty() && MediaPlayer1->isPlaying()) {
+            MediaPlayer1->stop();
+        }
+    });
 
     // Rows are dragged into a new place; Del removes the selected ones.
     AudioGrid->setDragEnabled(true);

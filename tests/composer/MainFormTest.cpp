@@ -6,6 +6,7 @@
 #include "composer/StartupSequence.h"
 #include "composer/model/ShowStore.h"
 #include "composer/model/SourceFolderLoader.h"
+#include "platform/AudioPreview.h"
 #include "platform/JpegIO.h"
 #include "platform/ScriptedPrompter.h"
 #include "support/TestEnv.h"
@@ -514,6 +515,68 @@ TEST_F(MainFormTest, PictureListCommandsFromTheWindow)
     EXPECT_FALSE(form.MoveUpBtn->isEnabled());
 }
 
+TEST_F(MainFormTest, TimesEffectsAndCaptionsOfManyPictures)
+{
+    vx::TMainForm& form = make("ENGLISH");
+    const QString pictures = vx::test::freshDir("settingpictures");
+    QImage image(300, 200, QImage::Format_RGB32);
+    QStringList files;
+    for (const char* name : { "summer_at_sea.jpg", "b.jpg", "c.jpg" }) {
+        image.fill(QColor(name[0], 90, 160));
+        vx::writeJpeg(image, pictures + name, 90);
+        files << pictures + name;
+    }
+    form.CreateNewShow("Settings");
+    form.AddPicturesToShow(files);
+    ASSERT_EQ(form.model().pictures().count(), 3);
+    const auto column = [&](vx::PictureColumn c) {
+        QStringList values;
+        for (int i = 0; i < 3; ++i) {
+            values << form.model().pictures().index(i, c).data(Qt::EditRole).toString();
+        }
+        return values;
+    };
+
+    vx::ScriptedPrompter prompter;
+    prompter.answerButton(vx::No);
+    form.TimeEntryClick(661); // all pictures: 5 sec, refused
+    EXPECT_EQ(column(vx::GTime), (QStringList { "4 sec", "4 sec", "4 sec" }));
+    prompter.answerButton(vx::Yes);
+    form.TimeEntryClick(661);
+    EXPECT_EQ(column(vx::GTime), (QStringList { "5 sec", "5 sec", "5 sec" }));
+    EXPECT_EQ(form.ShowTimeLabel->text(), "ca. 18 sec");
+
+    // Selected-only entries need a selection.
+    form.InputGrid->clearSelection();
+    form.EffectEntryClick(632);
+    EXPECT_EQ(prompter.messages().last(), "First select one or more Pictures");
+    form.InputGrid->selectRow(0);
+    prompter.answerButton(vx::Yes);
+    form.EffectEntryClick(633); // unselected pictures: random
+    prompter.answerButton(vx::Yes);
+    form.EffectEntryClick(632); // selected pictures: random
+    EXPECT_EQ(column(vx::GEffect), (QStringList { "Random", "Random", "Random" }));
+    prompter.answerButton(vx::Yes);
+    form.EffectEntryClick(634);
+    EXPECT_EQ(column(vx::GEffect), (QStringList { "deactivated", "deactivated", "deactivated" }));
+
+    prompter.answerButton(vx::Yes);
+    form.TextEntryClick(646); // selected pictures: file name as caption
+    EXPECT_EQ(column(vx::GText), (QStringList { "Summer At Sea", "", "" }));
+    EXPECT_EQ(form.TextEdit->text(), "Summer At Sea");
+    form.TextEdit->setText("Beach");
+    form.TextEditChange();
+    EXPECT_EQ(column(vx::GText).first(), "Beach");
+
+    // Grid edits are checked against the column's rules.
+    auto& table = form.model().pictures();
+    EXPECT_FALSE(table.setData(table.index(1, vx::GTime), "0"));
+    EXPECT_TRUE(table.setData(table.index(1, vx::GTime), "7"));
+    EXPECT_EQ(column(vx::GTime)[1], "7 sec");
+    EXPECT_FALSE(table.setData(table.index(1, vx::GEffect), "fade"));
+    EXPECT_TRUE(table.setData(table.index(1, vx::GEffect), "Fade"));
+}
+
 // One second of silence as 16-bit stereo PCM at 44100 Hz.
 QByteArray silentWav()
 {
@@ -561,6 +624,13 @@ TEST_F(MainFormTest, MusicJoinsTheShowAndTheInfoFollows)
     EXPECT_EQ(vx::readLineFile(list), (QStringList { "still.wav", "calm.wav", "quiet.wav" }));
     form.MoveMusicRow(0, -1);
     EXPECT_EQ(vx::readLineFile(list), (QStringList { "calm.wav", "quiet.wav", "still.wav" }));
+
+    // The preview plays the selected row and stops on Stop.
+    form.AudioGrid->selectRow(1);
+    form.PlayBitBtn->click();
+    EXPECT_TRUE(form.MediaPlayer1->isPlaying());
+    form.StopBitBtn->click();
+    EXPECT_FALSE(form.MediaPlayer1->isPlaying());
 }
 
 TEST(MainFormLayout, InfoBoxAndEffectBar)

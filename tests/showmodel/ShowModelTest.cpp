@@ -359,6 +359,7 @@ protected:
         row.time = "4 sec";
         row.text = "old";
         model.pictures().setRows({ row, row });
+        model.pictures().setEffectNames({ "Zufall", "Kreis", "Fade" });
     }
     QModelIndex cell(int column) const { return model.pictures().index(1, column); }
 
@@ -381,6 +382,14 @@ TEST_F(PictureEditTest, AGridEditStoresTheValueAndMarksTheShow)
     const QList<Case> cases = {
         { GEffect, "Kreis", true, "Kreis", true },
         { GTime, "7 sec", true, "7 sec", true },
+        { GTime, "7", true, "7 sec", true },
+        { GTime, "12 SEC", true, "12 SEC", true },
+        { GTime, "0", false, "4 sec", false },
+        { GTime, "-3 sec", false, "4 sec", false },
+        { GTime, "2.5", false, "4 sec", false },
+        { GTime, "", false, "4 sec", false },
+        { GEffect, "kreis", false, "Zufall", false }, // the drop-down's spelling only
+        { GEffect, "Spiral", false, "Zufall", false },
         { GText, "new caption", true, "new caption", true },
         { GText, QString(100, u'c'), true, QString(90, u'c'), true },
         { GText, QString(90, u'c'), true, QString(90, u'c'), true },

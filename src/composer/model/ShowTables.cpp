@@ -1,5 +1,7 @@
 #include "composer/model/ShowTables.h"
 
+#include "composer/model/PictureSettings.h"
+
 #include <QImage>
 
 #include <algorithm>
@@ -291,7 +293,19 @@ bool PictureTable::setData(const QModelIndex& index, const QVariant& value, int 
     if (role != Qt::EditRole || !isCell(index) || !isEditableColumn(index.column())) {
         return false;
     }
-    const QVariant stored = index.column() == GText ? QVariant(cutCaption(value.toString())) : value;
+    QVariant stored = value;
+    if (index.column() == GText) {
+        stored = cutCaption(value.toString());
+    } else if (index.column() == GTime) {
+        const std::optional<QString> time = AcceptedTimeText(value.toString());
+        if (!time) {
+            return false;
+        }
+        stored = *time;
+    } else if (index.column() == GEffect && !m_effectNames.isEmpty()
+        && !m_effectNames.contains(value.toString(), Qt::CaseSensitive)) {
+        return false;
+    }
     if (assignPictureField(m_rows[std::size_t(index.row())], index.column(), stored)) {
         emit dataChanged(index, index);
         emit rowEdited(index.row());

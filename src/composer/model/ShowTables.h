@@ -80,7 +80,9 @@ extern template class RowTable<AudioRow>;
 extern template class RowTable<SourceRow>;
 
 // InputGrid's rows. GEffect, GTime and GText can be edited in the grid (a
-// caption is cut to kMaxCaptionLength characters); an edit that changes a
+// caption is cut to kMaxCaptionLength characters, a time must be a whole
+// number above 0 and gets " sec", an effect must be one of the effect
+// names); a refused edit keeps the old value, and an edit that changes a
 // value emits rowEdited so that the show is marked as changed. Rows can be
 // dragged and dropped onto, and a drop below the last row appends.
 class PictureTable : public RowTable<PictureRow> {
@@ -92,12 +94,18 @@ public:
     // Changes one field of a row (column as above) and tells the views; it is
     // not an edit of the user and emits no rowEdited. GPosition is derived and ignored.
     void setField(int row, PictureColumn column, const QVariant& value);
+    // The transition names an edit of GEffect must match exactly (the
+    // column's drop-down entries); an empty list accepts any name.
+    void setEffectNames(const QStringList& names) { m_effectNames = names; }
 
 signals:
     void rowEdited(int row);
 
 protected:
     QVariant fieldValue(const PictureRow& row, int column) const override;
+
+private:
+    QStringList m_effectNames;
 };
 
 // AudioGrid's rows, in play order; they can be dragged into another place.

@@ -1,0 +1,259 @@
+// Step 1's display time, transition and caption of the pictures: the grid's
+// cells, the caption box, and the menus that set them for many pictures.
+
+#include "composer/MainForm.h"
+
+#include "common/Language.h"
+#include "common/LanguageLiterals.h"
+#include "composer/GridDelegates.h"
+#include "composer/TimeSelectForm.h"
+#include "composer/model/PictureSettings.h"
+#include "effects/TransitionNames.h"
+#include "platform/Prompter.h"
+
+#include <QCursor>
+#include <QFrame>
+#include <QItemSelectionModel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableView>
+
+namespace vx {
+
+namespace {
+
+// Entries of the menus that have no numbered text of their own.
+enum : int {
+    kAllSecondsChosen = -1,
+    kSelectedSecondsChosen = -2,
+    kChosenEffectForAll = -3,
+    kChosenEffectForSelected = -4,
+    kChosenEffectForUnselected = -5,
+};
+
+bool askSure()
+{
+    return Prompter::current().messageBox(LangText(2203), QString(), Yes | No, PromptIcon::Question) == Yes;
+}
+
+} // namespace
+
+void ShowSelectFirstMessage()
+{
+    Prompter::current().showMessage(pickByLanguage(CurrentLanguage(),
+        { .german = QStringLiteral("Wählen Sie zuerst ein oder mehrere Bilder aus"),
+            .english = QStringLiteral("First select one or more Pictures"),
+            .italian = QStringLiteral("Prima seleziona uno o più immagini"),
+            .spanish = QStringLiteral("En primer lugar, seleccione una o más imágenes"),
+            .french = QStringLiteral("Tout d abord sélectionner une ou plusieurs Images") }));
+}
+
+void TMainForm::setupPictureSettings()
+{
+    // The effect column offers the transition names in the program language,
+    // and an edit must match one of them exactly.
+    const QStringList effects = IsGerman() ? EffectGridListGerman() : EffectGridList();
+    if (auto* combo = qobject_cast<ComboDelegate*>(InputGrid->itemDelegateForColumn(GEffect))) {
+        combo->setItems(effects);
+    }
+    m_model.pictures().setEffectNames(effects);
+
+    // The caption box under the preview edits the current picture's caption.
+    TextEdit = new QLineEdit(TextPanel);
+    TextEdit->setObjectName(QStringLiteral("TextEdit"));
+    TextEdit->setMaxLength(kMaxCaptionLength);
+    TextPanel->layout()->addWidget(TextEdit);
+    connect(TextEdit, &QLineEdit::textEdited, this, &TMainForm::TextEditChange);
+    connect(InputGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+        [this](const QModelIndex& current) {
+            if (current.isValid()) {
+                m_model.FCurrentRow = current.row();
+                TextEdit->setText(m_model.pictures().row(current.row()).text);
+            }
+        });
+    // A changed time changes the show's time.
+    connect(&m_model.pictures(), &QAbstractItemModel::dataChanged, this,
+        [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+            if (topLeft.column() <= GTime && bottomRight.column() >= GTime) {
+                UpdateShowInfo();
+            }
+        });
+
+    TimePopup->addSeparator();
+    TimePopup->addAction(QString())->setData(kAllSecondsChosen);
+    TimePopup->addAction(QString())->setData(kSelectedSecondsChosen);
+    connect(TimePopup, &QMenu::aboutToShow, this, &TMainForm::TextPopupPopup);
+    connect(TimePopup, &QMenu::triggered, this,
+        [this](QAction* entry) { TimeEntryClick(entry->data().toInt()); });
+    connect(TextPopup, &QMenu::triggered, this,
+        [this](QAction* entry) { TextEntryClick(entry->data().toInt()); });
+
+    QAction* first = ChooseEffectPopup->actions().value(0);
+    for (int entry : { kChosenEffectForAll, kChosenEffectForSelected, kChosenEffectForUnselected }) {
+        auto* action = new QAction(ChooseEffectPopup);
+        action->setData(entry);
+        ChooseEffectPopup->insertAction(first, action);
+    }
+    connect(ChooseEffectPopup, &QMenu::aboutToShow, this, &TMainForm::ChooseEffectPopupPopup);
+    connect(ChooseEffectPopup, &QMenu::triggered, this,
+        [this](QAction* entry) { EffectEntryClick(entry->data().toInt()); });
+    connect(
+        UseEffectButton, &QPushButton::clicked, this, [this] { ChooseEffectPopup->popup(QCursor::pos()); });
+}
+
+void TMainForm::TextEditChange()
+{
+    const int row = m_model.FCurrentRow;
+    if (row < 0 || row >= m_model.pictures().count()) {
+        return;
+    }
+    m_model.pictures().setField(row, GText, TextEdit->text());
+    m_model.markModified();
+}
+
+void TMainForm::TextPopupPopup()
+{
+    for (QAction* entry : TimePopup->actions()) {
+        const int data = entry->data().toInt();
+        if (data == kAllSecondsChosen || data == kSelectedSecondsChosen) {
+            QString caption = LangText(data == kAllSecondsChosen ? 666 : 670);
+            entry->setText(caption.replace(QLatin1Char('1'), QLatin1Char('X')));
+        }
+    }
+}
+
+void TMainForm::ChooseEffectPopupPopup()
+{
+    const QString language = CurrentLanguage();
+    const QString captions[] = {
+        pickByLanguage(language,
+            { .german = QStringLiteral("Gewählten Übergang für alle Bilder verwenden"),
+                .english = QStringLiteral("Take Effect for all Pictures"),
+                .italian = QStringLiteral("Ha effetto per tutte le Immagini"),
+                .spanish = QStringLiteral("Tienen efecto para todas las Imágenes"),
+                .french = QStringLiteral("Prendra effet pour tous les Images") }),
+        pickByLanguage(language,
+            { .german = QStringLiteral("Gewählten Übergang für selektierte Bilder verwenden"),
+                .english = QStringLiteral("Take Effect for all selected Pictures"),
+                .italian = QStringLiteral("Ha effetto per tutte le immagini selezionate"),
+                .spanish = QStringLiteral("Tienen efecto para todas las imágenes seleccionadas"),
+                .french = QStringLiteral("Prendra effet pour toutes les Images sélectionnées") }),
+        pickByLanguage(language,
+            { .german = QStringLiteral("Gewählten Übergang für nicht selektierte Bilder verwenden"),
+                .english = QStringLiteral("Take Effect for all unselected Pictures"),
+                .italian = QStringLiteral("In vigore per tutti i deselezionati Immagini"),
+                .spanish = QStringLiteral("Tienen efecto para todos los no seleccionados Fotos"),
+                .french = QStringLiteral("Prendra effet pour toutes les Images non sélectionnées") }),
+    };
+    for (QAction* entry : ChooseEffectPopup->actions()) {
+        const int index = kChosenEffectForAll - entry->data().toInt();
+        if (index >= 0 && index < 3) {
+            entry->setText(captions[index]);
+        }
+    }
+}
+
+void TMainForm::TimeEntryClick(int entry)
+{
+    const bool empty = m_model.pictures().count() == 0;
+    QList<int> rows;
+    int seconds = 0;
+    if (entry == kAllSecondsChosen || entry == kSelectedSecondsChosen) {
+        TFTimeselect dialog(this);
+        dialog.setWindowTitle(TimeButton->text());
+        if (dialog.exec() != QDialog::Accepted) {
+            return;
+        }
+        seconds = dialog.FSeconds;
+        rows = entry == kAllSecondsChosen ? OtherRows(m_model.pictures(), {}) : SelectedRows(InputGrid);
+    } else {
+        const std::optional<TimeMenuEntry> preset = TimeMenuEntryOf(entry);
+        if (!preset || (!preset->selectedOnly && empty) || !askSure()) {
+            return;
+        }
+        seconds = preset->seconds;
+        rows = preset->selectedOnly ? SelectedRows(InputGrid) : OtherRows(m_model.pictures(), {});
+    }
+    SetPictureTimes(m_model, rows, seconds);
+    UpdateShowInfo();
+}
+
+void TMainForm::TextEntryClick(int entry)
+{
+    if (m_model.pictures().count() == 0 || !askSure()) {
+        return;
+    }
+    const QList<int> all = OtherRows(m_model.pictures(), {});
+    switch (entry) {
+    case 645:
+        SetCaptionsFromFileNames(m_model, all);
+        break;
+    case 646:
+        SetCaptionsFromFileNames(m_model, SelectedRows(InputGrid));
+        break;
+    case 647:
+        DeleteCaptions(m_model, all);
+        break;
+    case 648:
+        DeleteCaptions(m_model, SelectedRows(InputGrid));
+        break;
+    default:
+        return;
+    }
+    const int row = m_model.FCurrentRow;
+    if (row >= 0 && row < m_model.pictures().count()) {
+        TextEdit->setText(m_model.pictures().row(row).text);
+    }
+}
+
+void TMainForm::EffectEntryClick(int entry)
+{
+    if (m_model.pictures().count() == 0) {
+        return;
+    }
+    const QList<int> selected = SelectedRows(InputGrid);
+    const bool german = IsGerman();
+    const bool forSelected = entry == kChosenEffectForSelected || entry == 632;
+    if (forSelected && selected.isEmpty()) {
+        ShowSelectFirstMessage();
+        return;
+    }
+    if (!askSure()) {
+        return;
+    }
+    const QList<int> all = OtherRows(m_model.pictures(), {});
+    QString name;
+    QList<int> rows;
+    switch (entry) {
+    case kChosenEffectForAll:
+    case kChosenEffectForSelected:
+    case kChosenEffectForUnselected: {
+        const int style = ChosenStripEffect ? ChosenStripEffect() : 0;
+        EffectNameOfStyle(style, name);
+        if (name.isEmpty()) {
+            return; // no transition of the strip is chosen
+        }
+        rows = entry == kChosenEffectForAll     ? all
+            : entry == kChosenEffectForSelected ? selected
+                                                : OtherRows(m_model.pictures(), selected);
+        break;
+    }
+    case 631:
+    case 632:
+    case 633:
+        name = german ? QStringLiteral("Zufall") : QStringLiteral("Random");
+        rows = entry == 631 ? all : entry == 632 ? selected : OtherRows(m_model.pictures(), selected);
+        break;
+    case 634:
+        name = german ? QStringLiteral("deaktiviert") : QStringLiteral("deactivated");
+        rows = all;
+        break;
+    default:
+        return;
+    }
+    SetPictureEffects(m_model, rows, name);
+}
+
+} // namespace vx
