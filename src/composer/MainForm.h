@@ -399,6 +399,7 @@ private:
     void setupMusicList();
     void setupPictureList();
     void setupPictureSettings();
+    void clearCaptionBox();
     void selectPictureRows(const QList<int>& rows);
     void addSourcePictures(const QList<int>& sourceRows, int dropRow);
     void afterPicturesAdded(const QList<int>& rows);

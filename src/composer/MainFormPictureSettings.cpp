@@ -103,6 +103,13 @@ void TMainForm::setupPictureSettings()
         UseEffectButton, &QPushButton::clicked, this, [this] { ChooseEffectPopup->popup(QCursor::pos()); });
 }
 
+void TMainForm::clearCaptionBox()
+{
+    if (TextEdit) {
+        TextEdit->clear();
+    }
+}
+
 void TMainForm::TextEditChange()
 {
     const int row = m_model.FCurrentRow;

@@ -52,7 +52,7 @@ void TMainForm::setupShowStore()
     h.progressFinished = [this] { PicProgressBar->hide(); };
     h.statusText = [this](const QString& text) { statusBar()->showMessage(text); };
     h.showLoaded = [this] { showPreviewOfFirstPicture(); };
-    h.pictureRemoving = [this] { TextLabel->clear(); };
+    h.pictureRemoving = [this] { clearCaptionBox(); };
     // The count labels follow the picture rows whoever changes them.
     for (auto signal : { &QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved }) {
         connect(&m_model.pictures(), signal, this, [this] { pictureCountChanged(); });
@@ -138,13 +138,15 @@ void TMainForm::pictureCountChanged()
 void TMainForm::showPreviewOfFirstPicture()
 {
     LEADImage2->clear();
-    TextLabel->clear();
+    clearCaptionBox();
     if (m_model.pictures().count() == 0) {
         return;
     }
     const PictureRow& first = m_model.pictures().row(0);
     PreviewPicture(first.path, true);
-    TextLabel->setText(LangText(596) + QLatin1Char(' ') + first.text);
+    if (TextEdit) {
+        TextEdit->setText(first.text);
+    }
     m_model.FCurrentRow = 0;
 }
 
@@ -213,7 +215,7 @@ void TMainForm::CreateNewShow(const QString& title)
     m_model.FShowFolder = NextShowFolderName(m_model.folders.showsRoot, CurrentLanguage(), &number);
     m_model.FShowNumber = number;
     LEADImage2->clear();
-    TextLabel->clear();
+    clearCaptionBox();
     if (WriteProgramSettings) {
         WriteProgramSettings();
     }
@@ -252,7 +254,7 @@ void TMainForm::DeleteShows(const QStringList& folderNames)
             m_model.clearShow();
             m_model.FDiscardShow = true;
             LEADImage2->clear();
-            TextLabel->clear();
+            clearCaptionBox();
             ResetShowInfo();
             pictureCountChanged();
             setWindowTitle(FProductName);
