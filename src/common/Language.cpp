@@ -44,14 +44,11 @@ bool IsGerman()
     return CurrentLanguage() == kGerman;
 }
 
-bool LoadLanguageFile(const QString& path)
+namespace {
+
+// Adds every numbered text of the file that the table does not hold yet.
+void mergeLanguageFile(TextTable& t, const QString& path)
 {
-    TextTable& t = table();
-    std::lock_guard lock(t.mutex);
-    t.texts.clear();
-    if (!QFileInfo(path).isFile()) {
-        return false;
-    }
     // The table never changes during a run, so it is read into memory once;
     // texts are looked up often (every caption, every message).
     const TIniFile file(path);
@@ -65,6 +62,30 @@ bool LoadLanguageFile(const QString& path)
             }
         }
     }
+}
+
+} // namespace
+
+bool LoadLanguageFile(const QString& path)
+{
+    TextTable& t = table();
+    std::lock_guard lock(t.mutex);
+    t.texts.clear();
+    if (!QFileInfo(path).isFile()) {
+        return false;
+    }
+    mergeLanguageFile(t, path);
+    return true;
+}
+
+bool AddMissingLanguageTexts(const QString& path)
+{
+    TextTable& t = table();
+    std::lock_guard lock(t.mutex);
+    if (!QFileInfo(path).isFile()) {
+        return false;
+    }
+    mergeLanguageFile(t, path);
     return true;
 }
 

@@ -22,6 +22,10 @@ bool IsGerman(); // CurrentLanguage() == "GERMAN"
 // the file does not exist; the table is then empty and every text is empty.
 // The caller tells the user (the message names the path).
 bool LoadLanguageFile(const QString& path);
+// Adds the texts of another Language.ini whose numbers the loaded table
+// lacks (a copy made by an older version of the program misses the numbers
+// added since); texts already loaded stay. False when the file is missing.
+bool AddMissingLanguageTexts(const QString& path);
 
 // The text of a number in the current language; empty when the section or
 // the key is missing. The first "$PRG_NAME$" (any letter case) becomes the

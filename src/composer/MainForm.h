@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/Edition.h"
+#include "composer/EffectSelectForm.h"
 #include "composer/model/ProgramSettings.h"
 #include "composer/model/ShowModel.h"
 
@@ -55,7 +56,7 @@ void ShowSelectFirstMessage();
 // The program's working window: a four-step wizard (pictures, music,
 // settings, create) around the open show. The show itself lives in the
 // ShowModel; the grids and the step-3 controls are views on it.
-class TMainForm : public QMainWindow {
+class TMainForm : public QMainWindow, public EffectSelectHost {
     Q_OBJECT
 public:
     explicit TMainForm(StartupContext& context, QWidget* parent = nullptr);
@@ -117,6 +118,15 @@ public:
     // The transition chosen in the effect strip, 0 when none is.
     std::function<int()> ChosenStripEffect;
     QLineEdit* TextEdit = nullptr; // the caption box under the preview
+    // The settings dialog of one picture (row), filled from and read back
+    // into the grid; fromMouse: opened by double-click or menu.
+    void OpenPictureSettings(int row, bool fromMouse);
+    TFEffectSelect* FEffectSelect = nullptr;
+    // What the settings dialog asks of the window.
+    int currentRow() const override;
+    QString picturePath(int row) const override;
+    void turnCurrentPicture(PictureTurn turn) override;
+    void showHelp() override;
     QMenu* Copypopup = nullptr;
     QAction* selectall1 = nullptr;
     QAction* unselectall1 = nullptr;

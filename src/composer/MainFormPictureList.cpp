@@ -344,6 +344,11 @@ bool TMainForm::pictureListEvent(QEvent* event)
             BtnRemoveMarkedClick();
             return true;
         }
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            const QList<int> rows = SelectedRows(InputGrid);
+            OpenPictureSettings(rows.isEmpty() ? -1 : rows.last(), false);
+            return true;
+        }
         if (key->key() == Qt::Key_Escape) {
             FCancelLoad = true;
             LoadPicsThread->cancel();

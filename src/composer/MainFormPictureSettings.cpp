@@ -3,22 +3,30 @@
 
 #include "composer/MainForm.h"
 
+#include "common/ErrorLog.h"
 #include "common/Language.h"
 #include "common/LanguageLiterals.h"
+#include "composer/EffectSelectForm.h"
 #include "composer/GridDelegates.h"
 #include "composer/TimeSelectForm.h"
 #include "composer/model/PictureSettings.h"
+#include "composer/model/ShowPictures.h"
 #include "effects/TransitionNames.h"
+#include "platform/ExifData.h"
+#include "platform/JpegIO.h"
 #include "platform/Prompter.h"
 
 #include <QCursor>
+#include <QFileInfo>
 #include <QFrame>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTableView>
+#include <QTransform>
 
 namespace vx {
 
@@ -261,6 +269,97 @@ void TMainForm::EffectEntryClick(int entry)
         return;
     }
     SetPictureEffects(m_model, rows, name);
+}
+
+// ---------------------------------------------------------------------------
+// The per-picture settings dialog
+
+int TMainForm::currentRow() const
+{
+    return m_model.FCurrentRow;
+}
+
+QString TMainForm::picturePath(int row) const
+{
+    return row >= 0 && row < m_model.pictures().count() ? m_model.pictures().row(row).path : QString();
+}
+
+void TMainForm::showHelp()
+{
+    Hilfedatei1XClick();
+}
+
+void TMainForm::turnCurrentPicture(PictureTurn turn)
+{
+    const int row = m_model.FCurrentRow;
+    const QString path = picturePath(row);
+    if (path.isEmpty()) {
+        return;
+    }
+    try {
+        const QImage turned = TFEffectSelect::Turned(decodeJpeg(path), { turn });
+        const QString temporary = path + QStringLiteral(".turning");
+        writeJpeg(turned, temporary, jpegQuality(JpegQualityFactor::Factor2));
+        copyExifBlock(path, temporary, Durability::Durable);
+        QFile::remove(path);
+        QFile::rename(temporary, path);
+        const PictureFacts facts
+            = MakeThumbnailFile(path, ShowThumbnailName(path), m_model.folders.tempFolder);
+        if (facts.ok) {
+            m_model.pictures().setField(row, GThumb, JpegToBmp(ShowThumbnailName(path)));
+        }
+        m_model.markModified();
+        PreviewPicture(path, true);
+    } catch (const FileError& error) {
+        Prompter::current().showMessage(error.path() + QLatin1Char('\n') + error.reason());
+    }
+}
+
+void TMainForm::OpenPictureSettings(int row, bool fromMouse)
+{
+    if (row < 0 || row >= m_model.pictures().count()) {
+        return;
+    }
+    m_model.FCurrentRow = row;
+    if (!FEffectSelect) {
+        FEffectSelect = new TFEffectSelect(this, this);
+    }
+    TFEffectSelect& dialog = *FEffectSelect;
+    const PictureRow picture = m_model.pictures().row(row);
+    dialog.setEffectNames(IsGerman() ? EffectGridListGerman() : EffectGridList());
+    dialog.setTimeText(TimeWithoutSec(picture.time));
+    dialog.setCaption(picture.text);
+    dialog.setEffectName(EffectNameInLanguage(picture.effect, IsGerman()));
+    dialog.setFileName(picture.fileName);
+    if (fromMouse) {
+        dialog.PictureFile = picture.path;
+    }
+    // A quarter of the picture from 2 MB on, else half of it.
+    QImage image;
+    try {
+        const bool large = QFileInfo(picture.path).size() / 1048576 > 1;
+        image = decodeJpeg(picture.path, large ? JpegScale::Quarter : JpegScale::Half);
+    } catch (const FileError&) {
+        LogLoadFileException(fromMouse ? QStringLiteral("MainForm.InputGridDblClick")
+                                       : QStringLiteral("MainForm.InputGridEnterClick"),
+            picture.path);
+    }
+    dialog.setThumbnail(image);
+    if (dialog.exec() != QDialog::Accepted) {
+        return;
+    }
+    m_model.markModified();
+    if (fromMouse) {
+        TextEdit->setText(dialog.caption());
+    }
+    PictureTable& pictures = m_model.pictures();
+    pictures.setField(row, GTime, dialog.timeText() + QStringLiteral(" sec"));
+    pictures.setField(row, GText, dialog.caption());
+    pictures.setField(row, GEffect, dialog.effectName());
+    if (row == m_model.FCurrentRow) {
+        TextEdit->setText(dialog.caption());
+    }
+    UpdateShowInfo();
 }
 
 } // namespace vx

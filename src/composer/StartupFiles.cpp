@@ -64,7 +64,7 @@ void SeedDataFolder(const QString& dataFolder, const QString& programFolder)
     }
 }
 
-StartupFiles ReadStartupFiles(const QString& dataFolder)
+StartupFiles ReadStartupFiles(const QString& dataFolder, const QString& installedFolder)
 {
     StartupFiles files;
     const QString languageIsSet = dataFolder + QStringLiteral("LanguageIsSet.ini");
@@ -79,6 +79,8 @@ StartupFiles ReadStartupFiles(const QString& dataFolder)
     files.languageFileFound = LoadLanguageFile(textTable);
     if (!files.languageFileFound) {
         Prompter::current().showMessage(textTable + QStringLiteral(" not found!"));
+    } else if (!installedFolder.isEmpty()) {
+        AddMissingLanguageTexts(installedFolder + QStringLiteral("Language.ini"));
     }
     SetCurrentLanguage(files.language);
 

@@ -20,7 +20,9 @@ void SeedDataFolder(const QString& dataFolder, const QString& programFolder);
 
 // Reads the start-up files, loads the numbered texts and shows the messages
 // for missing files ("<folder>LanguageIsSet.ini not found!" and the like).
-StartupFiles ReadStartupFiles(const QString& dataFolder);
+// installedFolder: where the installed Language.ini lies; its texts fill in
+// numbers the data folder's copy lacks.
+StartupFiles ReadStartupFiles(const QString& dataFolder, const QString& installedFolder = {});
 
 // The language identifier for a locale name such as "de_DE"; ENGLISH for
 // anything that is not one of the five languages.

@@ -183,7 +183,7 @@ int RunStartup(int argc, char** argv)
     context.dataFolder = Folders::instance().appDataDir() + splash->FDataSubfolder;
     SeedDataFolder(context.dataFolder, context.programFolder);
     setWindowPosFile(context.dataFolder + QStringLiteral("WindowPos.ini"));
-    const StartupFiles files = ReadStartupFiles(context.dataFolder);
+    const StartupFiles files = ReadStartupFiles(context.dataFolder, context.programFolder);
     if (!files.ok) {
         // Without the language or the version the program cannot go on.
         return 1;

@@ -313,4 +313,20 @@ QStringList EffectGridListGerman()
     return list;
 }
 
+QString EffectNameInLanguage(const QString& name, bool german)
+{
+    const QString trimmed = Trim(name);
+    if (trimmed == QStringLiteral("Zufall") || trimmed == QStringLiteral("Random")) {
+        return german ? QStringLiteral("Zufall") : QStringLiteral("Random");
+    }
+    if (trimmed == QStringLiteral("deaktiviert") || trimmed == QStringLiteral("deactivated")) {
+        return german ? QStringLiteral("deaktiviert") : QStringLiteral("deactivated");
+    }
+    const int number = TransitionNumberFromName(trimmed);
+    if (number < 1) {
+        return name;
+    }
+    return german ? GermanEffectName(number) : EnglishEffectName(number);
+}
+
 } // namespace vx

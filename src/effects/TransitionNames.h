@@ -30,4 +30,10 @@ QString GermanEffectName(int style);
 QStringList EffectGridList();
 QStringList EffectGridListGerman();
 
+// A stored effect name as the effect list of the given language shows it
+// ("Zufall" -> "Random", "Fade" -> "Überblenden", ...): shows keep the
+// names of the language they were made in. A name of neither language is
+// returned as it is. Never draws a random number.
+QString EffectNameInLanguage(const QString& name, bool german);
+
 } // namespace vx

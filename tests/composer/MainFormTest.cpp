@@ -31,6 +31,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -575,6 +576,27 @@ TEST_F(MainFormTest, TimesEffectsAndCaptionsOfManyPictures)
     EXPECT_EQ(column(vx::GTime)[1], "7 sec");
     EXPECT_FALSE(table.setData(table.index(1, vx::GEffect), "fade"));
     EXPECT_TRUE(table.setData(table.index(1, vx::GEffect), "Fade"));
+
+    // The settings dialog of one picture: OK writes its values back, Cancel nothing.
+    const auto answerDialog = [&](bool ok) {
+        QTimer::singleShot(0, &form, [&form, ok] {
+            vx::TFEffectSelect* dialog = form.FEffectSelect;
+            dialog->setTimeText("9");
+            dialog->setCaption("Harbour");
+            dialog->setEffectName("Pixelate");
+            ok ? dialog->accept() : dialog->reject();
+        });
+    };
+    answerDialog(false);
+    form.OpenPictureSettings(2, true);
+    EXPECT_EQ(column(vx::GText)[2], "");
+    EXPECT_EQ(column(vx::GTime)[2], "5 sec");
+    answerDialog(true);
+    form.OpenPictureSettings(2, true);
+    EXPECT_EQ(column(vx::GText)[2], "Harbour");
+    EXPECT_EQ(column(vx::GTime)[2], "9 sec");
+    EXPECT_EQ(column(vx::GEffect)[2], "Pixelate");
+    EXPECT_EQ(form.TextEdit->text(), "Harbour");
 }
 
 // One second of silence as 16-bit stereo PCM at 44100 Hz.

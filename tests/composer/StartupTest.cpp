@@ -67,6 +67,20 @@ TEST_F(StartupFilesTest, LocaleToLanguage)
     }
 }
 
+TEST_F(StartupFilesTest, TextsAddedSinceTheCopyWasMadeComeFromTheInstalledFile)
+{
+    const QString data = vx::test::freshDir("data-old");
+    const QString installed = vx::test::freshDir("installed");
+    vx::test::writeRaw(data + "LanguageIsSet.ini", "ENGLISH\n");
+    vx::test::writeRaw(data + "Language.ini", "[ENGLISH]\n7=Seven (edited)\n");
+    vx::test::writeRaw(data + "ver.ini", "1\n");
+    vx::test::writeRaw(installed + "Language.ini", "[ENGLISH]\n7=Seven\n8=Eight\n");
+    vx::ScriptedPrompter prompter;
+    ASSERT_TRUE(vx::ReadStartupFiles(data, installed).ok);
+    EXPECT_EQ(vx::LangText(7), "Seven (edited)");
+    EXPECT_EQ(vx::LangText(8), "Eight");
+}
+
 TEST_F(StartupFilesTest, ReadsTheThreeFiles)
 {
     const QString data = vx::test::freshDir("data");

@@ -295,4 +295,27 @@ TEST_F(TransitionNamesTest, GridListsHoldEveryEffectOnceInTheGridOrder)
     EXPECT_EQ(german.last(), QStringLiteral("Aussliden von oben"));
 }
 
+TEST_F(TransitionNamesTest, StoredNamesInTheOtherLanguage)
+{
+    const quint32 seed = vx::RandSeed();
+    struct Case {
+        const char* stored;
+        bool german;
+        QString shown;
+    };
+    const Case cases[] = {
+        { "Zufall", false, "Random" },
+        { "Random", true, "Zufall" },
+        { "deaktiviert", false, "deactivated" },
+        { "Fade", true, vx::GermanEffectName(119) },
+        { "Übergang", false, "Fade" },
+        { "Ausklappen von rechts", false, "Expand from right" },
+        { "no such effect", true, "no such effect" },
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(vx::EffectNameInLanguage(QString::fromUtf8(c.stored), c.german), c.shown) << c.stored;
+    }
+    EXPECT_EQ(vx::RandSeed(), seed); // no random number was drawn
+}
+
 } // namespace
