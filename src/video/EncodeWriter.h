@@ -1,0 +1,58 @@
+#pragma once
+
+// Writes one video file from an ordered list of frame pictures (repeats
+// included) and, optionally, one sound file, through libavformat and
+// libavcodec.
+
+#include "video/EncodingBackends.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <stop_token>
+
+namespace vx {
+
+struct VideoWriteSettings {
+    QString path; // the file written (its extension picks the container unless `muxer` is set)
+    const char* muxer = nullptr;
+    // Video.
+    const char* videoCodec = "mpeg4";
+    QString videoTag; // four-character code, empty = the muxer's
+    int width = 0;
+    int height = 0;
+    FrameRate rate;
+    int pixelFormat = -1; // AVPixelFormat, -1 = the encoder's first
+    long long bitRate = 0;
+    long long maxRate = 0;
+    long long minRate = 0;
+    int bufferSize = 0;
+    int gop = 0;
+    bool scanOffset = false;
+    int qscale = 0; // fixed quantiser, 0 = rate control
+    int crf = 0; // libx264 constant quality, 0 = rate control
+    // Sound; no sound when audioSource is empty.
+    QString audioSource;
+    const char* audioCodec = nullptr;
+    int sampleRate = 44100;
+    int channels = 2;
+    long long audioBitRate = 128000;
+    // The progress window line of frame n of total; empty = "read frame nr n of total".
+    std::function<QString(int n, int total)> frameMemo;
+    // Export log line for each frame handed to the encoder; empty = none.
+    std::function<QString(const QString& file)> frameLog;
+    // Program-stream muxer.
+    int packetSize = 0;
+    int muxRate = 0;
+    int preloadMicroseconds = 0;
+};
+
+// Encodes every entry of `frames` as one video frame (stretched over the
+// frame size), with the sound cut at the video's end. Unreadable pictures
+// are logged and the previous frame is shown again. Writes `settings.path`
+// directly; on failure or cancel (*cancelled) the caller removes it.
+bool WriteVideoFile(const VideoWriteSettings& settings, const QStringList& frames,
+    const EncodeCallbacks& callbacks, std::stop_token stop, QString* error, bool* cancelled);
+
+} // namespace vx

@@ -1,0 +1,184 @@
+#include "video/KeyFrames.h"
+
+#include "common/FileError.h"
+#include "common/NumberUtils.h"
+#include "common/SysTools.h"
+#include "platform/JpegIO.h"
+
+#include <QFile>
+#include <QFont>
+#include <QFontMetrics>
+#include <QImageReader>
+#include <QPainter>
+
+#include <cmath>
+
+namespace vx {
+
+QRect FitPictureRect(QSize picture, QSize frame)
+{
+    const int W = frame.width();
+    const int H = frame.height();
+    if (picture.width() <= 0 || picture.height() <= 0) {
+        return QRect(0, 0, W, H);
+    }
+    const double aspect = double(picture.width()) / double(picture.height());
+    if (aspect >= 1.0) {
+        const int h = int(std::nearbyint(W / aspect));
+        return QRect(0, (H - h) / 2, W, h);
+    }
+    const int w = int(std::nearbyint(aspect * H));
+    return QRect((W - w) / 2, 0, w, H);
+}
+
+namespace {
+
+QImage loadWithQt(const QByteArray& bytes, const QString& path, QString* error)
+{
+    QImage image;
+    if (!image.loadFromData(bytes)) {
+        if (error) {
+            *error = QStringLiteral("%1: not a picture that can be read").arg(path);
+        }
+        return QImage();
+    }
+    return image;
+}
+
+} // namespace
+
+QImage LoadPictureForFrame(const QString& path, QSize frame, QString* error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error) {
+            *error = QStringLiteral("%1: %2").arg(path, file.errorString());
+        }
+        return QImage();
+    }
+    const QByteArray bytes = file.readAll();
+    file.close();
+    QImage picture;
+    try {
+        const JpegHeader header = readJpegHeader(bytes);
+        if (qint64(header.width) * header.height > kMaxJpegPixels) {
+            if (error) {
+                *error = QStringLiteral("%1: the picture is too large").arg(path);
+            }
+            return QImage();
+        }
+        const QRect fit = FitPictureRect(header.size(), frame);
+        picture
+            = decodeJpeg(bytes, chooseScaleToCover(header.width, header.height, fit.width(), fit.height()));
+    } catch (const FileError&) {
+        picture = loadWithQt(bytes, path, error);
+    }
+    if (picture.isNull()) {
+        return QImage();
+    }
+    const QRect fit = FitPictureRect(picture.size(), frame);
+    if (fit.width() <= 0 || fit.height() <= 0) {
+        if (error) {
+            *error = QStringLiteral("%1: the picture is too small for the frame").arg(path);
+        }
+        return QImage();
+    }
+    if (picture.size() == fit.size()) {
+        return picture.convertToFormat(QImage::Format_RGB32);
+    }
+    return picture.scaled(fit.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+namespace {
+
+QFont captionFont(const KeyFrameStyle& style)
+{
+    QFont font(style.fontName);
+    // Point sizes are meant at 96 pixels per inch, whatever the screen says.
+    font.setPixelSize(std::max(1, MulDiv(style.fontSize, 96, 72)));
+    return font;
+}
+
+} // namespace
+
+QRect CaptionBand(const KeyFrameStyle& style)
+{
+    const QFontMetrics metrics(captionFont(style));
+    const int th = metrics.height();
+    const int W = style.frame.width();
+    const int H = style.frame.height();
+    return QRect(QPoint(0, H - th - style.textOffset), QPoint(W - 1, H - style.textOffset - 1));
+}
+
+QImage ComposeKeyFrame(const QImage& picture, const QString& caption, const KeyFrameStyle& style)
+{
+    const int W = style.frame.width();
+    const int H = style.frame.height();
+    QImage frame(W, H, QImage::Format_RGB32);
+    frame.fill(style.background);
+    QPainter painter(&frame);
+    if (!picture.isNull()) {
+        const QRect fit = FitPictureRect(picture.size(), style.frame);
+        if (fit.size() == picture.size()) {
+            painter.drawImage(fit.topLeft(), picture);
+        } else {
+            painter.drawImage(fit, picture);
+        }
+    }
+    if (style.captions) {
+        const QFont font = captionFont(style);
+        painter.setFont(font);
+        const QFontMetrics metrics = painter.fontMetrics();
+        const int th = metrics.height();
+        const int tw = metrics.horizontalAdvance(caption);
+        const int top = H - th - style.textOffset;
+        painter.fillRect(QRect(0, top, W, th), style.background);
+        if (!caption.isEmpty()) {
+            painter.setPen(style.textColor);
+            painter.drawText(QPoint((W - tw) / 2, top + metrics.ascent()), caption);
+        }
+    }
+    painter.end();
+    return frame;
+}
+
+QImage EndPicture(bool photoArchiveMode, bool german, bool hd)
+{
+    const int scale = hd ? 4 : 2;
+    QImage image(121 * scale, 53 * scale, QImage::Format_RGB32);
+    image.fill(photoArchiveMode ? QColor(0x10, 0x30, 0x20) : QColor(0x10, 0x20, 0x40));
+    QPainter painter(&image);
+    painter.setPen(Qt::white);
+    QFont big(QStringLiteral("DejaVu Sans"));
+    big.setPixelSize(14 * scale);
+    big.setBold(true);
+    QFont small(QStringLiteral("DejaVu Sans"));
+    small.setPixelSize(7 * scale);
+    const QString product = photoArchiveMode ? QStringLiteral("Kestrovian") : QStringLiteral("Vilmorix");
+    const QString madeWith = german ? QStringLiteral("Erstellt mit") : QStringLiteral("Made with");
+    painter.setFont(small);
+    painter.drawText(QRect(0, 4 * scale, image.width(), 10 * scale), Qt::AlignCenter, madeWith);
+    painter.setFont(big);
+    painter.drawText(QRect(0, 15 * scale, image.width(), 20 * scale), Qt::AlignCenter, product);
+    painter.setFont(small);
+    painter.drawText(
+        QRect(0, 37 * scale, image.width(), 10 * scale), Qt::AlignCenter, QStringLiteral("ORBANIX"));
+    painter.end();
+    return image;
+}
+
+QString KeyFrameFileName(int index)
+{
+    return QStringLiteral("inp") + PadLeftWith(QString::number(index), QLatin1Char('0'), 4)
+        + QStringLiteral("000Key.jpg");
+}
+
+QString TransitionFrameFileName(int pair, int counter, bool aviTarget)
+{
+    return QStringLiteral("inp") + PadLeftWith(QString::number(pair), QLatin1Char('0'), 4)
+        + (aviTarget ? QStringLiteral("-") : QString())
+        + PadLeftWith(QString::number(counter), QLatin1Char('0'), 3) + QStringLiteral(".jpg");
+}
+
+} // namespace vx

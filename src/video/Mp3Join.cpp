@@ -1,0 +1,127 @@
+#include "video/EncodeAudio.h"
+#include "video/EncodingBackends.h"
+
+#include <QFile>
+
+namespace vx {
+
+namespace {
+
+constexpr int kJoinRate = 44100;
+constexpr int kJoinChannels = 2;
+
+struct Mp3Output {
+    AVFormatContext* context = nullptr;
+    bool ioOpen = false;
+
+    ~Mp3Output()
+    {
+        if (context != nullptr) {
+            if (ioOpen) {
+                avio_closep(&context->pb);
+            }
+            avformat_free_context(context);
+        }
+    }
+};
+
+} // namespace
+
+bool JoinMusicToMp3(const QStringList& audioFiles, const QString& path, int bitRateKbps, QString* error,
+    const std::function<void(int index)>& fileStarted, std::stop_token stop)
+{
+    QString localError;
+    QString& err = error != nullptr ? *error : localError;
+    QuietLibavLog();
+    QFile::remove(path);
+    const auto fail = [&](const QString& text) {
+        err = text;
+        return false;
+    };
+    bool ok = [&]() {
+        if (audioFiles.isEmpty()) {
+            return fail(QStringLiteral("no music files"));
+        }
+        Mp3Output out;
+        const QByteArray name = QFile::encodeName(path);
+        int rc = avformat_alloc_output_context2(&out.context, nullptr, "mp3", name.constData());
+        if (rc < 0 || out.context == nullptr) {
+            return fail(QStringLiteral("cannot create %1: %2").arg(path, AvErrorText(rc)));
+        }
+        AudioEncoder encoder;
+        if (!encoder.open("libmp3lame", kJoinRate, kJoinChannels, bitRateKbps * 1000LL,
+                (out.context->oformat->flags & AVFMT_GLOBALHEADER) != 0, &err)) {
+            return false;
+        }
+        AVStream* stream = avformat_new_stream(out.context, nullptr);
+        if (stream == nullptr || avcodec_parameters_from_context(stream->codecpar, encoder.context()) < 0) {
+            return fail(QStringLiteral("cannot create %1").arg(path));
+        }
+        stream->time_base = encoder.context()->time_base;
+        rc = avio_open(&out.context->pb, name.constData(), AVIO_FLAG_WRITE);
+        if (rc < 0) {
+            return fail(QStringLiteral("cannot create %1: %2").arg(path, AvErrorText(rc)));
+        }
+        out.ioOpen = true;
+        rc = avformat_write_header(out.context, nullptr);
+        if (rc < 0) {
+            return fail(QStringLiteral("cannot write %1: %2").arg(path, AvErrorText(rc)));
+        }
+        const AVRational encoderBase = encoder.context()->time_base;
+        const AudioEncoder::PacketWriter write = [&](AVPacket* packet, QString* e) {
+            av_packet_rescale_ts(packet, encoderBase, stream->time_base);
+            packet->stream_index = stream->index;
+            const int w = av_interleaved_write_frame(out.context, packet);
+            if (w < 0) {
+                *e = QStringLiteral("cannot write %1: %2").arg(path, AvErrorText(w));
+                return false;
+            }
+            return true;
+        };
+        for (int i = 0; i < audioFiles.size(); ++i) {
+            if (fileStarted) {
+                fileStarted(i);
+            }
+            AudioReader reader;
+            if (!reader.open(audioFiles[i], encoder.context()->sample_fmt, kJoinRate,
+                    encoder.context()->ch_layout, &err)) {
+                return false;
+            }
+            for (;;) {
+                if (stop.stop_requested()) {
+                    return fail(QString());
+                }
+                const int got = reader.readInto(encoder.fifo(), &err);
+                if (got < 0) {
+                    err = audioFiles[i] + QStringLiteral(": ") + err;
+                    return false;
+                }
+                if (!encoder.encode(false, write, &err)) {
+                    return false;
+                }
+                if (got == 0) {
+                    break;
+                }
+            }
+        }
+        if (!encoder.encode(true, write, &err)) {
+            return false;
+        }
+        rc = av_write_trailer(out.context);
+        if (rc < 0) {
+            return fail(QStringLiteral("cannot write %1: %2").arg(path, AvErrorText(rc)));
+        }
+        rc = avio_closep(&out.context->pb);
+        out.ioOpen = false;
+        if (rc < 0) {
+            return fail(QStringLiteral("cannot write %1: %2").arg(path, AvErrorText(rc)));
+        }
+        return true;
+    }();
+    if (!ok) {
+        QFile::remove(path);
+    }
+    return ok;
+}
+
+} // namespace vx

@@ -1,0 +1,730 @@
+#include "video/VideoExport.h"
+
+#include "common/Colors.h"
+#include "common/ErrorLog.h"
+#include "common/FileError.h"
+#include "common/Folders.h"
+#include "common/Language.h"
+#include "common/NumberUtils.h"
+#include "common/SysTools.h"
+#include "effects/TransitionNames.h"
+#include "platform/JpegIO.h"
+#include "platform/ShellServices.h"
+#include "video/EncodingBackends.h"
+#include "video/TransitionFrames.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <condition_variable>
+#include <optional>
+#include <vector>
+
+namespace vx {
+
+// ---------------------------------------------------------------------------
+// Frame sizes
+
+namespace {
+
+constexpr int kFadeEffect = 119;
+
+QSize resolutionListSize(int index)
+{
+    static const QSize sizes[] = { { 1920, 1080 }, { 1440, 1080 }, { 1280, 720 }, { 960, 720 }, { 720, 576 },
+        { 720, 480 }, { 704, 576 }, { 704, 480 }, { 544, 480 }, { 512, 384 }, { 320, 240 }, { 352, 288 },
+        { 352, 240 }, { 480, 576 }, { 480, 480 }, { 480, 272 }, { 640, 480 }, { 640, 480 }, { 160, 128 },
+        { 400, 240 } };
+    return sizes[std::clamp(index, 0, int(std::size(sizes)) - 1)];
+}
+
+QSize threeGpSize(int index)
+{
+    static const QSize sizes[] = { { 1408, 1152 }, { 704, 576 }, { 176, 144 }, { 128, 96 } };
+    return sizes[std::clamp(index, 0, int(std::size(sizes)) - 1)];
+}
+
+bool isTarget(const ExportFormat& format, const char* name)
+{
+    return format.TargetName == QLatin1String(name);
+}
+
+// Runs work(i) for i = 0 .. count - 1 on up to `threads` threads and hands
+// each result to commit(i, result) on the calling thread in the order of i,
+// so that everything commit reports comes out as in a serial run. Stops
+// handing out items once `abort` is set or commit returns false; false then.
+template <class Result, class Work, class Commit>
+bool runOrdered(int count, int threads, const std::atomic<bool>& abort, Work work, Commit commit)
+{
+    std::vector<std::optional<Result>> results(size_t(std::max(count, 0)));
+    std::mutex lock;
+    std::condition_variable ready;
+    std::atomic<int> next { 0 };
+    std::atomic<bool> stop { false };
+    auto worker = [&] {
+        for (;;) {
+            if (stop.load() || abort.load()) {
+                return;
+            }
+            const int i = next.fetch_add(1);
+            if (i >= count) {
+                return;
+            }
+            Result result = work(i);
+            {
+                std::lock_guard guard(lock);
+                results[size_t(i)] = std::move(result);
+            }
+            ready.notify_all();
+        }
+    };
+    threads = std::clamp(threads, 1, std::max(count, 1));
+    // The calling thread commits; `threads` workers make the items.
+    std::vector<std::thread> pool;
+    for (int t = 0; t < threads && threads > 1; ++t) {
+        pool.emplace_back(worker);
+    }
+    bool ok = true;
+    if (threads == 1) {
+        // Serial: each item is committed before the next is made, so an abort
+        // or a failure stops right after the item it concerns.
+        for (int i = 0; i < count && ok; ++i) {
+            if (abort.load()) {
+                ok = false;
+                break;
+            }
+            Result result = work(i);
+            ok = commit(i, result);
+        }
+    } else {
+        for (int i = 0; i < count && ok; ++i) {
+            std::optional<Result> result;
+            {
+                std::unique_lock guard(lock);
+                ready.wait_for(
+                    guard, std::chrono::milliseconds(50), [&] { return results[size_t(i)].has_value(); });
+                while (!results[size_t(i)].has_value()) {
+                    if (abort.load() && next.load() <= i) {
+                        break; // no worker will make it any more
+                    }
+                    ready.wait_for(guard, std::chrono::milliseconds(50));
+                }
+                if (results[size_t(i)].has_value()) {
+                    result = std::move(results[size_t(i)]);
+                }
+            }
+            if (abort.load() || !result) {
+                ok = false;
+                break;
+            }
+            ok = commit(i, *result);
+        }
+    }
+    stop.store(true);
+    for (std::thread& thread : pool) {
+        thread.join();
+    }
+    return ok && !abort.load();
+}
+
+QString productText(bool photoArchiveMode)
+{
+    return photoArchiveMode ? QStringLiteral("DAS KESTROVIAN") : QStringLiteral("DIE VILMORA");
+}
+
+} // namespace
+
+QSize ExportFrameSize(const ExportFormat& format)
+{
+    if (isTarget(format, "VCD")) {
+        return format.pal ? QSize(352, 288) : QSize(352, 240);
+    }
+    if (isTarget(format, "SVCD")) {
+        return format.pal ? QSize(480, 576) : QSize(480, 480);
+    }
+    if (isTarget(format, "DVD")) {
+        return format.pal ? QSize(720, 576) : QSize(720, 480);
+    }
+    if (isTarget(format, "3GP")) {
+        return threeGpSize(format.threeGpIndex);
+    }
+    return resolutionListSize(format.resolutionIndex);
+}
+
+QString ExportModeLine(const ExportFormat& format)
+{
+    const QString norm = format.pal ? QStringLiteral("PAL ") : QStringLiteral("NTSC ");
+    if (isTarget(format, "VCD") || isTarget(format, "SVCD") || isTarget(format, "DVD")) {
+        return QStringLiteral("MODE: ") + norm + format.TargetName;
+    }
+    if (isTarget(format, "3GP")) {
+        return QStringLiteral("MODE: 3GP");
+    }
+    if (isTarget(format, "DIVX")) {
+        return QStringLiteral("MODE: ")
+            + (format.compressor.isEmpty() ? QStringLiteral("DIVX") : format.compressor.left(4));
+    }
+    return QStringLiteral("MODE: ") + format.TargetName;
+}
+
+int CaptionFontSize(const ExportFormat& format)
+{
+    if (isTarget(format, "3GP")) {
+        static const int sizes[] = { 18, 12, 12, 6 };
+        return sizes[std::clamp(format.threeGpIndex, 0, 3)];
+    }
+    static const int sizes[] = { 28, 28, 26, 26, 18, 14, 14, 12, 12, 12, 10, 10, 10, 8, 8, 10, 12, 14, 8, 8 };
+    return sizes[std::clamp(format.resolutionIndex, 0, int(std::size(sizes)) - 1)];
+}
+
+// ---------------------------------------------------------------------------
+// The run
+
+struct VideoExport::KeyFrameItem {
+    int index = 0; // key frame number
+    QString source; // picture file; empty for the blank start frame and the end picture
+    QString caption;
+    bool endPicture = false;
+};
+
+namespace {
+
+QString workFolderOf(const ShowModel::Snapshot& show)
+{
+    QString folder = show.folders.encoderFolder;
+    if (folder.isEmpty()) {
+        folder = show.folders.dvdFolder + QStringLiteral("encoder/");
+    }
+    if (!folder.endsWith(QLatin1Char('/'))) {
+        folder += QLatin1Char('/');
+    }
+    return folder;
+}
+
+QString logFolderOf(const ShowModel::Snapshot& show)
+{
+    QString folder = show.folders.workFolder;
+    if (folder.isEmpty()) {
+        folder = Folders::instance().workDir();
+    }
+    if (!folder.endsWith(QLatin1Char('/'))) {
+        folder += QLatin1Char('/');
+    }
+    return folder;
+}
+
+} // namespace
+
+VideoExport::VideoExport(ShowModel::Snapshot show, ExportFormat format)
+    : m_show(std::move(show))
+    , m_format(std::move(format))
+    , m_frameSize(ExportFrameSize(m_format))
+    , m_workFolder(workFolderOf(m_show))
+    , m_log(logFolderOf(m_show), m_show.photoArchiveMode)
+{
+    ChkShutPC = m_show.settings.shutPC;
+    m_style.frame = m_frameSize;
+    m_style.background = colorRefToQColor(m_show.settings.backgroundColor);
+    m_style.textColor = colorRefToQColor(m_show.settings.textColor);
+    m_style.captions = m_show.settings.captionsVisible;
+    m_style.fontName = m_show.settings.fontName;
+    m_style.fontSize = CaptionFontSize(m_format);
+    m_style.textOffset = m_show.settings.textOffset;
+}
+
+VideoExport::~VideoExport()
+{
+    if (m_thread.joinable()) {
+        AbortBitBtnClick();
+        m_thread.join();
+    }
+}
+
+void VideoExport::start()
+{
+    wait();
+    m_running = true;
+    m_thread = std::thread([this] { MakeVideo(); });
+}
+
+void VideoExport::wait()
+{
+    if (m_thread.joinable()) {
+        m_thread.join();
+    }
+}
+
+void VideoExport::AbortBitBtnClick()
+{
+    m_abort = true;
+    m_stop.request_stop();
+}
+
+QString VideoExport::VideoFile() const
+{
+    std::lock_guard guard(m_videoFileLock);
+    return m_videoFile;
+}
+
+QString VideoExport::DecimalPointToComma(const QString& text)
+{
+    QString result = text;
+    const qsizetype dot = result.indexOf(QLatin1Char('.'));
+    if (dot >= 0) {
+        result[dot] = QLatin1Char(',');
+    }
+    return result;
+}
+
+int VideoExport::workerCount() const
+{
+    if (threads > 0) {
+        return threads;
+    }
+    return std::clamp(int(std::thread::hardware_concurrency()), 1, 8);
+}
+
+void VideoExport::setStatus(const QString& text)
+{
+    if (callbacks.status) {
+        callbacks.status(text);
+    }
+}
+
+void VideoExport::memo(const QString& line)
+{
+    if (callbacks.memo) {
+        callbacks.memo(line);
+    }
+}
+
+void VideoExport::showProgress(int bar, const QString& label)
+{
+    if (callbacks.progress) {
+        callbacks.progress(bar, label);
+    }
+}
+
+void VideoExport::EstimateProgressTotal()
+{
+    m_progressCount = 0;
+    m_pictureCount = int(m_show.pictures.size());
+    m_progressTotal = int(roundHalfEven(m_pictureCount * 2 * 1.2));
+}
+
+void VideoExport::RefineProgressTotal()
+{
+    // The default time is read whether it was written with a point or a comma.
+    QString text = DecimalPointToComma(Trim(m_show.defaultTime));
+    text.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    double t = text.toDouble(&ok);
+    if (!ok) {
+        t = 0;
+    }
+    const qint64 perPicture = roundHalfEven(t * m_show.framesPerSecond);
+    m_progressTotal = int(
+        roundHalfEven(double(CountWorkBitmaps() + perPicture * m_pictureCount - m_pictureCount) * 2 * 1.4));
+}
+
+int VideoExport::CountWorkBitmaps() const
+{
+    return int(QDir(m_workFolder).entryList({ QStringLiteral("*.bmp") }, QDir::Files).size());
+}
+
+void VideoExport::progressUnit()
+{
+    ++m_progressCount;
+    // A show without pictures has no total; its bar goes straight to the top.
+    double percent = m_progressTotal > 0 ? double(m_progressCount) / m_progressTotal * 100.0 : 90.0;
+    percent = std::min(percent, 90.0);
+    showProgress(int(roundHalfEven(percent)), QString::number(percent, 'g', 15).left(4) + QLatin1Char('%'));
+}
+
+void VideoExport::DeleteWorkFiles()
+{
+    static const char* const masks[] = { "*.mp3", "*.jpg", "*.flv", "*.mpa", "*.mp4", "*.nno", "*.wav",
+        "*.mpg", "*.avi", "*.bmp", "*.jpg" };
+    if (!QFileInfo(m_workFolder).isDir()) {
+        return;
+    }
+    for (const char* mask : masks) {
+        DeleteFilesByMask(m_workFolder + QLatin1String(mask));
+    }
+}
+
+ExportEnd VideoExport::MakeVideo()
+{
+    m_running = true;
+    m_end = ExportEnd::Running;
+    m_makeFailed = false;
+    m_finished = false;
+    m_failure.clear();
+    m_times = {};
+    const bool german = IsGerman();
+
+    showProgress(0, QStringLiteral("0%"));
+    m_log.clear();
+    m_log.append(QStringLiteral("BEGIN"));
+    m_log.append(ExportModeLine(m_format));
+    QDir().mkpath(m_workFolder);
+    DeleteWorkFiles();
+    m_log.append(QStringLiteral(
+        "Alle alten *.mp3 *.wav *.mpeg *.avi *.bmp Dateien im Ordner \\encoder\\ wurden gelöscht"));
+    m_audioFiles.clear();
+    setStatus(german ? QStringLiteral("Bereite Bilder vor") : QStringLiteral("Prepare pictures"));
+
+    EstimateProgressTotal();
+    const bool converted = ConvertPicturesForVideo();
+    if (m_abort) {
+        abortEnd();
+    } else if (!converted) {
+        failureEnd();
+    } else {
+        setStatus(german ? QStringLiteral("Suche Audiofiles") : QStringLiteral("Loading audiofiles"));
+        m_audioFiles = CollectAudioFiles();
+        if (m_audioFiles.isEmpty()) {
+            m_log.append(QStringLiteral("KEINE AUDIO DATEI FÜR ") + productText(m_show.photoArchiveMode)
+                + QStringLiteral(" AUSGEWÄHLT"));
+        } else {
+            setStatus(german ? QStringLiteral("Bereite Audio vor") : QStringLiteral("preparing audio"));
+            m_log.append(QStringLiteral("START: AUDIO"));
+        }
+        if (m_abort) {
+            abortEnd();
+        } else {
+            const bool encoded = encode();
+            if (m_abort) {
+                abortEnd();
+            } else if (encoded) {
+                completion();
+            } else {
+                failureEnd();
+            }
+        }
+    }
+    const ExportEnd result = m_end.load();
+    m_running = false;
+    if (callbacks.finished) {
+        callbacks.finished(result);
+    }
+    return result;
+}
+
+bool VideoExport::ConvertPicturesForVideo()
+{
+    const bool german = IsGerman();
+    QDir().mkpath(m_workFolder);
+    if (m_progressTotal == 0) {
+        EstimateProgressTotal();
+    }
+    const QString first = LangText(12005);
+    setStatus(first);
+    memo(first);
+    m_log.append(QStringLiteral("START: Convert pictures for video"));
+
+    QElapsedTimer clock;
+    clock.start();
+    const bool keyFramesDone = renderKeyFrames();
+    m_times.keyFrames = clock.elapsed();
+    if (!keyFramesDone) {
+        return false;
+    }
+    setStatus(german ? QStringLiteral("Berechne Übergänge") : QStringLiteral("Calculating slides"));
+    clock.restart();
+    const bool transitionsDone = renderTransitions();
+    m_times.transitions = clock.elapsed();
+    if (!transitionsDone) {
+        return false;
+    }
+    m_log.append(QStringLiteral("FERTIG: Bilder für Video konvertieren"));
+    return true;
+}
+
+bool VideoExport::RenderKeyFrame(const KeyFrameItem& item, QString* error) const
+{
+    QImage picture;
+    if (item.endPicture) {
+        picture = EndPicture(m_show.photoArchiveMode, IsGerman(), m_format.resolutionIndex <= 5);
+        picture = picture.scaled(FitPictureRect(picture.size(), m_frameSize).size(), Qt::IgnoreAspectRatio,
+            Qt::SmoothTransformation);
+    } else if (!item.source.isEmpty()) {
+        picture = LoadPictureForFrame(item.source, m_frameSize, error);
+        if (picture.isNull()) {
+            return false;
+        }
+    }
+    const QImage frame = ComposeKeyFrame(picture, item.caption, m_style);
+    try {
+        writeJpeg(frame, m_workFolder + KeyFrameFileName(item.index), kFrameJpegQuality,
+            JpegSubsampling::S420, Durability::Replaceable);
+    } catch (const FileError& e) {
+        if (error) {
+            *error = QString::fromStdString(e.what());
+        }
+        return false;
+    }
+    return true;
+}
+
+bool VideoExport::renderKeyFrames()
+{
+    const bool german = IsGerman();
+    const int n = int(m_show.pictures.size());
+    std::vector<KeyFrameItem> items;
+    items.push_back({ 0, QString(), QString(), false });
+    for (int i = 0; i < n; ++i) {
+        const PictureRow& row = m_show.pictures[size_t(i)];
+        items.push_back({ i + 1, row.path, Trim(row.text), false });
+    }
+    if (m_show.settings.branding) {
+        items.push_back({ n + 1, QString(), QString(), true });
+    }
+    struct Outcome {
+        bool ok = false;
+        QString error;
+    };
+    const QString text12004 = LangText(12004);
+    return runOrdered<Outcome>(
+        int(items.size()), workerCount(), m_abort,
+        [&](int i) {
+            Outcome outcome;
+            outcome.ok = RenderKeyFrame(items[size_t(i)], &outcome.error);
+            return outcome;
+        },
+        [&](int i, Outcome& outcome) {
+            const KeyFrameItem& item = items[size_t(i)];
+            const bool picture = !item.source.isEmpty();
+            if (picture) {
+                progressUnit();
+                setStatus(german ? QStringLiteral("Konvertiere Bilder: Bild %1 von %2").arg(item.index).arg(n)
+                                 : QStringLiteral("Converting Picture %1 of %2").arg(item.index).arg(n));
+            }
+            if (!outcome.ok) {
+                if (picture) {
+                    LogLoadFileException(QStringLiteral("DVDForm.ConvertPicture"), item.source);
+                }
+                m_failure = outcome.error;
+                memo(QStringLiteral(" "));
+                memo(outcome.error);
+                m_log.append(outcome.error);
+                return false;
+            }
+            const QString prefix
+                = QStringLiteral("inp") + PadLeftWith(QString::number(item.index), QLatin1Char('0'), 4);
+            const QString sourceName = picture ? FileNameOfPath(item.source) : QStringLiteral("Temp.jpg");
+            m_log.append(QStringLiteral("     Bild konvertiert: ") + sourceName
+                + QStringLiteral("    NACH    encoder\\") + prefix);
+            memo(text12004 + QLatin1Char(' ') + prefix);
+            return true;
+        });
+}
+
+bool VideoExport::renderTransitions()
+{
+    const bool german = IsGerman();
+    const int n = int(m_show.pictures.size());
+    const bool avi = isTarget(m_format, "DIVX");
+    // The effects are chosen first and in order, so that "Random" draws from
+    // the program's generator as a serial run would.
+    std::vector<TransitionJob> jobs;
+    for (int p = 0; p <= n; ++p) {
+        const QString to = m_workFolder + KeyFrameFileName(p + 1);
+        if (!QFileInfo::exists(to)) {
+            continue;
+        }
+        TransitionJob job;
+        job.pair = p;
+        job.fromFile = m_workFolder + KeyFrameFileName(p);
+        job.toFile = to;
+        job.effect = p == n ? kFadeEffect : TransitionNumberFromName(m_show.pictures[size_t(p)].effect);
+        job.frame = m_frameSize;
+        job.aviTarget = avi;
+        job.transitionFrames = m_show.transitionFrames;
+        jobs.push_back(job);
+    }
+    QString statusText = german ? QStringLiteral("Berechne Übergänge") : QStringLiteral("Calculating slides");
+    // Effects that draw from the program's generator are rendered in show
+    // order on this thread, the others by the workers.
+    std::vector<char> inOrder;
+    for (const TransitionJob& job : jobs) {
+        inOrder.push_back(EffectUsesProgramGenerator(job.effect) ? 1 : 0);
+    }
+    return runOrdered<TransitionResult>(
+        int(jobs.size()), workerCount(), m_abort,
+        [&](int i) {
+            const TransitionJob& job = jobs[size_t(i)];
+            if (inOrder[size_t(i)]) {
+                return TransitionResult();
+            }
+            return RenderTransitionFrames(job, m_workFolder, quint32(job.pair + 1), &m_abort);
+        },
+        [&](int i, TransitionResult& result) {
+            const TransitionJob& job = jobs[size_t(i)];
+            if (inOrder[size_t(i)]) {
+                result = RenderTransitionFrames(job, m_workFolder, quint32(job.pair + 1), &m_abort);
+            }
+            progressUnit();
+            if (job.pair < n) {
+                statusText = german
+                    ? QStringLiteral("Berechne Übergänge: Bild %1 von %2").arg(job.pair + 1).arg(n)
+                    : QStringLiteral("Calculating slides: Picture %1 of %2").arg(job.pair + 1).arg(n);
+                setStatus(statusText);
+            }
+            m_log.append(statusText);
+            for (const QString& file : result.unreadable) {
+                // The capture always logged under the show mode's category.
+                ProgramErrorLog().add(QStringLiteral("Vilmorix"),
+                    QStringLiteral("LoadFileException(CaptureForm.FormActivate): ") + file);
+            }
+            if (!result.error.isEmpty()) {
+                m_failure = result.error;
+                memo(QStringLiteral(" "));
+                memo(result.error);
+                m_log.append(result.error);
+                return false;
+            }
+            return true;
+        });
+}
+
+QStringList VideoExport::CollectAudioFiles() const
+{
+    QStringList files;
+    for (const AudioRow& row : m_show.audio) {
+        files << row.path;
+    }
+    return files;
+}
+
+bool VideoExport::encode()
+{
+    const bool german = IsGerman();
+    EncodeJob job;
+    job.targetName = m_format.TargetName;
+    job.frameWidth = m_frameSize.width();
+    job.frameHeight = m_frameSize.height();
+    job.ntsc = !m_format.pal;
+    job.threeGpSizeIndex = isTarget(m_format, "3GP") ? m_format.threeGpIndex : -1;
+    job.workFolder = m_workFolder;
+    for (const PictureRow& row : m_show.pictures) {
+        job.pictureTimeCells << row.time;
+    }
+    job.audioFiles = m_audioFiles;
+    job.audioBitrateKbps = m_format.audioBitrateKbps;
+    job.outputFolder = m_show.folders.dvdFolder;
+    job.showTitle = m_show.showTitle;
+    job.compressor = m_format.compressor;
+    job.quality = m_format.aviQuality;
+    {
+        std::lock_guard guard(m_videoFileLock);
+        m_videoFile = OutputFilePath(job);
+    }
+
+    RefineProgressTotal();
+    setStatus(
+        german ? QStringLiteral("Bilder zum Video hinzufügen") : QStringLiteral("Add pictures to video"));
+
+    const bool avi = isTarget(m_format, "DIVX");
+    int lastDone = 0;
+    EncodeCallbacks encodeCallbacks;
+    encodeCallbacks.memo = [this](const QString& line) { memo(line); };
+    encodeCallbacks.log = [this](const QString& line) { m_log.append(line); };
+    encodeCallbacks.errorLog = [this](const QString& line) {
+        ProgramErrorLog().add(
+            m_show.photoArchiveMode ? QStringLiteral("Kestrovian") : QStringLiteral("Vilmorix"), line);
+    };
+    encodeCallbacks.progress = [this, avi, &lastDone](int done, int) {
+        // Each frame the AVI writer adds is one unit of the run's progress.
+        if (!avi) {
+            return;
+        }
+        while (lastDone < done) {
+            ++lastDone;
+            progressUnit();
+        }
+    };
+    if (callbacks.encoderStarted) {
+        callbacks.encoderStarted();
+    }
+    QElapsedTimer clock;
+    clock.start();
+    bool ok = false;
+    if (avi) {
+        QString error;
+        ok = WriteAviWithCodec(job, encodeCallbacks, &error, m_stop.get_token());
+        if (ok) {
+            m_log.append(QStringLiteral("Completed"));
+        } else if (!m_abort) {
+            m_failure = error;
+            memo(QStringLiteral(" "));
+            memo(error);
+            memo(QStringLiteral(" "));
+        }
+    } else {
+        const EncodeResult result = BuildFrameListAndEncodeSync(job, encodeCallbacks, m_stop.get_token());
+        ok = result.ok;
+        if (ok) {
+            std::lock_guard guard(m_videoFileLock);
+            m_videoFile = result.outputPath;
+        } else if (!result.cancelled && !m_abort) {
+            m_failure = result.message; // the back end has written it to the memo
+        }
+    }
+    m_times.encode = clock.elapsed();
+    if (ok) {
+        DeleteWorkFiles();
+    }
+    return ok;
+}
+
+void VideoExport::completion()
+{
+    memo(QStringLiteral(" "));
+    const QString done = LangText(12007);
+    setStatus(done);
+    memo(done);
+    m_log.append(done);
+    showProgress(100, QString());
+    if (callbacks.beep) {
+        callbacks.beep();
+    }
+    m_end = ExportEnd::Completed;
+    if (m_format.burnEnabled && BurnAfterMake) {
+        if (callbacks.burn) {
+            callbacks.burn(VideoFile(), m_show.settings.burnMode != 0);
+        }
+        QFile::remove(m_workFolder + QStringLiteral("Quellix.cue"));
+        QFile::remove(m_workFolder + QStringLiteral("Quellix.bin"));
+    }
+    m_finished = true;
+    if (ChkShutPC && callbacks.powerAction) {
+        callbacks.powerAction(m_show.settings.shutdownAction);
+    }
+}
+
+void VideoExport::failureEnd()
+{
+    DeleteWorkFiles();
+    const QString text = LangText(12008);
+    memo(text);
+    m_log.append(text);
+    showProgress(0, QStringLiteral("0%"));
+    m_makeFailed = true;
+    m_end = ExportEnd::Failed;
+    m_finished = true;
+}
+
+void VideoExport::abortEnd()
+{
+    memo(QStringLiteral(" "));
+    memo(LangText(12001));
+    DeleteWorkFiles();
+    m_end = ExportEnd::Aborted;
+    m_finished = true;
+}
+
+} // namespace vx

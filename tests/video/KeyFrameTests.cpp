@@ -1,0 +1,159 @@
+#include "platform/JpegIO.h"
+#include "support/TestEnv.h"
+#include "video/KeyFrames.h"
+#include "video/VideoExport.h"
+
+#include <gtest/gtest.h>
+
+#include <QPainter>
+
+using namespace vx;
+
+namespace {
+
+ExportFormat format(const char* target, bool pal, int resolution = 4, int threeGp = 2)
+{
+    ExportFormat f;
+    f.TargetName = QString::fromLatin1(target);
+    f.pal = pal;
+    f.resolutionIndex = resolution;
+    f.threeGpIndex = threeGp;
+    return f;
+}
+
+} // namespace
+
+TEST(KeyFrameSizes, FrameSizeModeLineAndFontSizeByTargetNormAndLists)
+{
+    struct Case {
+        ExportFormat format;
+        QSize size;
+        const char* mode;
+        int fontSize;
+    };
+    ExportFormat xvid = format("DIVX", true, 2);
+    xvid.compressor = QStringLiteral("XVID");
+    const Case cases[] = {
+        { format("VCD", true), { 352, 288 }, "MODE: PAL VCD", 18 },
+        { format("VCD", false), { 352, 240 }, "MODE: NTSC VCD", 18 },
+        { format("SVCD", true), { 480, 576 }, "MODE: PAL SVCD", 18 },
+        { format("SVCD", false), { 480, 480 }, "MODE: NTSC SVCD", 18 },
+        { format("DVD", true), { 720, 576 }, "MODE: PAL DVD", 18 },
+        { format("DVD", false), { 720, 480 }, "MODE: NTSC DVD", 18 },
+        { format("3GP", true, 0, 0), { 1408, 1152 }, "MODE: 3GP", 18 },
+        { format("3GP", false, 0, 3), { 128, 96 }, "MODE: 3GP", 6 },
+        { format("MP4", true, 0), { 1920, 1080 }, "MODE: MP4", 28 },
+        { format("MP4", false, 3), { 960, 720 }, "MODE: MP4", 26 },
+        { format("FLV", true, 9), { 512, 384 }, "MODE: FLV", 12 },
+        { format("PSP", true, 15), { 480, 272 }, "MODE: PSP", 10 },
+        { format("IPAD", true, 17), { 640, 480 }, "MODE: IPAD", 14 },
+        { format("WMV", true, 19), { 400, 240 }, "MODE: WMV", 8 },
+        { format("DIVX", true, 13), { 480, 576 }, "MODE: DIVX", 8 },
+        { xvid, { 1280, 720 }, "MODE: XVID", 26 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        EXPECT_EQ(ExportFrameSize(c.format), c.size);
+        EXPECT_EQ(ExportModeLine(c.format), QString::fromUtf8(c.mode));
+        EXPECT_EQ(CaptionFontSize(c.format), c.fontSize);
+    }
+}
+
+TEST(KeyFrameFit, LandscapeFillsTheWidthAndPortraitTheHeight)
+{
+    struct Case {
+        QSize picture;
+        QSize frame;
+        QRect expected;
+    };
+    const Case cases[] = {
+        { { 4000, 3000 }, { 1920, 1080 }, { 0, -180, 1920, 1440 } }, // cut at top and bottom
+        { { 3000, 4000 }, { 1920, 1080 }, { 555, 0, 810, 1080 } },
+        { { 640, 480 }, { 720, 576 }, { 0, 18, 720, 540 } },
+        { { 500, 500 }, { 720, 576 }, { 0, -72, 720, 720 } }, // square counts as landscape
+        { { 1000, 3 }, { 720, 576 }, { 0, 287, 720, 2 } }, // 2.16 rounds to 2
+        { { 3, 2 }, { 352, 288 }, { 0, 26, 352, 235 } }, // 234.67 rounds to 235, y = 53 div 2
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.picture.width());
+        EXPECT_EQ(FitPictureRect(c.picture, c.frame), c.expected);
+    }
+}
+
+TEST(KeyFrameNames, KeyAndTransitionFrameNamesSortIntoVideoOrder)
+{
+    EXPECT_EQ(KeyFrameFileName(0), QStringLiteral("inp0000000Key.jpg"));
+    EXPECT_EQ(KeyFrameFileName(12), QStringLiteral("inp0012000Key.jpg"));
+    EXPECT_EQ(TransitionFrameFileName(3, 1, false), QStringLiteral("inp0003001.jpg"));
+    EXPECT_EQ(TransitionFrameFileName(3, 20, false), QStringLiteral("inp0003020.jpg"));
+    EXPECT_EQ(TransitionFrameFileName(7, 1, true), QStringLiteral("inp0007-001.jpg"));
+    EXPECT_EQ(TransitionFrameFileName(7, 20, true), QStringLiteral("inp0007-020.jpg"));
+    EXPECT_LT(KeyFrameFileName(3), TransitionFrameFileName(3, 1, false));
+    EXPECT_LT(TransitionFrameFileName(3, 20, false), KeyFrameFileName(4));
+}
+
+TEST(KeyFrameCompose, PictureOnBackgroundWithCaptionBandAboveTheOffset)
+{
+    KeyFrameStyle style;
+    style.frame = { 720, 576 };
+    style.background = QColor(0, 0, 255);
+    style.textColor = Qt::white;
+    style.captions = true;
+    style.fontName = QStringLiteral("DejaVu Sans");
+    style.fontSize = 18;
+    style.textOffset = 20;
+    QImage picture(720, 540, QImage::Format_RGB32);
+    picture.fill(QColor(255, 0, 0));
+
+    const QImage frame = ComposeKeyFrame(picture, QStringLiteral("Hello caption"), style);
+    ASSERT_EQ(frame.size(), QSize(720, 576));
+    EXPECT_EQ(frame.pixelColor(360, 5), QColor(0, 0, 255)); // above the picture
+    EXPECT_EQ(frame.pixelColor(360, 300), QColor(255, 0, 0)); // the picture
+    EXPECT_EQ(frame.pixelColor(360, 570), QColor(0, 0, 255)); // below the picture
+
+    const QRect band = CaptionBand(style);
+    EXPECT_EQ(band.bottom(), 576 - 20 - 1); // ends 20 pixels above the bottom edge
+    EXPECT_GT(band.height(), 15);
+    int white = 0;
+    for (int y = band.top(); y <= band.bottom(); ++y) {
+        for (int x = 0; x < 720; ++x) {
+            const QColor c = frame.pixelColor(x, y);
+            ASSERT_LT(c.red(), c.blue() + 1) << x << "," << y; // no picture red inside the band
+            white += c.red() > 200 && c.green() > 200 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(white, 50);
+    // Just above and below the band the picture shows again.
+    EXPECT_EQ(frame.pixelColor(5, band.top() - 1), QColor(255, 0, 0));
+    EXPECT_EQ(frame.pixelColor(5, band.bottom() + 1), QColor(255, 0, 0));
+
+    // With the captions off there is no band.
+    style.captions = false;
+    const QImage plain = ComposeKeyFrame(picture, QStringLiteral("Hello caption"), style);
+    EXPECT_EQ(plain.pixelColor(5, band.center().y()), QColor(255, 0, 0));
+}
+
+TEST(KeyFrameLoad, JpegIsDecodedReducedAndResizedToItsFittedSize)
+{
+    const QString dir = test::freshDir(QStringLiteral("keyframe-load"));
+    QImage big(4000, 3000, QImage::Format_RGB32);
+    big.fill(QColor(10, 200, 30));
+    QPainter(&big).fillRect(QRect(0, 0, 2000, 3000), QColor(200, 10, 30));
+    writeJpeg(big, dir + QStringLiteral("/big.jpg"), 90);
+    QImage tall(300, 400, QImage::Format_RGB32);
+    tall.fill(Qt::yellow);
+    tall.save(dir + QStringLiteral("/tall.png"));
+
+    QString error;
+    const QImage landscape = LoadPictureForFrame(dir + QStringLiteral("/big.jpg"), { 1920, 1080 }, &error);
+    EXPECT_EQ(landscape.size(), QSize(1920, 1440)) << error.toStdString();
+    EXPECT_GT(landscape.pixelColor(100, 700).red(), 150);
+    EXPECT_GT(landscape.pixelColor(1800, 700).green(), 150);
+
+    const QImage portrait = LoadPictureForFrame(dir + QStringLiteral("/tall.png"), { 720, 576 }, &error);
+    EXPECT_EQ(portrait.size(), QSize(432, 576));
+
+    error.clear();
+    EXPECT_TRUE(LoadPictureForFrame(dir + QStringLiteral("/missing.jpg"), { 720, 576 }, &error).isNull());
+    EXPECT_TRUE(error.contains(QStringLiteral("missing.jpg")));
+}
