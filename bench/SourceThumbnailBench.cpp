@@ -15,9 +15,35 @@
 #include <algorithm>
 #include <atomic>
 
+#include <sched.h>
+#include <sys/resource.h>
+#include <time.h>
+
 namespace {
 
-constexpr int kPictures = 40;
+constexpr int kPictures = 200;
+
+// Both thumbnailers get one core: the whole benchmark, and so the vips
+// process it starts, is held to the processor it starts on.
+const bool kPinnedToOneCore = [] {
+    const int cpu = sched_getcpu();
+    if (cpu < 0) {
+        return false;
+    }
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(cpu, &set);
+    return sched_setaffinity(0, sizeof(set), &set) == 0;
+}();
+
+// Processor seconds used by the finished child processes so far.
+double childCpuSeconds()
+{
+    rusage usage {};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
 
 // kPictures camera-sized JPEGs of 3000 x 2000 with shading and grain, made
 // once for the whole run: the folder the source grid is asked to show.
@@ -53,11 +79,26 @@ const QString& pictureFolder()
     return folder;
 }
 
-void reportPictures(benchmark::State& state)
+double threadCpuSeconds()
 {
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// pictures_per_s is per second of wall time on the one core, which other
+// work on the machine slows down; pictures_per_cpu_s is per second of
+// processor time spent by the thumbnailer itself, the steadier comparison
+// on a busy machine.
+void reportPictures(benchmark::State& state, double cpuSeconds)
+{
+    const double pictures = double(state.iterations() * kPictures);
     state.SetItemsProcessed(state.iterations() * kPictures);
-    state.counters["pictures_per_s"]
-        = benchmark::Counter(double(state.iterations() * kPictures), benchmark::Counter::kIsRate);
+    state.counters["pictures_per_s"] = benchmark::Counter(pictures, benchmark::Counter::kIsRate);
+    if (cpuSeconds > 0) {
+        state.counters["pictures_per_cpu_s"] = pictures / cpuSeconds;
+    }
+    state.counters["one_core"] = kPinnedToOneCore ? 1 : 0;
 }
 
 // A first visit of the folder: every thumbnail is made and written to the cache.
@@ -68,16 +109,19 @@ void BM_SourceScanNewThumbnails(benchmark::State& state)
     const vx::SourceScanner scanner(work.path(), work.path() + QStringLiteral("/temp"));
     const std::atomic<bool> cancel { false };
     int rows = 0;
+    double cpu = 0;
     for (auto _ : state) {
         state.PauseTiming();
         QDir(scanner.cacheFolder()).removeRecursively();
         state.ResumeTiming();
+        const double start = threadCpuSeconds();
         scanner.scan(folder, cancel, [&rows](vx::SourceRow) { ++rows; });
+        cpu += threadCpuSeconds() - start;
     }
     if (rows != state.iterations() * kPictures) {
         state.SkipWithError("a picture gave no row");
     }
-    reportPictures(state);
+    reportPictures(state, cpu);
 }
 BENCHMARK(BM_SourceScanNewThumbnails)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
@@ -89,10 +133,11 @@ void BM_SourceScanCachedThumbnails(benchmark::State& state)
     const vx::SourceScanner scanner(work.path(), work.path() + QStringLiteral("/temp"));
     const std::atomic<bool> cancel { false };
     scanner.scan(folder, cancel, {});
+    const double start = threadCpuSeconds();
     for (auto _ : state) {
         scanner.scan(folder, cancel, [](vx::SourceRow row) { benchmark::DoNotOptimize(row); });
     }
-    reportPictures(state);
+    reportPictures(state, threadCpuSeconds() - start);
 }
 BENCHMARK(BM_SourceScanCachedThumbnails)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -115,6 +160,7 @@ void BM_VipsThumbnailAnchor(benchmark::State& state)
               << out.path() + QStringLiteral("/%s.jpg");
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("VIPS_CONCURRENCY"), QStringLiteral("1"));
+    const double cpuBefore = childCpuSeconds();
     for (auto _ : state) {
         QProcess vips;
         vips.setProcessEnvironment(environment);
@@ -124,10 +170,11 @@ void BM_VipsThumbnailAnchor(benchmark::State& state)
             return;
         }
     }
+    const double cpu = childCpuSeconds() - cpuBefore;
     if (QDir(out.path()).entryList(QDir::Files).size() != kPictures) {
         state.SkipWithError("vipsthumbnail did not write every thumbnail");
     }
-    reportPictures(state);
+    reportPictures(state, cpu);
 }
 BENCHMARK(BM_VipsThumbnailAnchor)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 

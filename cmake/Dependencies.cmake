@@ -7,6 +7,7 @@ pkg_check_modules(TAGLIB REQUIRED IMPORTED_TARGET taglib)
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+pkg_check_modules(SANE REQUIRED IMPORTED_TARGET sane-backends)
 if(VILMORIX_BUILD_TESTS)
   find_package(GTest REQUIRED)
   # QAbstractItemModelTester and QSignalSpy for the model tests.

@@ -92,6 +92,8 @@ public:
     void einzelneBilderffnen1Click(); // add single pictures to the show
     // Adds picture files to the open show in the given order, one grid update.
     void AddPicturesToShow(const QStringList& paths);
+    void ScanQuelle1Click(); // choose the scanner
+    void ScanStart1Click(); // scan a picture into the show
     // Starts reading a folder into the source grid, stopping a running read first.
     void LoadSourceFolder(const QString& folder);
     // The commands on the show's picture list.

@@ -13,10 +13,13 @@
 #include "platform/DirectoryDialog.h"
 #include "platform/HourglassGuard.h"
 #include "platform/Prompter.h"
+#include "platform/ScanSourceDialog.h"
+#include "platform/Scanner.h"
 
 #include <QCursor>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -70,6 +73,8 @@ void TMainForm::setupPictureSource()
     connect(OpenBitBtn, &QPushButton::clicked, this, &TMainForm::OpenBitBtnClick);
     connect(einzelneBilderffnen1, &QAction::triggered, this, &TMainForm::einzelneBilderffnen1Click);
     connect(OrdnermitBildernffnen1, &QAction::triggered, this, &TMainForm::OrdnermitBildernffnen1Click);
+    connect(ScanQuelle1, &QAction::triggered, this, &TMainForm::ScanQuelle1Click);
+    connect(ScanStart1, &QAction::triggered, this, &TMainForm::ScanStart1Click);
 
     // The buttons that take pictures from the source grid need rows there.
     const auto sourceRowsChanged = [this] {
@@ -212,6 +217,67 @@ void TMainForm::PreviewPicture(const QString& path, bool force)
     }
     LEADImage2->setPixmap(QPixmap::fromImage(
         picture.scaled(LEADImage2->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+}
+
+// ---------------------------------------------------------------------------
+// Scanning
+
+namespace {
+
+void sayScanProblem(const QString& message)
+{
+    Prompter::current().messageBox(
+        QStringLiteral("Meldung:\n ") + message, QStringLiteral("Error"), Ok, PromptIcon::Error);
+}
+
+} // namespace
+
+void TMainForm::ScanQuelle1Click()
+{
+    ScanDeviceList list;
+    {
+        HourglassGuard hourglass;
+        const Scanner scanner;
+        list = scanner.devices();
+    }
+    if (!list.error.isEmpty()) {
+        sayScanProblem(list.error);
+        return;
+    }
+    if (const std::optional<QString> device
+        = ScanSourceDialog::choose(this, list.devices, Scanner::chosenSource())) {
+        Scanner::setChosenSource(*device);
+    }
+}
+
+void TMainForm::ScanStart1Click()
+{
+    if (VideoExportRunning && VideoExportRunning() && ConfirmAbortVideo && !ConfirmAbortVideo()) {
+        return;
+    }
+    if (!m_model.hasShow()) {
+        return;
+    }
+    QFile::remove(ScannedPictureName(FAppDataFolder));
+    const Scanner scanner;
+    const ScanResult result = AcquireWithProgressWindow(this, scanner);
+    if (result.status == ScanStatus::Cancelled) {
+        return;
+    }
+    if (!result.ok()) {
+        sayScanProblem(result.message);
+        return;
+    }
+    QString path;
+    try {
+        path = SaveScannedPicture(result.image, FAppDataFolder);
+    } catch (const FileError& error) {
+        sayScanProblem(error.path() + QLatin1Char(' ') + error.reason());
+        return;
+    }
+    // The scanned picture joins the show as a copy; the scan file goes.
+    AddPicturesToShow({ path });
+    QFile::remove(path);
 }
 
 } // namespace vx

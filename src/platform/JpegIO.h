@@ -73,7 +73,12 @@ QImage decodeJpeg(const QString& path, JpegScale scale = JpegScale::Full, QStrin
 QImage decodeJpeg(const QByteArray& jpeg, JpegScale scale = JpegScale::Full, QString* warning = nullptr);
 
 // Decodes at the strongest reduction that still covers minWidth x minHeight;
-// the file is read once.
+// the file is read once. This is the thumbnail decode: at 1/8 each pixel is
+// its 8x8 block's average read straight from the compressed data, which for
+// grey pictures and colour stored at full or half width is exactly what
+// decodeJpeg makes at 1/8; colour stored at half width and height is the
+// average of its 16x16 block (decodeJpeg interpolates within it). Damage is
+// reported as decodeJpeg reports it.
 QImage decodeJpegToCover(const QString& path, int minWidth, int minHeight, QString* warning = nullptr);
 
 } // namespace vx

@@ -8,6 +8,8 @@
 #include "composer/model/SourceFolderLoader.h"
 #include "platform/AudioPreview.h"
 #include "platform/JpegIO.h"
+#include "platform/ScanSourceDialog.h"
+#include "platform/Scanner.h"
 #include "platform/ScriptedPrompter.h"
 #include "support/TestEnv.h"
 
@@ -474,10 +476,10 @@ TEST_F(MainFormTest, PictureListCommandsFromTheWindow)
     form.OpenGrid->clearSelection();
     form.BtnAddMarkedClick();
     EXPECT_EQ(prompter.messages(), QStringList { vx::LangText(10004) });
-    form.OpenGrid->selectionModel()->select(form.model().source().index(0, 0),
-        QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    form.OpenGrid->selectionModel()->select(form.model().source().index(2, 0),
-        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    form.OpenGrid->selectionModel()->select(
+        form.model().source().index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    form.OpenGrid->selectionModel()->select(
+        form.model().source().index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     form.BtnAddMarkedClick();
     form.BtnAddAllClick();
     ASSERT_EQ(form.model().pictures().count(), 6);
@@ -597,6 +599,37 @@ TEST_F(MainFormTest, TimesEffectsAndCaptionsOfManyPictures)
     EXPECT_EQ(column(vx::GTime)[2], "9 sec");
     EXPECT_EQ(column(vx::GEffect)[2], "Pixelate");
     EXPECT_EQ(form.TextEdit->text(), "Harbour");
+}
+
+TEST_F(MainFormTest, AScannedPictureJoinsTheShow)
+{
+    // Only SANE's test backend, through a private configuration folder.
+    const QString sane = vx::test::freshDir("sane-mainform");
+    vx::test::writeRaw(sane + "dll.conf", "test\n");
+    vx::test::writeRaw(sane + "test.conf",
+        "number_of_devices 1\nmode Gray\ndepth 8\nresolution_min 1.0\nresolution_max 1200.0\n"
+        "resolution_quant 1.0\nresolution 50.0\ngeometry_min 0.0\ngeometry_max 200.0\n"
+        "geometry_quant 1.0\ntl_x 0.0\ntl_y 0.0\nbr_x 40.0\nbr_y 30.0\n");
+    qputenv("SANE_CONFIG_DIR", sane.toLocal8Bit());
+
+    vx::TMainForm& form = make("ENGLISH");
+    form.CreateNewShow("Scans");
+    vx::ScriptedPrompter prompter;
+    vx::ScanSourceDialog::installChooser(
+        [](const std::vector<vx::ScanDevice>& devices, const QString&) -> std::optional<QString> {
+            return devices.empty() ? std::nullopt : std::optional<QString>(devices.front().name);
+        });
+    form.ScanQuelle1Click();
+    EXPECT_FALSE(vx::Scanner::chosenSource().isEmpty());
+    form.ScanStart1Click();
+    EXPECT_TRUE(prompter.messages().isEmpty()) << prompter.messages().join("|").toStdString();
+    ASSERT_EQ(form.model().pictures().count(), 1);
+    EXPECT_TRUE(QFileInfo::exists(form.model().pictures().row(0).path));
+    EXPECT_FALSE(QFileInfo::exists(vx::ScannedPictureName(form.FAppDataFolder))); // the scan file went
+
+    vx::ScanSourceDialog::installChooser({});
+    vx::Scanner::setChosenSource(QString());
+    qunsetenv("SANE_CONFIG_DIR");
 }
 
 // One second of silence as 16-bit stereo PCM at 44100 Hz.

@@ -17,6 +17,7 @@
 #include <optional>
 #include <sys/resource.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -397,3 +398,216 @@ TEST(JpegIO, WriteFailingHalfWayKeepsThePreviousFile)
 }
 
 } // namespace
+
+namespace {
+
+// A grey baseline JPEG made by hand whose 8x8 blocks are flat: every block
+// is only its DC value, so the picture at 1/8 is known exactly. DC codes are
+// the twelve four-bit codes 0000..1011, the only AC code is "0" (end of block),
+// and a quantiser of 8 makes a stored DC of v - 128 decode to v.
+class FlatBlockJpeg {
+public:
+    FlatBlockJpeg(int blocksWide, int blocksHigh, int restartInterval)
+        : m_wide(blocksWide)
+        , m_high(blocksHigh)
+        , m_interval(restartInterval)
+    {
+    }
+
+    // values: one per block, row by row. restartNumbers: the number written
+    // into each restart marker in turn (default 0, 1, ... 7, 0, ...).
+    QByteArray make(const std::vector<int>& values, std::vector<int> restartNumbers = {}) const
+    {
+        QByteArray jpeg("\xFF\xD8", 2);
+        segment(&jpeg, 0xDB, QByteArray(1, '\0') + QByteArray(64, '\x08'));
+        QByteArray frame("\x08", 1);
+        frame += char(m_high * 8 >> 8);
+        frame += char(m_high * 8 & 0xFF);
+        frame += char(m_wide * 8 >> 8);
+        frame += char(m_wide * 8 & 0xFF);
+        frame += QByteArray("\x01\x01\x11\x00", 4);
+        segment(&jpeg, 0xC0, frame);
+        QByteArray dc(1, '\x00');
+        dc += QByteArray("\x00\x00\x00\x0C", 4) + QByteArray(12, '\0');
+        for (int symbol = 0; symbol < 12; ++symbol) {
+            dc += char(symbol);
+        }
+        segment(&jpeg, 0xC4, dc);
+        segment(&jpeg, 0xC4, QByteArray("\x10\x01", 2) + QByteArray(15, '\0') + QByteArray(1, '\0'));
+        if (m_interval) {
+            segment(&jpeg, 0xDD, QByteArray(1, char(m_interval >> 8)) + char(m_interval & 0xFF));
+        }
+        segment(&jpeg, 0xDA, QByteArray("\x01\x01\x00\x00\x3F\x00", 6));
+        int previous = 0;
+        int restart = 0;
+        for (size_t block = 0; block < values.size(); ++block) {
+            if (m_interval && block > 0 && block % size_t(m_interval) == 0) {
+                flush(&jpeg);
+                const int number
+                    = restart < int(restartNumbers.size()) ? restartNumbers[size_t(restart)] : restart % 8;
+                jpeg += char(0xFF);
+                jpeg += char(0xD0 + number);
+                ++restart;
+                previous = 0;
+            }
+            const int diff = values[block] - 128 - previous;
+            previous = values[block] - 128;
+            const int magnitude = std::abs(diff);
+            int size = 0;
+            while ((1 << size) <= magnitude) {
+                ++size;
+            }
+            put(size, 4);
+            put(diff >= 0 ? diff : diff + (1 << size) - 1, size);
+            put(0, 1); // end of block
+        }
+        flush(&jpeg);
+        jpeg += QByteArray("\xFF\xD9", 2);
+        return jpeg;
+    }
+
+private:
+    static void segment(QByteArray* jpeg, int marker, const QByteArray& body)
+    {
+        *jpeg += char(0xFF);
+        *jpeg += char(marker);
+        *jpeg += char((body.size() + 2) >> 8);
+        *jpeg += char((body.size() + 2) & 0xFF);
+        *jpeg += body;
+    }
+
+    void put(int value, int count) const
+    {
+        for (int i = count - 1; i >= 0; --i) {
+            m_pending.push_back((value >> i) & 1);
+        }
+    }
+
+    // Pads with one bits and stuffs a zero after every 0xFF.
+    void flush(QByteArray* jpeg) const
+    {
+        while (m_pending.size() % 8) {
+            m_pending.push_back(1);
+        }
+        for (size_t i = 0; i < m_pending.size(); i += 8) {
+            int byte = 0;
+            for (size_t b = 0; b < 8; ++b) {
+                byte = byte << 1 | m_pending[i + b];
+            }
+            *jpeg += char(byte);
+            if (byte == 0xFF) {
+                *jpeg += '\0';
+            }
+        }
+        m_pending.clear();
+    }
+
+    int m_wide;
+    int m_high;
+    int m_interval;
+    mutable std::vector<int> m_pending;
+};
+
+QString writeBytes(const QByteArray& bytes)
+{
+    const QString path = vx::test::freshDir(QStringLiteral("jpeg")) + "blocks.jpg";
+    vx::test::writeRaw(path, bytes);
+    return path;
+}
+
+} // namespace
+
+// Thumbnails read each block's average straight from the compressed data;
+// what they read must be what the full decoder makes at 1/8, restart markers
+// and all.
+TEST(JpegIO, ThumbnailDecodeReadsEachBlocksAverage)
+{
+    const int wide = 5;
+    const int high = 3;
+    std::vector<int> values;
+    for (int i = 0; i < wide * high; ++i) {
+        values.push_back((i * 97 + 13) % 256); // wide jumps, both ends of the range
+    }
+    values[3] = 0;
+    values[4] = 255;
+    for (const int interval : { 0, 1, 2, 4, 15 }) {
+        SCOPED_TRACE(interval);
+        const QByteArray jpeg = FlatBlockJpeg(wide, high, interval).make(values);
+        QString warning = QStringLiteral("not cleared");
+        const QImage thumbnail = vx::decodeJpegToCover(writeBytes(jpeg), 1, 1, &warning);
+        EXPECT_TRUE(warning.isEmpty()) << warning.toStdString();
+        ASSERT_EQ(thumbnail.size(), QSize(wide, high));
+        for (int y = 0; y < high; ++y) {
+            for (int x = 0; x < wide; ++x) {
+                const int v = values[size_t(y * wide + x)];
+                EXPECT_EQ(thumbnail.pixel(x, y), qRgb(v, v, v)) << x << "," << y;
+            }
+        }
+        EXPECT_EQ(thumbnail, vx::decodeJpeg(jpeg, JpegScale::Eighth));
+    }
+}
+
+// Damage in the compressed data is reported as the full decoder reports it,
+// so that a damaged picture still gets no thumbnail.
+TEST(JpegIO, ThumbnailDecodeReportsDamage)
+{
+    const std::vector<int> values(12, 100);
+    const FlatBlockJpeg blocks(4, 3, 2);
+    const QByteArray good = blocks.make(values);
+    const qsizetype end = good.size() - 2;
+    struct Case {
+        const char* name;
+        QByteArray jpeg;
+        bool damaged;
+    } cases[] = {
+        { "restart markers out of order", blocks.make(values, { 0, 2, 1, 3, 4 }), true },
+        { "cut before the end", good.left(end - 1), true },
+        { "no end marker", good.left(end), true },
+        // The full decoder stops after the last block and takes this.
+        { "bytes before the end marker", good.left(end) + QByteArray("\x12\x34", 2) + good.mid(end), false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString warning;
+        const QImage thumbnail = vx::decodeJpegToCover(writeBytes(c.jpeg), 1, 1, &warning);
+        QString fullWarning;
+        vx::decodeJpeg(c.jpeg, JpegScale::Eighth, &fullWarning);
+        EXPECT_EQ(warning, fullWarning);
+        EXPECT_EQ(!warning.isEmpty(), c.damaged);
+        EXPECT_EQ(thumbnail.size(), QSize(4, 3));
+    }
+}
+
+TEST(JpegIO, ThumbnailDecodeMatchesTheFullDecoderAtAnEighth)
+{
+    // Noise at the highest quality gives long codes and large values, the
+    // ramp smooth blocks; odd sizes leave partial blocks at the edges.
+    const QImage noisy = noise(203, 101);
+    const QImage smooth = ramp(1001, 667);
+    struct Case {
+        const QImage* picture;
+        JpegSubsampling subsampling;
+        int tolerance;
+    } cases[] = {
+        { &noisy, JpegSubsampling::S444, 0 },
+        { &noisy, JpegSubsampling::S422, 0 },
+        { &noisy, JpegSubsampling::S440, 0 },
+        { &noisy, JpegSubsampling::S411, 0 },
+        { &noisy, JpegSubsampling::Grey, 0 },
+        { &smooth, JpegSubsampling::S444, 0 },
+        { &smooth, JpegSubsampling::Grey, 0 },
+        // Colour stored per 16x16 pixels: the full decoder interpolates a
+        // little inside each such block, the thumbnail takes its average.
+        { &smooth, JpegSubsampling::S420, 6 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.subsampling));
+        const QByteArray jpeg = vx::encodeJpeg(*c.picture, 100, c.subsampling);
+        QString warning;
+        const QImage thumbnail = vx::decodeJpegToCover(writeBytes(jpeg), 1, 1, &warning);
+        EXPECT_TRUE(warning.isEmpty());
+        const QImage reference = vx::decodeJpeg(jpeg, JpegScale::Eighth);
+        ASSERT_EQ(thumbnail.size(), reference.size());
+        EXPECT_LE(maxChannelDifference(thumbnail, reference), c.tolerance);
+    }
+}
