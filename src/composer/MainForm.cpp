@@ -947,12 +947,12 @@ void TMainForm::applyNumberedCaptions()
     }
 
     // Sorting, removing, times, effects and captions of the picture list.
-    for (QMenu* menu : { SortPopup, SortDSPopup }) {
-        for (int number : { 615, 616, 617, 618, 619 }) {
-            menu->addAction(LangText(number))->setData(number);
-        }
+    for (int number : { 616, 617, 618, 619 }) {
+        SortPopup->addAction(LangText(number))->setData(number);
     }
-    SortDSPopup->addAction(LangText(620))->setData(620);
+    for (int number : { 615, 616, 617, 618, 619, 620 }) {
+        SortDSPopup->addAction(LangText(number))->setData(number);
+    }
     for (int number : { 1141, 622, 623, 624, 625, 626, 627, 628, 629 }) {
         EntfPopup->addAction(LangText(number))->setData(number);
     }

@@ -63,6 +63,16 @@ void TMainForm::setupPictureList()
             RemovePicturesBelowStars(number - 624);
         }
     });
+    connect(SortPopup, &QMenu::triggered, this, [this](QAction* entry) {
+        using Key = PictureListEditor::SortKey;
+        static const std::pair<int, Key> keys[]
+            = { { 616, Key::FileDate }, { 617, Key::FileName }, { 618, Key::Path }, { 619, Key::ExifDate } };
+        for (const auto& [number, key] : keys) {
+            if (entry->data().toInt() == number) {
+                m_pictureList->SortSource(key);
+            }
+        }
+    });
     connect(SortDSPopup, &QMenu::triggered, this, [this](QAction* entry) {
         using Key = PictureListEditor::SortKey;
         static const std::pair<int, Key> keys[] = { { 615, Key::Quality }, { 616, Key::FileDate },

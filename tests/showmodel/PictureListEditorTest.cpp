@@ -278,6 +278,31 @@ TEST_F(PictureListEditorTest, SortingIsStableAndComparesDatesAsDates)
     EXPECT_EQ(readLineFile(model.FShowFolder + "/Pictures.ini").first().section('|', 0, 0), "A.jpg");
 }
 
+TEST_F(PictureListEditorTest, SortingTheSourceGrid)
+{
+    model.source().setRows({ SourceRow { "b.jpg", "/p/2/b.jpg", {}, "03.01.2024", "01.01.2020" },
+        SourceRow { "C.jpg", "/p/1/C.jpg", {}, "01.02.2023", "" },
+        SourceRow { "a.jpg", "/p/3/a.jpg", {}, "", "05.05.2019" } });
+    const auto files = [this] {
+        QStringList names;
+        for (const SourceRow& row : model.source().rows()) {
+            names << row.file;
+        }
+        return names;
+    };
+    editor.SortSource(PictureListEditor::SortKey::FileDate);
+    EXPECT_EQ(files(), (QStringList { "a.jpg", "C.jpg", "b.jpg" }));
+    EXPECT_TRUE(model.showModified());
+    editor.SortSource(PictureListEditor::SortKey::FileName);
+    EXPECT_EQ(files(), (QStringList { "a.jpg", "b.jpg", "C.jpg" }));
+    editor.SortSource(PictureListEditor::SortKey::Path);
+    EXPECT_EQ(files(), (QStringList { "C.jpg", "b.jpg", "a.jpg" }));
+    model.setShowModified(false);
+    editor.SortSource(PictureListEditor::SortKey::ExifDate);
+    EXPECT_EQ(files(), (QStringList { "C.jpg", "a.jpg", "b.jpg" }));
+    EXPECT_FALSE(model.showModified()); // the EXIF sort never did
+}
+
 TEST_F(PictureListEditorTest, DuplicatesKeepTimeCaptionAndEffect)
 {
     openShow(3);

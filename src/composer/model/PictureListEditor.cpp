@@ -176,6 +176,30 @@ void PictureListEditor::Sort(SortKey key)
     m_model.markModified();
 }
 
+void PictureListEditor::SortSource(SortKey key)
+{
+    std::vector<SourceRow> rows = m_model.source().rows();
+    const auto less = [key](const SourceRow& a, const SourceRow& b) {
+        switch (key) {
+        case SortKey::FileDate:
+            return dateLess(a.date, b.date);
+        case SortKey::FileName:
+            return a.file.compare(b.file, Qt::CaseInsensitive) < 0;
+        case SortKey::Path:
+            return a.path.compare(b.path, Qt::CaseInsensitive) < 0;
+        case SortKey::ExifDate:
+            return dateLess(a.exif, b.exif);
+        default:
+            return false;
+        }
+    };
+    std::stable_sort(rows.begin(), rows.end(), less);
+    m_model.source().setRows(std::move(rows));
+    if (key != SortKey::ExifDate) {
+        m_model.markModified();
+    }
+}
+
 QList<int> PictureListEditor::MoveRows(QList<int> rows, int delta)
 {
     PictureTable& pictures = m_model.pictures();

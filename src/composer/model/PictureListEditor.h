@@ -52,6 +52,10 @@ public:
     enum class SortKey { Quality, FileDate, FileName, Path, ExifDate, Caption };
     // A stable ascending sort; dates compare as dates.
     void Sort(SortKey key);
+    // The source grid, by FileDate (InpDate), FileName, Path or ExifDate
+    // (InpEXIF); the first three mark the show as changed, as the grid's
+    // menu always did.
+    void SortSource(SortKey key);
 
     // Moves each of the rows one place up (delta -1, first to last) or down
     // (+1, last to first); a row at the edge stays, the others still move.
