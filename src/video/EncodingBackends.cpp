@@ -2,6 +2,7 @@
 
 #include "common/Convert.h"
 #include "common/Language.h"
+#include "video/EarlyMusicJoin.h"
 #include "video/EncodeWriter.h"
 #include "video/TargetPresets.h"
 
@@ -230,6 +231,12 @@ QString JoinedMusicPath(const EncodeJob& job)
 EncodeResult BuildFrameListAndEncodeSync(
     const EncodeJob& job, const EncodeCallbacks& callbacks, std::stop_token stop)
 {
+    return BuildFrameListAndEncodeSync(job, callbacks, stop, nullptr);
+}
+
+EncodeResult BuildFrameListAndEncodeSync(
+    const EncodeJob& job, const EncodeCallbacks& callbacks, std::stop_token stop, EarlyMusicJoin* early)
+{
     EncodeResult result;
     const TargetPreset* preset = FindTargetPreset(job.targetName);
     if (preset == nullptr) {
@@ -249,7 +256,15 @@ EncodeResult BuildFrameListAndEncodeSync(
     }
 
     const QString music = JoinedMusicPath(job);
+    if (early != nullptr
+        && (job.audioFiles.isEmpty() || !early->matches(job.audioFiles, music, job.audioBitrateKbps))) {
+        early->cancel(); // joined for another job: join here as usual
+        early = nullptr;
+    }
     const auto finish = [&](EncodeResult r) {
+        if (early != nullptr) {
+            early->cancel();
+        }
         QFile::remove(music);
         return r;
     };
@@ -260,15 +275,14 @@ EncodeResult BuildFrameListAndEncodeSync(
             tr("Converting AudioFiles, please wait...", "Konvertiere Audio Dateien, bitte warten Sie..."));
         emitMemo(callbacks, QStringLiteral(" "));
         QString error;
-        const bool joined = JoinMusicToMp3(
-            job.audioFiles, music, job.audioBitrateKbps, &error,
-            [&](int index) {
-                emitMemo(callbacks,
-                    tr("Converting AudioFile Nr. ", "Konvertiere Audio Datei Nr. ")
-                        + QString::number(index + 1));
-                emitMemo(callbacks, QStringLiteral(" "));
-            },
-            stop);
+        const auto fileStarted = [&](int index) {
+            emitMemo(callbacks,
+                tr("Converting AudioFile Nr. ", "Konvertiere Audio Datei Nr. ") + QString::number(index + 1));
+            emitMemo(callbacks, QStringLiteral(" "));
+        };
+        const bool joined = early != nullptr
+            ? early->wait(&error, fileStarted, stop)
+            : JoinMusicToMp3(job.audioFiles, music, job.audioBitrateKbps, &error, fileStarted, stop);
         if (!joined) {
             if (stop.stop_requested()) {
                 result.cancelled = true;

@@ -1,3 +1,4 @@
+#include "video/EarlyMusicJoin.h"
 #include "video/EncodeAudio.h"
 #include "video/EncodingBackends.h"
 
@@ -122,6 +123,61 @@ bool JoinMusicToMp3(const QStringList& audioFiles, const QString& path, int bitR
         QFile::remove(path);
     }
     return ok;
+}
+
+} // namespace vx
+
+namespace vx {
+
+EarlyMusicJoin::EarlyMusicJoin(QStringList audioFiles, QString path, int bitRateKbps, std::stop_token stop)
+    : m_files(std::move(audioFiles))
+    , m_path(std::move(path))
+    , m_bitRateKbps(bitRateKbps)
+    , m_outerStop(std::move(stop), std::function<void()>([this] { m_stopSource.request_stop(); }))
+{
+    m_thread = std::jthread([this] {
+        m_ok = JoinMusicToMp3(
+            m_files, m_path, m_bitRateKbps, &m_error, [this](int index) { m_started = index; },
+            m_stopSource.get_token());
+    });
+}
+
+EarlyMusicJoin::~EarlyMusicJoin()
+{
+    cancel();
+}
+
+bool EarlyMusicJoin::matches(const QStringList& audioFiles, const QString& path, int bitRateKbps) const
+{
+    return audioFiles == m_files && path == m_path && bitRateKbps == m_bitRateKbps;
+}
+
+bool EarlyMusicJoin::wait(
+    QString* error, const std::function<void(int index)>& fileStarted, std::stop_token stop)
+{
+    {
+        std::stop_callback forward(stop, [this] { m_stopSource.request_stop(); });
+        if (m_thread.joinable()) {
+            m_thread.join();
+        }
+    }
+    if (fileStarted) {
+        for (int i = 0; i <= m_started.load(); ++i) {
+            fileStarted(i);
+        }
+    }
+    if (!m_ok && error != nullptr) {
+        *error = m_error;
+    }
+    return m_ok;
+}
+
+void EarlyMusicJoin::cancel()
+{
+    m_stopSource.request_stop();
+    if (m_thread.joinable()) {
+        m_thread.join();
+    }
 }
 
 } // namespace vx

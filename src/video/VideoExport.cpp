@@ -10,6 +10,7 @@
 #include "effects/TransitionNames.h"
 #include "platform/JpegIO.h"
 #include "platform/ShellServices.h"
+#include "video/EarlyMusicJoin.h"
 #include "video/EncodingBackends.h"
 #include "video/TransitionFrames.h"
 
@@ -377,8 +378,20 @@ ExportEnd VideoExport::MakeVideo()
     m_audioFiles.clear();
     setStatus(german ? QStringLiteral("Bereite Bilder vor") : QStringLiteral("Prepare pictures"));
 
+    // The FFmpeg back end's music is joined into one MP3 while the frames
+    // are rendered; the back end takes it up where it would join it.
+    m_earlyMusic.reset();
+    const QStringList music = CollectAudioFiles();
+    if (!isTarget(m_format, "DIVX") && !music.isEmpty()) {
+        m_earlyMusic = std::make_unique<EarlyMusicJoin>(
+            music, m_workFolder + QStringLiteral("temp.mp3"), m_format.audioBitrateKbps, m_stop.get_token());
+    }
+
     EstimateProgressTotal();
     const bool converted = ConvertPicturesForVideo();
+    if (m_abort || !converted) {
+        m_earlyMusic.reset(); // stopped; it leaves no file behind
+    }
     if (m_abort) {
         abortEnd();
     } else if (!converted) {
@@ -394,6 +407,7 @@ ExportEnd VideoExport::MakeVideo()
             m_log.append(QStringLiteral("START: AUDIO"));
         }
         if (m_abort) {
+            m_earlyMusic.reset();
             abortEnd();
         } else {
             const bool encoded = encode();
@@ -406,6 +420,7 @@ ExportEnd VideoExport::MakeVideo()
             }
         }
     }
+    m_earlyMusic.reset();
     const ExportEnd result = m_end.load();
     m_running = false;
     if (callbacks.finished) {
@@ -665,7 +680,9 @@ bool VideoExport::encode()
             memo(QStringLiteral(" "));
         }
     } else {
-        const EncodeResult result = BuildFrameListAndEncodeSync(job, encodeCallbacks, m_stop.get_token());
+        const EncodeResult result
+            = BuildFrameListAndEncodeSync(job, encodeCallbacks, m_stop.get_token(), m_earlyMusic.get());
+        m_earlyMusic.reset();
         ok = result.ok;
         if (ok) {
             std::lock_guard guard(m_videoFileLock);

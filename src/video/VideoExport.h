@@ -17,6 +17,8 @@
 
 namespace vx {
 
+class EarlyMusicJoin;
+
 // What the format page chose for one export.
 struct ExportFormat {
     QString TargetName = QStringLiteral("DVD"); // "VCD", "SVCD", "DVD", "DIVX4", "DIVX", "FLV", "MP4",
@@ -155,6 +157,7 @@ private:
     QString m_videoFile;
     QString m_failure;
     StageTimes m_times;
+    std::unique_ptr<EarlyMusicJoin> m_earlyMusic; // the music joined while the frames are rendered
 
     int m_progressCount = 0;
     int m_progressTotal = 0;
