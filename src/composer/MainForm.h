@@ -329,7 +329,7 @@ public:
     QAction* einzelneBilderffnen1 = nullptr;
     QAction* OrdnermitBildernffnen1 = nullptr;
 
-    // Called by later parts of the program at the moments their Parts name.
+    // Set by later parts of the program; called at the moments they need.
     std::function<bool()> ConfirmAbortVideo; // closing or switching while a video is made
     std::function<bool()> VideoExportRunning; // the export window is visible and encoding
     std::function<void()> StopMusicPreview;

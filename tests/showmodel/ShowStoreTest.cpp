@@ -83,7 +83,7 @@ protected:
         LoadLanguageFile("/nonexistent/Language.ini");
     }
 
-    // What the music Part does on a reload, as far as these tests need it.
+    // What the music list does on a reload, as far as these tests need it.
     static void reloadAudio(ShowModel& target)
     {
         std::vector<AudioRow> rows;
