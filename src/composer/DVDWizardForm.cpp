@@ -749,6 +749,27 @@ void TDVDWizardForm::WeiterBitBtnClick()
             return;
         }
     }
+    // The estimate is rough, so too little space is a warning the user can
+    // overrule, given before anything is written.
+    if (!DiskspaceOk()) {
+        const QString question = pickByLanguage(CurrentLanguage(),
+            { .german = QStringLiteral("Das Video braucht etwa %1, auf der Festplatte sind aber nur %2 frei. "
+                                       "Soll das Video trotzdem erstellt werden?"),
+                .english = QStringLiteral("The video needs about %1, but only %2 are free on the disk. "
+                                          "Make the video anyway?"),
+                .italian = QStringLiteral("Il video richiede circa %1, ma sul disco sono liberi solo %2. "
+                                          "Creare comunque il video?"),
+                .spanish
+                = QStringLiteral("El vídeo necesita unos %1, pero en el disco solo quedan %2 libres. "
+                                 "¿Crear el vídeo de todos modos?"),
+                .french = QStringLiteral("La vidéo a besoin d'environ %1, mais seuls %2 sont libres sur le "
+                                         "disque. Créer la vidéo quand même ?") });
+        if (Prompter::current().messageBox(question.arg(VilmoraSizeEdit->text(), FreeDiskEdit->text()),
+                QString(), Yes | No, PromptIcon::Warning)
+            != Yes) {
+            return;
+        }
+    }
     hide();
     close();
     WritePicturesIniAndStart(target);

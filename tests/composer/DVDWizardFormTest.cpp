@@ -299,8 +299,18 @@ TEST_F(DVDWizardFormTest, TooLittleDiskSpace)
     form->Diskspace();
     EXPECT_FALSE(form->DiskspaceOk()) << form->VilmoraSizeEdit->text().toStdString();
 
+    // The user is warned before anything is written, and may go on.
     ScriptedPrompter prompter;
+    prompter.answerButton(Ok); // no compression
+    prompter.answerButton(No); // too little space: stop
+    form->WeiterBitBtnClick();
+    EXPECT_TRUE(started.empty());
+    EXPECT_FALSE(QFileInfo::exists(model.FShowFolder + "/Pictures.ini"));
+    ASSERT_EQ(prompter.shown().size(), 2u);
+    EXPECT_TRUE(prompter.shown()[1].text.contains(form->FreeDiskEdit->text()));
+
     prompter.answerButton(Ok);
+    prompter.answerButton(Yes); // make it anyway
     form->WeiterBitBtnClick();
     ASSERT_EQ(started.size(), 1u);
     EXPECT_EQ(started[0].TargetName, "DIVX");
