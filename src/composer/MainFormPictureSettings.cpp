@@ -81,13 +81,10 @@ void TMainForm::setupPictureSettings()
                 TextEdit->setText(m_model.pictures().row(current.row()).text);
             }
         });
-    // A changed time changes the show's time.
-    connect(&m_model.pictures(), &QAbstractItemModel::dataChanged, this,
-        [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
-            if (topLeft.column() <= GTime && bottomRight.column() >= GTime) {
-                UpdateShowInfo();
-            }
-        });
+    // A time typed into the grid changes the show's time. The commands that
+    // change many rows update the show information once, when they are done
+    // (it lists the show folder, so not once per cell).
+    connect(&m_model.pictures(), &PictureTable::rowEdited, this, [this] { UpdateShowInfo(); });
 
     TimePopup->addSeparator();
     TimePopup->addAction(QString())->setData(kAllSecondsChosen);

@@ -624,30 +624,29 @@ void stretchBlit(Frame32& dst, int dx, int dy, int dw, int dh, const Frame32& sr
     thread_local std::vector<int> rowMap;
     colMap.resize(std::size_t(x1 - x0));
     rowMap.resize(std::size_t(y1 - y0));
-    int srcMinX = std::numeric_limits<int>::max();
-    int srcMaxX = -1;
-    for (int x = x0; x < x1; ++x) {
-        const std::int64_t j = dw > 0 ? x - std::int64_t(dx) : std::int64_t(dx) - x;
-        const std::int64_t c = std::int64_t(sx) + ((2 * j + 1) * sw) / (2 * adw);
-        const bool inside = c >= 0 && c < src.width();
-        colMap[std::size_t(x - x0)] = inside ? int(c) : -1;
-        if (inside) {
-            srcMinX = std::min(srcMinX, int(c));
-            srcMaxX = std::max(srcMaxX, int(c));
+    // One axis of the mapping: destination positions lo..hi-1 to source
+    // positions (-1 outside the source), and the range of sources used.
+    const auto mapAxis = [](std::vector<int>& map, int lo, int hi, int d, bool forward, int s, int sLen,
+                             std::int64_t extent, int srcSize, int& usedMin, int& usedMax) {
+        usedMin = std::numeric_limits<int>::max();
+        usedMax = -1;
+        for (int p = lo; p < hi; ++p) {
+            const std::int64_t j = forward ? p - std::int64_t(d) : std::int64_t(d) - p;
+            const std::int64_t c = std::int64_t(s) + ((2 * j + 1) * sLen) / (2 * extent);
+            const bool inside = c >= 0 && c < srcSize;
+            map[std::size_t(p - lo)] = inside ? int(c) : -1;
+            if (inside) {
+                usedMin = std::min(usedMin, int(c));
+                usedMax = std::max(usedMax, int(c));
+            }
         }
-    }
-    int srcMinY = std::numeric_limits<int>::max();
-    int srcMaxY = -1;
-    for (int y = y0; y < y1; ++y) {
-        const std::int64_t j = dh > 0 ? y - std::int64_t(dy) : std::int64_t(dy) - y;
-        const std::int64_t r = std::int64_t(sy) + ((2 * j + 1) * sh) / (2 * adh);
-        const bool inside = r >= 0 && r < src.height();
-        rowMap[std::size_t(y - y0)] = inside ? int(r) : -1;
-        if (inside) {
-            srcMinY = std::min(srcMinY, int(r));
-            srcMaxY = std::max(srcMaxY, int(r));
-        }
-    }
+    };
+    int srcMinX = 0;
+    int srcMaxX = 0;
+    int srcMinY = 0;
+    int srcMaxY = 0;
+    mapAxis(colMap, x0, x1, dx, dw > 0, sx, sw, adw, src.width(), srcMinX, srcMaxX);
+    mapAxis(rowMap, y0, y1, dy, dh > 0, sy, sh, adh, src.height(), srcMinY, srcMaxY);
     if (srcMaxX < 0 || srcMaxY < 0) {
         return;
     }

@@ -576,6 +576,7 @@ TEST_F(MainFormTest, TimesEffectsAndCaptionsOfManyPictures)
     EXPECT_FALSE(table.setData(table.index(1, vx::GTime), "0"));
     EXPECT_TRUE(table.setData(table.index(1, vx::GTime), "7"));
     EXPECT_EQ(column(vx::GTime)[1], "7 sec");
+    EXPECT_EQ(form.ShowTimeLabel->text(), "ca. 20 sec"); // a typed time counts at once
     EXPECT_FALSE(table.setData(table.index(1, vx::GEffect), "fade"));
     EXPECT_TRUE(table.setData(table.index(1, vx::GEffect), "Fade"));
 

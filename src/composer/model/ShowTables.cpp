@@ -32,6 +32,19 @@ template <typename Row> bool RowTable<Row>::isCell(const QModelIndex& index) con
     return index.isValid() && index.model() == this && index.row() < count() && index.column() < m_columns;
 }
 
+template <typename Row>
+Qt::ItemFlags RowTable<Row>::rowFlags(const QModelIndex& index, bool acceptsDrops) const
+{
+    const Qt::ItemFlags drop = acceptsDrops ? Qt::ItemIsDropEnabled : Qt::NoItemFlags;
+    if (!index.isValid()) {
+        return drop;
+    }
+    if (!isCell(index)) {
+        return Qt::NoItemFlags;
+    }
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | drop;
+}
+
 template <typename Row> QVariant RowTable<Row>::data(const QModelIndex& index, int role) const
 {
     if (!isCell(index) || (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::DecorationRole)) {
@@ -273,16 +286,8 @@ QVariant PictureTable::fieldValue(const PictureRow& row, int column) const
 
 Qt::ItemFlags PictureTable::flags(const QModelIndex& index) const
 {
-    if (!index.isValid()) {
-        // A drop below the last row lands on the table itself and appends.
-        return Qt::ItemIsDropEnabled;
-    }
-    if (!isCell(index)) {
-        return Qt::NoItemFlags;
-    }
-    Qt::ItemFlags result
-        = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
-    if (isEditableColumn(index.column())) {
+    Qt::ItemFlags result = rowFlags(index, true);
+    if (isCell(index) && isEditableColumn(index.column())) {
         result |= Qt::ItemIsEditable;
     }
     return result;
@@ -330,13 +335,7 @@ AudioTable::AudioTable(QObject* parent)
 
 Qt::ItemFlags AudioTable::flags(const QModelIndex& index) const
 {
-    if (!index.isValid()) {
-        return Qt::ItemIsDropEnabled;
-    }
-    if (!isCell(index)) {
-        return Qt::NoItemFlags;
-    }
-    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
+    return rowFlags(index, true);
 }
 
 QVariant AudioTable::fieldValue(const AudioRow& row, int column) const
@@ -366,10 +365,7 @@ SourceTable::SourceTable(QObject* parent)
 
 Qt::ItemFlags SourceTable::flags(const QModelIndex& index) const
 {
-    if (!isCell(index)) {
-        return Qt::NoItemFlags;
-    }
-    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
+    return rowFlags(index, false);
 }
 
 QVariant SourceTable::fieldValue(const SourceRow& row, int column) const

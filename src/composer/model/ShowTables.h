@@ -63,6 +63,10 @@ protected:
     virtual QVariant fieldValue(const Row& row, int column) const = 0;
     // True for an index of this table that lies inside its rows and columns.
     bool isCell(const QModelIndex& index) const;
+    // Cells are enabled, selectable and can be dragged; with acceptsDrops
+    // rows can be dropped onto, and a drop below the last row lands on the
+    // table itself.
+    Qt::ItemFlags rowFlags(const QModelIndex& index, bool acceptsDrops) const;
 
     std::vector<Row> m_rows;
 
