@@ -17,6 +17,7 @@
 #include "platform/Prompter.h"
 
 #include <QCursor>
+#include <QFile>
 #include <QFileInfo>
 #include <QFrame>
 #include <QItemSelectionModel>
@@ -27,6 +28,10 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTransform>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace vx {
 
@@ -298,8 +303,11 @@ void TMainForm::turnCurrentPicture(PictureTurn turn)
         const QString temporary = path + QStringLiteral(".turning");
         writeJpeg(turned, temporary, jpegQuality(JpegQualityFactor::Factor2));
         copyExifBlock(path, temporary, Durability::Durable);
-        QFile::remove(path);
-        QFile::rename(temporary, path);
+        // Replaces the picture in one step: it is never missing, not even when the rename fails.
+        if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) != 0) {
+            QFile::remove(temporary);
+            throw FileError(path, QString::fromLocal8Bit(std::strerror(errno)));
+        }
         const PictureFacts facts
             = MakeThumbnailFile(path, ShowThumbnailName(path), m_model.folders.tempFolder);
         if (facts.ok) {

@@ -600,6 +600,14 @@ TEST_F(MainFormTest, TimesEffectsAndCaptionsOfManyPictures)
     EXPECT_EQ(column(vx::GTime)[2], "9 sec");
     EXPECT_EQ(column(vx::GEffect)[2], "Pixelate");
     EXPECT_EQ(form.TextEdit->text(), "Harbour");
+
+    // Turning the current picture replaces its file, turned, under the same name.
+    form.model().FCurrentRow = 0;
+    const QString turned = form.model().pictures().row(0).path;
+    form.turnCurrentPicture(vx::PictureTurn::RotateRight);
+    const vx::JpegHeader header = vx::readJpegHeader(turned);
+    EXPECT_EQ(QSize(header.width, header.height), QSize(200, 300));
+    EXPECT_FALSE(QFileInfo::exists(turned + ".turning"));
 }
 
 TEST_F(MainFormTest, AScannedPictureJoinsTheShow)
