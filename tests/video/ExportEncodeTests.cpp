@@ -1,6 +1,7 @@
 #include "platform/JpegIO.h"
 #include "support/TestEnv.h"
 #include "video/VideoExport.h"
+#include "video/VideoProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +11,6 @@
 #include <QFileInfo>
 
 #include <cmath>
-
-extern "C" {
-#include <libavformat/avformat.h>
-}
 
 using namespace vx;
 
@@ -40,41 +37,6 @@ void writeWav(const QString& path, double seconds)
         const auto v = qint16(8000 * std::sin(2 * M_PI * 440.0 * i / rate));
         out << v << v;
     }
-}
-
-struct Probe {
-    bool opened = false;
-    AVCodecID video = AV_CODEC_ID_NONE;
-    int width = 0;
-    int height = 0;
-    AVRational rate { 0, 1 };
-    bool audio = false;
-    double seconds = 0;
-};
-
-Probe probe(const QString& path)
-{
-    Probe result;
-    AVFormatContext* context = nullptr;
-    if (avformat_open_input(&context, path.toLocal8Bit().constData(), nullptr, nullptr) < 0) {
-        return result;
-    }
-    result.opened = true;
-    avformat_find_stream_info(context, nullptr);
-    for (unsigned i = 0; i < context->nb_streams; ++i) {
-        const AVStream* stream = context->streams[i];
-        if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
-            result.video = stream->codecpar->codec_id;
-            result.width = stream->codecpar->width;
-            result.height = stream->codecpar->height;
-            result.rate = stream->r_frame_rate;
-        } else if (stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) {
-            result.audio = true;
-        }
-    }
-    result.seconds = double(context->duration) / AV_TIME_BASE;
-    avformat_close_input(&context);
-    return result;
 }
 
 } // namespace
@@ -133,17 +95,17 @@ TEST(ExportEncode, DvdPalVideoWithMusicHasTheShowsTiming)
 
     const QString video = run.VideoFile();
     EXPECT_EQ(QFileInfo(video).fileName(), QStringLiteral("road_trip_DVD-720x576.mpg"));
-    const Probe p = probe(video);
+    const test::Probe p = test::probe(video);
     ASSERT_TRUE(p.opened) << video.toStdString();
-    EXPECT_EQ(p.video, AV_CODEC_ID_MPEG2VIDEO);
+    EXPECT_EQ(p.videoCodec, QStringLiteral("mpeg2video"));
     EXPECT_EQ(p.width, 720);
     EXPECT_EQ(p.height, 576);
     EXPECT_EQ(p.rate.num, 25);
     EXPECT_EQ(p.rate.den, 1);
-    EXPECT_TRUE(p.audio);
+    EXPECT_TRUE(p.hasAudio);
     // Start frame 1 s, five pictures of 4 s, the end picture 4 s and six
     // transitions of 20 frames: 745 frames of 40 ms.
-    EXPECT_NEAR(p.seconds, 29.8, 0.3);
+    EXPECT_NEAR(p.videoSeconds, 29.8, 0.3);
     // The work folder is emptied after a completed export.
     EXPECT_TRUE(QDir(show.folders.encoderFolder)
                     .entryList({ QStringLiteral("*.jpg"), QStringLiteral("*.mp3") }, QDir::Files)
