@@ -1,17 +1,25 @@
 #include "composer/DVDForm.h"
 
 #include "common/Language.h"
+#include "common/LanguageLiterals.h"
+#include "common/PathUtils.h"
+#include "composer/AnweisungForm.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMetaObject>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <array>
 
 namespace vx {
 
@@ -67,6 +75,68 @@ QString shutdownCaption()
     return QStringLiteral("Shutdown Computer after Finishing");
 }
 
+// Headlines of a finished video, in the show mode and in the photo-archive mode.
+const LanguageLiterals kShowHeadline = {
+    .german = QStringLiteral("Die Video Vilmora wurde fertig gestellt"),
+    .english = QStringLiteral("Video Brindelux complete"),
+    .italian = QStringLiteral("Brindelux video completo"),
+    .spanish = QStringLiteral("Video Brindelux completa"),
+    .french = QStringLiteral("Vidéo Diaporama complet"),
+};
+const LanguageLiterals kArchiveHeadline = {
+    .german = QStringLiteral("Das Video Kestrovian wurde fertig gestellt"),
+    .english = QStringLiteral("Video Pellucidor complete"),
+    .italian = QStringLiteral("Pellucidor video completo"),
+    .spanish = QStringLiteral("Video Pellucidor completa"),
+    .french = QStringLiteral("Vidéo Diaporama complet"),
+};
+// What to do with a video for a DVD or DivX player; the location follows.
+const LanguageLiterals kPlayerExplanation = {
+    .german = QStringLiteral("Brennen Sie die erstellte Videodatei auf CD als DatenCd oder DatenDVD oder "
+                             "übertragen Sie die Datei auf Ihren USB Stick oder per LAN auf einen anderen PC "
+                             "oder DivX Player.  Pfad zur Datei: "),
+    .english
+    = QStringLiteral("Burn the Video File on CD, Format: Data CD or Data DVD or copy the File to your "
+                     "USB Flash Drive or by LAN on another PC or DivX Player.  Location in "
+                     "Filesystem: "),
+    .italian
+    = QStringLiteral("Masterizzare il file video su CD, Formato: dati su CD o DVD dati o copiare il "
+                     "file sul tuo USB Flash Drive da LAN o su un altro PC o DivX Player.  Posizione "
+                     "nel Filesystem: "),
+    .spanish
+    = QStringLiteral("Grabar el archivo de vídeo en CD, Formato: CD de datos o DVD de datos  o copiar "
+                     "el archivo a la unidad flash USB o LAN en otro PC o DivX Player.  Localización "
+                     "en el Sistema de Ficheros: "),
+    .french
+    = QStringLiteral("Graver le fichier Vidéo sur CD, Format: CD de données ou DVD de données ou "
+                     "copiez le fichier sur votre clé USB ou par réseau local sur un autre PC ou DivX "
+                     "Player.  Emplacement dans le Fichier Système: "),
+};
+// The same for portable and web videos: only the location.
+const LanguageLiterals kLocationOnly = {
+    .german = QStringLiteral("Pfad zur Datei: "),
+    .english = QStringLiteral("Location in Filesystem: "),
+    .italian = QStringLiteral("Posizione nel Filesystem: "),
+    .spanish = QStringLiteral("Localización en el Sistema de Ficheros: "),
+    .french = QStringLiteral("Emplacement dans le Fichier Système: "),
+};
+
+// Videos for portable devices and the web: a short explanation, no burning.
+bool isPortableOrWebTarget(const QString& target)
+{
+    static const std::array<QString, 8> kTargets = {
+        QStringLiteral("SWF"),
+        QStringLiteral("FLV"),
+        QStringLiteral("MP4"),
+        QStringLiteral("3GP"),
+        QStringLiteral("IPAD"),
+        QStringLiteral("IPOD"),
+        QStringLiteral("PSP"),
+        QStringLiteral("WMV"),
+    };
+    return std::find(kTargets.begin(), kTargets.end(), target) != kTargets.end();
+}
+
 } // namespace
 
 TDVDForm::TDVDForm(QWidget* parent)
@@ -107,7 +177,7 @@ TDVDForm::TDVDForm(QWidget* parent)
     layout->addLayout(bottom);
 
     connect(AbortBitBtn, &QPushButton::clicked, this, &TDVDForm::AbortBitBtnClick);
-    connect(CloseBitBtn, &QPushButton::clicked, this, &QWidget::close);
+    connect(CloseBitBtn, &QPushButton::clicked, this, &TDVDForm::CloseBitBtnClick);
     connect(ChkShutPC, &QCheckBox::toggled, this, [this](bool on) {
         if (m_run) {
             m_run->ChkShutPC = on;
@@ -168,7 +238,7 @@ void TDVDForm::MakeVideo(const ShowModel::Snapshot& show, const ExportFormat& fo
     c.beep = [this] { inWindow(this, [] { QApplication::beep(); }); };
     c.burn = burn;
     c.powerAction = powerAction;
-    c.finished = [this](ExportEnd end) { inWindow(this, [this, end] { runEnded(end); }); };
+    c.finished = [this](ExportEnd end) { inWindow(this, [this, end] { RunEnded(end); }); };
     m_run->start();
 }
 
@@ -181,9 +251,124 @@ void TDVDForm::AbortBitBtnClick()
         return;
     }
     m_run->AbortBitBtnClick();
+    // The user learns at once that the video was given up; the run itself
+    // stops at its next picture or frame.
+    if (AnweisungForm) {
+        AnweisungForm->btnUTube->hide();
+        AnweisungForm->btnmyvideo->hide();
+        AnweisungForm->btnclipfish->hide();
+        AnweisungForm->NeroBitBtn->hide();
+        AnweisungForm->MakeLabel->setText(LangText(4605));
+        AnweisungForm->MakeSubLabel->setText(LangText(4614));
+        hide();
+        showResultDialog();
+    }
+    close();
 }
 
-void TDVDForm::runEnded(ExportEnd end)
+void TDVDForm::selectMainPage(int index)
+{
+    if (showMainPage) {
+        showMainPage(index);
+    }
+}
+
+void TDVDForm::showResultDialog()
+{
+    if (!AnweisungForm->isVisible()) {
+        AnweisungForm->exec();
+    }
+}
+
+QString TDVDForm::resultPathText() const
+{
+    const QString folder = AnweisungForm ? AnweisungForm->FDvdFolder : QString();
+    if (!folder.isEmpty()) {
+        return QLatin1Char(' ') + QDir::toNativeSeparators(withoutTrailingSlash(folder));
+    }
+    return IsGerman() ? QStringLiteral(" Eigene Dateien\\Eigene Vilmoras\\DVD Vilmora")
+                      : QStringLiteral(" Documents\\Brindeluxs\\DVD Brindelux");
+}
+
+void TDVDForm::CloseBitBtnClick()
+{
+    selectMainPage(3);
+    close();
+    if (!AnweisungForm) {
+        return;
+    }
+    TAnweisungForm& dialog = *AnweisungForm;
+    const QString path = resultPathText();
+    dialog.btnUTube->hide();
+    dialog.btnmyvideo->hide();
+    dialog.btnclipfish->hide();
+    const auto showPortals = [&dialog](bool on) {
+        dialog.btnUTube->setVisible(on);
+        dialog.btnmyvideo->setVisible(on);
+        dialog.btnclipfish->setVisible(on);
+    };
+    const auto showVideoLink = [&dialog, this] {
+        dialog.BtnShowFolder->show();
+        dialog.btncopyLink->show();
+        dialog.Edit1->setText(VideoFile);
+        dialog.Edit1->show();
+    };
+
+    if (m_makeFailed) {
+        dialog.MakeLabel->setText(LangText(4606));
+        dialog.MakeSubLabel->setText(LangText(4615));
+        dialog.NeroBitBtn->hide();
+        showResultDialog();
+        return;
+    }
+    if (videoPortalChosen && videoPortalChosen()) {
+        dialog.NeroBitBtn->hide();
+        dialog.MakeLabel->setText(LangText(4608));
+        dialog.MakeSubLabel->setText(LangText(4627) + path);
+        showPortals(true);
+        showVideoLink();
+        showResultDialog();
+        return;
+    }
+    // The disc has been burned: nothing left to explain.
+    if (burnBoxEnabled && burnBoxEnabled() && BurnAfterMake) {
+        selectMainPage(3);
+        return;
+    }
+    showVideoLink();
+
+    const QString& language = CurrentLanguage();
+    const LanguageLiterals& headline = FKestrovianMode ? kArchiveHeadline : kShowHeadline;
+    if (TargetName == QLatin1String("VCD") || TargetName == QLatin1String("SVCD")) {
+        const bool vcd = TargetName == QLatin1String("VCD");
+        dialog.NeroBitBtn->show();
+        dialog.MakeLabel->setText(LangText(vcd ? 4607 : 4608));
+        dialog.MakeSubLabel->setText(LangText(vcd ? 4622 : 4624) + QLatin1Char(' ') + path + QLatin1Char(' ')
+            + LangText(vcd ? 4623 : 4625));
+        if (relayoutMainWindow) {
+            relayoutMainWindow();
+        }
+        selectMainPage(3);
+    } else if (isPortableOrWebTarget(TargetName)) {
+        dialog.NeroBitBtn->hide();
+        QString title = pickByLanguage(language, headline);
+        if (language == kSpain) {
+            title += QLatin1Char(' ');
+        }
+        dialog.MakeLabel->setText(title);
+        dialog.MakeSubLabel->setText(pickByLanguage(language, kLocationOnly) + path);
+        showPortals(TargetName == QLatin1String("SWF") || TargetName == QLatin1String("FLV"));
+        dialog.BtnShowFolder->show();
+    } else {
+        dialog.NeroBitBtn->show();
+        dialog.MakeLabel->setText(pickByLanguage(language, headline));
+        dialog.MakeSubLabel->setText(pickByLanguage(language, kPlayerExplanation) + path);
+        selectMainPage(3);
+    }
+    showResultDialog();
+}
+
+void TDVDForm::RunEnded(ExportEnd end)
 {
     if (m_run) {
         m_run->wait();

@@ -15,6 +15,8 @@ class QPushButton;
 
 namespace vx {
 
+class TAnweisungForm;
+
 // The export window: shows the progress of one export run (status line, bar,
 // percentage, log memo) and offers the abort; the run itself is the
 // VideoExport engine working on its own thread.
@@ -49,6 +51,18 @@ public:
     // Called in the window's thread when a run has ended.
     std::function<void(ExportEnd)> onFinished;
 
+    // The photo-archive mode names the result differently.
+    bool FKestrovianMode = false;
+    // The result dialog the close button and the abort fill and show.
+    TAnweisungForm* AnweisungForm = nullptr;
+    // Set by the main window: select its step page (0 = first step, 3 = the
+    // fourth), lay it out again, whether the first wizard page chose the
+    // video portal, and whether the format page's burn box is enabled.
+    std::function<void(int)> showMainPage;
+    std::function<void()> relayoutMainWindow;
+    std::function<bool()> videoPortalChosen;
+    std::function<bool()> burnBoxEnabled;
+
     // Starts an export of the snapshot; the window shows its progress.
     void MakeVideo(const ShowModel::Snapshot& show, const ExportFormat& format);
     bool isRunning() const;
@@ -56,12 +70,21 @@ public:
     bool Finished() const { return m_finished; }
 
     void AbortBitBtnClick();
+    // Closes the window and tells the user what became of the video.
+    void CloseBitBtnClick();
+    // The window's part of a run's end (called in the window's thread):
+    // buttons, cursor and MakeFailed.
+    void RunEnded(ExportEnd end);
 
 signals:
     void finished(vx::ExportEnd end);
 
 private:
-    void runEnded(ExportEnd end);
+    // P of the result texts: the video output folder with a leading blank.
+    QString resultPathText() const;
+    void selectMainPage(int index);
+    // Shows the result dialog modally unless it is up already.
+    void showResultDialog();
 
     std::unique_ptr<VideoExport> m_run;
     bool m_makeFailed = false;

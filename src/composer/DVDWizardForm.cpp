@@ -178,6 +178,27 @@ bool presetFixesResolution(const QString& target)
 
 } // namespace
 
+QStringList TDVDWizardForm::ResolutionEntries()
+{
+    QStringList entries = kResolutions;
+    // A language without its own words keeps the English entries.
+    auto rename = [&entries](int index, const L& literals) {
+        const QString text = pick(literals);
+        if (!text.isEmpty()) {
+            entries[index] = text;
+        }
+    };
+    rename(0, kResolution0);
+    rename(4, kResolution4);
+    rename(6, kResolution6);
+    return entries;
+}
+
+QStringList TDVDWizardForm::ThreeGpSizes()
+{
+    return kThreeGpSizes;
+}
+
 int CodecQuality(int qualityIndex)
 {
     switch (qualityIndex) {

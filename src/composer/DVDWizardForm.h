@@ -137,6 +137,11 @@ public:
     // What showing the page does (also without showing it, for the device page).
     void FormShow();
 
+    // The entries of the resolution list in the current language, and of the
+    // 3GP size list, for pages that offer the same sizes.
+    static QStringList ResolutionEntries();
+    static QStringList ThreeGpSizes();
+
 signals:
     // Next: start an export of the open show with this format.
     void startExport(const vx::ExportFormat& format);

@@ -203,6 +203,7 @@ void TMainForm::FormCreate()
     applyFixedCaptions();
     applyNumberedCaptions();
     setupPictureSettings();
+    setupOutputs();
     BrindeluxPageControl->setCurrentIndex(0);
     connect(BrindeluxPageControl, &QTabWidget::currentChanged, this, &TMainForm::stepShown);
     connect(Open1BitBtn, &QPushButton::clicked, this, &TMainForm::OpenVilmora1XClick);
@@ -1186,6 +1187,7 @@ void TMainForm::SetProgramIdentity(const EditionValues& edition)
     FWizardPicture = edition.wizardPicture;
     FProgramPicture = edition.programPicture;
     FHelpFileName = edition.helpFileName;
+    applyOutputPaths();
     show();
 }
 

@@ -2,9 +2,11 @@
 
 #include "common/Edition.h"
 #include "composer/EffectSelectForm.h"
+#include "composer/model/GalleryRequest.h"
 #include "composer/model/ProgramSettings.h"
 #include "composer/model/ShowModel.h"
 
+#include <QDialog>
 #include <QMainWindow>
 
 #include <atomic>
@@ -39,8 +41,16 @@ class AudioPreview;
 class MusicList;
 class PictureListEditor;
 class ShowStore;
+class TAnweisungForm;
+class TBurnWizard;
+class TDVDForm;
+class TDVDWizardForm;
 class TExportForm;
+class TFFormathelp;
+class TMakeWizzard;
 class TNewForm;
+class TUVideoSelect;
+struct ExportFormat;
 class TOpenForm;
 class SourceFolderLoader;
 class GradientPage;
@@ -366,6 +376,43 @@ public:
     void StepButtonClick(int delta);
     // Runs on every change of the step; the outputs of step 4 hang here.
     std::function<void(int step)> PageControl1Change;
+
+    // --- Step 4: the outputs ---------------------------------------------
+    // The export wizard's pages, the export window and the result dialog,
+    // made once at start-up.
+    TMakeWizzard* MakeWizzard = nullptr;
+    TUVideoSelect* UVideoSelect = nullptr;
+    TDVDWizardForm* DVDWizardForm = nullptr;
+    TBurnWizard* BurnWizard = nullptr;
+    TDVDForm* DVDForm = nullptr;
+    TAnweisungForm* AnweisungForm = nullptr;
+    TFFormathelp* FFormathelp = nullptr;
+    bool FHibernateAllowed = false;
+    // Shows a dialog modally; tests answer in its place.
+    std::function<int(QDialog*)> ExecModal = [](QDialog* dialog) { return dialog->exec(); };
+    // Opens the web-gallery dialog for the open show.
+    std::function<void(const GalleryRequest&)> ExecuteGallery;
+
+    // What entering or leaving a step does: leaving closes the export window
+    // (its result follows), entering step 4 opens the wizard and carries out
+    // the output chosen there.
+    void DispatchStep();
+    enum class OutputEnd { Done, Cancelled, Failed };
+    // The CD-ROM: the chosen shows staged in the CD-ROM folder and burned
+    // when asked for. Cancelled when the selection was cancelled.
+    OutputEnd ExportCdRom();
+    // The screen saver: the chosen show staged and handed to the installer.
+    void ExportScreensaver();
+    // Keeps the power-action choice to what this computer allows.
+    void ShutdownGroupBoxClick();
+    // The menu entry that starts the player.
+    void StartPlayerFromMenu();
+    // The Yes/No question before a running video export is aborted.
+    bool AskAbortVideo();
+    // Shows a step without running the dispatcher (as a page set by code).
+    void showStepPage(int index);
+    // The export window's close with its result, when the window is visible.
+    void closeExportWindow();
     // The picture-editing command of step 1 (F5).
     std::function<void()> EditPictureCommand;
 
@@ -411,6 +458,19 @@ private:
     void setupMusicList();
     void setupPictureList();
     void setupPictureSettings();
+    void setupOutputs();
+    // The side picture and help file of the output dialogs, from the edition.
+    void applyOutputPaths();
+    // The export choices and portal addresses kept in the program settings.
+    void applyOutputSettings(const ProgramSettings& settings);
+    void takeOutputSettings(ProgramSettings& settings) const;
+    void runChosenOutput();
+    // The power action after an output, when one is ticked; true when the
+    // computer shuts down and the step ends here.
+    bool PowerActionEndsStep();
+    void startVideoExport(const ExportFormat& format);
+    // Runs work in the window's thread and waits for it.
+    void inWindowThread(const std::function<void()>& work);
     void clearCaptionBox();
     void selectPictureRows(const QList<int>& rows);
     void addSourcePictures(const QList<int>& sourceRows, int dropRow);

@@ -71,12 +71,14 @@ void TMainForm::setupShowStore()
         ApplyProgramSettings(settings, m_model);
         ChkBallonHints->setChecked(settings.balloonHints);
         m_programSettings = settings;
+        applyOutputSettings(settings);
     };
     WriteProgramSettings = [this, settingsFile] {
         ProgramSettings settings = m_programSettings;
         TakeProgramSettings(m_model, settings);
         settings.balloonHints = ChkBallonHints->isChecked();
         settings.effectsVisible = EffectPanel->isVisible() || !m_firstShown;
+        takeOutputSettings(settings);
         try {
             WriteProgramSettingsFile(settingsFile(), settings);
             m_programSettings = settings;

@@ -73,6 +73,8 @@ protected:
         m_form = std::make_unique<vx::TMainForm>(m_context);
         m_form->Terminate = [this](int code) { m_terminated = code; };
         m_form->ShowAdvertisement = [this](const QString&) { ++m_advertisements; };
+        // Step 4 opens the export wizard: answered here, with no output chosen.
+        m_form->ExecModal = [](QDialog*) { return int(QDialog::Accepted); };
         m_form->SetProgramIdentity(m_context.edition);
         return *m_form;
     }

@@ -61,6 +61,9 @@ ProgramSettings unusualSettings()
     s.cbCodecs = 3;
     s.cbCodecQual = 0;
     s.cbResolution = 2;
+    s.uploadYouTube = QStringLiteral("https://portal.example/yt");
+    s.uploadMyVideo = QStringLiteral("https://portal.example/mv");
+    s.uploadClipfish = QStringLiteral("https://portal.example/cf");
     return s;
 }
 
@@ -90,6 +93,9 @@ TEST_F(ProgramSettingsTest, MissingFileGivesEveryDefault)
     EXPECT_EQ(s.cbCodecs, 0);
     EXPECT_EQ(s.cbCodecQual, 2);
     EXPECT_EQ(s.cbResolution, 0);
+    EXPECT_EQ(s.uploadYouTube, "https://www.youtube.com/upload");
+    EXPECT_EQ(s.uploadMyVideo, "https://www.myvideo.de/upload");
+    EXPECT_EQ(s.uploadClipfish, "https://www.clipfish.de/upload");
     EXPECT_FALSE(QFile::exists(path)) << "reading must not create the file";
 }
 
@@ -194,6 +200,14 @@ TEST_F(ProgramSettingsTest, SpeedIsReadWithinTheBarAndAlwaysWrittenAsFour)
     EXPECT_EQ(written("Slidespeed"), "4");
 }
 
+TEST_F(ProgramSettingsTest, EmptyPortalAddressFallsBackToItsDefault)
+{
+    const ProgramSettings s = readLines("UploadYouTube=\r\nUploadClipfish=https://clips.example/up\r\n");
+    EXPECT_EQ(s.uploadYouTube, ProgramSettings {}.uploadYouTube);
+    EXPECT_EQ(s.uploadMyVideo, ProgramSettings {}.uploadMyVideo);
+    EXPECT_EQ(s.uploadClipfish, "https://clips.example/up");
+}
+
 TEST_F(ProgramSettingsTest, BurnAtOnceBoxIsNeverRestored)
 {
     const ProgramSettings s = readLines("BurnWizardChkBurn=1\r\nDVDWizardFormChkBurn=1\r\n");
@@ -270,7 +284,10 @@ TEST_F(ProgramSettingsTest, WritesEveryKeyInItsOrder)
         "DVDWizardFormChkBurn=1\n"
         "CbCodecs=3\n"
         "CbCodecQual=0\n"
-        "CbResolution=2\n");
+        "CbResolution=2\n"
+        "UploadYouTube=https://portal.example/yt\n"
+        "UploadMyVideo=https://portal.example/mv\n"
+        "UploadClipfish=https://portal.example/cf\n");
 }
 
 TEST_F(ProgramSettingsTest, WritingKeepsTheLanguageAndOtherKeys)
@@ -328,6 +345,9 @@ TEST(ProgramSettingsModelTest, ValuesTravelBetweenSettingsAndShow)
     expected.dvdWizardFormChkBurn = taken.dvdWizardFormChkBurn;
     expected.effectsVisible = taken.effectsVisible;
     expected.balloonHints = true;
+    expected.uploadYouTube = taken.uploadYouTube;
+    expected.uploadMyVideo = taken.uploadMyVideo;
+    expected.uploadClipfish = taken.uploadClipfish;
     EXPECT_EQ(taken, expected);
 }
 

@@ -95,6 +95,14 @@ ProgramSettings ReadProgramSettingsFile(const QString& path, const QString& prog
     s.cbCodecs = number(kCbCodecs, d.cbCodecs);
     s.cbCodecQual = number(kCbCodecQual, d.cbCodecQual);
     s.cbResolution = number(kCbResolution, d.cbResolution);
+    // An empty address would leave the portal button without a page.
+    const auto address = [&text](const QString& key, const QString& defaultValue) {
+        const QString value = text(key, defaultValue);
+        return value.isEmpty() ? defaultValue : value;
+    };
+    s.uploadYouTube = address(kUploadYouTube, d.uploadYouTube);
+    s.uploadMyVideo = address(kUploadMyVideo, d.uploadMyVideo);
+    s.uploadClipfish = address(kUploadClipfish, d.uploadClipfish);
     return s;
 }
 
@@ -130,6 +138,9 @@ void WriteProgramSettingsFile(const QString& path, const ProgramSettings& s)
     number(kCbCodecs, s.cbCodecs);
     number(kCbCodecQual, s.cbCodecQual);
     number(kCbResolution, s.cbResolution);
+    text(kUploadYouTube, s.uploadYouTube);
+    text(kUploadMyVideo, s.uploadMyVideo);
+    text(kUploadClipfish, s.uploadClipfish);
     ini.EndUpdate();
 }
 

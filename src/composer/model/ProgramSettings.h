@@ -34,6 +34,9 @@ inline const QString kDVDWizardFormChkBurn = QStringLiteral("DVDWizardFormChkBur
 inline const QString kCbCodecs = QStringLiteral("CbCodecs");
 inline const QString kCbCodecQual = QStringLiteral("CbCodecQual");
 inline const QString kCbResolution = QStringLiteral("CbResolution");
+inline const QString kUploadYouTube = QStringLiteral("UploadYouTube");
+inline const QString kUploadMyVideo = QStringLiteral("UploadMyVideo");
+inline const QString kUploadClipfish = QStringLiteral("UploadClipfish");
 // Written only by the language change; the settings never read or write it.
 inline const QString kLanguage = QStringLiteral("Language");
 } // namespace GeneratorIni
@@ -63,6 +66,10 @@ struct ProgramSettings {
     int cbCodecs = 0; // the format page's codec list
     int cbCodecQual = 2; // the format page's quality list
     int cbResolution = 0; // the format page's resolution list
+    // The upload pages of the three video portals the result dialog offers.
+    QString uploadYouTube = QStringLiteral("https://www.youtube.com/upload");
+    QString uploadMyVideo = QStringLiteral("https://www.myvideo.de/upload");
+    QString uploadClipfish = QStringLiteral("https://www.clipfish.de/upload");
 
     bool operator==(const ProgramSettings&) const = default;
 };

@@ -1,0 +1,485 @@
+// Step 4 of the main window: the export wizard and the outputs it leads to
+// (the show on this computer, a CD-ROM, a screen saver, the web gallery and,
+// through the export window, the videos), the player entries of the menu and
+// the power action after an output.
+
+#include "composer/AnweisungForm.h"
+#include "composer/BurnWizard.h"
+#include "composer/DVDForm.h"
+#include "composer/DVDWizardForm.h"
+#include "composer/ExportForm.h"
+#include "composer/FormatHelpForm.h"
+#include "composer/MainForm.h"
+#include "composer/MakeWizzard.h"
+#include "composer/UVideoSelect.h"
+#include "composer/model/MusicList.h"
+#include "composer/model/OutputStaging.h"
+#include "composer/model/ShowPictures.h"
+#include "composer/model/ShowStore.h"
+#include "composer/model/Workspace.h"
+
+#include "common/Folders.h"
+#include "common/Language.h"
+#include "common/LanguageLiterals.h"
+#include "platform/AudioPreview.h"
+#include "platform/CompanionPrograms.h"
+#include "platform/HourglassGuard.h"
+#include "platform/PowerActions.h"
+#include "platform/Prompter.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMetaObject>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QThread>
+
+namespace vx {
+
+namespace {
+
+constexpr int kCreateStep = 3;
+
+QString stagingFailedText(const QString& language)
+{
+    return pickByLanguage(language,
+        { .german = QStringLiteral("Die Dateien konnten nicht zusammengestellt werden:"),
+            .english = QStringLiteral("The files could not be put together:"),
+            .italian = QStringLiteral("Impossibile preparare i file:"),
+            .spanish = QStringLiteral("No se pudieron preparar los archivos:"),
+            .french = QStringLiteral("Les fichiers n'ont pas pu être préparés :") });
+}
+
+QString installerFailedText(const QString& language)
+{
+    return pickByLanguage(language,
+        { .german = QStringLiteral("Der Bildschirmschoner konnte nicht installiert werden."),
+            .english = QStringLiteral("The screen saver could not be installed."),
+            .italian = QStringLiteral("Impossibile installare il salvaschermo."),
+            .spanish = QStringLiteral("No se pudo instalar el salvapantallas."),
+            .french = QStringLiteral("L'économiseur d'écran n'a pas pu être installé.") });
+}
+
+} // namespace
+
+void TMainForm::setupOutputs()
+{
+    FHibernateAllowed = PowerControl::current().IsPwrHibernateAllowed();
+    m_model.FHibernateAllowed = FHibernateAllowed;
+
+    FFormathelp = new TFFormathelp(this);
+    DVDForm = new TDVDForm(this);
+    DVDForm->setWindowFlag(Qt::Window);
+    DVDForm->FKestrovianMode = FKestrovianMode;
+    AnweisungForm = new TAnweisungForm(this);
+    DVDWizardForm = new TDVDWizardForm(this);
+    UVideoSelect = new TUVideoSelect(this);
+    MakeWizzard = new TMakeWizzard(this);
+    BurnWizard = new TBurnWizard(this);
+
+    const auto openHelp = [this] { Hilfedatei1XClick(); };
+    const auto showFormatHelp = [this] { ExecModal(FFormathelp); };
+
+    // The format page: saves before it writes the picture list, and its Next
+    // starts the export.
+    DVDWizardForm->model = &m_model;
+    DVDWizardForm->OpenHelp = openHelp;
+    DVDWizardForm->saveSettingsAndShow = [this] {
+        if (WriteProgramSettings) {
+            WriteProgramSettings();
+        }
+        m_store->SaveShow(false);
+    };
+    DVDWizardForm->closeWizard = [this] {
+        UVideoSelect->reject();
+        MakeWizzard->reject();
+    };
+    connect(DVDWizardForm, &TDVDWizardForm::startExport, this, &TMainForm::startVideoExport);
+    m_music->diskspace = DVDWizardForm;
+
+    UVideoSelect->DVDWizardForm = DVDWizardForm;
+    UVideoSelect->MakeWizzard = MakeWizzard;
+    UVideoSelect->OpenHelp = openHelp;
+    UVideoSelect->showFormatHelp = showFormatHelp;
+
+    MakeWizzard->UVideoSelect = UVideoSelect;
+    MakeWizzard->FKestrovianMode = FKestrovianMode;
+    MakeWizzard->FDvdFolder = FDvdFolder;
+    MakeWizzard->OpenHelp = openHelp;
+    MakeWizzard->showFormatHelp = showFormatHelp;
+    MakeWizzard->onOpenFolder = [this] {
+        showStepPage(0);
+        lower();
+    };
+
+    BurnWizard->OpenHelp = [this] { openDocumentOrSay(FProgramFolder + FHelpFolder + FHelpFileName); };
+    BurnWizard->setBurnAfterMake = [this](bool burn) { DVDForm->BurnAfterMake = burn; };
+
+    AnweisungForm->FCdRomFolder = FCdRomFolder;
+    AnweisungForm->FDvdFolder = FDvdFolder;
+    AnweisungForm->showMainPage = [this](int page) { showStepPage(page); };
+    AnweisungForm->closeExportWindow = [this] { closeExportWindow(); };
+    AnweisungForm->OpenHelp = openHelp;
+
+    // The export window: its result goes into the result dialog.
+    DVDForm->AnweisungForm = AnweisungForm;
+    DVDForm->showMainPage = [this](int page) { showStepPage(page); };
+    DVDForm->relayoutMainWindow = [this] {
+        LayoutHeights();
+        LayoutWidths();
+    };
+    DVDForm->videoPortalChosen = [this] { return MakeWizzard->rbUTube->isChecked(); };
+    DVDForm->burnBoxEnabled = [this] { return DVDWizardForm->ChkBurn->isEnabled(); };
+    DVDForm->confirmAbort = [this] { return !ConfirmAbortVideo || ConfirmAbortVideo(); };
+    // Burning and the power action come from the export's own thread: they
+    // run in the window's thread, which may ask and report.
+    DVDForm->burn = [this](const QString& videoFile, bool useTao) {
+        inWindowThread([&] { RunBurner(FProgramFolder, videoFile, CurrentLanguage(), useTao, true); });
+    };
+    DVDForm->powerAction = [this](int action) { inWindowThread([&] { RunPowerAction(action); }); };
+
+    ConfirmAbortVideo = [this] { return AskAbortVideo(); };
+    VideoExportRunning = [this] { return DVDForm->isVisible() && DVDForm->isRunning(); };
+    PageControl1Change = [this](int) { DispatchStep(); };
+
+    connect(ShutdownGroup, &QButtonGroup::idClicked, this, &TMainForm::ShutdownGroupBoxClick);
+    connect(BurnModeGroup, &QButtonGroup::idClicked, this, &TMainForm::ShutdownGroupBoxClick);
+    connect(VilmoraPlayerstarten1, &QAction::triggered, this, &TMainForm::StartPlayerFromMenu);
+    connect(Desktopverknuepfung1, &QAction::triggered, this, [this] {
+        CreatePlayerShortcut(
+            FShowsRoot, CurrentLanguage(), FKestrovianMode, Folders::instance().desktopDir());
+    });
+}
+
+void TMainForm::applyOutputPaths()
+{
+    const QString side = FResourcesFolder + FWizardPicture;
+    DVDWizardForm->FSidePicture = side;
+    UVideoSelect->FSidePicture = side;
+    MakeWizzard->FSidePicture = side;
+    BurnWizard->FSidePicture = side;
+    AnweisungForm->FBurnHelpFile = FProgramFolder + FHelpFolder + QStringLiteral("vcd.html");
+}
+
+void TMainForm::applyOutputSettings(const ProgramSettings& settings)
+{
+    if (!DVDWizardForm) {
+        return;
+    }
+    DVDWizardForm->LoadSettings(settings);
+    AnweisungForm->YouTubeUploadUrl = settings.uploadYouTube;
+    AnweisungForm->MyVideoUploadUrl = settings.uploadMyVideo;
+    AnweisungForm->ClipfishUploadUrl = settings.uploadClipfish;
+}
+
+void TMainForm::takeOutputSettings(ProgramSettings& settings) const
+{
+    if (DVDWizardForm) {
+        DVDWizardForm->StoreSettings(settings);
+    }
+}
+
+void TMainForm::inWindowThread(const std::function<void()>& work)
+{
+    if (QThread::currentThread() == thread()) {
+        work();
+        return;
+    }
+    QMetaObject::invokeMethod(
+        this, [&work] { work(); }, Qt::BlockingQueuedConnection);
+}
+
+void TMainForm::showStepPage(int index)
+{
+    if (index < 0 || index >= BrindeluxPageControl->count()) {
+        return;
+    }
+    m_changingStep = true;
+    BrindeluxPageControl->setCurrentIndex(index);
+    m_changingStep = false;
+    m_shownStep = index;
+    if (index <= 2) {
+        FCurrentStep = index;
+    }
+    LayoutWidths();
+}
+
+void TMainForm::closeExportWindow()
+{
+    if (DVDForm && DVDForm->isVisible()) {
+        DVDForm->CloseBitBtnClick();
+    }
+}
+
+bool TMainForm::AskAbortVideo()
+{
+    return Prompter::current().messageBox(ConfirmAbortVideoText(CurrentLanguage(), FKestrovianMode),
+               QString(), PromptButton::Yes | PromptButton::No, PromptIcon::Question)
+        == PromptButton::Yes;
+}
+
+void TMainForm::ShutdownGroupBoxClick()
+{
+    const int choice = ShutdownGroup->checkedId();
+    const int allowed = ShutdownChoiceAfterClick(choice, FHibernateAllowed);
+    if (allowed != choice) {
+        ShutdownGroup->button(allowed)->setChecked(true);
+        Prompter::current().showMessage(LangText(kHibernateNotAllowedText));
+    }
+}
+
+bool TMainForm::PowerActionEndsStep()
+{
+    if (!ChkShutPC->isChecked()) {
+        return false;
+    }
+    return RunPowerAction(qMax(0, ShutdownGroup->checkedId()));
+}
+
+void TMainForm::StartPlayerFromMenu()
+{
+    if (DeployWorkspace) {
+        DeployWorkspace();
+    }
+    if (LeaveCurrentShow) {
+        LeaveCurrentShow();
+    }
+    RunShowPlayer(FShowsRoot, CurrentLanguage(), FKestrovianMode, 0);
+}
+
+void TMainForm::startVideoExport(const ExportFormat& format)
+{
+    if (DVDForm->isRunning()) {
+        return;
+    }
+    DVDWizardForm->hide();
+    UVideoSelect->hide();
+    DVDForm->show();
+    DVDForm->raise();
+    DVDForm->MakeVideo(m_model.snapshot(), format);
+    // The first wizard page ends with OK once an export is under way.
+    if (DVDWizardForm->isVisible() || DVDWizardForm->result() == 0) {
+        DVDWizardForm->done(QDialog::Accepted);
+    }
+    UVideoSelect->done(QDialog::Accepted);
+    MakeWizzard->done(QDialog::Accepted);
+}
+
+void TMainForm::DispatchStep()
+{
+    closeExportWindow();
+    ApplyGradientColors();
+    if (MediaPlayer1 && MediaPlayer1->isPlaying()) {
+        MediaPlayer1->stop();
+    }
+    closeExportWindow();
+
+    if (BrindeluxPageControl->currentIndex() == kCreateStep) {
+        m_music->RefreshMusicList();
+        if (MediaPlayer1) {
+            MediaPlayer1->stop();
+        }
+        if (!m_model.FShowFolder.isEmpty()) {
+            DeleteOrphanThumbnails(m_model.FShowFolder);
+        }
+        if (ExecModal(MakeWizzard) != QDialog::Accepted) {
+            closeExportWindow();
+            showStepPage(FCurrentStep);
+        } else {
+            runChosenOutput();
+        }
+    }
+
+    if (m_music->FMusicChanged) {
+        if (BrindeluxPageControl->currentIndex() == 1) {
+            m_music->ReloadAudioList();
+        } else {
+            m_music->RefreshMusicList();
+            m_music->FMusicChanged = false;
+        }
+    }
+}
+
+void TMainForm::runChosenOutput()
+{
+    TAnweisungForm& result = *AnweisungForm;
+    result.btnUTube->hide();
+    result.btnmyvideo->hide();
+    result.btnclipfish->hide();
+    result.IconImage->hide();
+    result.IconLabel->hide();
+    if (WriteProgramSettings) {
+        WriteProgramSettings();
+    }
+    m_store->SaveShow(false);
+
+    const auto exportIdle = [this] { return !DVDForm->isVisible(); };
+
+    if (MakeWizzard->PCRadioButton->isChecked() && exportIdle()) {
+        result.NeroBitBtn->hide();
+        result.MakeLabel->setText(LangText(4602));
+        result.MakeSubLabel->setText(LangText(4611));
+        result.IconImage->show();
+        result.IconLabel->show();
+        // The player shows the show and has ended when this returns.
+        m_store->SaveShow(true);
+        if (PowerActionEndsStep()) {
+            return;
+        }
+        ExecModal(AnweisungForm);
+    }
+
+    if (MakeWizzard->CDROMRadioButton->isChecked() && exportIdle()) {
+        if (ExecModal(BurnWizard) != QDialog::Accepted) {
+            closeExportWindow();
+            showStepPage(0);
+        } else {
+            result.BtnShowFolder->show();
+            if (!DVDForm->BurnAfterMake) {
+                result.NeroBitBtn->hide();
+                result.MakeLabel->setText(LangText(4603));
+                result.MakeSubLabel->setText(
+                    LangText(4620) + QLatin1Char(' ') + FCdRomFolder + QLatin1Char(' ') + LangText(4621));
+            }
+            m_store->SaveShow(false);
+            switch (ExportCdRom()) {
+            case OutputEnd::Done:
+                if (PowerActionEndsStep()) {
+                    return;
+                }
+                result.CdRomMode = true;
+                if (DVDForm->BurnAfterMake) {
+                    showStepPage(0);
+                } else {
+                    ExecModal(AnweisungForm);
+                }
+                result.CdRomMode = false;
+                break;
+            case OutputEnd::Failed:
+                // Already reported; nothing is shown as done.
+                closeExportWindow();
+                showStepPage(0);
+                break;
+            case OutputEnd::Cancelled:
+                closeExportWindow();
+                showStepPage(kCreateStep);
+                DispatchStep();
+                return;
+            }
+        }
+    }
+
+    if (MakeWizzard->HTMLRadioButton->isChecked() && exportIdle()) {
+        result.NeroBitBtn->hide();
+        result.MakeLabel->setText(LangText(4604));
+        result.MakeSubLabel->setText(LangText(4613));
+        result.IconImage->hide();
+        result.IconLabel->hide();
+        m_store->SavePictureList();
+        GalleryRequest request;
+        request.programFolder = FProgramFolder;
+        request.title = TitleEdit->text();
+        request.settingsFile = FAppDataFolder + QStringLiteral("Gallery_")
+            + QDir(m_model.FShowFolder).dirName() + QStringLiteral(".ini");
+        request.sidePicture = FResourcesFolder + FWizardPicture;
+        request.productName = FProductName;
+        request.pictureList = GalleryPictureList(m_model);
+        request.photoArchiveMode = false;
+        request.gradient = true;
+        if (ExecuteGallery) {
+            ExecuteGallery(request);
+        } else {
+            Prompter::current().showMessage(GalleryUnavailableText(CurrentLanguage()));
+        }
+        closeExportWindow();
+        showStepPage(0);
+    }
+
+    if (MakeWizzard->ScreenSaverRadioButton->isChecked() && exportIdle()) {
+        m_store->SaveShow(false);
+        ExportScreensaver();
+    }
+}
+
+TMainForm::OutputEnd TMainForm::ExportCdRom()
+{
+    TExportForm* selection = ExportForm();
+    selection->DoLabel->setText(LangText(2602));
+    if (ExecModal(selection) != QDialog::Accepted) {
+        return OutputEnd::Cancelled;
+    }
+    HourglassGuard hourglass;
+    const CdRomStaging staged
+        = StageCdRom(FShowsRoot, CurrentLanguage(), FKestrovianMode, selection->checkedFolders());
+    if (!staged.made) {
+        Prompter::current().showMessage(
+            stagingFailedText(CurrentLanguage()) + QLatin1Char('\n') + staged.error);
+        return OutputEnd::Failed;
+    }
+    if (DVDForm->BurnAfterMake) {
+        const bool trackAtOnce = BurnModeGroup->checkedId() == 1;
+        if (!RunBurner(FProgramFolder, staged.folder, CurrentLanguage(), trackAtOnce, false)) {
+            return OutputEnd::Failed;
+        }
+    }
+    return OutputEnd::Done;
+}
+
+void TMainForm::ExportScreensaver()
+{
+    TExportForm* selection = ExportForm();
+    selection->DoLabel->setText(LangText(2603));
+    const auto mode = selection->CheckListBox->selectionMode();
+    selection->CheckListBox->setSelectionMode(QAbstractItemView::SingleSelection);
+    const int answer = ExecModal(selection);
+    selection->CheckListBox->setSelectionMode(mode);
+    if (answer != QDialog::Accepted) {
+        showStepPage(kCreateStep);
+        DispatchStep();
+        return;
+    }
+
+    {
+        HourglassGuard hourglass;
+        const Folders& folders = Folders::instance();
+        const ScreensaverStaging staged
+            = StageScreensaver(FShowsRoot, folders.documentsDir(), folders.systemDir(), folders.tempDir(),
+                CurrentLanguage(), FKestrovianMode, selection->checkedFolders());
+        if (!staged.made) {
+            Prompter::current().showMessage(
+                stagingFailedText(CurrentLanguage()) + QLatin1Char('\n') + staged.error);
+            return;
+        }
+        // The installer copies the staged files into the system folders; one
+        // that cannot start is reported by the call, and nothing is shown as done.
+        const ProcessResult installed = RunScreenSaverInstaller(FProgramFolder, staged.listFolder);
+        if (!installed.succeeded()) {
+            if (installed.started) {
+                Prompter::current().showMessage(installerFailedText(CurrentLanguage()));
+            }
+            return;
+        }
+    }
+
+    TAnweisungForm& result = *AnweisungForm;
+    result.btnUTube->hide();
+    result.btnmyvideo->hide();
+    result.btnclipfish->hide();
+    result.IconImage->hide();
+    result.IconLabel->hide();
+    result.NeroBitBtn->hide();
+    result.BtnShowFolder->hide();
+    result.btncopyLink->hide();
+    result.Edit1->hide();
+    result.MakeLabel->setText(LangText(4601));
+    result.MakeSubLabel->setText(LangText(4610));
+    ExecModal(AnweisungForm);
+}
+
+} // namespace vx

@@ -1,0 +1,396 @@
+#include "common/FileFixtures.h"
+#include "common/Folders.h"
+#include "common/Language.h"
+#include "composer/AnweisungForm.h"
+#include "composer/BurnWizard.h"
+#include "composer/DVDForm.h"
+#include "composer/ExportForm.h"
+#include "composer/MainForm.h"
+#include "composer/MakeWizzard.h"
+#include "composer/StartupSequence.h"
+#include "composer/model/OutputStaging.h"
+#include "composer/model/ShowStore.h"
+#include "platform/CompanionPrograms.h"
+#include "platform/PowerActions.h"
+#include "platform/ScriptedPrompter.h"
+#include "support/TestEnv.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using vx::TMainForm;
+
+// Records the power requests instead of making them.
+class FakePower final : public vx::PowerControl {
+public:
+    bool SuspendSystem(bool hibernate, bool, bool) override
+    {
+        calls << (hibernate ? "hibernate" : "standby");
+        return true;
+    }
+    bool ShutdownSystem(unsigned) override
+    {
+        calls << "shutdown";
+        return true;
+    }
+    bool IsPwrHibernateAllowed() override { return hibernateAllowed; }
+    QStringList calls;
+    bool hibernateAllowed = false;
+};
+
+// What a dialog does when the main window shows it modally.
+using Answer = std::function<int(QDialog*)>;
+
+// A main window with an open show of one picture, entering step 4 with the
+// dialogs answered by the test. The companions (burner, installer)
+// are the argument-recording stub in a program folder of the test's own.
+class OutputDispatchTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_savedLanguage = vx::CurrentLanguage();
+        m_savedCwd = QDir::currentPath();
+        m_root = vx::test::freshDir("outputs");
+        QDir::setCurrent(m_root);
+        ASSERT_TRUE(vx::LoadLanguageFile(QStringLiteral(VILMORIX_SOURCE_RESOURCES_DIR) + "Language.ini"));
+        m_previousPower = vx::PowerControl::install(&m_power);
+        m_programs = m_root + "programs/";
+        QDir().mkpath(m_programs);
+        m_record = m_root + "record.bin";
+        qputenv("VX_RECORD_FILE", m_record.toUtf8());
+        qunsetenv("VX_EXIT_CODE");
+    }
+    void TearDown() override
+    {
+        m_form.reset();
+        vx::PowerControl::install(m_previousPower);
+        qunsetenv("VX_RECORD_FILE");
+        qunsetenv("VX_EXIT_CODE");
+        QDir::setCurrent(m_savedCwd);
+        vx::SetCurrentLanguage(m_savedLanguage);
+        vx::LoadLanguageFile("/nonexistent/Language.ini");
+    }
+
+    TMainForm& make()
+    {
+        vx::SetCurrentLanguage("ENGLISH");
+        m_context.identity = vx::ProgramIdentity::fromInvocation("/opt/vilmorix");
+        m_context.dataFolder = m_root + "data/";
+        m_context.edition = vx::ConfigureEdition("ENGLISH", false, false, m_root, "1.0");
+        m_form = std::make_unique<TMainForm>(m_context);
+        TMainForm& form = *m_form;
+        form.Terminate = [](int) {};
+        form.ShowAdvertisement = [](const QString&) {};
+        form.SetProgramIdentity(m_context.edition);
+        form.FProgramFolder = m_programs;
+        form.ExecModal = [this](QDialog* dialog) {
+            m_shown << dialog->objectName();
+            const auto answer = m_answers.find(dialog->objectName());
+            return answer == m_answers.end() ? int(QDialog::Rejected) : answer->second(dialog);
+        };
+        // An open show of one picture in the shows root.
+        form.model().FShowFolder = form.model().folders.showsRoot + "Vilmora_0001/";
+        QDir().mkpath(form.model().FShowFolder);
+        vx::PictureRow row;
+        row.path = form.model().FShowFolder + "a.jpg";
+        row.text = "Sunset";
+        form.model().pictures().appendRow(row);
+        form.TitleEdit->setText("Summer");
+        form.UpdateShowState();
+        return form;
+    }
+
+    void install(const QString& companion)
+    {
+        ASSERT_TRUE(QFile::copy(vx::test::helperDir() + "record_args", m_programs + companion));
+    }
+
+    // Working folder first, then the arguments; empty when the stub did not run.
+    QStringList recorded() const
+    {
+        QStringList items;
+        const QList<QByteArray> parts = vx::test::readRaw(m_record).split('\0');
+        for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
+            items.append(QString::fromUtf8(parts[i]));
+        }
+        return items;
+    }
+
+    // The first wizard page answers OK with one output chosen.
+    void choose(QRadioButton* TMakeWizzardChoice)
+    {
+        m_answers["MakeWizzard"] = [this, TMakeWizzardChoice](QDialog*) {
+            // Only the first visit chooses; coming back to the page cancels.
+            if (m_wizardVisits++ > 0) {
+                return int(QDialog::Rejected);
+            }
+            TMakeWizzardChoice->setChecked(true);
+            return int(QDialog::Accepted);
+        };
+    }
+
+    // The show selection answers with the shows ticked (none: cancelled).
+    void selectShows(const QStringList& folders)
+    {
+        m_answers["ExportForm"] = [folders](QDialog* dialog) {
+            // The list is filled when the dialog shows.
+            static_cast<vx::TExportForm*>(dialog)->FillList();
+            auto* list = dialog->findChild<QListWidget*>();
+            if (!list || folders.isEmpty()) {
+                return int(QDialog::Rejected);
+            }
+            for (int i = 0; i < list->count(); ++i) {
+                const bool tick = folders.contains(list->item(i)->data(Qt::UserRole).toString());
+                list->item(i)->setCheckState(tick ? Qt::Checked : Qt::Unchecked);
+            }
+            return int(QDialog::Accepted);
+        };
+    }
+
+    void enterCreateStep(TMainForm& form)
+    {
+        form.BrindeluxPageControl->setCurrentIndex(2);
+        form.BrindeluxPageControl->setCurrentIndex(3);
+    }
+
+    vx::StartupContext m_context;
+    std::unique_ptr<TMainForm> m_form;
+    FakePower m_power;
+    vx::PowerControl* m_previousPower = nullptr;
+    std::map<QString, Answer> m_answers;
+    QStringList m_shown;
+    int m_wizardVisits = 0;
+    QString m_root;
+    QString m_programs;
+    QString m_record;
+    QString m_savedCwd;
+    QString m_savedLanguage;
+};
+
+TEST_F(OutputDispatchTest, CancelledWizardReturnsToTheLastStep)
+{
+    TMainForm& form = make();
+    vx::ScriptedPrompter prompter;
+    enterCreateStep(form);
+    EXPECT_EQ(m_shown, QStringList { "MakeWizzard" });
+    EXPECT_EQ(form.BrindeluxPageControl->currentIndex(), 2);
+}
+
+TEST_F(OutputDispatchTest, ShowOnThisComputerSavesPlaysAndReports)
+{
+    struct Case {
+        const char* name;
+        bool shutPc;
+        int action;
+        QStringList power;
+        bool resultShown;
+    };
+    const Case cases[] = {
+        { "no power action", false, 0, {}, true },
+        { "standby", true, 2, { "standby" }, true },
+        { "shutdown ends the step", true, 0, { "shutdown" }, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_shown.clear();
+        m_wizardVisits = 0;
+        m_power.calls.clear();
+        TMainForm& form = make();
+        vx::ScriptedPrompter prompter;
+        choose(form.MakeWizzard->PCRadioButton);
+        m_answers["AnweisungForm"] = [](QDialog*) { return int(QDialog::Accepted); };
+        form.ChkShutPC->setChecked(c.shutPc);
+        form.ShutdownGroup->button(c.action)->setChecked(true);
+        enterCreateStep(form);
+        EXPECT_EQ(m_power.calls, c.power);
+        EXPECT_EQ(m_shown.contains("AnweisungForm"), c.resultShown);
+        EXPECT_EQ(form.AnweisungForm->MakeLabel->text(), vx::LangText(4602));
+        EXPECT_EQ(form.AnweisungForm->MakeSubLabel->text(), vx::LangText(4611));
+        // The show was saved before the player showed it.
+        EXPECT_TRUE(QFileInfo::exists(form.model().FShowFolder + "Vilmora.ini"));
+    }
+}
+
+TEST_F(OutputDispatchTest, CdRomWithoutBurningShowsTheStagingFolder)
+{
+    TMainForm& form = make();
+    vx::ScriptedPrompter prompter;
+    install("TQVBurn");
+    choose(form.MakeWizzard->CDROMRadioButton);
+    m_answers["BurnWizard"] = [](QDialog* dialog) {
+        dialog->findChild<QCheckBox*>("ChkBurn")->setChecked(false);
+        static_cast<vx::TBurnWizard*>(dialog)->WeiterBitBtnClick();
+        return int(QDialog::Accepted);
+    };
+    selectShows({ "Vilmora_0001" });
+    bool cdRomModeWhileShown = false;
+    m_answers["AnweisungForm"] = [&](QDialog*) {
+        cdRomModeWhileShown = form.AnweisungForm->CdRomMode;
+        return int(QDialog::Accepted);
+    };
+    enterCreateStep(form);
+
+    EXPECT_EQ(m_shown, (QStringList { "MakeWizzard", "BurnWizard", "ExportForm", "AnweisungForm" }));
+    const QString staging = form.FCdRomFolder;
+    EXPECT_TRUE(QFileInfo(staging + "Vilmora_0001").isDir());
+    EXPECT_EQ(form.AnweisungForm->MakeLabel->text(), vx::LangText(4603));
+    EXPECT_EQ(form.AnweisungForm->MakeSubLabel->text(),
+        vx::LangText(4620) + " " + staging + " " + vx::LangText(4621));
+    EXPECT_TRUE(cdRomModeWhileShown);
+    EXPECT_FALSE(form.AnweisungForm->CdRomMode);
+    EXPECT_TRUE(recorded().isEmpty()) << "no burn was asked for";
+}
+
+TEST_F(OutputDispatchTest, CdRomBurnGetsTheFolderAndEndsOnTheFirstStep)
+{
+    struct Case {
+        const char* name;
+        int burnMode;
+        const char* exitCode;
+        QStringList expectedTail;
+        QStringList power;
+    };
+    const Case cases[] = {
+        { "disc at once", 0, "0", { "ENGLISH" }, { "standby" } },
+        { "track at once", 1, "0", { "ENGLISH", "USETAO" }, { "standby" } },
+        { "failing burner: no power action", 0, "3", { "ENGLISH" }, {} },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_shown.clear();
+        m_wizardVisits = 0;
+        m_power.calls.clear();
+        QFile::remove(m_record);
+        QFile::remove(m_programs + "TQVBurn");
+        qputenv("VX_EXIT_CODE", c.exitCode);
+        TMainForm& form = make();
+        vx::ScriptedPrompter prompter;
+        install("TQVBurn");
+        choose(form.MakeWizzard->CDROMRadioButton);
+        m_answers["BurnWizard"] = [](QDialog* dialog) {
+            dialog->findChild<QCheckBox*>("ChkBurn")->setChecked(true);
+            static_cast<vx::TBurnWizard*>(dialog)->WeiterBitBtnClick();
+            return int(QDialog::Accepted);
+        };
+        selectShows({ "Vilmora_0001" });
+        form.BurnModeGroup->button(c.burnMode)->setChecked(true);
+        form.ChkShutPC->setChecked(true);
+        form.ShutdownGroup->button(2)->setChecked(true);
+        enterCreateStep(form);
+
+        const QStringList args = recorded();
+        ASSERT_GE(args.size(), 2);
+        EXPECT_EQ(args[1], form.FCdRomFolder);
+        EXPECT_EQ(args.mid(2), c.expectedTail);
+        EXPECT_FALSE(m_shown.contains("AnweisungForm"));
+        EXPECT_EQ(form.BrindeluxPageControl->currentIndex(), 0);
+        EXPECT_EQ(m_power.calls, c.power);
+    }
+}
+
+TEST_F(OutputDispatchTest, CancelledShowSelectionGoesBackToTheWizard)
+{
+    TMainForm& form = make();
+    vx::ScriptedPrompter prompter;
+    choose(form.MakeWizzard->CDROMRadioButton);
+    m_answers["BurnWizard"] = [](QDialog*) { return int(QDialog::Accepted); };
+    selectShows({});
+    QDir(form.FCdRomFolder).removeRecursively();
+    enterCreateStep(form);
+    EXPECT_EQ(m_shown, (QStringList { "MakeWizzard", "BurnWizard", "ExportForm", "MakeWizzard" }));
+    EXPECT_FALSE(QFileInfo::exists(form.FCdRomFolder + "Vilmora_0001"));
+}
+
+TEST_F(OutputDispatchTest, ScreensaverIsStagedAndHandedToTheInstaller)
+{
+    struct Case {
+        const char* name;
+        const char* exitCode;
+        bool resultShown;
+    };
+    const Case cases[] = { { "installed", "0", true }, { "installer fails", "1", false } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_shown.clear();
+        m_wizardVisits = 0;
+        QFile::remove(m_record);
+        QFile::remove(m_programs + "Velquorin");
+        qputenv("VX_EXIT_CODE", c.exitCode);
+        TMainForm& form = make();
+        vx::ScriptedPrompter prompter;
+        install("Velquorin");
+        choose(form.MakeWizzard->ScreenSaverRadioButton);
+        selectShows({ "Vilmora_0001" });
+        m_answers["AnweisungForm"] = [](QDialog*) { return int(QDialog::Accepted); };
+        enterCreateStep(form);
+
+        const QStringList args = recorded();
+        ASSERT_EQ(args.size(), 2);
+        EXPECT_EQ(args[1], vx::Folders::instance().tempDir());
+        EXPECT_TRUE(QFileInfo::exists(args[1] + "SCRList.txt"));
+        EXPECT_TRUE(QFileInfo(form.FScreensaverFolder + "Vilmora_0001").isDir());
+        EXPECT_EQ(m_shown.contains("AnweisungForm"), c.resultShown);
+        if (c.resultShown) {
+            EXPECT_EQ(form.AnweisungForm->MakeLabel->text(), vx::LangText(4601));
+            EXPECT_TRUE(prompter.messages().isEmpty()) << prompter.messages().join("|").toStdString();
+        } else {
+            EXPECT_EQ(prompter.messages().size(), 1);
+        }
+    }
+}
+
+TEST_F(OutputDispatchTest, WebGalleryGetsTheShowsPicturesAndSettingsFile)
+{
+    TMainForm& form = make();
+    vx::ScriptedPrompter prompter;
+    choose(form.MakeWizzard->HTMLRadioButton);
+    vx::GalleryRequest request;
+    form.ExecuteGallery = [&](const vx::GalleryRequest& r) { request = r; };
+    enterCreateStep(form);
+    EXPECT_EQ(request.title, "Summer");
+    EXPECT_EQ(request.pictureList, QStringList { form.model().FShowFolder + "a.jpg | Sunset" });
+    EXPECT_EQ(request.settingsFile, form.FAppDataFolder + "Gallery_Vilmora_0001.ini");
+    EXPECT_TRUE(request.gradient);
+    EXPECT_FALSE(request.photoArchiveMode);
+    EXPECT_EQ(form.BrindeluxPageControl->currentIndex(), 0);
+}
+
+TEST_F(OutputDispatchTest, HibernateChoiceNeedsAComputerThatAllowsIt)
+{
+    for (const bool allowed : { false, true }) {
+        m_power.hibernateAllowed = allowed;
+        TMainForm& form = make();
+        vx::ScriptedPrompter prompter;
+        form.ShutdownGroup->button(1)->click();
+        EXPECT_EQ(form.ShutdownGroup->checkedId(), allowed ? 1 : 0);
+        EXPECT_EQ(prompter.messages(), allowed ? QStringList() : QStringList { vx::LangText(660) });
+    }
+}
+
+TEST_F(OutputDispatchTest, AbortQuestionIsAYesNoQuestion)
+{
+    TMainForm& form = make();
+    for (const auto answer : { vx::PromptButton::Yes, vx::PromptButton::No }) {
+        vx::ScriptedPrompter prompter;
+        prompter.answerButton(answer);
+        EXPECT_EQ(form.ConfirmAbortVideo(), answer == vx::PromptButton::Yes);
+        EXPECT_EQ(prompter.messages(), QStringList { vx::ConfirmAbortVideoText("ENGLISH", false) });
+    }
+}
+
+} // namespace
