@@ -188,11 +188,13 @@ TAnweisungForm::TAnweisungForm(QWidget* parent)
     IconLabel->setWordWrap(true);
 
     auto* folderRow = new QHBoxLayout;
+    folderRow->setSpacing(6);
     folderRow->addWidget(BtnShowFolder);
     folderRow->addWidget(btncopyLink);
     folderRow->addWidget(BtnCopyToUSB);
     folderRow->addStretch(1);
     auto* portalRow = new QHBoxLayout;
+    portalRow->setSpacing(6);
     portalRow->addWidget(btnUTube);
     portalRow->addWidget(btnmyvideo);
     portalRow->addWidget(btnclipfish);

@@ -260,6 +260,8 @@ void TMainForm::startVideoExport(const ExportFormat& format)
     }
     DVDWizardForm->hide();
     UVideoSelect->hide();
+    // Over the middle of the main window.
+    DVDForm->move(frameGeometry().center() - DVDForm->rect().center());
     DVDForm->show();
     DVDForm->raise();
     DVDForm->MakeVideo(m_model.snapshot(), format);
@@ -454,6 +456,7 @@ void TMainForm::ExportScreensaver()
         if (!staged.made) {
             Prompter::current().showMessage(
                 stagingFailedText(CurrentLanguage()) + QLatin1Char('\n') + staged.error);
+            showStepPage(0);
             return;
         }
         // The installer copies the staged files into the system folders; one
@@ -463,6 +466,7 @@ void TMainForm::ExportScreensaver()
             if (installed.started) {
                 Prompter::current().showMessage(installerFailedText(CurrentLanguage()));
             }
+            showStepPage(0);
             return;
         }
     }

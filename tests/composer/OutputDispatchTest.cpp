@@ -350,6 +350,7 @@ TEST_F(OutputDispatchTest, ScreensaverIsStagedAndHandedToTheInstaller)
             EXPECT_TRUE(prompter.messages().isEmpty()) << prompter.messages().join("|").toStdString();
         } else {
             EXPECT_EQ(prompter.messages().size(), 1);
+            EXPECT_EQ(form.BrindeluxPageControl->currentIndex(), 0);
         }
     }
 }

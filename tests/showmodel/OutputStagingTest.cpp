@@ -4,6 +4,7 @@
 #include "common/IniFile.h"
 #include "common/Language.h"
 #include "common/PathUtils.h"
+#include "platform/CompanionPrograms.h"
 #include "support/TestFiles.h"
 
 #include <QDir>
@@ -312,4 +313,23 @@ TEST_F(OutputStagingTest, ScreensaverRemakesItsFolderButNeverTheShows)
 }
 
 } // namespace
+// The installer that comes with the program copies each listed source to the
+// target on its line; a system folder that is missing is made.
+TEST_F(OutputStagingTest, InstallerCopiesEveryListedPair)
+{
+    writeFile(system + "system/a.dll", "older");
+    const ScreensaverStaging saver = StageScreensaver(root, documents, system, lists, kEnglish, false, {});
+    ASSERT_TRUE(saver.made);
+    const ProcessResult run
+        = RunScreenSaverInstaller(QStringLiteral(VILMORIX_SOURCE_RESOURCES_DIR), saver.listFolder);
+    ASSERT_TRUE(run.succeeded()) << run.errorText.toStdString();
+    for (qsizetype i = 0; i < saver.sources.size(); ++i) {
+        EXPECT_EQ(readRaw(saver.targets[i]), readRaw(saver.sources[i])) << saver.targets[i].toStdString();
+    }
+    EXPECT_EQ(readRaw(system + "system/a.dll"), "older");
+
+    QFile::remove(lists + "SCRList2.txt");
+    EXPECT_FALSE(RunScreenSaverInstaller(QStringLiteral(VILMORIX_SOURCE_RESOURCES_DIR), lists).succeeded());
+}
+
 } // namespace vx
