@@ -1,5 +1,6 @@
 #include "support/TestEnv.h"
 
+#include "platform/PowerActions.h"
 #include "platform/ScriptedPrompter.h"
 
 #include <QApplication>
@@ -7,6 +8,19 @@
 #include <QFile>
 
 #include <gtest/gtest.h>
+
+namespace {
+
+// Refuses every power request: no test may suspend or switch off the machine
+// it runs on. Tests that check power actions install their own on top.
+class NoPowerActions final : public vx::PowerControl {
+public:
+    bool SuspendSystem(bool, bool, bool) override { return false; }
+    bool ShutdownSystem(unsigned) override { return false; }
+    bool IsPwrHibernateAllowed() override { return false; }
+};
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -42,6 +56,8 @@ int main(int argc, char** argv)
     // No test may ever wait for a real dialog: prompts nobody scripted get
     // the safe answer. Tests install their own ScriptedPrompter on top.
     vx::ScriptedPrompter unscripted;
+    NoPowerActions noPower;
+    vx::PowerControl::install(&noPower);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
