@@ -23,18 +23,36 @@ namespace {
 
 constexpr int kPictures = 200;
 
-// Both thumbnailers get one core: the whole benchmark, and so the vips
-// process it starts, is held to the processor it starts on.
-const bool kPinnedToOneCore = [] {
-    const int cpu = sched_getcpu();
-    if (cpu < 0) {
-        return false;
+// Both thumbnailers get one core: while one of these benchmarks runs, the
+// benchmark process, and so the vips process it starts, is held to the
+// processor it runs on. The other benchmarks of the program keep every core.
+class OneCore {
+public:
+    OneCore()
+    {
+        const int cpu = sched_getcpu();
+        if (cpu < 0 || sched_getaffinity(0, sizeof(m_before), &m_before) != 0) {
+            return;
+        }
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        CPU_SET(cpu, &set);
+        m_pinned = sched_setaffinity(0, sizeof(set), &set) == 0;
     }
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    CPU_SET(cpu, &set);
-    return sched_setaffinity(0, sizeof(set), &set) == 0;
-}();
+    OneCore(const OneCore&) = delete;
+    OneCore& operator=(const OneCore&) = delete;
+    ~OneCore()
+    {
+        if (m_pinned) {
+            sched_setaffinity(0, sizeof(m_before), &m_before);
+        }
+    }
+    bool pinned() const { return m_pinned; }
+
+private:
+    cpu_set_t m_before {};
+    bool m_pinned = false;
+};
 
 // Processor seconds used by the finished child processes so far.
 double childCpuSeconds()
@@ -90,7 +108,7 @@ double threadCpuSeconds()
 // work on the machine slows down; pictures_per_cpu_s is per second of
 // processor time spent by the thumbnailer itself, the steadier comparison
 // on a busy machine.
-void reportPictures(benchmark::State& state, double cpuSeconds)
+void reportPictures(benchmark::State& state, double cpuSeconds, const OneCore& core)
 {
     const double pictures = double(state.iterations() * kPictures);
     state.SetItemsProcessed(state.iterations() * kPictures);
@@ -98,12 +116,13 @@ void reportPictures(benchmark::State& state, double cpuSeconds)
     if (cpuSeconds > 0) {
         state.counters["pictures_per_cpu_s"] = pictures / cpuSeconds;
     }
-    state.counters["one_core"] = kPinnedToOneCore ? 1 : 0;
+    state.counters["one_core"] = core.pinned() ? 1 : 0;
 }
 
 // A first visit of the folder: every thumbnail is made and written to the cache.
 void BM_SourceScanNewThumbnails(benchmark::State& state)
 {
+    const OneCore core;
     const QString folder = pictureFolder();
     QTemporaryDir work;
     const vx::SourceScanner scanner(work.path(), work.path() + QStringLiteral("/temp"));
@@ -121,13 +140,14 @@ void BM_SourceScanNewThumbnails(benchmark::State& state)
     if (rows != state.iterations() * kPictures) {
         state.SkipWithError("a picture gave no row");
     }
-    reportPictures(state, cpu);
+    reportPictures(state, cpu, core);
 }
 BENCHMARK(BM_SourceScanNewThumbnails)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 // The folder shown again: every thumbnail comes from the cache.
 void BM_SourceScanCachedThumbnails(benchmark::State& state)
 {
+    const OneCore core;
     const QString folder = pictureFolder();
     QTemporaryDir work;
     const vx::SourceScanner scanner(work.path(), work.path() + QStringLiteral("/temp"));
@@ -137,7 +157,7 @@ void BM_SourceScanCachedThumbnails(benchmark::State& state)
     for (auto _ : state) {
         scanner.scan(folder, cancel, [](vx::SourceRow row) { benchmark::DoNotOptimize(row); });
     }
-    reportPictures(state, threadCpuSeconds() - start);
+    reportPictures(state, threadCpuSeconds() - start, core);
 }
 BENCHMARK(BM_SourceScanCachedThumbnails)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -145,6 +165,7 @@ BENCHMARK(BM_SourceScanCachedThumbnails)->Unit(benchmark::kMillisecond)->UseReal
 // held to one worker thread: a yardstick for the first visit above.
 void BM_VipsThumbnailAnchor(benchmark::State& state)
 {
+    const OneCore core;
     const QString program = QStringLiteral("/usr/bin/vipsthumbnail");
     if (!QFileInfo::exists(program)) {
         state.SkipWithError("vipsthumbnail is not installed (package libvips-tools)");
@@ -174,7 +195,7 @@ void BM_VipsThumbnailAnchor(benchmark::State& state)
     if (QDir(out.path()).entryList(QDir::Files).size() != kPictures) {
         state.SkipWithError("vipsthumbnail did not write every thumbnail");
     }
-    reportPictures(state, cpu);
+    reportPictures(state, cpu, core);
 }
 BENCHMARK(BM_VipsThumbnailAnchor)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 

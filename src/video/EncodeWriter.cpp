@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -70,18 +72,15 @@ struct Picture {
     QString error; // a fatal error (no memory, no conversion)
 };
 
-// Reads and converts the distinct frame files (a key frame repeated
-// hundreds of times is read once) on worker threads, a few pictures ahead
-// of the encoder, and hands them out in order.
-class FramePipeline {
+// Reads frame files into frames of the encoder's size and format. One
+// converter serves several threads; each brings its own scaler and JPEG
+// decoder (FrameConverter::Tools).
+class FrameConverter {
 public:
-    FramePipeline(QStringList files, int width, int height, AVPixelFormat format, int threads)
-        : m_files(std::move(files))
-        , m_width(width)
+    FrameConverter(int width, int height, AVPixelFormat format)
+        : m_width(width)
         , m_height(height)
         , m_format(format)
-        , m_results(size_t(m_files.size()))
-        , m_ready(size_t(m_files.size()), 0)
     {
         m_bufferSize = av_image_get_buffer_size(format, width, height, kFrameAlign);
         if (m_bufferSize > 0) {
@@ -91,71 +90,77 @@ public:
             m_lumaRange[v] = uint8_t(16 + (v * 219 + 127) / 255);
             m_chromaRange[v] = uint8_t(128 + int(std::nearbyint((v - 128) * 224 / 255.0)));
         }
-        threads = std::clamp(threads, 1, std::max(1, int(m_files.size())));
-        m_window = 2 * threads + 2;
-        for (int t = 0; t < threads; ++t) {
-            m_threads.emplace_back([this] { work(); });
-        }
     }
-    FramePipeline(const FramePipeline&) = delete;
-    FramePipeline& operator=(const FramePipeline&) = delete;
-    ~FramePipeline()
+    FrameConverter(const FrameConverter&) = delete;
+    FrameConverter& operator=(const FrameConverter&) = delete;
+    ~FrameConverter()
     {
-        {
-            std::lock_guard guard(m_lock);
-            m_quit = true;
-        }
-        m_changed.notify_all();
-        for (std::thread& thread : m_threads) {
-            thread.join();
-        }
         // Buffers still held elsewhere go when their last reference does.
         av_buffer_pool_uninit(&m_pool);
     }
 
-    // Picture k (in the order of the files), waiting for it when needed.
-    Picture take(int k)
+    // The per-thread state of the conversion.
+    class Tools {
+    public:
+        Tools()
+            : m_tj(tjInitDecompress())
+        {
+        }
+        Tools(const Tools&) = delete;
+        Tools& operator=(const Tools&) = delete;
+        ~Tools()
+        {
+            sws_freeContext(m_scaler);
+            if (m_tj != nullptr) {
+                tjDestroy(m_tj);
+            }
+        }
+
+    private:
+        friend class FrameConverter;
+        SwsContext* m_scaler = nullptr;
+        tjhandle m_tj = nullptr;
+    };
+
+    Picture convert(const QString& path, Tools& tools) const
     {
-        std::unique_lock guard(m_lock);
-        m_changed.wait(guard, [&] { return m_ready[size_t(k)] != 0; });
-        Picture picture = std::move(m_results[size_t(k)]);
-        m_taken = k + 1;
-        guard.unlock();
-        m_changed.notify_all();
+        Picture picture;
+        if (decodeToYuv(path, tools.m_tj, &picture)) {
+            return picture;
+        }
+        QImage image;
+        try {
+            image = decodeJpeg(path);
+        } catch (const std::exception&) {
+            image = QImage(path); // not a JPEG after all? Let Qt try.
+        }
+        if (image.isNull()) {
+            return picture;
+        }
+        if (image.format() != QImage::Format_RGB32) {
+            image = image.convertToFormat(QImage::Format_RGB32);
+        }
+        picture.frame.reset(pooledFrame());
+        if (!picture.frame) {
+            picture.error = QStringLiteral("out of memory");
+            return picture;
+        }
+        tools.m_scaler = sws_getCachedContext(tools.m_scaler, image.width(), image.height(), AV_PIX_FMT_RGB32,
+            m_width, m_height, m_format, SWS_BICUBIC, nullptr, nullptr, nullptr);
+        if (tools.m_scaler == nullptr) {
+            picture.frame.reset();
+            picture.error = QStringLiteral("cannot convert the frame pictures");
+            return picture;
+        }
+        const uint8_t* source[1] = { image.constBits() };
+        const int sourceStride[1] = { static_cast<int>(image.bytesPerLine()) };
+        sws_scale(tools.m_scaler, source, sourceStride, 0, image.height(), picture.frame->data,
+            picture.frame->linesize);
         return picture;
     }
 
 private:
-    void work()
-    {
-        SwsContext* scaler = nullptr;
-        tjhandle tj = tjInitDecompress();
-        for (;;) {
-            int k = 0;
-            {
-                std::unique_lock guard(m_lock);
-                m_changed.wait(guard,
-                    [&] { return m_quit || m_next >= int(m_files.size()) || m_next < m_taken + m_window; });
-                if (m_quit || m_next >= int(m_files.size())) {
-                    break;
-                }
-                k = m_next++;
-            }
-            Picture picture = convert(m_files[k], &scaler, tj);
-            {
-                std::lock_guard guard(m_lock);
-                m_results[size_t(k)] = std::move(picture);
-                m_ready[size_t(k)] = 1;
-            }
-            m_changed.notify_all();
-        }
-        sws_freeContext(scaler);
-        if (tj != nullptr) {
-            tjDestroy(tj);
-        }
-    }
-
-    // A frame whose buffer comes from the pipeline's pool, so that the
+    // A frame whose buffer comes from the converter's pool, so that the
     // pictures reuse a few buffers instead of allocating one each.
     AVFrame* pooledFrame() const
     {
@@ -234,46 +239,8 @@ private:
         return true;
     }
 
-    Picture convert(const QString& path, SwsContext** scaler, tjhandle tj) const
-    {
-        Picture picture;
-        if (decodeToYuv(path, tj, &picture)) {
-            return picture;
-        }
-        QImage image;
-        try {
-            image = decodeJpeg(path);
-        } catch (const std::exception&) {
-            image = QImage(path); // not a JPEG after all? Let Qt try.
-        }
-        if (image.isNull()) {
-            return picture;
-        }
-        if (image.format() != QImage::Format_RGB32) {
-            image = image.convertToFormat(QImage::Format_RGB32);
-        }
-        picture.frame.reset(pooledFrame());
-        if (!picture.frame) {
-            picture.error = QStringLiteral("out of memory");
-            return picture;
-        }
-        *scaler = sws_getCachedContext(*scaler, image.width(), image.height(), AV_PIX_FMT_RGB32, m_width,
-            m_height, m_format, SWS_BICUBIC, nullptr, nullptr, nullptr);
-        if (*scaler == nullptr) {
-            picture.frame.reset();
-            picture.error = QStringLiteral("cannot convert the frame pictures");
-            return picture;
-        }
-        const uint8_t* source[1] = { image.constBits() };
-        const int sourceStride[1] = { static_cast<int>(image.bytesPerLine()) };
-        sws_scale(
-            *scaler, source, sourceStride, 0, image.height(), picture.frame->data, picture.frame->linesize);
-        return picture;
-    }
-
     static constexpr int kFrameAlign = 64;
 
-    const QStringList m_files;
     const int m_width;
     const int m_height;
     const AVPixelFormat m_format;
@@ -281,9 +248,88 @@ private:
     AVBufferPool* m_pool = nullptr;
     uint8_t m_lumaRange[256] = {};
     uint8_t m_chromaRange[256] = {};
-    std::vector<Picture> m_results;
+};
+
+// Makes results 0 .. count - 1 on worker threads, at most `window` ahead of
+// the one taken last, and hands them out in order.
+template <class Result> class OrderedWorkers {
+public:
+    using Make = std::function<Result(int index, FrameConverter::Tools& tools)>;
+
+    OrderedWorkers(int count, int threads, int window, Make make)
+        : m_make(std::move(make))
+        , m_count(count)
+        , m_window(window)
+        , m_results(size_t(count))
+        , m_ready(size_t(count), 0)
+    {
+        for (int t = 0; t < threads; ++t) {
+            m_threads.emplace_back([this] { work(); });
+        }
+    }
+    OrderedWorkers(const OrderedWorkers&) = delete;
+    OrderedWorkers& operator=(const OrderedWorkers&) = delete;
+    ~OrderedWorkers()
+    {
+        {
+            std::lock_guard guard(m_lock);
+            m_quit = true;
+        }
+        m_changed.notify_all();
+        for (std::thread& thread : m_threads) {
+            thread.join();
+        }
+    }
+
+    // Result k, waiting for it when needed.
+    Result take(int k)
+    {
+        std::unique_lock guard(m_lock);
+        m_changed.wait(guard, [&] { return m_ready[size_t(k)] != 0; });
+        Result result = std::move(m_results[size_t(k)]);
+        m_taken = k + 1;
+        guard.unlock();
+        m_changed.notify_all();
+        return result;
+    }
+
+    // True once the workers are told to stop (the taker has gone).
+    bool quitting()
+    {
+        std::lock_guard guard(m_lock);
+        return m_quit;
+    }
+
+private:
+    void work()
+    {
+        FrameConverter::Tools tools;
+        for (;;) {
+            int k = 0;
+            {
+                std::unique_lock guard(m_lock);
+                m_changed.wait(
+                    guard, [&] { return m_quit || m_next >= m_count || m_next < m_taken + m_window; });
+                if (m_quit || m_next >= m_count) {
+                    break;
+                }
+                k = m_next++;
+            }
+            Result result = m_make(k, tools);
+            {
+                std::lock_guard guard(m_lock);
+                m_results[size_t(k)] = std::move(result);
+                m_ready[size_t(k)] = 1;
+            }
+            m_changed.notify_all();
+        }
+    }
+
+    const Make m_make;
+    const int m_count;
+    const int m_window;
+    std::vector<Result> m_results;
     std::vector<char> m_ready;
-    int m_window = 4;
     int m_next = 0;
     int m_taken = 0;
     bool m_quit = false;
@@ -292,21 +338,44 @@ private:
     std::vector<std::thread> m_threads;
 };
 
+// Reads and converts the distinct frame files (a key frame repeated
+// hundreds of times is read once) on worker threads, a few pictures ahead
+// of the encoder, and hands them out in order.
+class FramePipeline {
+public:
+    FramePipeline(QStringList files, const FrameConverter& converter, int threads)
+        : m_files(std::move(files))
+        , m_converter(converter)
+        , m_workers(int(m_files.size()), clampedThreads(threads), 2 * clampedThreads(threads) + 2,
+              [this](int k, FrameConverter::Tools& tools) { return m_converter.convert(m_files[k], tools); })
+    {
+    }
+
+    // Picture k (in the order of the files), waiting for it when needed.
+    Picture take(int k) { return m_workers.take(k); }
+
+private:
+    int clampedThreads(int threads) const { return std::clamp(threads, 1, std::max(1, int(m_files.size()))); }
+
+    const QStringList m_files;
+    const FrameConverter& m_converter;
+    OrderedWorkers<Picture> m_workers; // last: its threads use the members above
+};
+
 // Encodes the sound on its own thread while the video is encoded. The
 // encoder gets exactly the samples it would get between the video frames
 // of a serial run: step s (0 <= s < frames) feeds the sound up to the end
 // of frame s, the last step feeds the rest up to the video's end and
 // flushes. The packets of each step are handed to the writing thread,
-// which asks for them after the frame of the same step.
+// which asks for them after the frame of the same step. The first steps
+// may be run ahead (prepare), before the number of frames is known.
 class AudioPipeline {
 public:
-    AudioPipeline(AudioReader& reader, AudioEncoder& encoder, int frames, FrameRate rate, int sampleRate)
+    AudioPipeline(AudioReader& reader, AudioEncoder& encoder, FrameRate rate, int sampleRate)
         : m_reader(reader)
         , m_encoder(encoder)
-        , m_frames(frames)
         , m_rate(rate)
         , m_sampleRate(sampleRate)
-        , m_limit(samplesUntilFrame(frames))
     {
     }
     AudioPipeline(const AudioPipeline&) = delete;
@@ -327,8 +396,35 @@ public:
         }
     }
 
-    void start()
+    // Runs the steps of the first frames of a video known to have at least
+    // `leastFrames` frames, in the calling thread: the steps whose sound
+    // stays a second clear of the video's end (the reader may put a decoded
+    // frame more into the FIFO than asked), so that they are the same
+    // whatever the final length. Stops at the queue's bound or on `stop`.
+    bool prepare(int leastFrames, std::stop_token stop, QString* error)
     {
+        const long long clear = samplesUntilFrame(leastFrames) - m_sampleRate;
+        for (int step = m_stepsDone; samplesUntilFrame(step + 1) <= clear; ++step) {
+            if (stop.stop_requested() || m_queue.size() >= kMaxQueued) {
+                break;
+            }
+            if (!feed(samplesUntilFrame(step + 1), false, step, error)) {
+                return false;
+            }
+            m_stepsDone = step + 1;
+        }
+        m_prepared = m_stepsDone;
+        return true;
+    }
+
+    // The frames that prepare() took for certain.
+    int preparedFrames() const { return m_prepared; }
+
+    // Runs the remaining steps of a video of `frames` frames on a thread.
+    void start(int frames)
+    {
+        m_frames = frames;
+        m_limit = samplesUntilFrame(frames);
         m_thread = std::thread([this] { run(); });
     }
 
@@ -375,7 +471,7 @@ private:
     {
         QString error;
         bool ok = true;
-        for (int step = 0; step <= m_frames && ok; ++step) {
+        for (int step = m_stepsDone; step <= m_frames && ok; ++step) {
             {
                 // Keeps the sound a bounded distance ahead of the video.
                 std::unique_lock guard(m_lock);
@@ -452,14 +548,17 @@ private:
         return m_encoder.encode(final, queue, error);
     }
 
-    static constexpr size_t kMaxQueued = 512;
+    // At most this many packets wait for the writer (about 6 minutes of
+    // sound); the sound runs ahead of the video at most that far.
+    static constexpr size_t kMaxQueued = 16384;
 
     AudioReader& m_reader;
     AudioEncoder& m_encoder;
-    const int m_frames;
+    int m_frames = 0;
     const FrameRate m_rate;
     const int m_sampleRate;
-    const long long m_limit;
+    long long m_limit = std::numeric_limits<long long>::max();
+    int m_prepared = 0;
     bool m_ended = false; // touched by the sound thread only
     std::mutex m_lock;
     std::condition_variable m_changed;
@@ -494,38 +593,29 @@ QString readFrameText(int n, int total)
                       : QStringLiteral("read frame nr %1 of %2").arg(n).arg(total);
 }
 
-} // namespace
+struct CodecFree {
+    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
+};
+using CodecPtr = std::unique_ptr<AVCodecContext, CodecFree>;
 
-bool WriteVideoFile(const VideoWriteSettings& settings, const QStringList& frames,
-    const EncodeCallbacks& callbacks, std::stop_token stop, QString* error, bool* cancelled)
+struct PacketFree {
+    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
+};
+using PacketPtr = std::unique_ptr<AVPacket, PacketFree>;
+
+// A video encoder with the settings; `threads` 0 = as many as the codec can
+// use on this machine (the ffmpeg program's default too). A stream that
+// starts at frame `firstFrame` of the video numbers its GOP time codes from
+// there.
+CodecPtr openVideoEncoder(const VideoWriteSettings& settings, const AVCodec* codec, bool globalHeader,
+    int threads, int firstFrame, QString* error)
 {
-    *cancelled = false;
-    QuietLibavLog();
-    const auto fail = [&](const QString& text) {
-        *error = text;
-        return false;
-    };
-    if (frames.isEmpty()) {
-        return fail(QStringLiteral("no frames to encode"));
+    CodecPtr context(avcodec_alloc_context3(codec));
+    if (!context) {
+        *error = QStringLiteral("out of memory");
+        return nullptr;
     }
-    Output out;
-    const QByteArray name = QFile::encodeName(settings.path);
-    int rc = avformat_alloc_output_context2(&out.context, nullptr, settings.muxer, name.constData());
-    if (rc < 0 || out.context == nullptr) {
-        return fail(QStringLiteral("cannot create %1: %2").arg(settings.path, AvErrorText(rc)));
-    }
-    const bool globalHeader = (out.context->oformat->flags & AVFMT_GLOBALHEADER) != 0;
-
-    // Video encoder.
-    const AVCodec* codec = avcodec_find_encoder_by_name(settings.videoCodec);
-    if (codec == nullptr) {
-        return fail(QStringLiteral("video encoder not available: ") + QLatin1String(settings.videoCodec));
-    }
-    out.video = avcodec_alloc_context3(codec);
-    if (out.video == nullptr) {
-        return fail(QStringLiteral("out of memory"));
-    }
-    AVCodecContext* video = out.video;
+    AVCodecContext* video = context.get();
     video->width = settings.width;
     video->height = settings.height;
     video->time_base = AVRational { settings.rate.den, settings.rate.num };
@@ -551,9 +641,7 @@ bool WriteVideoFile(const VideoWriteSettings& settings, const QStringList& frame
         video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     }
     video->strict_std_compliance = FF_COMPLIANCE_EXPERIMENTAL;
-    // As many encoding threads as the codec can use on this machine (the
-    // ffmpeg program's default too).
-    video->thread_count = 0;
+    video->thread_count = threads;
     if (settings.videoTag.size() == 4) {
         const QByteArray tag = settings.videoTag.toLatin1();
         video->codec_tag = MKTAG(tag[0], tag[1], tag[2], tag[3]);
@@ -565,12 +653,312 @@ bool WriteVideoFile(const VideoWriteSettings& settings, const QStringList& frame
     if (settings.crf > 0) {
         av_dict_set_int(&codecOptions, "crf", settings.crf, 0);
     }
-    rc = avcodec_open2(video, codec, &codecOptions);
+    if (firstFrame > 0) {
+        // The time code of the first GOP, counted in whole frames per second
+        // (non-drop), as a single encoder started at frame 0 would give it.
+        const int fps = std::max(1, (settings.rate.num + settings.rate.den / 2) / settings.rate.den);
+        const QByteArray timeCode = QStringLiteral("%1:%2:%3:%4")
+                                        .arg(firstFrame / (fps * 3600) % 24, 2, 10, QLatin1Char('0'))
+                                        .arg(firstFrame / (fps * 60) % 60, 2, 10, QLatin1Char('0'))
+                                        .arg(firstFrame / fps % 60, 2, 10, QLatin1Char('0'))
+                                        .arg(firstFrame % fps, 2, 10, QLatin1Char('0'))
+                                        .toLatin1();
+        av_dict_set(&codecOptions, "gop_timecode", timeCode.constData(), 0);
+    }
+    const int rc = avcodec_open2(video, codec, &codecOptions);
     av_dict_free(&codecOptions);
     if (rc < 0) {
-        return fail(QStringLiteral("cannot open the video encoder %1: %2")
-                        .arg(QLatin1String(settings.videoCodec), AvErrorText(rc)));
+        *error = QStringLiteral("cannot open the video encoder %1: %2")
+                     .arg(QLatin1String(settings.videoCodec), AvErrorText(rc));
+        return nullptr;
     }
+    return context;
+}
+
+// Encodes the video in runs of whole GOPs, each run by an encoder of its
+// own on a worker thread. Every run starts with an intra picture and, with
+// no B-frames, refers to nothing before it, so the runs' packets written one
+// after the other make one stream. The workers stay a bounded number of
+// runs ahead of the one being written; each reads and converts the
+// pictures of its run itself.
+class SegmentEncoder {
+public:
+    struct Segment {
+        int begin = 0; // frames begin .. end - 1
+        int end = 0;
+        std::vector<PacketPtr> packets; // in decoding order, time stamps in frames of the whole video
+        std::vector<int> unreadable; // frames whose file could not be read (first frame of a repeat)
+        QString error;
+    };
+
+    SegmentEncoder(const VideoWriteSettings& settings, const AVCodec* codec, bool globalHeader,
+        const QStringList& frames, const FrameConverter& converter, int segmentFrames, int threads)
+        : m_settings(settings)
+        , m_codec(codec)
+        , m_globalHeader(globalHeader)
+        , m_frames(frames)
+        , m_converter(converter)
+        , m_segmentFrames(std::max(1, segmentFrames))
+        , m_count(int((frames.size() + m_segmentFrames - 1) / m_segmentFrames))
+        , m_workers(m_count, std::clamp(threads, 1, std::max(1, m_count)),
+              std::clamp(threads, 1, std::max(1, m_count)) + 2,
+              [this](int s, FrameConverter::Tools& tools) { return encode(s, tools); })
+    {
+    }
+
+    int count() const { return m_count; }
+
+    // Run s, waiting for it when needed.
+    Segment take(int s) { return m_workers.take(s); }
+
+private:
+    bool quitting() { return m_workers.quitting(); }
+
+    // The picture shown before frame `frame`: the last frame file before
+    // it that can be read; null when there is none.
+    FramePtr pictureBefore(int frame, FrameConverter::Tools& tools, QString* error) const
+    {
+        for (int i = frame - 1; i >= 0; --i) {
+            if (i + 1 < frame && m_frames[i] == m_frames[i + 1]) {
+                continue; // this file has been tried
+            }
+            Picture picture = m_converter.convert(m_frames[i], tools);
+            if (!picture.error.isEmpty()) {
+                *error = picture.error;
+                return nullptr;
+            }
+            if (picture.frame) {
+                return std::move(picture.frame);
+            }
+        }
+        return nullptr;
+    }
+
+    Segment encode(int s, FrameConverter::Tools& tools)
+    {
+        Segment segment;
+        segment.begin = s * m_segmentFrames;
+        segment.end = std::min(int(m_frames.size()), segment.begin + m_segmentFrames);
+        CodecPtr video
+            = openVideoEncoder(m_settings, m_codec, m_globalHeader, 1, segment.begin, &segment.error);
+        if (!video) {
+            return segment;
+        }
+        PacketPtr packet(av_packet_alloc());
+        FramePtr sendFrame(av_frame_alloc());
+        if (!packet || !sendFrame) {
+            segment.error = QStringLiteral("out of memory");
+            return segment;
+        }
+        const auto drain = [&]() {
+            for (;;) {
+                const int r = avcodec_receive_packet(video.get(), packet.get());
+                if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) {
+                    return true;
+                }
+                if (r < 0) {
+                    segment.error = QStringLiteral("cannot encode the video: ") + AvErrorText(r);
+                    return false;
+                }
+                // A copy of the packet's own size: the encoder's buffer is
+                // made for the largest picture possible (megabytes), and
+                // many runs' packets wait at once.
+                PacketPtr copy(av_packet_alloc());
+                if (!copy || av_new_packet(copy.get(), packet->size) < 0
+                    || av_packet_copy_props(copy.get(), packet.get()) < 0) {
+                    av_packet_unref(packet.get());
+                    segment.error = QStringLiteral("out of memory");
+                    return false;
+                }
+                if (packet->size > 0) {
+                    std::memcpy(copy->data, packet->data, size_t(packet->size));
+                }
+                av_packet_unref(packet.get());
+                segment.packets.push_back(std::move(copy));
+            }
+        };
+        FramePtr current;
+        for (int i = segment.begin; i < segment.end; ++i) {
+            if (quitting()) {
+                return segment;
+            }
+            if (i == segment.begin || m_frames[i] != m_frames[i - 1]) {
+                Picture picture = m_converter.convert(m_frames[i], tools);
+                if (!picture.error.isEmpty()) {
+                    segment.error = picture.error;
+                    return segment;
+                }
+                if (picture.frame) {
+                    current = std::move(picture.frame);
+                } else {
+                    if (i == 0 || m_frames[i] != m_frames[i - 1]) {
+                        segment.unreadable.push_back(i);
+                    }
+                    // The frame stays as it was; a first frame that cannot be read is black.
+                    if (!current) {
+                        current = pictureBefore(segment.begin, tools, &segment.error);
+                        if (!segment.error.isEmpty()) {
+                            return segment;
+                        }
+                    }
+                    if (!current) {
+                        current.reset(blackFrame(video->width, video->height, video->pix_fmt));
+                    }
+                    if (!current) {
+                        segment.error = QStringLiteral("out of memory");
+                        return segment;
+                    }
+                }
+            }
+            av_frame_unref(sendFrame.get());
+            if (av_frame_ref(sendFrame.get(), current.get()) < 0) {
+                segment.error = QStringLiteral("out of memory");
+                return segment;
+            }
+            sendFrame->pts = i;
+            const int rc = avcodec_send_frame(video.get(), sendFrame.get());
+            if (rc < 0) {
+                segment.error = QStringLiteral("cannot encode the video: ") + AvErrorText(rc);
+                return segment;
+            }
+            if (!drain()) {
+                return segment;
+            }
+        }
+        const int rc = avcodec_send_frame(video.get(), nullptr);
+        if (rc < 0 && rc != AVERROR_EOF) {
+            segment.error = QStringLiteral("cannot encode the video: ") + AvErrorText(rc);
+            return segment;
+        }
+        drain();
+        return segment;
+    }
+
+    const VideoWriteSettings& m_settings;
+    const AVCodec* const m_codec;
+    const bool m_globalHeader;
+    const QStringList& m_frames;
+    const FrameConverter& m_converter;
+    const int m_segmentFrames;
+    const int m_count;
+    OrderedWorkers<Segment> m_workers; // last: its threads use the members above
+};
+
+} // namespace
+
+struct SoundAhead::Impl {
+    QString source;
+    QByteArray codec;
+    int sampleRate = 0;
+    int channels = 0;
+    long long bitRate = 0;
+    FrameRate rate;
+    bool globalHeader = false;
+    int leastFrames = 0;
+    AudioReader reader;
+    AudioEncoder encoder;
+    std::unique_ptr<AudioPipeline> pipeline;
+};
+
+namespace {
+
+bool muxerWantsGlobalHeader(const VideoWriteSettings& settings)
+{
+    const AVOutputFormat* format
+        = av_guess_format(settings.muxer, QFile::encodeName(settings.path).constData(), nullptr);
+    return format != nullptr && (format->flags & AVFMT_GLOBALHEADER) != 0;
+}
+
+// Opens the sound of `settings` into `impl`: false with the error text.
+bool openSound(SoundAhead::Impl& impl, const VideoWriteSettings& settings, bool globalHeader, QString* error)
+{
+    impl.source = settings.audioSource;
+    impl.codec = QByteArray(settings.audioCodec != nullptr ? settings.audioCodec : "");
+    impl.sampleRate = settings.sampleRate;
+    impl.channels = settings.channels;
+    impl.bitRate = settings.audioBitRate;
+    impl.rate = settings.rate;
+    impl.globalHeader = globalHeader;
+    if (!impl.encoder.open(settings.audioCodec, settings.sampleRate, settings.channels, settings.audioBitRate,
+            globalHeader, error)) {
+        return false;
+    }
+    if (!impl.reader.open(settings.audioSource, impl.encoder.context()->sample_fmt, settings.sampleRate,
+            impl.encoder.context()->ch_layout, error)) {
+        return false;
+    }
+    impl.pipeline
+        = std::make_unique<AudioPipeline>(impl.reader, impl.encoder, settings.rate, settings.sampleRate);
+    return true;
+}
+
+} // namespace
+
+SoundAhead::SoundAhead(const VideoWriteSettings& settings, int leastFrames, std::stop_token stop)
+    : m_impl(std::make_unique<Impl>())
+{
+    QuietLibavLog();
+    QString error;
+    m_impl->leastFrames = leastFrames;
+    if (settings.audioSource.isEmpty() || settings.audioCodec == nullptr
+        || !openSound(*m_impl, settings, muxerWantsGlobalHeader(settings), &error)
+        || !m_impl->pipeline->prepare(leastFrames, stop, &error)) {
+        m_impl.reset(); // the writer reads the sound itself and reports what goes wrong
+    }
+}
+
+SoundAhead::~SoundAhead() = default;
+
+int SoundAhead::preparedFrames() const
+{
+    return m_impl ? m_impl->pipeline->preparedFrames() : 0;
+}
+
+std::unique_ptr<SoundAhead::Impl> SoundAhead::take(
+    const VideoWriteSettings& settings, bool globalHeader, int frames)
+{
+    if (!m_impl || m_impl->source != settings.audioSource || settings.audioCodec == nullptr
+        || m_impl->codec != settings.audioCodec || m_impl->sampleRate != settings.sampleRate
+        || m_impl->channels != settings.channels || m_impl->bitRate != settings.audioBitRate
+        || m_impl->rate.num != settings.rate.num || m_impl->rate.den != settings.rate.den
+        || m_impl->globalHeader != globalHeader || frames < m_impl->leastFrames) {
+        return nullptr;
+    }
+    return std::move(m_impl);
+}
+
+bool WriteVideoFile(const VideoWriteSettings& settings, const QStringList& frames,
+    const EncodeCallbacks& callbacks, std::stop_token stop, QString* error, bool* cancelled)
+{
+    *cancelled = false;
+    QuietLibavLog();
+    const auto fail = [&](const QString& text) {
+        *error = text;
+        return false;
+    };
+    if (frames.isEmpty()) {
+        return fail(QStringLiteral("no frames to encode"));
+    }
+    Output out;
+    const QByteArray name = QFile::encodeName(settings.path);
+    int rc = avformat_alloc_output_context2(&out.context, nullptr, settings.muxer, name.constData());
+    if (rc < 0 || out.context == nullptr) {
+        return fail(QStringLiteral("cannot create %1: %2").arg(settings.path, AvErrorText(rc)));
+    }
+    const bool globalHeader = (out.context->oformat->flags & AVFMT_GLOBALHEADER) != 0;
+
+    // Video encoder. Encoded in runs of GOPs, it only gives the stream its
+    // parameters.
+    const AVCodec* codec = avcodec_find_encoder_by_name(settings.videoCodec);
+    if (codec == nullptr) {
+        return fail(QStringLiteral("video encoder not available: ") + QLatin1String(settings.videoCodec));
+    }
+    const bool inSegments = settings.segmentGops > 0 && settings.gop > 0;
+    out.video = openVideoEncoder(settings, codec, globalHeader, inSegments ? 1 : 0, 0, error).release();
+    if (out.video == nullptr) {
+        return false;
+    }
+    AVCodecContext* video = out.video;
     AVStream* videoStream = avformat_new_stream(out.context, nullptr);
     if (videoStream == nullptr || avcodec_parameters_from_context(videoStream->codecpar, video) < 0) {
         return fail(QStringLiteral("out of memory"));
@@ -578,20 +966,22 @@ bool WriteVideoFile(const VideoWriteSettings& settings, const QStringList& frame
     videoStream->time_base = video->time_base;
     videoStream->avg_frame_rate = video->framerate;
 
-    // Sound.
-    std::unique_ptr<AudioEncoder> audio;
-    AudioReader reader;
+    // Sound, taken over from the sound encoded ahead when that suits.
+    const int total = static_cast<int>(frames.size());
+    std::unique_ptr<SoundAhead::Impl> sound;
+    AudioEncoder* audio = nullptr;
     AVStream* audioStream = nullptr;
     if (!settings.audioSource.isEmpty()) {
-        audio = std::make_unique<AudioEncoder>();
-        if (!audio->open(settings.audioCodec, settings.sampleRate, settings.channels, settings.audioBitRate,
-                globalHeader, error)) {
-            return false;
+        if (settings.soundAhead != nullptr) {
+            sound = settings.soundAhead->take(settings, globalHeader, total);
         }
-        if (!reader.open(settings.audioSource, audio->context()->sample_fmt, settings.sampleRate,
-                audio->context()->ch_layout, error)) {
-            return false;
+        if (!sound) {
+            sound = std::make_unique<SoundAhead::Impl>();
+            if (!openSound(*sound, settings, globalHeader, error)) {
+                return false;
+            }
         }
+        audio = &sound->encoder;
         audioStream = avformat_new_stream(out.context, nullptr);
         if (audioStream == nullptr
             || avcodec_parameters_from_context(audioStream->codecpar, audio->context()) < 0) {
@@ -642,10 +1032,8 @@ bool WriteVideoFile(const VideoWriteSettings& settings, const QStringList& frame
         }
         return true;
     };
-    std::unique_ptr<AVPacket, void (*)(AVPacket*)> packet(
-        av_packet_alloc(), [](AVPacket* p) { av_packet_free(&p); });
-    std::unique_ptr<AVFrame, void (*)(AVFrame*)> sendFrame(
-        av_frame_alloc(), [](AVFrame* f) { av_frame_free(&f); });
+    PacketPtr packet(av_packet_alloc());
+    FramePtr sendFrame(av_frame_alloc());
     if (!packet || !sendFrame) {
         return fail(QStringLiteral("out of memory"));
     }
@@ -667,29 +1055,13 @@ bool WriteVideoFile(const VideoWriteSettings& settings, const QStringList& frame
     };
 
     // The sound ends with the last frame; it is encoded on its own thread.
-    const int total = static_cast<int>(frames.size());
-    std::unique_ptr<AudioPipeline> sound;
-    if (audio) {
-        sound = std::make_unique<AudioPipeline>(reader, *audio, total, settings.rate, settings.sampleRate);
-        sound->start();
+    AudioPipeline* soundSteps = nullptr;
+    if (sound) {
+        soundSteps = sound->pipeline.get();
+        soundSteps->start(total);
     }
-
-    // The distinct frame files in order, read ahead on worker threads.
-    QStringList distinct;
-    for (int i = 0; i < total; ++i) {
-        if (i == 0 || frames[i] != frames[i - 1]) {
-            distinct.append(frames[i]);
-        }
-    }
-    const int readers = std::clamp(int(std::thread::hardware_concurrency()) / 4, 1, 2);
-    FramePipeline pictures(distinct, video->width, video->height, video->pix_fmt, readers);
-    FramePtr current;
-    int nextPicture = 0;
-    for (int i = 0; i < total; ++i) {
-        if (stop.stop_requested()) {
-            *cancelled = true;
-            return false;
-        }
+    // The lines of frame i, in frame order whichever way it is encoded.
+    const auto announce = [&](int i) {
         if (callbacks.memo) {
             callbacks.memo(
                 settings.frameMemo ? settings.frameMemo(i + 1, total) : readFrameText(i + 1, total));
@@ -697,54 +1069,121 @@ bool WriteVideoFile(const VideoWriteSettings& settings, const QStringList& frame
         if (callbacks.log && settings.frameLog) {
             callbacks.log(settings.frameLog(frames[i]));
         }
-        if (i == 0 || frames[i] != frames[i - 1]) {
-            Picture picture = pictures.take(nextPicture++);
-            if (!picture.error.isEmpty()) {
-                return fail(picture.error);
+    };
+    const auto reportUnreadable = [&](int i) {
+        if (callbacks.errorLog) {
+            callbacks.errorLog(
+                QStringLiteral("LoadFileException(DVDForm.FIAReadFrameCanvas-0): ") + frames[i]);
+        }
+    };
+
+    const FrameConverter converter(video->width, video->height, video->pix_fmt);
+    const int cores = std::max(1, int(std::thread::hardware_concurrency()));
+    if (inSegments) {
+        SegmentEncoder segments(
+            settings, codec, globalHeader, frames, converter, settings.segmentGops * settings.gop, cores);
+        for (int s = 0; s < segments.count(); ++s) {
+            if (stop.stop_requested()) {
+                *cancelled = true;
+                return false;
             }
-            if (picture.frame) {
-                current = std::move(picture.frame);
-            } else {
-                if (callbacks.errorLog) {
-                    callbacks.errorLog(
-                        QStringLiteral("LoadFileException(DVDForm.FIAReadFrameCanvas-0): ") + frames[i]);
+            SegmentEncoder::Segment segment = segments.take(s);
+            if (!segment.error.isEmpty()) {
+                return fail(segment.error);
+            }
+            size_t next = 0;
+            size_t nextUnreadable = 0;
+            for (int i = segment.begin; i < segment.end; ++i) {
+                if (stop.stop_requested()) {
+                    *cancelled = true;
+                    return false;
                 }
-                // The frame stays as it was; a first frame that cannot be read is black.
-                if (!current) {
-                    current.reset(blackFrame(video->width, video->height, video->pix_fmt));
+                announce(i);
+                if (nextUnreadable < segment.unreadable.size() && segment.unreadable[nextUnreadable] == i) {
+                    reportUnreadable(i);
+                    ++nextUnreadable;
+                }
+                while (next < segment.packets.size() && segment.packets[next]->dts <= i) {
+                    if (!writeVideo(segment.packets[next++].get(), error)) {
+                        return false;
+                    }
+                }
+                if (soundSteps != nullptr && !soundSteps->collect(i, writeAudio, error)) {
+                    return false;
+                }
+                if (callbacks.progress) {
+                    callbacks.progress(i + 1, total);
+                }
+            }
+            while (next < segment.packets.size()) {
+                if (!writeVideo(segment.packets[next++].get(), error)) {
+                    return false;
+                }
+            }
+        }
+    } else {
+        // The distinct frame files in order, read ahead on worker threads.
+        QStringList distinct;
+        for (int i = 0; i < total; ++i) {
+            if (i == 0 || frames[i] != frames[i - 1]) {
+                distinct.append(frames[i]);
+            }
+        }
+        FramePipeline pictures(distinct, converter, std::clamp(cores / 4, 1, 2));
+        FramePtr current;
+        int nextPicture = 0;
+        for (int i = 0; i < total; ++i) {
+            if (stop.stop_requested()) {
+                *cancelled = true;
+                return false;
+            }
+            announce(i);
+            if (i == 0 || frames[i] != frames[i - 1]) {
+                Picture picture = pictures.take(nextPicture++);
+                if (!picture.error.isEmpty()) {
+                    return fail(picture.error);
+                }
+                if (picture.frame) {
+                    current = std::move(picture.frame);
+                } else {
+                    reportUnreadable(i);
+                    // The frame stays as it was; a first frame that cannot be read is black.
                     if (!current) {
-                        return fail(QStringLiteral("out of memory"));
+                        current.reset(blackFrame(video->width, video->height, video->pix_fmt));
+                        if (!current) {
+                            return fail(QStringLiteral("out of memory"));
+                        }
                     }
                 }
             }
+            av_frame_unref(sendFrame.get());
+            if (av_frame_ref(sendFrame.get(), current.get()) < 0) {
+                return fail(QStringLiteral("out of memory"));
+            }
+            sendFrame->pts = i;
+            rc = avcodec_send_frame(video, sendFrame.get());
+            if (rc < 0) {
+                return fail(QStringLiteral("cannot encode the video: ") + AvErrorText(rc));
+            }
+            if (!drainVideo()) {
+                return false;
+            }
+            if (soundSteps != nullptr && !soundSteps->collect(i, writeAudio, error)) {
+                return false;
+            }
+            if (callbacks.progress) {
+                callbacks.progress(i + 1, total);
+            }
         }
-        av_frame_unref(sendFrame.get());
-        if (av_frame_ref(sendFrame.get(), current.get()) < 0) {
-            return fail(QStringLiteral("out of memory"));
-        }
-        sendFrame->pts = i;
-        rc = avcodec_send_frame(video, sendFrame.get());
-        if (rc < 0) {
+        rc = avcodec_send_frame(video, nullptr);
+        if (rc < 0 && rc != AVERROR_EOF) {
             return fail(QStringLiteral("cannot encode the video: ") + AvErrorText(rc));
         }
         if (!drainVideo()) {
             return false;
         }
-        if (sound && !sound->collect(i, writeAudio, error)) {
-            return false;
-        }
-        if (callbacks.progress) {
-            callbacks.progress(i + 1, total);
-        }
     }
-    rc = avcodec_send_frame(video, nullptr);
-    if (rc < 0 && rc != AVERROR_EOF) {
-        return fail(QStringLiteral("cannot encode the video: ") + AvErrorText(rc));
-    }
-    if (!drainVideo()) {
-        return false;
-    }
-    if (sound && !sound->collect(total, writeAudio, error)) {
+    if (soundSteps != nullptr && !soundSteps->collect(total, writeAudio, error)) {
         return false;
     }
     rc = av_write_trailer(out.context);

@@ -10,9 +10,12 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <stop_token>
 
 namespace vx {
+
+class SoundAhead;
 
 struct VideoWriteSettings {
     QString path; // the file written (its extension picks the container unless `muxer` is set)
@@ -29,6 +32,10 @@ struct VideoWriteSettings {
     long long minRate = 0;
     int bufferSize = 0;
     int gop = 0;
+    // > 0: the video is encoded in runs of this many GOPs, each run by an
+    // encoder of its own, several at once. Only for encoders whose GOPs
+    // stand alone (no B-frames), with gop > 0.
+    int segmentGops = 0;
     bool scanOffset = false;
     int qscale = 0; // fixed quantiser, 0 = rate control
     int crf = 0; // libx264 constant quality, 0 = rate control
@@ -38,6 +45,9 @@ struct VideoWriteSettings {
     int sampleRate = 44100;
     int channels = 2;
     long long audioBitRate = 128000;
+    // Sound already encoded ahead for these settings; taken over when it
+    // was made for the same sound and the video is as long as it assumed.
+    SoundAhead* soundAhead = nullptr;
     // The progress window line of frame n of total; empty = "read frame nr n of total".
     std::function<QString(int n, int total)> frameMemo;
     // Export log line for each frame handed to the encoder; empty = none.
@@ -46,6 +56,33 @@ struct VideoWriteSettings {
     int packetSize = 0;
     int muxRate = 0;
     int preloadMicroseconds = 0;
+};
+
+// The first part of a video's sound, encoded before its frames are known:
+// the sound of the frames the video reaches at least. WriteVideoFile goes
+// on from there.
+class SoundAhead {
+public:
+    // Opens the sound settings' source (settings.audioSource, the sound
+    // settings, the frame rate, the muxer and path) and encodes the sound
+    // of the first `leastFrames` frames, as far as it stays clear of the
+    // video's end. When the sound cannot be read nothing is kept and the
+    // writer reads it again (and reports the error).
+    SoundAhead(const VideoWriteSettings& settings, int leastFrames, std::stop_token stop = {});
+    SoundAhead(const SoundAhead&) = delete;
+    SoundAhead& operator=(const SoundAhead&) = delete;
+    ~SoundAhead();
+
+    // The frames whose sound is encoded (0 when nothing is kept).
+    int preparedFrames() const;
+
+    struct Impl;
+    // The encoded sound for a writer with these settings and `frames`
+    // frames; null when it was made for other settings or a longer video.
+    std::unique_ptr<Impl> take(const VideoWriteSettings& settings, bool globalHeader, int frames);
+
+private:
+    std::unique_ptr<Impl> m_impl;
 };
 
 // Encodes every entry of `frames` as one video frame (stretched over the

@@ -228,6 +228,64 @@ QString JoinedMusicPath(const EncodeJob& job)
     return QDir(job.workFolder).filePath(QStringLiteral("temp.mp3"));
 }
 
+VideoWriteSettings WriteSettingsFor(const EncodeJob& job)
+{
+    VideoWriteSettings settings;
+    const TargetPreset* preset = FindTargetPreset(job.targetName);
+    if (preset == nullptr) {
+        return settings;
+    }
+    const FrameSize size = EncodedFrameSize(job);
+    settings.path = TemporaryOutputPath(job);
+    settings.muxer = preset->muxer;
+    settings.videoCodec = preset->videoCodec;
+    settings.videoTag = preset->videoTag != nullptr ? QLatin1String(preset->videoTag) : QString();
+    settings.width = size.width;
+    settings.height = size.height;
+    settings.rate = EncodeFrameRate(job);
+    settings.bitRate = preset->videoBitRate > 0 ? preset->videoBitRate : size.width * 3000LL;
+    settings.maxRate = preset->maxRate;
+    settings.minRate = preset->minRate;
+    settings.bufferSize = preset->bufferSize;
+    settings.gop = job.ntsc ? preset->gopNtsc : preset->gopPal;
+    settings.scanOffset = preset->scanOffset;
+    if (preset->disc) {
+        settings.pixelFormat = AV_PIX_FMT_YUV420P;
+    }
+    // MPEG-2 without B-frames: every GOP stands alone, so runs of GOPs are
+    // encoded side by side (about 5 s each, short enough to keep every core
+    // busy, long enough for the rate control to settle).
+    if (qstrcmp(preset->videoCodec, "mpeg2video") == 0 && settings.gop > 0) {
+        settings.segmentGops = 8;
+    }
+    if (!job.audioFiles.isEmpty()) {
+        settings.audioSource = JoinedMusicPath(job);
+        settings.audioCodec = preset->audioCodec;
+        settings.sampleRate = preset->sampleRate > 0 ? preset->sampleRate : 44100;
+        settings.channels = preset->channels > 0 ? preset->channels : 2;
+        settings.audioBitRate
+            = preset->audioBitRate > 0 ? preset->audioBitRate : job.audioBitrateKbps * 1000LL;
+    }
+    settings.packetSize = preset->packetSize;
+    settings.muxRate = preset->muxRate;
+    settings.preloadMicroseconds = preset->preloadMicroseconds;
+
+    return settings;
+}
+
+int LeastFrameCount(const EncodeJob& job, bool endPicture)
+{
+    const double frameTime = FrameTimeMs(job);
+    int frames = KeyFrameRepeats(1, frameTime);
+    for (const QString& cell : job.pictureTimeCells) {
+        frames += KeyFrameRepeats(DisplaySecondsFromCell(cell), frameTime);
+    }
+    if (endPicture) {
+        frames += KeyFrameRepeats(4, frameTime);
+    }
+    return frames;
+}
+
 EncodeResult BuildFrameListAndEncodeSync(
     const EncodeJob& job, const EncodeCallbacks& callbacks, std::stop_token stop)
 {
@@ -298,34 +356,10 @@ EncodeResult BuildFrameListAndEncodeSync(
     }
 
     const FrameSize size = EncodedFrameSize(job);
-    VideoWriteSettings settings;
-    settings.path = TemporaryOutputPath(job);
-    settings.muxer = preset->muxer;
-    settings.videoCodec = preset->videoCodec;
-    settings.videoTag = preset->videoTag != nullptr ? QLatin1String(preset->videoTag) : QString();
-    settings.width = size.width;
-    settings.height = size.height;
-    settings.rate = EncodeFrameRate(job);
-    settings.bitRate = preset->videoBitRate > 0 ? preset->videoBitRate : size.width * 3000LL;
-    settings.maxRate = preset->maxRate;
-    settings.minRate = preset->minRate;
-    settings.bufferSize = preset->bufferSize;
-    settings.gop = job.ntsc ? preset->gopNtsc : preset->gopPal;
-    settings.scanOffset = preset->scanOffset;
-    if (preset->disc) {
-        settings.pixelFormat = AV_PIX_FMT_YUV420P;
+    VideoWriteSettings settings = WriteSettingsFor(job);
+    if (early != nullptr) {
+        settings.soundAhead = early->soundAhead();
     }
-    if (!job.audioFiles.isEmpty()) {
-        settings.audioSource = music;
-        settings.audioCodec = preset->audioCodec;
-        settings.sampleRate = preset->sampleRate > 0 ? preset->sampleRate : 44100;
-        settings.channels = preset->channels > 0 ? preset->channels : 2;
-        settings.audioBitRate
-            = preset->audioBitRate > 0 ? preset->audioBitRate : job.audioBitrateKbps * 1000LL;
-    }
-    settings.packetSize = preset->packetSize;
-    settings.muxRate = preset->muxRate;
-    settings.preloadMicroseconds = preset->preloadMicroseconds;
 
     emitMemo(callbacks, QStringLiteral(" "));
     emitMemo(callbacks,

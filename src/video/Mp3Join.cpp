@@ -129,16 +129,24 @@ bool JoinMusicToMp3(const QStringList& audioFiles, const QString& path, int bitR
 
 namespace vx {
 
-EarlyMusicJoin::EarlyMusicJoin(QStringList audioFiles, QString path, int bitRateKbps, std::stop_token stop)
+EarlyMusicJoin::EarlyMusicJoin(QStringList audioFiles, QString path, int bitRateKbps, std::stop_token stop,
+    std::optional<EncodeJob> soundFor, int leastFrames)
     : m_files(std::move(audioFiles))
     , m_path(std::move(path))
     , m_bitRateKbps(bitRateKbps)
+    , m_soundFor(std::move(soundFor))
+    , m_leastFrames(leastFrames)
     , m_outerStop(std::move(stop), std::function<void()>([this] { m_stopSource.request_stop(); }))
 {
     m_thread = std::jthread([this] {
         m_ok = JoinMusicToMp3(
             m_files, m_path, m_bitRateKbps, &m_error, [this](int index) { m_started = index; },
             m_stopSource.get_token());
+        if (m_ok && m_soundFor && !m_stopSource.stop_requested()) {
+            VideoWriteSettings settings = WriteSettingsFor(*m_soundFor);
+            settings.audioSource = m_path;
+            m_sound = std::make_unique<SoundAhead>(settings, m_leastFrames, m_soundHurry.get_token());
+        }
     });
 }
 
@@ -157,6 +165,9 @@ bool EarlyMusicJoin::wait(
 {
     {
         std::stop_callback forward(stop, [this] { m_stopSource.request_stop(); });
+        // The sound encoded ahead so far is enough: the back end goes on with
+        // the rest beside the video.
+        m_soundHurry.request_stop();
         if (m_thread.joinable()) {
             m_thread.join();
         }
@@ -175,6 +186,7 @@ bool EarlyMusicJoin::wait(
 void EarlyMusicJoin::cancel()
 {
     m_stopSource.request_stop();
+    m_soundHurry.request_stop();
     if (m_thread.joinable()) {
         m_thread.join();
     }

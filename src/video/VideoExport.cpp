@@ -379,12 +379,16 @@ ExportEnd VideoExport::MakeVideo()
     setStatus(german ? QStringLiteral("Bereite Bilder vor") : QStringLiteral("Prepare pictures"));
 
     // The FFmpeg back end's music is joined into one MP3 while the frames
-    // are rendered; the back end takes it up where it would join it.
+    // are rendered, and goes on into the video's sound as far as the key
+    // frames alone make the video last; the back end takes it up where it
+    // would join it.
     m_earlyMusic.reset();
     const QStringList music = CollectAudioFiles();
     if (!isTarget(m_format, "DIVX") && !music.isEmpty()) {
-        m_earlyMusic = std::make_unique<EarlyMusicJoin>(
-            music, m_workFolder + QStringLiteral("temp.mp3"), m_format.audioBitrateKbps, m_stop.get_token());
+        const EncodeJob job = encodeJob(music);
+        m_earlyMusic = std::make_unique<EarlyMusicJoin>(music, m_workFolder + QStringLiteral("temp.mp3"),
+            m_format.audioBitrateKbps, m_stop.get_token(), job,
+            LeastFrameCount(job, m_show.settings.branding));
     }
 
     EstimateProgressTotal();
@@ -615,9 +619,8 @@ QStringList VideoExport::CollectAudioFiles() const
     return files;
 }
 
-bool VideoExport::encode()
+EncodeJob VideoExport::encodeJob(const QStringList& audioFiles) const
 {
-    const bool german = IsGerman();
     EncodeJob job;
     job.targetName = m_format.TargetName;
     job.frameWidth = m_frameSize.width();
@@ -628,12 +631,19 @@ bool VideoExport::encode()
     for (const PictureRow& row : m_show.pictures) {
         job.pictureTimeCells << row.time;
     }
-    job.audioFiles = m_audioFiles;
+    job.audioFiles = audioFiles;
     job.audioBitrateKbps = m_format.audioBitrateKbps;
     job.outputFolder = m_show.folders.dvdFolder;
     job.showTitle = m_show.showTitle;
     job.compressor = m_format.compressor;
     job.quality = m_format.aviQuality;
+    return job;
+}
+
+bool VideoExport::encode()
+{
+    const bool german = IsGerman();
+    const EncodeJob job = encodeJob(m_audioFiles);
     {
         std::lock_guard guard(m_videoFileLock);
         m_videoFile = OutputFilePath(job);

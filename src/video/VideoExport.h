@@ -1,6 +1,7 @@
 #pragma once
 
 #include "composer/model/ShowModel.h"
+#include "video/EncodingBackends.h"
 #include "video/ExportLog.h"
 #include "video/KeyFrames.h"
 
@@ -125,6 +126,7 @@ private:
     bool renderTransitions();
     bool RenderKeyFrame(const KeyFrameItem& item, QString* error) const;
     QStringList CollectAudioFiles() const;
+    EncodeJob encodeJob(const QStringList& audioFiles) const;
     bool encode();
     void EstimateProgressTotal();
     void RefineProgressTotal();

@@ -1,0 +1,337 @@
+// The DVD video encoded in runs of GOPs side by side, and its sound encoded
+// ahead of the frames: the result must be one clean stream.
+
+#include "video/EarlyMusicJoin.h"
+#include "video/EncodeWriter.h"
+
+#include "showmodel/AudioFixtures.h"
+#include "support/TestEnv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+namespace vx {
+namespace {
+
+// A grey JPEG frame of the given brightness at the DVD size.
+QString greyFrame(const QString& folder, const QString& name, int grey)
+{
+    QImage image(720, 576, QImage::Format_RGB32);
+    image.fill(qRgb(grey, grey, grey));
+    const QString path = QDir(folder).filePath(name);
+    EXPECT_TRUE(image.save(path, "JPEG", 95));
+    return path;
+}
+
+// What the written file holds, decoded.
+struct Decoded {
+    bool opened = false;
+    int decodeErrors = 0;
+    std::vector<int> centreLuma; // per decoded frame, in presentation order
+    std::vector<int64_t> videoPts; // per video packet, in file order
+    std::vector<int> gopTimeCodes; // the frame number of each GOP header's time code
+    QByteArray audio; // the audio packets' bytes, in file order
+    double audioSeconds = 0;
+};
+
+// The frame number a GOP header's time code stands for (25 frames/s).
+int gopFrame(const uint8_t* gop)
+{
+    const uint32_t bits
+        = (uint32_t(gop[0]) << 24) | (uint32_t(gop[1]) << 16) | (uint32_t(gop[2]) << 8) | gop[3];
+    const int hours = int((bits >> 26) & 31);
+    const int minutes = int((bits >> 20) & 63);
+    const int seconds = int((bits >> 13) & 63);
+    const int frames = int((bits >> 7) & 63);
+    return ((hours * 60 + minutes) * 60 + seconds) * 25 + frames;
+}
+
+Decoded decode(const QString& path)
+{
+    Decoded d;
+    AVFormatContext* input = nullptr;
+    if (avformat_open_input(&input, QFile::encodeName(path).constData(), nullptr, nullptr) < 0) {
+        return d;
+    }
+    if (avformat_find_stream_info(input, nullptr) < 0) {
+        avformat_close_input(&input);
+        return d;
+    }
+    const int video = av_find_best_stream(input, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    const int audio = av_find_best_stream(input, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    if (video < 0) {
+        avformat_close_input(&input);
+        return d;
+    }
+    const AVCodec* codec = avcodec_find_decoder(input->streams[video]->codecpar->codec_id);
+    AVCodecContext* decoder = avcodec_alloc_context3(codec);
+    avcodec_parameters_to_context(decoder, input->streams[video]->codecpar);
+    if (avcodec_open2(decoder, codec, nullptr) < 0) {
+        avcodec_free_context(&decoder);
+        avformat_close_input(&input);
+        return d;
+    }
+    d.opened = true;
+    AVPacket* packet = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    int64_t audioSamples = 0;
+    const auto receive = [&] {
+        for (;;) {
+            const int rc = avcodec_receive_frame(decoder, frame);
+            if (rc < 0) {
+                if (rc != AVERROR(EAGAIN) && rc != AVERROR_EOF) {
+                    ++d.decodeErrors;
+                }
+                return;
+            }
+            if (frame->decode_error_flags != 0) {
+                ++d.decodeErrors;
+            }
+            d.centreLuma.push_back(
+                frame->data[0][(frame->height / 2) * frame->linesize[0] + frame->width / 2]);
+            av_frame_unref(frame);
+        }
+    };
+    while (av_read_frame(input, packet) >= 0) {
+        if (packet->stream_index == video) {
+            d.videoPts.push_back(packet->pts);
+            for (int i = 0; i + 7 < packet->size; ++i) {
+                const uint8_t* p = packet->data + i;
+                if (p[0] == 0 && p[1] == 0 && p[2] == 1 && p[3] == 0xB8) {
+                    d.gopTimeCodes.push_back(gopFrame(p + 4));
+                }
+            }
+            if (avcodec_send_packet(decoder, packet) < 0) {
+                ++d.decodeErrors;
+            }
+            receive();
+        } else if (packet->stream_index == audio) {
+            d.audio.append(reinterpret_cast<const char*>(packet->data), packet->size);
+            audioSamples += packet->duration;
+        }
+        av_packet_unref(packet);
+    }
+    avcodec_send_packet(decoder, nullptr);
+    receive();
+    if (audio >= 0) {
+        d.audioSeconds = double(audioSamples) * av_q2d(input->streams[audio]->time_base);
+    }
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    avcodec_free_context(&decoder);
+    avformat_close_input(&input);
+    return d;
+}
+
+// The brightness a grey level has in the video (limited range).
+int lumaOf(int grey)
+{
+    return 16 + grey * 219 / 255;
+}
+
+EncodeJob dvdJob(const QString& folder)
+{
+    EncodeJob job;
+    job.targetName = QStringLiteral("DVD");
+    job.frameWidth = 720;
+    job.frameHeight = 576;
+    job.workFolder = folder;
+    job.outputFolder = folder;
+    job.showTitle = QStringLiteral("Runs");
+    return job;
+}
+
+struct BrokenRun {
+    const char* name;
+    int first; // the frames first .. last - 1 name an unreadable file
+    int last;
+    int total;
+};
+
+class EncodeSegments : public ::testing::TestWithParam<BrokenRun> { };
+
+// A run of unreadable frames at or across the border of two runs of GOPs
+// (frame 120 at PAL) shows the picture before it, is logged once, and the
+// video keeps every frame in order, each GOP's time code counting on.
+TEST_P(EncodeSegments, RunsOfGopsMakeOneStream)
+{
+    const BrokenRun c = GetParam();
+    const QString folder = test::freshDir(QStringLiteral("encode-segments-") + QLatin1String(c.name));
+    const QString dark = greyFrame(folder, QStringLiteral("dark.jpg"), 40);
+    const QString light = greyFrame(folder, QStringLiteral("light.jpg"), 200);
+    const QString broken = QDir(folder).filePath(QStringLiteral("broken.jpg"));
+    QFile file(broken);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("no picture");
+    file.close();
+
+    QStringList frames;
+    std::vector<int> expected;
+    for (int i = 0; i < c.total; ++i) {
+        if (i >= c.first && i < c.last) {
+            frames << broken;
+            expected.push_back(expected.empty() ? 16 : expected.back());
+        } else {
+            const bool isDark = (i / 7) % 2 == 0; // changes inside and across the runs
+            frames << (isDark ? dark : light);
+            expected.push_back(lumaOf(isDark ? 40 : 200));
+        }
+    }
+    VideoWriteSettings settings = WriteSettingsFor(dvdJob(folder));
+    ASSERT_GT(settings.segmentGops, 0);
+    ASSERT_EQ(settings.gop, 15);
+    settings.path = QDir(folder).filePath(QStringLiteral("runs.mpg"));
+    QStringList errors;
+    EncodeCallbacks callbacks;
+    callbacks.errorLog = [&](const QString& line) { errors << line; };
+    int lastProgress = 0;
+    bool inOrder = true;
+    callbacks.progress = [&](int done, int total) {
+        inOrder = inOrder && done == lastProgress + 1 && total == c.total;
+        lastProgress = done;
+    };
+    QString error;
+    bool cancelled = false;
+    ASSERT_TRUE(WriteVideoFile(settings, frames, callbacks, {}, &error, &cancelled)) << error.toStdString();
+    EXPECT_TRUE(inOrder);
+    EXPECT_EQ(lastProgress, c.total);
+    const QStringList logged = c.last > c.first
+        ? QStringList { QStringLiteral("LoadFileException(DVDForm.FIAReadFrameCanvas-0): ") + broken }
+        : QStringList {};
+    EXPECT_EQ(errors, logged);
+
+    const Decoded d = decode(settings.path);
+    ASSERT_TRUE(d.opened);
+    EXPECT_EQ(d.decodeErrors, 0);
+    ASSERT_EQ(int(d.centreLuma.size()), c.total);
+    for (int i = 0; i < c.total; ++i) {
+        EXPECT_NEAR(d.centreLuma[size_t(i)], expected[size_t(i)], 6) << "frame " << i;
+    }
+    // Packets whose time the container carries sit 40 ms (3600 at 90 kHz)
+    // apart per frame.
+    ASSERT_EQ(int(d.videoPts.size()), c.total);
+    ASSERT_NE(d.videoPts.front(), AV_NOPTS_VALUE);
+    int timed = 0;
+    for (size_t i = 1; i < d.videoPts.size(); ++i) {
+        if (d.videoPts[i] != AV_NOPTS_VALUE) {
+            ++timed;
+            EXPECT_EQ(d.videoPts[i] - d.videoPts.front(), int64_t(i) * 3600) << "packet " << i;
+        }
+    }
+    EXPECT_GT(timed, c.total / 15);
+    ASSERT_FALSE(d.gopTimeCodes.empty());
+    EXPECT_EQ(d.gopTimeCodes.front(), 0);
+    for (size_t g = 1; g < d.gopTimeCodes.size(); ++g) {
+        EXPECT_GT(d.gopTimeCodes[g], d.gopTimeCodes[g - 1]);
+        EXPECT_LE(d.gopTimeCodes[g] - d.gopTimeCodes[g - 1], 15);
+    }
+    // Every run starts a GOP where a single encoder would: frame 120, 240, ...
+    for (int border = 120; border < c.total; border += 120) {
+        EXPECT_NE(std::find(d.gopTimeCodes.begin(), d.gopTimeCodes.end(), border), d.gopTimeCodes.end())
+            << "no GOP at frame " << border;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Borders, EncodeSegments,
+    ::testing::Values(BrokenRun { "none", 0, 0, 250 }, BrokenRun { "at-border", 120, 125, 250 },
+        BrokenRun { "across-border", 115, 130, 250 }, BrokenRun { "first-frames", 0, 3, 130 },
+        BrokenRun { "short-last-run", 241, 242, 243 }),
+    [](const ::testing::TestParamInfo<BrokenRun>& param) {
+        QByteArray name(param.param.name);
+        name.replace('-', '_');
+        return std::string(name.constData());
+    });
+
+// Sound encoded ahead is taken over only for the same sound and a video at
+// least as long as it assumed, and gives exactly the sound the writer makes
+// on its own.
+TEST(EncodeSoundAhead, TakenOverOnlyWhenItFits)
+{
+    VX_REQUIRE_FFMPEG();
+    const QString folder = test::freshDir(QStringLiteral("encode-sound-ahead"));
+    const QString music = test::tone(QStringLiteral("ahead-8s.mp3"), 8.0, test::mp3Options(2, 44100));
+    const QString other = test::tone(QStringLiteral("ahead-other-8s.mp3"), 8.0, test::mp3Options(1, 22050));
+    ASSERT_FALSE(music.isEmpty());
+    ASSERT_FALSE(other.isEmpty());
+    const QString grey = greyFrame(folder, QStringLiteral("grey.jpg"), 128);
+    QStringList frames;
+    for (int i = 0; i < 150; ++i) { // 6 s
+        frames << grey;
+    }
+    EncodeJob job = dvdJob(folder);
+    job.audioFiles = { music };
+    VideoWriteSettings settings = WriteSettingsFor(job);
+    settings.audioSource = music;
+
+    const auto write = [&](const QString& name, SoundAhead* ahead) {
+        VideoWriteSettings s = settings;
+        s.path = QDir(folder).filePath(name);
+        s.soundAhead = ahead;
+        QString error;
+        bool cancelled = false;
+        EXPECT_TRUE(WriteVideoFile(s, frames, {}, {}, &error, &cancelled)) << error.toStdString();
+        return decode(s.path);
+    };
+    const Decoded alone = write(QStringLiteral("alone.mpg"), nullptr);
+    ASSERT_TRUE(alone.opened);
+    EXPECT_NEAR(alone.audioSeconds, 6.0, 0.1);
+
+    struct Case {
+        const char* name;
+        QString source;
+        int leastFrames;
+        bool taken;
+    };
+    const Case cases[] = {
+        { "same sound, shorter least length", music, 125, true },
+        { "same sound, exact length", music, 150, true },
+        { "longer least length", music, 151, false },
+        { "other sound", other, 125, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VideoWriteSettings aheadSettings = settings;
+        aheadSettings.audioSource = c.source;
+        SoundAhead ahead(aheadSettings, c.leastFrames);
+        // Up to a second before the least length is encoded ahead.
+        EXPECT_EQ(ahead.preparedFrames(), c.leastFrames - 25);
+        const Decoded d = write(QStringLiteral("ahead.mpg"), &ahead);
+        ASSERT_TRUE(d.opened);
+        EXPECT_EQ(d.decodeErrors, 0);
+        EXPECT_EQ(int(d.centreLuma.size()), 150);
+        EXPECT_EQ(d.audio, alone.audio);
+        EXPECT_EQ(ahead.preparedFrames() == 0, c.taken);
+    }
+
+    // A sound that cannot be read keeps nothing; the writer reports it.
+    VideoWriteSettings missing = settings;
+    missing.audioSource = QDir(folder).filePath(QStringLiteral("missing.mp3"));
+    SoundAhead nothing(missing, 125);
+    EXPECT_EQ(nothing.preparedFrames(), 0);
+}
+
+// The least frame count of a job: the key frames' repeats alone.
+TEST(EncodeSoundAhead, LeastFrameCountCountsTheKeyFrames)
+{
+    EncodeJob job = dvdJob(QStringLiteral("/nonexistent"));
+    job.pictureTimeCells = { QStringLiteral("4 sec"), QStringLiteral(""), QStringLiteral("x") };
+    // Start frame 1 s, 4 s, an empty cell one frame, an unreadable cell 4 s.
+    EXPECT_EQ(LeastFrameCount(job, false), 25 + 100 + 1 + 100);
+    EXPECT_EQ(LeastFrameCount(job, true), 25 + 100 + 1 + 100 + 100);
+    job.ntsc = true; // 30000/1001 frames/s
+    EXPECT_EQ(LeastFrameCount(job, false), 29 + 119 + 1 + 119);
+}
+
+} // namespace
+} // namespace vx
