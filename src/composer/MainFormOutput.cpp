@@ -260,6 +260,8 @@ void TMainForm::startVideoExport(const ExportFormat& format)
     }
     DVDWizardForm->hide();
     UVideoSelect->hide();
+    // The power action after the video starts as the settings page has it.
+    DVDForm->ChkShutPC->setChecked(ChkShutPC->isChecked());
     // Over the middle of the main window.
     DVDForm->move(frameGeometry().center() - DVDForm->rect().center());
     DVDForm->show();

@@ -4,6 +4,7 @@
 #include "composer/AnweisungForm.h"
 #include "composer/BurnWizard.h"
 #include "composer/DVDForm.h"
+#include "composer/DVDWizardForm.h"
 #include "composer/ExportForm.h"
 #include "composer/MainForm.h"
 #include "composer/MakeWizzard.h"
@@ -25,6 +26,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
@@ -392,6 +394,22 @@ TEST_F(OutputDispatchTest, AbortQuestionIsAYesNoQuestion)
         EXPECT_EQ(form.ConfirmAbortVideo(), answer == vx::PromptButton::Yes);
         EXPECT_EQ(prompter.messages(), QStringList { vx::ConfirmAbortVideoText("ENGLISH", false) });
     }
+}
+
+TEST_F(OutputDispatchTest, VideoExportStartsInTheExportWindowWithThePowerChoice)
+{
+    TMainForm& form = make();
+    vx::ScriptedPrompter prompter;
+    form.ChkShutPC->setChecked(true);
+    emit form.DVDWizardForm->startExport(vx::ExportFormat {});
+    EXPECT_TRUE(form.DVDForm->isVisible());
+    EXPECT_TRUE(form.DVDForm->ChkShutPC->isChecked());
+    EXPECT_EQ(form.MakeWizzard->result(), int(QDialog::Accepted));
+    // The show's only picture is missing: the run fails and no power action follows.
+    QSignalSpy ended(form.DVDForm, &vx::TDVDForm::finished);
+    ASSERT_TRUE(ended.wait(30000));
+    EXPECT_TRUE(form.DVDForm->MakeFailed());
+    EXPECT_TRUE(m_power.calls.isEmpty());
 }
 
 } // namespace
