@@ -4,6 +4,7 @@
 #include "common/LanguageLiterals.h"
 #include "common/PathUtils.h"
 #include "composer/AnweisungForm.h"
+#include "platform/ShellServices.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -178,6 +179,8 @@ TDVDForm::TDVDForm(QWidget* parent)
 
     connect(AbortBitBtn, &QPushButton::clicked, this, &TDVDForm::AbortBitBtnClick);
     connect(CloseBitBtn, &QPushButton::clicked, this, &TDVDForm::CloseBitBtnClick);
+    connect(VideoBitBtn, &QPushButton::clicked, this, &TDVDForm::VideoBitBtnClick);
+    openDocument = [](const QString& name) { return ShellOpenDocument(name); };
     connect(ChkShutPC, &QCheckBox::toggled, this, [this](bool on) {
         if (m_run) {
             m_run->ChkShutPC = on;
@@ -264,6 +267,13 @@ void TDVDForm::AbortBitBtnClick()
         showResultDialog();
     }
     close();
+}
+
+void TDVDForm::VideoBitBtnClick()
+{
+    if (m_finished && !m_makeFailed && !VideoFile.isEmpty() && openDocument) {
+        openDocument(VideoFile);
+    }
 }
 
 void TDVDForm::selectMainPage(int index)

@@ -48,6 +48,9 @@ public:
     // run waits for them.
     std::function<void(const QString& videoFile, bool useTao)> burn;
     std::function<void(int action)> powerAction;
+    // The video button: shows the finished video (the desktop's player).
+    std::function<bool(const QString&)> openDocument;
+    void VideoBitBtnClick();
     // Called in the window's thread when a run has ended.
     std::function<void(ExportEnd)> onFinished;
 

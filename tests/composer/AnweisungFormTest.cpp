@@ -685,4 +685,22 @@ TEST(FolderDialogTest, OptionsMapToTheShellsBrowseFlags)
 }
 
 } // namespace
+TEST_F(VideoResultTest, VideoButtonShowsOnlyAFinishedVideo)
+{
+    QStringList opened;
+    form->openDocument = [&](const QString& name) {
+        opened << name;
+        return true;
+    };
+    form->VideoFile = root + "DVD Brindelux/Holiday.mpg";
+    form->RunEnded(ExportEnd::Failed);
+    EXPECT_FALSE(form->VideoBitBtn->isEnabled());
+    form->VideoBitBtnClick();
+    EXPECT_TRUE(opened.isEmpty());
+    form->RunEnded(ExportEnd::Completed);
+    EXPECT_TRUE(form->VideoBitBtn->isEnabled());
+    form->VideoBitBtnClick();
+    EXPECT_EQ(opened, QStringList { form->VideoFile });
+}
+
 } // namespace vx
