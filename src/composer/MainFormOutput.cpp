@@ -37,8 +37,11 @@
 #include <QMetaObject>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QThread>
+
+#include <algorithm>
 
 namespace vx {
 
@@ -262,15 +265,24 @@ void TMainForm::startVideoExport(const ExportFormat& format)
     UVideoSelect->hide();
     // The power action after the video starts as the settings page has it.
     DVDForm->ChkShutPC->setChecked(ChkShutPC->isChecked());
-    // Over the middle of the main window.
-    DVDForm->move(frameGeometry().center() - DVDForm->rect().center());
-    DVDForm->show();
-    DVDForm->raise();
     DVDForm->MakeVideo(m_model.snapshot(), format);
-    // The first wizard page ends with OK once an export is under way.
-    if (DVDWizardForm->isVisible() || DVDWizardForm->result() == 0) {
-        DVDWizardForm->done(QDialog::Accepted);
+    // Over the middle of the main window, inside the screen, at the size
+    // the running export's controls need.
+    DVDForm->resize(DVDForm->size().expandedTo(DVDForm->minimumSizeHint()));
+    DVDForm->show();
+    QRect placed = DVDForm->frameGeometry();
+    placed.moveCenter(frameGeometry().center());
+    if (const QScreen* screen = this->screen()) {
+        const QRect room = screen->availableGeometry();
+        placed.moveLeft(
+            std::clamp(placed.left(), room.left(), std::max(room.left(), room.right() - placed.width())));
+        placed.moveTop(
+            std::clamp(placed.top(), room.top(), std::max(room.top(), room.bottom() - placed.height())));
     }
+    DVDForm->move(placed.topLeft());
+    DVDForm->raise();
+    // The wizard's pages end, the first one with OK, once an export is under way.
+    DVDWizardForm->done(QDialog::Accepted);
     UVideoSelect->done(QDialog::Accepted);
     MakeWizzard->done(QDialog::Accepted);
 }
