@@ -263,7 +263,9 @@ void TMainForm::startVideoExport(const ExportFormat& format)
     }
     DVDWizardForm->hide();
     UVideoSelect->hide();
-    // The power action after the video starts as the settings page has it.
+    // Burning a video CD afterwards is the format page's choice; the power
+    // action starts as the settings page has it.
+    DVDForm->BurnAfterMake = DVDWizardForm->burnAfterMake();
     DVDForm->ChkShutPC->setChecked(ChkShutPC->isChecked());
     DVDForm->MakeVideo(m_model.snapshot(), format);
     // Over the middle of the main window, inside the screen, at the size

@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -410,6 +411,37 @@ TEST_F(OutputDispatchTest, VideoExportStartsInTheExportWindowWithThePowerChoice)
     ASSERT_TRUE(ended.wait(30000));
     EXPECT_TRUE(form.DVDForm->MakeFailed());
     EXPECT_TRUE(m_power.calls.isEmpty());
+}
+
+TEST_F(OutputDispatchTest, VideoCdIsBurnedWhenTheFormatPageAsksForIt)
+{
+    for (const bool burn : { false, true }) {
+        SCOPED_TRACE(burn ? "burn" : "no burn");
+        QFile::remove(m_record);
+        QFile::remove(m_programs + "TQVBurn");
+        TMainForm& form = make();
+        vx::ScriptedPrompter prompter;
+        install("TQVBurn");
+        QImage picture(64, 48, QImage::Format_RGB32);
+        picture.fill(Qt::darkGreen);
+        ASSERT_TRUE(picture.save(form.model().FShowFolder + "a.jpg"));
+        form.DVDWizardForm->ChkBurn->setChecked(burn);
+        vx::ExportFormat format;
+        format.TargetName = "VCD";
+        format.burnEnabled = true;
+        QSignalSpy ended(form.DVDForm, &vx::TDVDForm::finished);
+        emit form.DVDWizardForm->startExport(format);
+        ASSERT_TRUE(ended.wait(120000));
+        ASSERT_FALSE(form.DVDForm->MakeFailed()) << prompter.messages().join("|").toStdString();
+        const QStringList args = recorded();
+        if (burn) {
+            ASSERT_EQ(args.size(), 3);
+            EXPECT_EQ(args[1], form.DVDForm->VideoFile);
+            EXPECT_EQ(args[2], "ENGLISH");
+        } else {
+            EXPECT_TRUE(args.isEmpty());
+        }
+    }
 }
 
 } // namespace
