@@ -42,6 +42,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <utility>
 
 namespace vx {
 
@@ -139,7 +140,7 @@ void TMainForm::setupOutputs()
     };
     DVDForm->videoPortalChosen = [this] { return MakeWizzard->rbUTube->isChecked(); };
     DVDForm->burnBoxEnabled = [this] { return DVDWizardForm->ChkBurn->isEnabled(); };
-    DVDForm->confirmAbort = [this] { return !ConfirmAbortVideo || ConfirmAbortVideo(); };
+    DVDForm->confirmAbort = [this] { return AskAbortVideo(); };
     // Burning and the power action come from the export's own thread: they
     // run in the window's thread, which may ask and report.
     DVDForm->burn = [this](const QString& videoFile, bool useTao) {
@@ -147,7 +148,19 @@ void TMainForm::setupOutputs()
     };
     DVDForm->powerAction = [this](int action) { inWindowThread([&] { RunPowerAction(action); }); };
 
-    ConfirmAbortVideo = [this] { return AskAbortVideo(); };
+    // The other commands ask before they go on while a video is made; Yes
+    // gives the video up, and the export window says so.
+    ConfirmAbortVideo = [this] {
+        if (!AskAbortVideo()) {
+            return false;
+        }
+        if (DVDForm->isRunning()) {
+            const auto ask = std::exchange(DVDForm->confirmAbort, nullptr);
+            DVDForm->AbortBitBtnClick();
+            DVDForm->confirmAbort = ask;
+        }
+        return true;
+    };
     VideoExportRunning = [this] { return DVDForm->isVisible() && DVDForm->isRunning(); };
     PageControl1Change = [this](int) { DispatchStep(); };
 

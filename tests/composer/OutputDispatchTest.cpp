@@ -29,6 +29,7 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -442,6 +443,31 @@ TEST_F(OutputDispatchTest, VideoCdIsBurnedWhenTheFormatPageAsksForIt)
             EXPECT_TRUE(args.isEmpty());
         }
     }
+}
+
+TEST_F(OutputDispatchTest, YesToTheAbortQuestionGivesTheRunningVideoUp)
+{
+    TMainForm& form = make();
+    vx::ScriptedPrompter prompter;
+    QImage picture(1600, 1200, QImage::Format_RGB32);
+    picture.fill(Qt::darkBlue);
+    ASSERT_TRUE(picture.save(form.model().FShowFolder + "a.jpg"));
+    for (int i = 0; i < 6; ++i) {
+        vx::PictureRow row;
+        row.path = form.model().FShowFolder + "a.jpg";
+        form.model().pictures().appendRow(row);
+    }
+    QSignalSpy ended(form.DVDForm, &vx::TDVDForm::finished);
+    emit form.DVDWizardForm->startExport(vx::ExportFormat {});
+    ASSERT_TRUE(form.VideoExportRunning());
+    // The export window tells that the video was given up.
+    QTimer::singleShot(0, form.AnweisungForm, [&form] { form.AnweisungForm->accept(); });
+    prompter.answerButton(vx::PromptButton::Yes);
+    EXPECT_TRUE(form.ConfirmAbortVideo());
+    ASSERT_TRUE(ended.size() > 0 || ended.wait(60000));
+    EXPECT_EQ(ended.at(0).at(0).value<vx::ExportEnd>(), vx::ExportEnd::Aborted);
+    EXPECT_EQ(form.AnweisungForm->MakeLabel->text(), vx::LangText(4605));
+    EXPECT_FALSE(form.DVDForm->isVisible());
 }
 
 } // namespace
