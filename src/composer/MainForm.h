@@ -47,6 +47,7 @@ class TDVDForm;
 class TDVDWizardForm;
 class TExportForm;
 class TFFormathelp;
+class THTMLForm;
 class TMakeWizzard;
 class TNewForm;
 class TUVideoSelect;
@@ -387,10 +388,11 @@ public:
     TDVDForm* DVDForm = nullptr;
     TAnweisungForm* AnweisungForm = nullptr;
     TFFormathelp* FFormathelp = nullptr;
+    THTMLForm* HTMLForm = nullptr; // the web gallery
     bool FHibernateAllowed = false;
     // Shows a dialog modally; tests answer in its place.
     std::function<int(QDialog*)> ExecModal = [](QDialog* dialog) { return dialog->exec(); };
-    // Opens the web-gallery dialog for the open show.
+    // Opens the web-gallery dialog for the open show (HTMLForm; tests replace it).
     std::function<void(const GalleryRequest&)> ExecuteGallery;
 
     // What entering or leaving a step does: leaving closes the export window

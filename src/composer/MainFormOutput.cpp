@@ -9,6 +9,7 @@
 #include "composer/DVDWizardForm.h"
 #include "composer/ExportForm.h"
 #include "composer/FormatHelpForm.h"
+#include "composer/HTMLForm.h"
 #include "composer/MainForm.h"
 #include "composer/MakeWizzard.h"
 #include "composer/UVideoSelect.h"
@@ -86,6 +87,8 @@ void TMainForm::setupOutputs()
     UVideoSelect = new TUVideoSelect(this);
     MakeWizzard = new TMakeWizzard(this);
     BurnWizard = new TBurnWizard(this);
+    HTMLForm = new THTMLForm(this);
+    ExecuteGallery = [this](const GalleryRequest& request) { HTMLForm->Execute(request); };
 
     const auto openHelp = [this] { Hilfedatei1XClick(); };
     const auto showFormatHelp = [this] { ExecModal(FFormathelp); };
@@ -425,8 +428,6 @@ void TMainForm::runChosenOutput()
         request.gradient = true;
         if (ExecuteGallery) {
             ExecuteGallery(request);
-        } else {
-            Prompter::current().showMessage(GalleryUnavailableText(CurrentLanguage()));
         }
         closeExportWindow();
         showStepPage(0);

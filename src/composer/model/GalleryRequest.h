@@ -23,7 +23,4 @@ struct GalleryRequest {
 // its caption.
 QStringList GalleryPictureList(const ShowModel& model);
 
-// Said when the program has no gallery to open.
-QString GalleryUnavailableText(const QString& language);
-
 } // namespace vx
