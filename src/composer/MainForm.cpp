@@ -15,6 +15,7 @@
 #include "composer/model/ShowFolderNames.h"
 #include "composer/model/ShowStore.h"
 #include "composer/model/SourceFolderLoader.h"
+#include "effects/view/TransitionView.h"
 #include "platform/Prompter.h"
 #include "platform/ShellServices.h"
 #include "platform/VistaFuncs.h"
@@ -203,6 +204,7 @@ void TMainForm::FormCreate()
     applyFixedCaptions();
     applyNumberedCaptions();
     setupPictureSettings();
+    setupEffectStrip();
     setupOutputs();
     BrindeluxPageControl->setCurrentIndex(0);
     connect(BrindeluxPageControl, &QTabWidget::currentChanged, this, &TMainForm::stepShown);
@@ -468,11 +470,18 @@ QWidget* TMainForm::createPicturePage()
     Panel1->setFixedWidth(260);
     auto* side = new QVBoxLayout(Panel1);
     side->setContentsMargins(0, 0, 0, 0);
-    LEADImage2 = named(new QLabel(Panel1), "LEADImage2");
-    LEADImage2->setFixedSize(256, 192);
+    // The preview and, over it, the player of the current picture's transition.
+    auto* previewHolder = named(new QWidget(Panel1), "PreviewHolder");
+    previewHolder->setFixedSize(256, 192);
+    LEADImage2 = named(new QLabel(previewHolder), "LEADImage2");
+    LEADImage2->setGeometry(0, 0, 256, 192);
     LEADImage2->setAlignment(Qt::AlignCenter);
     LEADImage2->setFrameShape(QFrame::StyledPanel);
-    side->addWidget(LEADImage2);
+    TransitionView1X = new TTransitionView(previewHolder);
+    TransitionView1X->setObjectName(QStringLiteral("TransitionView1X"));
+    TransitionView1X->setGeometry((256 - 236) / 2, (192 - 168) / 2, 236, 168);
+    TransitionView1X->hide();
+    side->addWidget(previewHolder);
     TextPanel = named(new QFrame(Panel1), "TextPanel");
     auto* textLayout = new QVBoxLayout(TextPanel);
     textLayout->setContentsMargins(0, 0, 0, 0);
@@ -538,23 +547,25 @@ QWidget* TMainForm::createPicturePage()
     stripTop->addWidget(UseEffectButton);
     strip->addLayout(stripTop);
     auto* row = new QHBoxLayout;
+    EffectsleftBtn = named(new QPushButton(QStringLiteral("<"), EffectPanel), "EffectsleftBtn");
+    EffectsrightBtn = named(new QPushButton(QStringLiteral(">"), EffectPanel), "EffectsrightBtn");
+    EffectsleftBtn->setFixedWidth(32);
+    EffectsrightBtn->setFixedWidth(32);
     EffectBar = named(new QWidget(EffectPanel), "EffectBar");
-    auto* players = new QHBoxLayout(EffectBar);
-    players->setContentsMargins(0, 0, 0, 0);
     for (int i = 1; i <= 6; ++i) {
-        auto* view = named(new QFrame(EffectBar), "");
+        auto* view = new TTransitionView(EffectBar);
         view->setObjectName(QStringLiteral("TransitionView%1").arg(i));
-        view->setFrameShape(QFrame::Box);
-        view->setFixedSize(120, 90);
-        view->setStyleSheet(QStringLiteral("background: black;"));
-        players->addWidget(view);
         TransitionViews.append(view);
+        auto* label = new QLabel(EffectBar);
+        label->setObjectName(QStringLiteral("LB%1").arg(i));
+        StripLabels.append(label);
     }
-    row->addWidget(EffectBar);
-    ScrollBar1 = named(new QScrollBar(Qt::Horizontal, EffectPanel), "ScrollBar1");
-    ScrollBar1->setMaximum(32);
+    ScrollBar1 = named(new QScrollBar(Qt::Vertical, EffectPanel), "ScrollBar1");
+    row->addWidget(EffectsleftBtn);
+    row->addWidget(EffectBar, 1);
+    row->addWidget(EffectsrightBtn);
+    row->addWidget(ScrollBar1);
     strip->addLayout(row);
-    strip->addWidget(ScrollBar1);
     outer->addWidget(EffectPanel);
 
     PicProgressBar = named(new QProgressBar(page), "PicProgressBar");
@@ -1217,6 +1228,7 @@ void TMainForm::FormShow()
     }
     m_model.FInitializing = false;
     showSettingsInControls();
+    OpenEffectStripAtStart();
 
     const QPixmap picture(FResourcesFolder + FProgramPicture);
     if (!picture.isNull()) {
@@ -1287,6 +1299,7 @@ void TMainForm::FormClose()
         // The music preview may already be gone.
     }
     LoadPicsThread->stop();
+    StopEffectStrip();
     if (LeaveCurrentShow) {
         LeaveCurrentShow();
     }
@@ -1379,6 +1392,9 @@ void TMainForm::stepShown(int index)
         FCurrentStep = index;
     }
     LayoutWidths();
+    if (index == 0 && EffectPanel->isVisible()) {
+        EffectRepeatButtonClick();
+    }
     if (PageControl1Change) {
         PageControl1Change(index);
     }

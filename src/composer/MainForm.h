@@ -7,6 +7,7 @@
 #include "composer/model/ShowModel.h"
 
 #include <QDialog>
+#include <QImage>
 #include <QMainWindow>
 
 #include <atomic>
@@ -53,6 +54,7 @@ class TNewForm;
 class TUVideoSelect;
 struct ExportFormat;
 class TOpenForm;
+class TTransitionView;
 class SourceFolderLoader;
 class GradientPage;
 
@@ -268,8 +270,13 @@ public:
     QLabel* Label4 = nullptr;
     QLabel* Label5 = nullptr;
     QWidget* EffectBar = nullptr;
-    QList<QFrame*> TransitionViews; // TransitionView1 .. TransitionView6
+    QList<TTransitionView*> TransitionViews; // TransitionView1 .. TransitionView6
+    QList<QLabel*> StripLabels; // LB1 .. LB6, under the six controls
+    QPushButton* EffectsleftBtn = nullptr; // "<": previous page of the strip
+    QPushButton* EffectsrightBtn = nullptr; // ">": next page
     QScrollBar* ScrollBar1 = nullptr;
+    // The larger control over LEADImage2 that plays the current picture's transition.
+    TTransitionView* TransitionView1X = nullptr;
     QPushButton* EffectRepeatButton = nullptr;
     QPushButton* UseEffectButton = nullptr;
     QToolButton* MoveUpBtn = nullptr;
@@ -423,6 +430,59 @@ public:
     void Info1XClick();
     void AdvGlowButton6Click();
 
+    // --- The effect strip and the transition preview -----------------------
+    // The menu entry: opens the strip when it is hidden, closes it otherwise.
+    void Effekteanzeigen1Click();
+    void ShowEffectsButtonClick();
+    // Places the six controls and their labels across the strip.
+    void EffectBarPanelResize();
+    // Every control plays its transition again towards the other sample picture.
+    void EffectRepeatButtonClick();
+    void EffectsleftBtnClick(); // previous page
+    void EffectsrightBtnClick(); // next page
+    void ScrollBar1Change(int position);
+    // Label k: its running number, ". " and the transition's name.
+    void UpdateStripLabels();
+    // index 0..5 of the control.
+    void TransitionView1MouseEnter(int index);
+    void TransitionView1Click(int index); // also the mouse down
+    void LB1Click(int index);
+    void TransitionView1StartDrag(int index);
+    void TransitionView1DblClick(int index);
+    void LB1DblClick();
+    // The dragged transition dropped on the picture list at dropRow (-1: below the rows).
+    void DropDraggedEffect(int dropRow);
+    // Index 0..5 of the control whose label is highlighted, -1 when none is.
+    int HighlightedStripControl() const;
+    // The transition of `row` played from the previous picture (black for the first).
+    void PreviewTransition(int row);
+    void TransitionView1XComplete();
+    // The picture framed into a black 229 x 169 box, as the preview shows it.
+    static QImage MakeFramedPreview(const QString& path);
+    // Stops every control of the strip that plays.
+    void StopEffectStrip();
+    // The strip came into sight: controls that have not played yet play now.
+    void EffectPanelShown();
+    // The double-click on the transition preview: the picture editor, like the large preview's.
+    void TransitionView1XDblClick();
+
+    // --- Balloon help ----------------------------------------------------
+    // Kind 1: taking pictures into the show (at the source grid), 2: choosing
+    // transitions (at the strip), 3: opening own pictures (at OpenBitBtn).
+    // Shown only while the video export window is hidden and the menu entry is checked.
+    void ShowBalloonHint(int kind);
+    void HideBalloonHint();
+    // Header and text of a balloon hint in a language; the text's lines are
+    // divided by a carriage return.
+    static QStringList BalloonHintTexts(int kind, const QString& language, bool photoArchiveMode);
+    QWidget* BalloonHint = nullptr; // the balloon on screen, null when none is
+
+    QStringList FStripPictureNames; // "pre1" or "pre2": the sample each control shows last
+    QString FDraggedEffect; // name of the transition being dragged
+    int FPreviewPhase = 0;
+    bool FScrollFromBar = false;
+    bool FScrollFromButtons = false;
+
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -460,6 +520,13 @@ private:
     void setupMusicList();
     void setupPictureList();
     void setupPictureSettings();
+    void setupEffectStrip();
+    void OpenEffectStripAtStart();
+    void SwapStripStyles();
+    void SwitchStripPictures();
+    void PlayEffectStrip();
+    void HighlightStripLabel(int index);
+    void setStripControlsVisible(bool all);
     void setupOutputs();
     // The side picture and help file of the output dialogs, from the edition.
     void applyOutputPaths();
@@ -500,6 +567,14 @@ private:
     TExportForm* m_exportForm = nullptr;
     bool m_firstShown = false;
     bool m_settingControls = false;
+    bool m_openingStripAtStart = false;
+    // Forwards the strip's mouse events; it goes before the widgets do, so
+    // that no event of their destruction reaches a half-destroyed window.
+    std::unique_ptr<QObject> m_stripEvents;
+    int m_previewRow = -1; // the row the transition preview plays
+    int m_editedColumn = -1; // the column of the last cell changed in the picture list
+    QPoint m_stripPressPos;
+    int m_stripPressed = -1; // the control the left button went down on
 };
 
 } // namespace vx

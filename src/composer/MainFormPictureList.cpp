@@ -11,6 +11,7 @@
 #include "composer/model/ShowList.h"
 #include "composer/model/ShowStore.h"
 #include "composer/model/SourceFolderLoader.h"
+#include "effects/view/TransitionView.h"
 #include "platform/HourglassGuard.h"
 #include "platform/Prompter.h"
 
@@ -316,10 +317,19 @@ int TMainForm::pictureRowAt(const QPoint& pos) const
 
 bool TMainForm::pictureListEvent(QEvent* event)
 {
+    // A transition dragged from the effect strip.
+    const auto isStripControl = [this](QObject* source) {
+        return source && TransitionViews.contains(qobject_cast<TTransitionView*>(source));
+    };
     switch (event->type()) {
     case QEvent::DragEnter:
     case QEvent::DragMove: {
         auto* drag = static_cast<QDragMoveEvent*>(event);
+        if (isStripControl(drag->source())) {
+            drag->setDropAction(Qt::CopyAction);
+            drag->accept();
+            return true;
+        }
         if (drag->source() == OpenGrid || drag->source() == InputGrid) {
             // Moves inside the list are made here, never by the view, so every
             // drop is a copy as far as the view is concerned.
@@ -332,6 +342,12 @@ bool TMainForm::pictureListEvent(QEvent* event)
     case QEvent::Drop: {
         auto* drop = static_cast<QDropEvent*>(event);
         const int row = pictureRowAt(drop->position().toPoint());
+        if (isStripControl(drop->source())) {
+            drop->setDropAction(Qt::CopyAction);
+            drop->accept();
+            DropDraggedEffect(row);
+            return true;
+        }
         if (drop->source() == OpenGrid) {
             drop->setDropAction(Qt::CopyAction);
             drop->accept();

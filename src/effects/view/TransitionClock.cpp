@@ -99,7 +99,10 @@ void TransitionClock::run()
             m_timers.begin(), m_timers.end(), [](const Timer& a, const Timer& b) { return a.due < b.due; });
         const auto now = Clock::now();
         if (next->due > now) {
-            m_wake.wait_until(lock, next->due);
+            // A copy: while the wait has the lock released, start() may add
+            // a timer and move the vector the iterator points into.
+            const auto due = next->due;
+            m_wake.wait_until(lock, due);
             continue;
         }
         const unsigned id = next->id;
