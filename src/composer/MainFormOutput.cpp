@@ -277,8 +277,6 @@ void TMainForm::startVideoExport(const ExportFormat& format)
     if (DVDForm->isRunning()) {
         return;
     }
-    DVDWizardForm->hide();
-    UVideoSelect->hide();
     // Burning a video CD afterwards is the format page's choice; the power
     // action starts as the settings page has it.
     DVDForm->BurnAfterMake = DVDWizardForm->burnAfterMake();
@@ -299,26 +297,20 @@ void TMainForm::startVideoExport(const ExportFormat& format)
     }
     DVDForm->move(placed.topLeft());
     DVDForm->raise();
-    // The wizard's pages end, the first one with OK, once an export is under way.
-    DVDWizardForm->done(QDialog::Accepted);
-    UVideoSelect->done(QDialog::Accepted);
-    MakeWizzard->done(QDialog::Accepted);
+    // The format page has closed itself; the device page ends the first
+    // page with OK on the same signal.
 }
 
 void TMainForm::DispatchStep()
 {
     closeExportWindow();
     ApplyGradientColors();
-    if (MediaPlayer1 && MediaPlayer1->isPlaying()) {
+    if (MediaPlayer1) {
         MediaPlayer1->stop();
     }
-    closeExportWindow();
 
     if (BrindeluxPageControl->currentIndex() == kCreateStep) {
         m_music->RefreshMusicList();
-        if (MediaPlayer1) {
-            MediaPlayer1->stop();
-        }
         if (!m_model.FShowFolder.isEmpty()) {
             DeleteOrphanThumbnails(m_model.FShowFolder);
         }
@@ -348,14 +340,17 @@ void TMainForm::runChosenOutput()
     result.btnclipfish->hide();
     result.IconImage->hide();
     result.IconLabel->hide();
+    // A video export started from the wizard has saved the show itself, and
+    // its window reports the result.
+    if (DVDForm->isVisible()) {
+        return;
+    }
     if (WriteProgramSettings) {
         WriteProgramSettings();
     }
     m_store->SaveShow(false);
 
-    const auto exportIdle = [this] { return !DVDForm->isVisible(); };
-
-    if (MakeWizzard->PCRadioButton->isChecked() && exportIdle()) {
+    if (MakeWizzard->PCRadioButton->isChecked()) {
         result.NeroBitBtn->hide();
         result.MakeLabel->setText(LangText(4602));
         result.MakeSubLabel->setText(LangText(4611));
@@ -369,7 +364,7 @@ void TMainForm::runChosenOutput()
         ExecModal(AnweisungForm);
     }
 
-    if (MakeWizzard->CDROMRadioButton->isChecked() && exportIdle()) {
+    if (MakeWizzard->CDROMRadioButton->isChecked()) {
         if (ExecModal(BurnWizard) != QDialog::Accepted) {
             closeExportWindow();
             showStepPage(0);
@@ -381,7 +376,6 @@ void TMainForm::runChosenOutput()
                 result.MakeSubLabel->setText(
                     LangText(4620) + QLatin1Char(' ') + FCdRomFolder + QLatin1Char(' ') + LangText(4621));
             }
-            m_store->SaveShow(false);
             switch (ExportCdRom()) {
             case OutputEnd::Done:
                 if (PowerActionEndsStep()) {
@@ -409,7 +403,7 @@ void TMainForm::runChosenOutput()
         }
     }
 
-    if (MakeWizzard->HTMLRadioButton->isChecked() && exportIdle()) {
+    if (MakeWizzard->HTMLRadioButton->isChecked()) {
         result.NeroBitBtn->hide();
         result.MakeLabel->setText(LangText(4604));
         result.MakeSubLabel->setText(LangText(4613));
@@ -433,8 +427,7 @@ void TMainForm::runChosenOutput()
         showStepPage(0);
     }
 
-    if (MakeWizzard->ScreenSaverRadioButton->isChecked() && exportIdle()) {
-        m_store->SaveShow(false);
+    if (MakeWizzard->ScreenSaverRadioButton->isChecked()) {
         ExportScreensaver();
     }
 }

@@ -406,7 +406,6 @@ TEST_F(OutputDispatchTest, VideoExportStartsInTheExportWindowWithThePowerChoice)
     emit form.DVDWizardForm->startExport(vx::ExportFormat {});
     EXPECT_TRUE(form.DVDForm->isVisible());
     EXPECT_TRUE(form.DVDForm->ChkShutPC->isChecked());
-    EXPECT_EQ(form.MakeWizzard->result(), int(QDialog::Accepted));
     // The show's only picture is missing: the run fails and no power action follows.
     QSignalSpy ended(form.DVDForm, &vx::TDVDForm::finished);
     ASSERT_TRUE(ended.wait(30000));
@@ -468,6 +467,27 @@ TEST_F(OutputDispatchTest, YesToTheAbortQuestionGivesTheRunningVideoUp)
     EXPECT_EQ(ended.at(0).at(0).value<vx::ExportEnd>(), vx::ExportEnd::Aborted);
     EXPECT_EQ(form.AnweisungForm->MakeLabel->text(), vx::LangText(4605));
     EXPECT_FALSE(form.DVDForm->isVisible());
+}
+
+TEST_F(OutputDispatchTest, AVideoStartedFromTheWizardLeavesTheRestToItsWindow)
+{
+    TMainForm& form = make();
+    vx::ScriptedPrompter prompter;
+    // The result dialog shows the player icon from the show-on-this-computer output.
+    form.AnweisungForm->IconImage->show();
+    form.AnweisungForm->IconLabel->show();
+    QSignalSpy ended(form.DVDForm, &vx::TDVDForm::finished);
+    m_answers["MakeWizzard"] = [&form](QDialog*) {
+        form.MakeWizzard->DVDRadioButton->setChecked(true);
+        emit form.DVDWizardForm->startExport(vx::ExportFormat {});
+        return int(QDialog::Accepted);
+    };
+    enterCreateStep(form);
+    EXPECT_TRUE(form.DVDForm->isVisible());
+    EXPECT_FALSE(form.AnweisungForm->IconImage->isVisibleTo(form.AnweisungForm));
+    EXPECT_FALSE(form.AnweisungForm->IconLabel->isVisibleTo(form.AnweisungForm));
+    EXPECT_EQ(m_shown, QStringList { "MakeWizzard" });
+    ASSERT_TRUE(ended.wait(30000));
 }
 
 } // namespace
