@@ -253,6 +253,14 @@ void TDVDForm::AbortBitBtnClick()
     if (confirmAbort && !confirmAbort()) {
         return;
     }
+    AbortRun();
+}
+
+void TDVDForm::AbortRun()
+{
+    if (!isRunning()) {
+        return;
+    }
     m_run->AbortBitBtnClick();
     // The user learns at once that the video was given up; the run itself
     // stops at its next picture or frame.

@@ -72,7 +72,10 @@ public:
     bool MakeFailed() const { return m_makeFailed; }
     bool Finished() const { return m_finished; }
 
+    // The abort button: asks (confirmAbort), then AbortRun.
     void AbortBitBtnClick();
+    // Gives the running video up without asking and shows the abort result.
+    void AbortRun();
     // Closes the window and tells the user what became of the video.
     void CloseBitBtnClick();
     // The window's part of a run's end (called in the window's thread):

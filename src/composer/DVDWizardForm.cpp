@@ -1,6 +1,7 @@
 #include "composer/DVDWizardForm.h"
 
 #include "common/FileError.h"
+#include "common/Folders.h"
 #include "common/Language.h"
 #include "common/LanguageLiterals.h"
 #include "composer/FormatHelpForm.h"
@@ -678,7 +679,7 @@ void TDVDWizardForm::codecSettingsClick()
 
 void TDVDWizardForm::ReadDriveSpace()
 {
-    const DriveSpace space = vx::ReadDriveSpace(DocumentsFolder());
+    const DriveSpace space = vx::ReadDriveSpace(Folders::instance().documentsDir());
     DriveTotalMB = space.totalMB;
     DriveFreeMB = space.freeMB;
 }

@@ -118,7 +118,7 @@ THTMLForm::THTMLForm(QWidget* parent)
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     execModal = [](QDialog* dialog) { return dialog->exec(); };
     WorkFolder = GalleryWorkFolder(Folders::instance().tempDir());
-    TemplateFolder = Folders::instance().workDir() + QStringLiteral("gallery/templates/");
+    TemplateFolder = GalleryTemplateFolder(Folders::instance().tempDir());
 
     Gradient = new GradientPage(kGradientStart, kGradientEnd, this);
     Gradient->setObjectName(QStringLiteral("Gradient"));

@@ -573,8 +573,6 @@ private:
     std::unique_ptr<QObject> m_stripEvents;
     int m_previewRow = -1; // the row the transition preview plays
     int m_editedColumn = -1; // the column of the last cell changed in the picture list
-    QPoint m_stripPressPos;
-    int m_stripPressed = -1; // the control the left button went down on
 };
 
 } // namespace vx

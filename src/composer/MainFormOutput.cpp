@@ -43,7 +43,6 @@
 #include <QThread>
 
 #include <algorithm>
-#include <utility>
 
 namespace vx {
 
@@ -157,11 +156,7 @@ void TMainForm::setupOutputs()
         if (!AskAbortVideo()) {
             return false;
         }
-        if (DVDForm->isRunning()) {
-            const auto ask = std::exchange(DVDForm->confirmAbort, nullptr);
-            DVDForm->AbortBitBtnClick();
-            DVDForm->confirmAbort = ask;
-        }
+        DVDForm->AbortRun();
         return true;
     };
     VideoExportRunning = [this] { return DVDForm->isVisible() && DVDForm->isRunning(); };
@@ -183,6 +178,8 @@ void TMainForm::applyOutputPaths()
     UVideoSelect->FSidePicture = side;
     MakeWizzard->FSidePicture = side;
     BurnWizard->FSidePicture = side;
+    FFormathelp->FSidePicture = side;
+    FFormathelp->FKestrovianMode = FKestrovianMode;
     AnweisungForm->FBurnHelpFile = FProgramFolder + FHelpFolder + QStringLiteral("vcd.html");
 }
 

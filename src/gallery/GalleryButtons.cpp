@@ -1,4 +1,6 @@
 #include "gallery/GalleryGenerator.h"
+
+#include "common/PathUtils.h"
 #include "gallery/GifWriter.h"
 
 #include <QPainter>
@@ -112,10 +114,7 @@ QList<QImage> GalleryButtonImages(int set)
 
 bool SaveButtonImages(const QString& folder, int set, QString* error)
 {
-    QString base = folder;
-    if (!base.endsWith(QLatin1Char('/'))) {
-        base += QLatin1Char('/');
-    }
+    const QString base = withTrailingSlash(folder);
     const QStringList names = GalleryButtonNames();
     const QList<QImage> images = GalleryButtonImages(set);
     for (int i = 0; i < kGalleryButtonCount; ++i) {

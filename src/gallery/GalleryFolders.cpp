@@ -1,23 +1,17 @@
 #include "gallery/GalleryFolders.h"
 
+#include "common/PathUtils.h"
+
 namespace vx {
 
 QString GalleryWorkFolder(const QString& tempFolder)
 {
-    QString folder = tempFolder;
-    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/'))) {
-        folder += QLatin1Char('/');
-    }
-    return folder + QStringLiteral("gallery/");
+    return withTrailingSlash(tempFolder) + QStringLiteral("gallery/");
 }
 
 QString GalleryTemplateFolder(const QString& tempFolder)
 {
-    QString folder = tempFolder;
-    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/'))) {
-        folder += QLatin1Char('/');
-    }
-    return folder + QStringLiteral("gallery-templates/");
+    return withTrailingSlash(tempFolder) + QStringLiteral("gallery-templates/");
 }
 
 } // namespace vx

@@ -6,6 +6,7 @@
 #include "common/Language.h"
 #include "common/LanguageLiterals.h"
 #include "common/NumberUtils.h"
+#include "common/PathUtils.h"
 #include "common/RandomGen.h"
 #include "platform/JpegIO.h"
 #include "platform/ShellServices.h"
@@ -25,14 +26,6 @@ namespace vx {
 namespace {
 
 const QString kTab = QStringLiteral("\t");
-
-QString withSlash(const QString& folder)
-{
-    if (folder.isEmpty() || folder.endsWith(QLatin1Char('/'))) {
-        return folder;
-    }
-    return folder + QLatin1Char('/');
-}
 
 void setError(QString* error, const QString& text)
 {
@@ -178,8 +171,8 @@ bool TMake::Make(QString* error)
 
 void CopySlideScriptAssets(const QString& programFolder, const QString& workFolder, ColorRef backgroundColor)
 {
-    const QString source = withSlash(programFolder) + QStringLiteral("slidescript/");
-    const QString target = withSlash(workFolder);
+    const QString source = withTrailingSlash(programFolder) + QStringLiteral("slidescript/");
+    const QString target = withTrailingSlash(workFolder);
     for (const char* name : { "fadebrindelux.js", "jquery.min.js", "restore.png", "x.png" }) {
         const QString from = source + QLatin1String(name);
         const QString to = target + QLatin1String(name);
@@ -217,10 +210,10 @@ GalleryGenerator::GalleryGenerator(GalleryJob job)
     if (!m_job.draw) {
         m_job.draw = ClockDraw();
     }
-    m_job.programFolder = withSlash(m_job.programFolder);
-    m_job.templateFolder = withSlash(m_job.templateFolder);
-    m_job.workFolder = withSlash(m_job.workFolder);
-    m_job.settings.OutputPath = withSlash(m_job.settings.OutputPath);
+    m_job.programFolder = withTrailingSlash(m_job.programFolder);
+    m_job.templateFolder = withTrailingSlash(m_job.templateFolder);
+    m_job.workFolder = withTrailingSlash(m_job.workFolder);
+    m_job.settings.OutputPath = withTrailingSlash(m_job.settings.OutputPath);
     // A row needs at least one cell and a picture at least one pixel.
     m_job.settings.PicProRow = qMax(1, m_job.settings.PicProRow);
     m_job.settings.SmallPicX = qMax(1, m_job.settings.SmallPicX);

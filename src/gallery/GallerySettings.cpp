@@ -2,6 +2,7 @@
 
 #include "common/FileError.h"
 #include "common/IniFile.h"
+#include "common/PathUtils.h"
 
 #include <QFileInfo>
 
@@ -21,14 +22,6 @@ const QString kTextVisible = QStringLiteral("TextVisible");
 const QString kFilenameVisible = QStringLiteral("FilenameVisible");
 const QString kShapeVisible = QStringLiteral("ShapeVisible");
 
-QString withSlash(const QString& folder)
-{
-    if (folder.isEmpty() || folder.endsWith(QLatin1Char('/'))) {
-        return folder;
-    }
-    return folder + QLatin1Char('/');
-}
-
 bool readFlag(const TIniFile& ini, const QString& key, bool missing)
 {
     const QString text = ini.ReadString(
@@ -45,7 +38,7 @@ QString flagText(bool value)
 
 QString GalleryDefaultsFile(const QString& programFolder)
 {
-    return withSlash(programFolder) + QStringLiteral("Gallery.ini");
+    return withTrailingSlash(programFolder) + QStringLiteral("Gallery.ini");
 }
 
 GallerySettings LoadGallerySettings(const QString& settingsFile, const QString& programFolder)
@@ -66,7 +59,7 @@ GallerySettings LoadGallerySettings(const QString& settingsFile, const QString& 
     settings.PicProRow = ini.ReadInteger(s, kPicProRow, settings.PicProRow);
     settings.BKGColor = ColorFromDecimalText(ini.ReadString(s, kBKGColor, QString()), settings.BKGColor);
     settings.TextColor = ColorFromDecimalText(ini.ReadString(s, kTextColor, QString()), settings.TextColor);
-    settings.OutputPath = withSlash(ini.ReadString(s, kOutputPath, QString()));
+    settings.OutputPath = withTrailingSlash(ini.ReadString(s, kOutputPath, QString()));
     settings.Buttons = ini.ReadInteger(s, kButtons, 0);
     if (settings.Buttons < 0 || settings.Buttons > 2) {
         settings.Buttons = 0;
@@ -80,9 +73,9 @@ GallerySettings LoadGallerySettings(const QString& settingsFile, const QString& 
 void ApplyDefaultOutputPath(GallerySettings& settings, const QString& documentsFolder)
 {
     if (settings.OutputPath.trimmed().isEmpty()) {
-        settings.OutputPath = withSlash(documentsFolder) + QStringLiteral("HTML-Gallery/");
+        settings.OutputPath = withTrailingSlash(documentsFolder) + QStringLiteral("HTML-Gallery/");
     } else {
-        settings.OutputPath = withSlash(settings.OutputPath);
+        settings.OutputPath = withTrailingSlash(settings.OutputPath);
     }
 }
 
@@ -98,7 +91,7 @@ bool SaveGallerySettings(const QString& settingsFile, const GallerySettings& set
         ini.WriteInteger(s, kPicProRow, settings.PicProRow);
         ini.WriteString(s, kTextColor, ColorToDecimalText(settings.TextColor));
         ini.WriteString(s, kBKGColor, ColorToDecimalText(settings.BKGColor));
-        ini.WriteString(s, kOutputPath, withSlash(settings.OutputPath));
+        ini.WriteString(s, kOutputPath, withTrailingSlash(settings.OutputPath));
         ini.WriteInteger(s, kButtons, settings.Buttons);
         ini.WriteString(s, kTextVisible, flagText(settings.TextVisible));
         ini.WriteString(s, kFilenameVisible, flagText(settings.FilenameVisible));

@@ -1,10 +1,10 @@
 #include "composer/model/VideoSizeEstimate.h"
 
 #include "common/NumberUtils.h"
+#include "composer/model/PictureSettings.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QStandardPaths>
 #include <QStorageInfo>
 
 #include <array>
@@ -27,8 +27,7 @@ template <std::size_t N> double pick(const std::array<double, N>& table, int ind
 // A time cell ("4 sec", "4.5 sec", "4,5") as seconds.
 std::optional<double> cellSeconds(QString cell)
 {
-    cell.remove(QStringLiteral(" sec"));
-    cell = cell.trimmed();
+    cell = TimeWithoutSec(cell).trimmed();
     cell.replace(QLatin1Char(','), QLatin1Char('.'));
     bool ok = false;
     const double seconds = cell.toDouble(&ok);
@@ -142,11 +141,6 @@ DriveSpace ReadDriveSpace(const QString& folder)
     space.totalMB = BytesToMegabytes(storage.bytesTotal());
     space.freeMB = BytesToMegabytes(storage.bytesAvailable());
     return space;
-}
-
-QString DocumentsFolder()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 }
 
 DiskspaceCheck CheckDiskspace(const VideoSizeInput& input, qint64 freeMB)

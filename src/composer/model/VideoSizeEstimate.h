@@ -50,8 +50,6 @@ struct DriveSpace {
 // The total and free space of the disk holding the folder; both 0 when the
 // folder's disk cannot be read.
 DriveSpace ReadDriveSpace(const QString& folder);
-// The user's Documents folder, whose disk the estimate is compared with.
-QString DocumentsFolder();
 
 // The estimate against the free space.
 struct DiskspaceCheck {
