@@ -20,6 +20,7 @@
 #include <QFontMetrics>
 #include <QFrame>
 #include <QGroupBox>
+#include <QHash>
 #include <QLabel>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -61,10 +62,19 @@ void setupPlayer(TTransitionView* view)
     view->setExactTiming(true);
 }
 
-// A missing or unreadable sample leaves a null picture: the control stays black.
+// A missing or unreadable sample leaves a null picture: the control stays
+// black. The two samples are decoded once, not on every hover and page.
 QImage loadSample(const QString& path)
 {
-    return path.isEmpty() ? QImage() : QImage(path);
+    static QHash<QString, QImage> decoded;
+    if (path.isEmpty()) {
+        return QImage();
+    }
+    auto found = decoded.find(path);
+    if (found == decoded.end()) {
+        found = decoded.insert(path, QImage(path));
+    }
+    return *found;
 }
 
 // Forwards the mouse on the strip's controls and labels to the window.
