@@ -1,4 +1,4 @@
-#include "composer/model/SourceScanner.h"
+#include "show/SourceScanner.h"
 #include "platform/JpegIO.h"
 
 #include <QDir>

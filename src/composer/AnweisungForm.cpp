@@ -3,7 +3,7 @@
 #include "common/Language.h"
 #include "common/LanguageLiterals.h"
 #include "common/PathUtils.h"
-#include "composer/model/ProgramSettings.h"
+#include "show/ProgramSettings.h"
 #include "platform/FolderDialog.h"
 #include "platform/HourglassGuard.h"
 #include "platform/Prompter.h"

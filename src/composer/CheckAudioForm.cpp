@@ -1,7 +1,7 @@
 #include "composer/CheckAudioForm.h"
 
 #include "common/Language.h"
-#include "composer/model/AudioInfo.h"
+#include "show/AudioInfo.h"
 #include "platform/Prompter.h"
 
 #include <QFileInfo>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "composer/model/DiskspaceEstimate.h"
-#include "composer/model/ProgramSettings.h"
-#include "composer/model/VideoSizeEstimate.h"
+#include "show/DiskspaceEstimate.h"
+#include "show/ProgramSettings.h"
+#include "show/VideoSizeEstimate.h"
 #include "video/VideoExport.h"
 
 #include <QDialog>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "composer/model/ShowList.h"
+#include "show/ShowList.h"
 
 #include <QDialog>
 

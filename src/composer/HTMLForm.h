@@ -1,6 +1,6 @@
 #pragma once
 
-#include "composer/model/GalleryRequest.h"
+#include "show/GalleryRequest.h"
 #include "gallery/GalleryGenerator.h"
 #include "gallery/GallerySettings.h"
 

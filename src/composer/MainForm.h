@@ -2,9 +2,9 @@
 
 #include "common/Edition.h"
 #include "composer/EffectSelectForm.h"
-#include "composer/model/GalleryRequest.h"
-#include "composer/model/ProgramSettings.h"
-#include "composer/model/ShowModel.h"
+#include "show/GalleryRequest.h"
+#include "show/ProgramSettings.h"
+#include "show/ShowModel.h"
 
 #include <QDialog>
 #include <QImage>

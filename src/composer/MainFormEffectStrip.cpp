@@ -10,7 +10,7 @@
 #include "composer/EffectSelectForm.h"
 #include "composer/ExportForm.h"
 #include "composer/GridDelegates.h"
-#include "composer/model/PictureSettings.h"
+#include "show/PictureSettings.h"
 #include "effects/TransitionNames.h"
 #include "effects/view/TransitionView.h"
 

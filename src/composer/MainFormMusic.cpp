@@ -5,8 +5,8 @@
 #include "composer/GridDelegates.h"
 
 #include "composer/CheckAudioForm.h"
-#include "composer/model/MusicList.h"
-#include "composer/model/ShowStore.h"
+#include "show/MusicList.h"
+#include "show/ShowStore.h"
 #include "platform/AudioPreview.h"
 
 #include <QDragMoveEvent>

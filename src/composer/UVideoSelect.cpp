@@ -6,7 +6,7 @@
 #include "composer/FormatHelpForm.h"
 #include "composer/MakeWizzard.h"
 #include "composer/WizardPictograms.h"
-#include "composer/model/VideoSizeEstimate.h"
+#include "show/VideoSizeEstimate.h"
 #include "platform/VistaBugForm.h"
 
 #include <QButtonGroup>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "composer/model/ShowModel.h"
+#include "show/ShowModel.h"
 #include "video/EncodingBackends.h"
 #include "video/ExportLog.h"
 #include "video/KeyFrames.h"

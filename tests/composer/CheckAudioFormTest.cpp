@@ -2,7 +2,7 @@
 
 #include "common/Language.h"
 #include "platform/ScriptedPrompter.h"
-#include "showmodel/AudioFixtures.h"
+#include "show/AudioFixtures.h"
 #include "support/TestEnv.h"
 
 #include <QLabel>

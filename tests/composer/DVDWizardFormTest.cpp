@@ -2,8 +2,8 @@
 
 #include "common/Language.h"
 #include "composer/FormatHelpForm.h"
-#include "composer/model/ShowFiles.h"
-#include "composer/model/ShowModel.h"
+#include "show/ShowFiles.h"
+#include "show/ShowModel.h"
 #include "platform/ScriptedPrompter.h"
 #include "support/TestEnv.h"
 #include "video/EncodingBackends.h"

@@ -4,7 +4,7 @@
 #include "composer/UVideoSelect.h"
 
 #include "common/Language.h"
-#include "composer/model/ShowModel.h"
+#include "show/ShowModel.h"
 #include "platform/ScriptedPrompter.h"
 #include "support/TestEnv.h"
 

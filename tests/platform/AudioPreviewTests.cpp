@@ -1,6 +1,6 @@
 #include "platform/AudioPreview.h"
 
-#include "showmodel/AudioFixtures.h"
+#include "show/AudioFixtures.h"
 #include "support/TestEnv.h"
 
 #include <QCoreApplication>

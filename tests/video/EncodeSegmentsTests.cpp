@@ -4,7 +4,7 @@
 #include "video/EarlyMusicJoin.h"
 #include "video/EncodeWriter.h"
 
-#include "showmodel/AudioFixtures.h"
+#include "show/AudioFixtures.h"
 #include "support/TestEnv.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "video/EncodingBackends.h"
 
-#include "showmodel/AudioFixtures.h"
+#include "show/AudioFixtures.h"
 #include "support/TestEnv.h"
 #include "video/VideoProbe.h"
 

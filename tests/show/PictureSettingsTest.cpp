@@ -1,0 +1,97 @@
+#include "show/PictureSettings.h"
+
+#include "show/MusicList.h"
+
+#include <gtest/gtest.h>
+
+namespace vx {
+namespace {
+
+TEST(PictureSettings, TypedTimes)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        { "7", "7 sec" },
+        { "7 sec", "7 sec" },
+        { "300 Sec", "300 Sec" },
+        { " 5 ", " 5  sec" },
+        { "0", nullptr },
+        { "-1", nullptr },
+        { "1.5", nullptr },
+        { "sec", nullptr },
+        { "", nullptr },
+    };
+    for (const auto& [typed, kept] : cases) {
+        const std::optional<QString> result = AcceptedTimeText(QString::fromLatin1(typed));
+        if (kept) {
+            ASSERT_TRUE(result.has_value()) << typed;
+            EXPECT_EQ(*result, QString::fromLatin1(kept));
+        } else {
+            EXPECT_FALSE(result.has_value()) << typed;
+        }
+    }
+}
+
+TEST(PictureSettings, CaptionFromFileName)
+{
+    EXPECT_EQ(TextFromFileName("summer_at_sea.JPG"), "Summer At Sea");
+    EXPECT_EQ(TextFromFileName("_beach_"), "Beach");
+    EXPECT_EQ(TextFromFileName("Morgenrot"), "Morgenrot");
+}
+
+class PictureSettingsCommands : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::vector<PictureRow> rows(3);
+        const char* names[] = { "summer_at_sea", "Hill", "Night" };
+        for (int i = 0; i < 3; ++i) {
+            rows[std::size_t(i)].fileName = QString::fromLatin1(names[i]);
+            rows[std::size_t(i)].time = "4 sec";
+            rows[std::size_t(i)].text = "old";
+            rows[std::size_t(i)].effect = "Fade";
+        }
+        model.pictures().setRows(rows);
+    }
+    QStringList column(PictureColumn c) const
+    {
+        QStringList values;
+        for (int i = 0; i < model.pictures().count(); ++i) {
+            values << model.pictures().index(i, c).data(Qt::EditRole).toString();
+        }
+        return values;
+    }
+    ShowModel model;
+};
+
+TEST_F(PictureSettingsCommands, ManyPicturesAtOnce)
+{
+    SetPictureTimes(model, { 0, 2 }, 300);
+    EXPECT_EQ(column(GTime), (QStringList { "300 sec", "4 sec", "300 sec" }));
+    EXPECT_TRUE(model.showModified());
+
+    SetCaptionsFromFileNames(model, { 0 });
+    EXPECT_EQ(column(GText), (QStringList { "Summer At Sea", "old", "old" }));
+    DeleteCaptions(model, OtherRows(model.pictures(), { 0 }));
+    EXPECT_EQ(column(GText), (QStringList { "Summer At Sea", "", "" }));
+
+    SetPictureEffects(model, OtherRows(model.pictures(), { 1 }), "Random");
+    EXPECT_EQ(column(GEffect), (QStringList { "Random", "Fade", "Random" }));
+}
+
+TEST_F(PictureSettingsCommands, TotalTimeCountsTheTransitionAndEmptyCells)
+{
+    model.pictures().setField(2, GTime, QString());
+    EXPECT_EQ(MusicList::CountShowTime(model.pictures()), 13);
+}
+
+TEST(PictureSettings, TimeMenuEntries)
+{
+    EXPECT_EQ(TimeMenuEntryOf(666)->seconds, 1);
+    EXPECT_FALSE(TimeMenuEntryOf(666)->selectedOnly);
+    EXPECT_EQ(TimeMenuEntryOf(643)->seconds, 60);
+    EXPECT_TRUE(TimeMenuEntryOf(643)->selectedOnly);
+    EXPECT_FALSE(TimeMenuEntryOf(1141).has_value());
+}
+
+} // namespace
+} // namespace vx
