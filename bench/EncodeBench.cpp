@@ -171,11 +171,12 @@ void BM_FfmpegProgramDvdPal(benchmark::State& state)
         QStringLiteral("25"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), QStringLiteral("-b:v"),
         QStringLiteral("6000000"), QStringLiteral("-maxrate"), QStringLiteral("9000000"),
         QStringLiteral("-minrate"), QStringLiteral("0"), QStringLiteral("-bufsize"),
-        QStringLiteral("1835008"), QStringLiteral("-g"), QStringLiteral("15"), QStringLiteral("-c:a"),
-        QStringLiteral("libmp3lame"), QStringLiteral("-ar"), QStringLiteral("48000"), QStringLiteral("-ac"),
-        QStringLiteral("2"), QStringLiteral("-b:a"), QStringLiteral("320k"), QStringLiteral("-t"), seconds,
-        QStringLiteral("-f"), QStringLiteral("dvd"), QStringLiteral("-packetsize"), QStringLiteral("2048"),
-        QStringLiteral("-muxrate"), QStringLiteral("10080000"), output };
+        QStringLiteral("1835008"), QStringLiteral("-g"), QStringLiteral("15"), QStringLiteral("-aspect"),
+        QStringLiteral("4:3"), QStringLiteral("-c:a"), QStringLiteral("ac3"), QStringLiteral("-ar"),
+        QStringLiteral("48000"), QStringLiteral("-ac"), QStringLiteral("2"), QStringLiteral("-b:a"),
+        QStringLiteral("128k"), QStringLiteral("-t"), seconds, QStringLiteral("-f"), QStringLiteral("dvd"),
+        QStringLiteral("-packetsize"), QStringLiteral("2048"), QStringLiteral("-muxrate"),
+        QStringLiteral("10080000"), output };
     for (auto _ : state) {
         QString problem;
         if (!runFfmpeg(args, &problem)) {

@@ -155,7 +155,8 @@ void exportOnce(benchmark::State& state)
         return;
     }
     // The same show in one filter graph: each photo 4 s plus its 0.8 s
-    // crossfade (120 frames), filling the width on blue, captions, music, DVD settings.
+    // crossfade (120 frames), filling the 4:3 screen (768 x 576 on square
+    // pixels, then squeezed to 720 x 576), captions, music, DVD settings.
     QStringList args { QStringLiteral("-y"), QStringLiteral("-loglevel"), QStringLiteral("error") };
     QString graph;
     for (int i = 0; i < photoCount(); ++i) {
@@ -164,9 +165,9 @@ void exportOnce(benchmark::State& state)
         args << QStringLiteral("-i") << show.pictures[size_t(i)].path;
         QString caption = show.pictures[size_t(i)].text;
         caption.remove(QLatin1Char(','));
-        graph += QStringLiteral("[%1:v]scale=720:540,pad=720:576:0:18:color=0x0000ff,"
+        graph += QStringLiteral("[%1:v]scale=768:576,"
                                 "drawtext=text='%2':fontcolor=white:fontsize=24:x=(w-tw)/2:y=h-th-10:"
-                                "box=1:boxcolor=0x0000ff,setsar=1,format=yuv420p,"
+                                "box=1:boxcolor=0x0000ff,scale=720:576,setsar=16/15,format=yuv420p,"
                                 "loop=loop=119:size=1:start=0,settb=1/25,setpts=N[v%1];")
                      .arg(i)
                      .arg(caption);
@@ -188,9 +189,9 @@ void exportOnce(benchmark::State& state)
          << QStringLiteral("%1:a").arg(photoCount()) << QStringLiteral("-c:v") << QStringLiteral("mpeg2video")
          << QStringLiteral("-b:v") << QStringLiteral("6000k") << QStringLiteral("-maxrate")
          << QStringLiteral("9000k") << QStringLiteral("-bufsize") << QStringLiteral("1835008")
-         << QStringLiteral("-g") << QStringLiteral("15") << QStringLiteral("-c:a")
-         << QStringLiteral("libmp3lame") << QStringLiteral("-b:a") << QStringLiteral("128k")
-         << QStringLiteral("-ar") << QStringLiteral("44100") << QStringLiteral("-f") << QStringLiteral("dvd")
+         << QStringLiteral("-g") << QStringLiteral("15") << QStringLiteral("-c:a") << QStringLiteral("ac3")
+         << QStringLiteral("-b:a") << QStringLiteral("128k") << QStringLiteral("-ar")
+         << QStringLiteral("48000") << QStringLiteral("-f") << QStringLiteral("dvd")
          << QStringLiteral("-shortest") << root + QStringLiteral("anchor.mpg");
     clock.restart();
     QProcess ffmpeg;

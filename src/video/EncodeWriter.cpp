@@ -623,7 +623,7 @@ CodecPtr openVideoEncoder(const VideoWriteSettings& settings, const AVCodec* cod
     video->pix_fmt = settings.pixelFormat >= 0 ? static_cast<AVPixelFormat>(settings.pixelFormat)
         : codec->pix_fmts != nullptr           ? codec->pix_fmts[0]
                                                : AV_PIX_FMT_YUV420P;
-    video->sample_aspect_ratio = AVRational { 1, 1 };
+    video->sample_aspect_ratio = AVRational { settings.sampleAspectNum, settings.sampleAspectDen };
     if (settings.bitRate > 0) {
         video->bit_rate = settings.bitRate;
     }
@@ -965,6 +965,7 @@ bool WriteVideoFile(const VideoWriteSettings& settings, const QStringList& frame
     }
     videoStream->time_base = video->time_base;
     videoStream->avg_frame_rate = video->framerate;
+    videoStream->sample_aspect_ratio = video->sample_aspect_ratio;
 
     // Sound, taken over from the sound encoded ahead when that suits.
     const int total = static_cast<int>(frames.size());

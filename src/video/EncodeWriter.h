@@ -25,6 +25,10 @@ struct VideoWriteSettings {
     QString videoTag; // four-character code, empty = the muxer's
     int width = 0;
     int height = 0;
+    // The shape of a pixel (width : height) as the stream declares it; the
+    // disc targets' pixels are not square.
+    int sampleAspectNum = 1;
+    int sampleAspectDen = 1;
     FrameRate rate;
     int pixelFormat = -1; // AVPixelFormat, -1 = the encoder's first
     long long bitRate = 0;

@@ -17,6 +17,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/pixfmt.h>
+#include <libavutil/rational.h>
 }
 
 namespace vx {
@@ -242,6 +243,13 @@ VideoWriteSettings WriteSettingsFor(const EncodeJob& job)
     settings.videoTag = preset->videoTag != nullptr ? QLatin1String(preset->videoTag) : QString();
     settings.width = size.width;
     settings.height = size.height;
+    if (preset->displayAspectNum > 0 && preset->displayAspectDen > 0) {
+        // The whole frame is shown at the display aspect: a pixel is
+        // (display aspect x height / width) as wide as it is high.
+        av_reduce(&settings.sampleAspectNum, &settings.sampleAspectDen,
+            int64_t(preset->displayAspectNum) * size.height, int64_t(preset->displayAspectDen) * size.width,
+            1 << 16);
+    }
     settings.rate = EncodeFrameRate(job);
     settings.bitRate = preset->videoBitRate > 0 ? preset->videoBitRate : size.width * 3000LL;
     settings.maxRate = preset->maxRate;
@@ -263,8 +271,7 @@ VideoWriteSettings WriteSettingsFor(const EncodeJob& job)
         settings.audioCodec = preset->audioCodec;
         settings.sampleRate = preset->sampleRate > 0 ? preset->sampleRate : 44100;
         settings.channels = preset->channels > 0 ? preset->channels : 2;
-        settings.audioBitRate
-            = preset->audioBitRate > 0 ? preset->audioBitRate : job.audioBitrateKbps * 1000LL;
+        settings.audioBitRate = PresetAudioBitRate(*preset, job.audioBitrateKbps);
     }
     settings.packetSize = preset->packetSize;
     settings.muxRate = preset->muxRate;

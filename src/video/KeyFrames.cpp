@@ -92,34 +92,61 @@ QImage LoadPictureForFrame(const QString& path, QSize frame, QString* error)
 
 namespace {
 
-QFont captionFont(const KeyFrameStyle& style)
+// The canvas's lines per frame line (1 unless the canvas is higher).
+double canvasScale(const KeyFrameStyle& style, QSize canvas)
+{
+    return style.frame.height() > 0 ? double(canvas.height()) / style.frame.height() : 1.0;
+}
+
+QFont captionFont(const KeyFrameStyle& style, double scale)
 {
     QFont font(style.fontName);
     // Point sizes are meant at 96 pixels per inch, whatever the screen says.
-    font.setPixelSize(std::max(1, MulDiv(style.fontSize, 96, 72)));
+    font.setPixelSize(std::max(1, int(std::lround(MulDiv(style.fontSize, 96, 72) * scale))));
     return font;
 }
 
 } // namespace
 
+QSize KeyFrameCanvas(const KeyFrameStyle& style)
+{
+    const qint64 W = style.frame.width();
+    const qint64 H = style.frame.height();
+    const qint64 a = style.displayAspect.width();
+    const qint64 b = style.displayAspect.height();
+    if (a <= 0 || b <= 0 || W <= 0 || H <= 0) {
+        return style.frame;
+    }
+    if (W * b <= H * a) {
+        return QSize(int(std::lround(double(H * a) / double(b))), int(H));
+    }
+    return QSize(int(W), int(std::lround(double(W * b) / double(a))));
+}
+
 QRect CaptionBand(const KeyFrameStyle& style)
 {
-    const QFontMetrics metrics(captionFont(style));
-    const int th = metrics.height();
+    const QSize canvas = KeyFrameCanvas(style);
+    const double scale = canvasScale(style, canvas);
+    const QFontMetrics metrics(captionFont(style, scale));
+    const int offset = int(std::lround(style.textOffset * scale));
+    const int bottom = canvas.height() - offset; // exclusive, canvas lines
+    const int top = bottom - metrics.height();
     const int W = style.frame.width();
-    const int H = style.frame.height();
-    return QRect(QPoint(0, H - th - style.textOffset), QPoint(W - 1, H - style.textOffset - 1));
+    return QRect(
+        QPoint(0, int(std::lround(top / scale))), QPoint(W - 1, int(std::lround(bottom / scale)) - 1));
 }
 
 QImage ComposeKeyFrame(const QImage& picture, const QString& caption, const KeyFrameStyle& style)
 {
-    const int W = style.frame.width();
-    const int H = style.frame.height();
+    const QSize canvas = KeyFrameCanvas(style);
+    const double scale = canvasScale(style, canvas);
+    const int W = canvas.width();
+    const int H = canvas.height();
     QImage frame(W, H, QImage::Format_RGB32);
     frame.fill(style.background);
     QPainter painter(&frame);
     if (!picture.isNull()) {
-        const QRect fit = FitPictureRect(picture.size(), style.frame);
+        const QRect fit = FitPictureRect(picture.size(), canvas);
         if (fit.size() == picture.size()) {
             painter.drawImage(fit.topLeft(), picture);
         } else {
@@ -127,12 +154,12 @@ QImage ComposeKeyFrame(const QImage& picture, const QString& caption, const KeyF
         }
     }
     if (style.captions) {
-        const QFont font = captionFont(style);
+        const QFont font = captionFont(style, scale);
         painter.setFont(font);
         const QFontMetrics metrics = painter.fontMetrics();
         const int th = metrics.height();
         const int tw = metrics.horizontalAdvance(caption);
-        const int top = H - th - style.textOffset;
+        const int top = H - th - int(std::lround(style.textOffset * scale));
         painter.fillRect(QRect(0, top, W, th), style.background);
         if (!caption.isEmpty()) {
             painter.setPen(style.textColor);
@@ -140,6 +167,9 @@ QImage ComposeKeyFrame(const QImage& picture, const QString& caption, const KeyF
         }
     }
     painter.end();
+    if (canvas != style.frame) {
+        return frame.scaled(style.frame, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
     return frame;
 }
 

@@ -17,7 +17,18 @@ struct KeyFrameStyle {
     QString fontName = QStringLiteral("Arial"); // NxFontComboBox1
     int fontSize = 18; // in points, by target and frame size
     int textOffset = 0; // FTextOffset: pixels between the caption band and the bottom edge
+    // The aspect (4:3) at which players show the whole frame, whatever its
+    // size; empty for square pixels. The frame is then laid out on
+    // KeyFrameCanvas and squeezed onto its own pixel grid, so that pictures
+    // and captions keep their shape on the screen.
+    QSize displayAspect;
 };
+
+// The square-pixel picture of a frame as it is shown: the frame itself for
+// square pixels, else the smallest size of the display aspect that is at
+// least as wide and as high as the frame (PAL 720 x 576 at 4:3: 768 x 576;
+// NTSC 720 x 480: 720 x 540).
+QSize KeyFrameCanvas(const KeyFrameStyle& style);
 
 // Where a picture of `picture` size is drawn in a frame: landscape and square
 // pictures fill the width (cut at top and bottom when they are relatively
@@ -30,14 +41,19 @@ QRect FitPictureRect(QSize picture, QSize frame);
 // when the file cannot be read.
 QImage LoadPictureForFrame(const QString& path, QSize frame, QString* error = nullptr);
 
-// Composes one key frame: the background colour, the (already resized)
-// picture at its fitted place, and with captions on the band in the
-// background colour holding the centred caption. A null picture gives a frame
-// of the background alone (the blank start frame).
+// Composes one key frame: the background colour, the picture (already
+// resized to FitPictureRect(picture, KeyFrameCanvas(style)).size()) at its
+// fitted place, and with captions on the band in the background colour
+// holding the centred caption. A null picture gives a frame of the
+// background alone (the blank start frame). The frame is laid out on the
+// canvas and then scaled to style.frame; the caption's font size and offset
+// count in the frame's lines, so the band covers the same lines whatever
+// the canvas.
 QImage ComposeKeyFrame(const QImage& picture, const QString& caption, const KeyFrameStyle& style);
 
 // The band the caption covers (captions on): from H - th - offset to
-// H - offset over the whole width, th being the font's line height.
+// H - offset over the whole width, th being the font's line height (in the
+// frame's pixels, rounded to whole lines where the canvas is higher).
 QRect CaptionBand(const KeyFrameStyle& style);
 
 // The maker's closing picture shown after the last picture when branding is

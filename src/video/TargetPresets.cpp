@@ -1,6 +1,9 @@
 #include "video/TargetPresets.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdlib>
+#include <cstring>
 
 namespace vx {
 
@@ -15,6 +18,8 @@ TargetPreset makeVcd()
     p.videoCodec = "mpeg1video";
     p.audioCodec = "mp2";
     p.disc = true;
+    p.displayAspectNum = 4;
+    p.displayAspectDen = 3;
     p.videoBitRate = 1150000;
     p.maxRate = 1150000;
     p.minRate = 1150000;
@@ -39,6 +44,8 @@ TargetPreset makeSvcd()
     p.videoCodec = "mpeg2video";
     p.audioCodec = "mp2";
     p.disc = true;
+    p.displayAspectNum = 4;
+    p.displayAspectDen = 3;
     p.videoBitRate = 2040000;
     p.maxRate = 2516000;
     p.bufferSize = 224 * 1024 * 8;
@@ -52,8 +59,8 @@ TargetPreset makeSvcd()
     return p;
 }
 
-// The DVD keeps MP3 sound; it takes the preset's 48000 Hz and the highest
-// MP3 bit rate, as the preset's 448 kbit/s lies beyond MP3.
+// DVD sound is AC-3 at 48000 Hz, a sound DVD-Video allows (MP3 it does
+// not), at the chosen bit rate up to the 448 kbit/s DVD-Video allows AC-3.
 TargetPreset makeDvd()
 {
     TargetPreset p;
@@ -61,14 +68,16 @@ TargetPreset makeDvd()
     p.extension = ".mpg";
     p.muxer = "dvd";
     p.videoCodec = "mpeg2video";
-    p.audioCodec = "libmp3lame";
+    p.audioCodec = "ac3";
     p.disc = true;
+    p.displayAspectNum = 4;
+    p.displayAspectDen = 3;
     p.videoBitRate = 6000000;
     p.maxRate = 9000000;
     p.bufferSize = 224 * 1024 * 8;
     p.gopPal = 15;
     p.gopNtsc = 18;
-    p.audioBitRate = 320000;
+    p.maxAudioBitRate = 448000;
     p.sampleRate = 48000;
     p.channels = 2;
     p.packetSize = 2048;
@@ -98,12 +107,15 @@ std::array<TargetPreset, 12> makePresets()
     psp.muxer = "psp";
     psp.sampleRate = 24000;
     psp.pspRate = true;
+    // iPod and iPad play AAC up to 160 kbit/s.
     TargetPreset ipod = makePlain("IPOD", ".mp4", "mpeg4", "aac");
     ipod.fixedWidth = 320;
     ipod.fixedHeight = 240;
+    ipod.maxAudioBitRate = 160000;
     TargetPreset ipad = makePlain("IPAD", ".mp4", "mpeg4", "aac");
     ipad.fixedWidth = 640;
     ipad.fixedHeight = 480;
+    ipad.maxAudioBitRate = 160000;
     return { makeVcd(), makeSvcd(), makeDvd(), divx4,
         // The containers' own codecs in this FFmpeg build, named explicitly.
         makePlain("FLV", ".flv", "flv", "libmp3lame"), makePlain("SWF", ".swf", "flv", "libmp3lame"),
@@ -122,6 +134,32 @@ const TargetPreset* FindTargetPreset(const QString& targetName)
         }
     }
     return nullptr;
+}
+
+long long PresetAudioBitRate(const TargetPreset& preset, int chosenKbps)
+{
+    if (preset.audioBitRate > 0) {
+        return preset.audioBitRate;
+    }
+    long long rate = std::max(chosenKbps, 1) * 1000LL;
+    if (preset.maxAudioBitRate > 0) {
+        rate = std::min(rate, preset.maxAudioBitRate);
+    }
+    if (std::strcmp(preset.audioCodec, "ac3") == 0) {
+        static const long long ac3Rates[] = { 32000, 40000, 48000, 56000, 64000, 80000, 96000, 112000, 128000,
+            160000, 192000, 224000, 256000, 320000, 384000, 448000, 512000, 576000, 640000 };
+        long long nearest = ac3Rates[0];
+        for (const long long allowed : ac3Rates) {
+            if (preset.maxAudioBitRate > 0 && allowed > preset.maxAudioBitRate) {
+                break;
+            }
+            if (std::llabs(allowed - rate) < std::llabs(nearest - rate)) {
+                nearest = allowed;
+            }
+        }
+        rate = nearest;
+    }
+    return rate;
 }
 
 } // namespace vx

@@ -16,6 +16,10 @@ struct TargetPreset {
     const char* audioCodec = "";
     const char* videoTag = nullptr; // four-character code of the video stream, nullptr = the muxer's
     bool disc = false; // VCD, SVCD, DVD: NTSC runs at 30000/1001 with 480 lines
+    // The disc players show the whole frame at this display aspect (4:3),
+    // whatever its size, so its pixels are not square; 0 = square pixels.
+    int displayAspectNum = 0;
+    int displayAspectDen = 0;
     int fixedWidth = 0; // 0 = the job's frame size
     int fixedHeight = 0;
     // Video rate control; 0 = frame width x 3000 bit/s, no limits.
@@ -28,6 +32,7 @@ struct TargetPreset {
     bool scanOffset = false;
     // Audio; 0 = the chosen list bit rate / 44100 Hz / stereo.
     long long audioBitRate = 0;
+    long long maxAudioBitRate = 0; // the most the player takes; 0 = no limit
     int sampleRate = 0;
     int channels = 0;
     // Program-stream muxer settings, 0 = the muxer's default.
@@ -40,5 +45,10 @@ struct TargetPreset {
 
 // The preset of an FFmpeg target, nullptr for "DIVX" and unknown names.
 const TargetPreset* FindTargetPreset(const QString& targetName);
+
+// The sound's bit rate in bit/s for the chosen list bit rate (kbit/s): the
+// preset's own rate where it has one, else the chosen rate, kept within the
+// preset's limit; AC-3 takes the nearest of its own rates (32 .. 640 kbit/s).
+long long PresetAudioBitRate(const TargetPreset& preset, int chosenKbps);
 
 } // namespace vx

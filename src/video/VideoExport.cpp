@@ -12,6 +12,7 @@
 #include "platform/ShellServices.h"
 #include "video/EarlyMusicJoin.h"
 #include "video/EncodingBackends.h"
+#include "video/TargetPresets.h"
 #include "video/TransitionFrames.h"
 
 #include <QDir>
@@ -234,6 +235,9 @@ VideoExport::VideoExport(ShowModel::Snapshot show, ExportFormat format)
     m_style.fontName = m_show.settings.fontName;
     m_style.fontSize = CaptionFontSize(m_format);
     m_style.textOffset = m_show.settings.textOffset;
+    if (const TargetPreset* preset = FindTargetPreset(m_format.TargetName)) {
+        m_style.displayAspect = QSize(preset->displayAspectNum, preset->displayAspectDen);
+    }
 }
 
 VideoExport::~VideoExport()
@@ -465,13 +469,15 @@ bool VideoExport::ConvertPicturesForVideo()
 
 bool VideoExport::RenderKeyFrame(const KeyFrameItem& item, QString* error) const
 {
+    // Pictures are laid out as the frame is shown, on square pixels.
+    const QSize canvas = KeyFrameCanvas(m_style);
     QImage picture;
     if (item.endPicture) {
         picture = EndPicture(m_show.photoArchiveMode, IsGerman(), m_format.resolutionIndex <= 5);
-        picture = picture.scaled(FitPictureRect(picture.size(), m_frameSize).size(), Qt::IgnoreAspectRatio,
-            Qt::SmoothTransformation);
+        picture = picture.scaled(
+            FitPictureRect(picture.size(), canvas).size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     } else if (!item.source.isEmpty()) {
-        picture = LoadPictureForFrame(item.source, m_frameSize, error);
+        picture = LoadPictureForFrame(item.source, canvas, error);
         if (picture.isNull()) {
             return false;
         }

@@ -2,6 +2,7 @@
 
 #include "show/AudioFixtures.h"
 #include "support/TestEnv.h"
+#include "video/TargetPresets.h"
 #include "video/VideoProbe.h"
 
 #include <QColor>
@@ -69,6 +70,13 @@ struct TargetCase {
     int rateDen;
     int sampleRate;
     int channels;
+    // What players take from the written file: the display aspect (0 =
+    // square pixels), the MPEG sequence header's aspect code (-1 = not an
+    // MPEG stream), the sound's bit rate at a chosen 320 kbit/s (0 = not
+    // checked).
+    double displayAspect = 0;
+    int mpegAspectCode = -1;
+    long long audioBitRate = 0;
 };
 
 void PrintTo(const TargetCase& c, std::ostream* os)
@@ -97,6 +105,7 @@ TEST_P(EncodeTargets, WritesTheTargetsStreams)
     QDir().mkpath(job.workFolder);
     job.showTitle = QStringLiteral("Test Show");
     job.pictureTimeCells = { QStringLiteral("1 sec"), QStringLiteral("1 sec") };
+    job.audioBitrateKbps = 320;
     const QString music = test::tone(QStringLiteral("encode-5s.mp3"), 5.0, test::mp3Options(2, 44100));
     ASSERT_FALSE(music.isEmpty());
     job.audioFiles = { music };
@@ -135,20 +144,37 @@ TEST_P(EncodeTargets, WritesTheTargetsStreams)
     EXPECT_EQ(p.audioCodec.toStdString(), c.audioCodec);
     EXPECT_EQ(p.sampleRate, c.sampleRate);
     EXPECT_EQ(p.channels, c.channels);
+    if (c.audioBitRate > 0) {
+        // AAC's measured average may stray a little from its nominal rate.
+        EXPECT_NEAR(double(p.audioBitRate), double(c.audioBitRate), c.audioBitRate * 0.03);
+    }
+    if (c.displayAspect > 0) {
+        // Disc players show the whole frame at 4:3 on their non-square pixels.
+        EXPECT_NEAR(test::displayAspect(p), c.displayAspect, 0.01)
+            << p.sampleAspect.num << ":" << p.sampleAspect.den;
+    } else {
+        EXPECT_TRUE(p.sampleAspect.num == 0 || av_cmp_q(p.sampleAspect, AVRational { 1, 1 }) == 0)
+            << p.sampleAspect.num << ":" << p.sampleAspect.den;
+    }
+    if (c.mpegAspectCode >= 0) {
+        EXPECT_EQ(test::mpegAspectCode(result.outputPath), c.mpegAspectCode);
+    }
     // The music is cut at the video's end (within one audio frame of ~0.13 s at 8000 Hz).
     EXPECT_GT(p.audioSeconds, expected - 0.2);
     EXPECT_LT(p.audioSeconds, expected + 0.2);
 }
 
 INSTANTIATE_TEST_SUITE_P(AllTargets, EncodeTargets,
-    ::testing::Values(
-        TargetCase { "VCD", false, 352, 288, -1, "mpeg", "mpeg1video", "mp2", 352, 288, 25, 1, 44100, 2 },
-        TargetCase {
-            "VCD", true, 352, 240, -1, "mpeg", "mpeg1video", "mp2", 352, 240, 30000, 1001, 44100, 2 },
-        TargetCase { "SVCD", false, 480, 576, -1, "mpeg", "mpeg2video", "mp2", 480, 576, 25, 1, 44100, 2 },
-        TargetCase { "DVD", false, 720, 576, -1, "mpeg", "mpeg2video", "mp3", 720, 576, 25, 1, 48000, 2 },
-        TargetCase {
-            "DVD", true, 704, 576, -1, "mpeg", "mpeg2video", "mp3", 704, 480, 30000, 1001, 48000, 2 },
+    ::testing::Values(TargetCase { "VCD", false, 352, 288, -1, "mpeg", "mpeg1video", "mp2", 352, 288, 25, 1,
+                          44100, 2, 4.0 / 3, 8, 224000 },
+        TargetCase { "VCD", true, 352, 240, -1, "mpeg", "mpeg1video", "mp2", 352, 240, 30000, 1001, 44100, 2,
+            4.0 / 3, 12, 224000 },
+        TargetCase { "SVCD", false, 480, 576, -1, "mpeg", "mpeg2video", "mp2", 480, 576, 25, 1, 44100, 2,
+            4.0 / 3, 2, 224000 },
+        TargetCase { "DVD", false, 720, 576, -1, "mpeg", "mpeg2video", "ac3", 720, 576, 25, 1, 48000, 2,
+            4.0 / 3, 2, 320000 },
+        TargetCase { "DVD", true, 704, 576, -1, "mpeg", "mpeg2video", "ac3", 704, 480, 30000, 1001, 48000, 2,
+            4.0 / 3, 2, 320000 },
         TargetCase { "DIVX4", false, 320, 240, -1, "avi", "mpeg4", "mp3", 320, 240, 25, 1, 44100, 2 },
         TargetCase { "FLV", false, 320, 240, -1, "flv", "flv1", "mp3", 320, 240, 25, 1, 44100, 2 },
         TargetCase { "SWF", false, 320, 240, -1, "swf", "flv1", "mp3", 320, 240, 25, 1, 44100, 2 },
@@ -164,9 +190,42 @@ INSTANTIATE_TEST_SUITE_P(AllTargets, EncodeTargets,
         TargetCase { "PSP", false, 480, 272, -1, "mov,mp4,m4a,3gp,3g2,mj2", "mpeg4", "aac", 480, 272, 15000,
             1001, 24000, 2 },
         TargetCase { "IPOD", false, 320, 240, -1, "mov,mp4,m4a,3gp,3g2,mj2", "mpeg4", "aac", 320, 240, 25, 1,
-            44100, 2 },
+            44100, 2, 0, -1, 160000 },
         TargetCase { "IPAD", false, 720, 576, -1, "mov,mp4,m4a,3gp,3g2,mj2", "mpeg4", "aac", 640, 480, 25, 1,
-            44100, 2 }));
+            44100, 2, 0, -1, 160000 }));
+
+// The sound's bit rate for the chosen list rate: DVD sound takes the
+// nearest AC-3 rate up to the 448 kbit/s of DVD-Video, iPod and iPad sound
+// stays within their 160 kbit/s, the video CDs keep their fixed rate.
+TEST(EncodeSound, BitRateWithinWhatThePlayerTakes)
+{
+    struct Case {
+        const char* target;
+        int chosenKbps;
+        long long bitRate;
+    } cases[] = {
+        { "DVD", 96, 96000 },
+        { "DVD", 128, 128000 },
+        { "DVD", 320, 320000 },
+        { "DVD", 100, 96000 },
+        { "DVD", 150, 160000 },
+        { "DVD", 8, 32000 },
+        { "DVD", 640, 448000 },
+        { "IPOD", 128, 128000 },
+        { "IPOD", 192, 160000 },
+        { "IPAD", 320, 160000 },
+        { "MP4", 320, 320000 },
+        { "VCD", 96, 224000 },
+        { "SVCD", 320, 224000 },
+        { "3GP", 320, 12200 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.target) + " " + std::to_string(c.chosenKbps));
+        const TargetPreset* preset = FindTargetPreset(QLatin1String(c.target));
+        ASSERT_NE(preset, nullptr);
+        EXPECT_EQ(PresetAudioBitRate(*preset, c.chosenKbps), c.bitRate);
+    }
+}
 
 EncodeJob smallJob(const QString& name, const QString& target)
 {

@@ -1,5 +1,7 @@
+#include "effects/TransitionNames.h"
 #include "platform/JpegIO.h"
 #include "support/TestEnv.h"
+#include "video/EncodingBackends.h"
 #include "video/VideoExport.h"
 #include "video/VideoProbe.h"
 
@@ -9,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPainter>
 
 #include <cmath>
 
@@ -39,7 +42,137 @@ void writeWav(const QString& path, double seconds)
     }
 }
 
+// A square-pixel photo: dark grey, with a white circle of `diameter` pixels
+// in its middle.
+QImage circlePhoto(QSize size, int diameter)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(QColor(50, 50, 50));
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::white);
+    painter.drawEllipse(QRect(QPoint(0, 0), QSize(diameter, diameter))
+                            .translated((size.width() - diameter) / 2, (size.height() - diameter) / 2));
+    painter.end();
+    return image;
+}
+
+// The bounding box of the bright pixels.
+QRect brightBox(const QImage& image)
+{
+    QRect box;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qGray(image.pixel(x, y)) > 150) {
+                box |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    return box;
+}
+
 } // namespace
+
+// Disc players show VCD, SVCD and DVD frames at 4:3 on their non-square
+// pixels: the written file says so, and a circle in a landscape and in a
+// portrait photo stays a circle on the screen, in the key frames and in the
+// transition frames into them. DVD sound is AC-3 at 48000 Hz.
+TEST(ExportEncode, DiscVideosKeepCirclesRound)
+{
+    struct Case {
+        const char* target;
+        bool pal;
+        int resolutionIndex; // as the format page sets it for the target
+        QSize frame;
+        const char* audioCodec;
+        int sampleRate;
+    };
+    const Case cases[] = {
+        { "VCD", true, 11, { 352, 288 }, "mp2", 44100 },
+        { "VCD", false, 12, { 352, 240 }, "mp2", 44100 },
+        { "SVCD", true, 13, { 480, 576 }, "mp2", 44100 },
+        { "SVCD", false, 14, { 480, 480 }, "mp2", 44100 },
+        { "DVD", true, 4, { 720, 576 }, "ac3", 48000 },
+        { "DVD", false, 6, { 720, 480 }, "ac3", 48000 },
+    };
+    const QString root = test::freshDir(QStringLiteral("export-circles"));
+    QDir().mkpath(root + QStringLiteral("show"));
+    const QString landscape = root + QStringLiteral("show/landscape.jpg");
+    const QString portrait = root + QStringLiteral("show/portrait.jpg");
+    writeJpeg(circlePhoto({ 1600, 1200 }, 800), landscape, 92);
+    writeJpeg(circlePhoto({ 1200, 1600 }, 800), portrait, 92);
+    const QString music = root + QStringLiteral("show/music.wav");
+    writeWav(music, 8);
+
+    for (const Case& c : cases) {
+        const QString name
+            = QLatin1String(c.target) + (c.pal ? QStringLiteral(" PAL") : QStringLiteral(" NTSC"));
+        SCOPED_TRACE(name.toStdString());
+        ShowModel::Snapshot show;
+        for (const QString& path : { landscape, portrait }) {
+            PictureRow row;
+            row.path = path;
+            row.time = QStringLiteral("2 sec");
+            row.effect = EnglishEffectName(119); // the fade
+            show.pictures.push_back(row);
+        }
+        AudioRow row;
+        row.path = music;
+        show.audio.push_back(row);
+        const QString folder = root + name + QLatin1Char('/');
+        show.folders.dvdFolder = folder + QStringLiteral("dvd/");
+        show.folders.encoderFolder = folder + QStringLiteral("dvd/encoder/");
+        show.folders.workFolder = folder + QStringLiteral("work/");
+        show.showTitle = QStringLiteral("Circles");
+        show.settings.branding = false;
+        ExportFormat format;
+        format.TargetName = QLatin1String(c.target);
+        format.pal = c.pal;
+        format.resolutionIndex = c.resolutionIndex;
+        VideoExport run(show, format);
+        ASSERT_EQ(run.MakeVideo(), ExportEnd::Completed) << run.failureText().toStdString();
+
+        // What a player reads from the written file.
+        const QString video = run.VideoFile();
+        const test::Probe p = test::probe(video);
+        ASSERT_TRUE(p.opened) << video.toStdString();
+        EXPECT_EQ(QSize(p.width, p.height), c.frame);
+        EXPECT_NEAR(test::displayAspect(p), 4.0 / 3.0, 0.01)
+            << p.sampleAspect.num << ":" << p.sampleAspect.den;
+        EXPECT_EQ(p.audioCodec.toStdString(), c.audioCodec);
+        EXPECT_EQ(p.sampleRate, c.sampleRate);
+
+        // Start frame 1 s, fade, landscape 2 s, fade, portrait 2 s.
+        const double frameTime = 1000.0 * p.rate.den / p.rate.num;
+        const int firstKey = KeyFrameRepeats(1, frameTime) + 20;
+        const int secondKey = firstKey + KeyFrameRepeats(2, frameTime) + 20;
+        const int middle = KeyFrameRepeats(1, frameTime);
+        const struct {
+            const char* what;
+            int frame;
+            double diameter; // of the circle on the screen, in screen heights
+        } shots[] = {
+            { "landscape", firstKey + middle, 800.0 / 1200 },
+            { "fade into the landscape", firstKey - 1, 800.0 / 1200 },
+            { "portrait", secondKey + middle, 800.0 / 1600 },
+            { "fade into the portrait", secondKey - 1, 800.0 / 1600 },
+        };
+        for (const auto& shot : shots) {
+            SCOPED_TRACE(shot.what);
+            const QImage frame = test::decodeVideoFrame(video, shot.frame);
+            ASSERT_EQ(frame.size(), c.frame);
+            // The frame as the player shows it: the whole frame at 4:3.
+            const QImage screen = frame.scaled(int(std::lround(frame.height() * 4.0 / 3.0)), frame.height(),
+                Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            const QRect circle = brightBox(screen);
+            EXPECT_NEAR(circle.height(), shot.diameter * screen.height(), 0.03 * screen.height());
+            EXPECT_NEAR(double(circle.width()) / circle.height(), 1.0, 0.03)
+                << circle.width() << " x " << circle.height() << " in " << screen.width() << " x "
+                << screen.height();
+        }
+    }
+}
 
 TEST(ExportEncode, DvdPalVideoWithMusicHasTheShowsTiming)
 {

@@ -141,10 +141,11 @@ TEST(ExportRun, KeyFramesHaveTheNamesSizeBackgroundAndCaptions)
     EXPECT_TRUE(isBlue(blank.pixelColor(360, 288)));
 
     const QImage first = decodeJpeg(folder + KeyFrameFileName(1));
-    // 640 x 480 fills the width, 540 high from y = 18: background above it.
-    EXPECT_TRUE(isBlue(first.pixelColor(360, 8)));
+    // A DVD shows its frames at 4:3: a 640 x 480 picture fills the whole
+    // frame, with no background above or below it.
+    EXPECT_FALSE(isBlue(first.pixelColor(360, 2)));
     EXPECT_FALSE(isBlue(first.pixelColor(360, 30)));
-    EXPECT_TRUE(isBlue(first.pixelColor(360, 570)));
+    EXPECT_FALSE(isBlue(first.pixelColor(360, 573)));
     // The band is background except for the caption's white pixels.
     int white = 0;
     for (int y = band.top() + 2; y <= band.bottom() - 2; ++y) {

@@ -7,6 +7,8 @@
 
 #include <QPainter>
 
+#include <cmath>
+
 using namespace vx;
 
 namespace {
@@ -131,6 +133,91 @@ TEST(KeyFrameCompose, PictureOnBackgroundWithCaptionBandAboveTheOffset)
     style.captions = false;
     const QImage plain = ComposeKeyFrame(picture, QStringLiteral("Hello caption"), style);
     EXPECT_EQ(plain.pixelColor(5, band.center().y()), QColor(255, 0, 0));
+}
+
+// Disc frames are shown at 4:3 whatever their pixel grid: they are laid out
+// on a square-pixel canvas of that aspect and squeezed onto the grid, so a
+// picture and its caption keep their shape on the screen.
+TEST(KeyFrameCompose, DiscFramesKeepTheirShapeAtTheDisplayAspect)
+{
+    struct Case {
+        QSize frame;
+        QSize canvas;
+    };
+    const Case cases[] = {
+        { { 352, 288 }, { 384, 288 } }, // VCD PAL
+        { { 352, 240 }, { 352, 264 } }, // VCD NTSC
+        { { 480, 576 }, { 768, 576 } }, // SVCD PAL
+        { { 480, 480 }, { 640, 480 } }, // SVCD NTSC
+        { { 720, 576 }, { 768, 576 } }, // DVD PAL
+        { { 720, 480 }, { 720, 540 } }, // DVD NTSC
+    };
+    const QColor blue(0, 0, 255);
+    const QColor red(255, 0, 0);
+    // The bounding box of the pixels that are not background blue.
+    const auto inkBox = [&](const QImage& image) {
+        QRect box;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (c.red() > 128) {
+                    box |= QRect(x, y, 1, 1);
+                }
+            }
+        }
+        return box;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.frame.width() * 1000 + c.frame.height());
+        KeyFrameStyle style;
+        style.frame = c.frame;
+        style.displayAspect = { 4, 3 };
+        style.background = blue;
+        ASSERT_EQ(KeyFrameCanvas(style), c.canvas);
+        // How much wider than high a pixel is on the screen.
+        const double pixel = 4.0 / 3.0 * c.frame.height() / c.frame.width();
+
+        // A 4:3 picture fills the whole 4:3 screen.
+        const QRect wide = FitPictureRect({ 400, 300 }, c.canvas);
+        QImage picture(wide.size(), QImage::Format_RGB32);
+        picture.fill(red);
+        QImage frame = ComposeKeyFrame(picture, QString(), style);
+        ASSERT_EQ(frame.size(), c.frame);
+        EXPECT_EQ(inkBox(frame), QRect(QPoint(0, 0), c.frame));
+
+        // A 3:4 picture fills the height and three quarters of it across.
+        const QRect tall = FitPictureRect({ 300, 400 }, c.canvas);
+        picture = QImage(tall.size(), QImage::Format_RGB32);
+        picture.fill(red);
+        frame = ComposeKeyFrame(picture, QString(), style);
+        QRect box = inkBox(frame);
+        EXPECT_EQ(box.height(), c.frame.height());
+        EXPECT_NEAR(box.width() * pixel / box.height(), 0.75, 0.01) << box.width();
+        EXPECT_NEAR(box.center().x(), c.frame.width() / 2.0, 1.0);
+
+        // A round caption letter stays as wide as it is on square pixels.
+        style.captions = true;
+        style.fontName = QStringLiteral("DejaVu Sans");
+        style.fontSize = 48;
+        style.textColor = Qt::white;
+        box = inkBox(ComposeKeyFrame(QImage(), QStringLiteral("O"), style));
+        KeyFrameStyle square = style;
+        square.frame = c.canvas;
+        square.displayAspect = {};
+        square.fontSize = int(std::lround(48.0 * c.canvas.height() / c.frame.height()));
+        const QRect reference = inkBox(ComposeKeyFrame(QImage(), QStringLiteral("O"), square));
+        EXPECT_NEAR(box.width() * pixel / box.height(), double(reference.width()) / reference.height(), 0.03)
+            << box.width() << " x " << box.height() << ", square " << reference.width() << " x "
+            << reference.height();
+        // The band covers the same lines of the frame as without the canvas.
+        const QRect band = CaptionBand(style);
+        EXPECT_EQ(band.bottom(), c.frame.height() - 1);
+        EXPECT_GE(box.top(), band.top());
+    }
+    // Square pixels: the frame is its own canvas.
+    KeyFrameStyle plain;
+    plain.frame = { 1920, 1080 };
+    EXPECT_EQ(KeyFrameCanvas(plain), QSize(1920, 1080));
 }
 
 TEST(KeyFrameLoad, JpegIsDecodedReducedAndResizedToItsFittedSize)
