@@ -355,6 +355,11 @@ void TFEffectSelect::done(int result)
     QDialog::done(result);
 }
 
+void TFEffectSelect::reject()
+{
+    done(CancelResult);
+}
+
 void TFEffectSelect::hideEvent(QHideEvent* event)
 {
     StopPreview();

@@ -61,7 +61,9 @@ public:
 class TFEffectSelect : public QDialog {
     Q_OBJECT
 public:
-    // Esc ends the dialog with this result; Cancel gives Rejected.
+    // Results besides Accepted (1, Apply or Enter): Cancel and closing the
+    // window give CancelResult, Esc gives AbortResult.
+    static constexpr int CancelResult = 2;
     static constexpr int AbortResult = 3;
     // The size every picture of the preview is letterboxed into.
     static constexpr int kPreviewWidth = 440;
@@ -154,6 +156,8 @@ public:
     // other result puts the controls back as they were filled. Either way
     // the preview stops.
     void done(int result) override;
+    // Cancel and closing the window.
+    void reject() override;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -60,16 +60,6 @@ QString stagingFailedText(const QString& language)
             .french = QStringLiteral("Les fichiers n'ont pas pu être préparés :") });
 }
 
-QString installerFailedText(const QString& language)
-{
-    return pickByLanguage(language,
-        { .german = QStringLiteral("Der Bildschirmschoner konnte nicht installiert werden."),
-            .english = QStringLiteral("The screen saver could not be installed."),
-            .italian = QStringLiteral("Impossibile installare il salvaschermo."),
-            .spanish = QStringLiteral("No se pudo instalar el salvapantallas."),
-            .french = QStringLiteral("L'économiseur d'écran n'a pas pu être installé.") });
-}
-
 } // namespace
 
 void TMainForm::setupOutputs()
@@ -470,22 +460,12 @@ void TMainForm::ExportScreensaver()
     {
         HourglassGuard hourglass;
         const Folders& folders = Folders::instance();
-        const ScreensaverStaging staged
-            = StageScreensaver(FShowsRoot, folders.documentsDir(), folders.systemDir(), folders.tempDir(),
-                CurrentLanguage(), FKestrovianMode, selection->checkedFolders());
+        // The files are copied straight into place; failed copies are skipped.
+        const ScreensaverStaging staged = StageScreensaver(FShowsRoot, folders.documentsDir(),
+            folders.systemDir(), CurrentLanguage(), FKestrovianMode, selection->checkedFolders());
         if (!staged.made) {
             Prompter::current().showMessage(
                 stagingFailedText(CurrentLanguage()) + QLatin1Char('\n') + staged.error);
-            showStepPage(0);
-            return;
-        }
-        // The installer copies the staged files into the system folders; one
-        // that cannot start is reported by the call, and nothing is shown as done.
-        const ProcessResult installed = RunScreenSaverInstaller(FProgramFolder, staged.listFolder);
-        if (!installed.succeeded()) {
-            if (installed.started) {
-                Prompter::current().showMessage(installerFailedText(CurrentLanguage()));
-            }
             showStepPage(0);
             return;
         }

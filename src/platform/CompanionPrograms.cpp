@@ -99,11 +99,6 @@ ProcessResult RunRipper(const QString& programFolder, const QString& dataFolder,
     return ExecuteAndWait(programFolder, QStringLiteral("Ripper"), {});
 }
 
-ProcessResult RunScreenSaverInstaller(const QString& programFolder, const QString& listFolder)
-{
-    return ExecuteAndWait(programFolder, QStringLiteral("Velquorin"), { listFolder });
-}
-
 bool StartUpdater(const QString& programFolder, const QString& downloadedFile)
 {
     const QString program = programFolder + QStringLiteral("Updavern");

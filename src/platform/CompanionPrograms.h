@@ -38,10 +38,6 @@ void DeleteBurnerWorkFiles(const QString& encoderFolder);
 // without arguments and waits for it.
 ProcessResult RunRipper(const QString& programFolder, const QString& dataFolder, const QString& showFolder);
 
-// The screen-saver installer, given the folder (with its trailing '/') that
-// holds SCRList.txt and SCRList2.txt; waits for it.
-ProcessResult RunScreenSaverInstaller(const QString& programFolder, const QString& listFolder);
-
 // Starts the updater with the downloaded file, without waiting. A program
 // that cannot be started is reported to the user; false then.
 bool StartUpdater(const QString& programFolder, const QString& downloadedFile);

@@ -86,6 +86,15 @@ Placement readPlacement(const TIniFile& ini, const QString& section, const QWidg
     return p;
 }
 
+// The window's key exists when a position was saved for it at any screen size.
+bool formKeyExists(const TIniFile& ini, const QWidget* form)
+{
+    const QString prefix = WindowPosKey(form) + '\\';
+    const QStringList sections = ini.ReadSections();
+    return std::any_of(sections.cbegin(), sections.cend(),
+        [&prefix](const QString& section) { return section.startsWith(prefix, Qt::CaseInsensitive); });
+}
+
 void showError(const std::exception& e)
 {
     Prompter::current().showMessage(QString::fromUtf8(e.what()));
@@ -138,9 +147,12 @@ bool RestoreFormPlacement(QWidget* form)
         return false;
     }
     std::optional<Placement> placement;
+    bool found = false;
     try {
         const TIniFile ini(windowPosFile());
         const QString section = placementSection(form);
+        found = formKeyExists(ini, form);
+        // Saved only for another screen size: the window stays as it is.
         if (ini.SectionExists(section)) {
             placement = readPlacement(ini, section, form);
         }
@@ -160,7 +172,7 @@ bool RestoreFormPlacement(QWidget* form)
     if (placement) {
         form->setWindowState(placement->state);
     }
-    return placement.has_value();
+    return found;
 }
 
 void SaveFormPlacement(QWidget* form)

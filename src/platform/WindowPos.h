@@ -29,8 +29,9 @@ QString WindowPosSection();
 QString WindowPosKey(const QWidget* form);
 
 // Restores a top-level window's saved position and state for the current
-// screen size (a minimised state never comes back). True when a position for
-// this screen size was found. The window is always fitted onto the screen
+// screen size (a minimised state never comes back). True when a position was
+// saved for the window at any screen size; one saved only for other sizes
+// leaves the window's rectangle and state as they are. The window is always fitted onto the screen
 // afterwards. Other widgets are left alone (false).
 bool RestoreFormPlacement(QWidget* form);
 // Saves a top-level window's state and normal rectangle for the current

@@ -12,6 +12,7 @@
 #include <taglib/mpegfile.h>
 #include <taglib/wavfile.h>
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 
@@ -228,6 +229,73 @@ QString wavFormatName(int tag)
     }
 }
 
+quint32 littleEndian32(const QByteArray& bytes, qsizetype at)
+{
+    return quint32(quint8(bytes[at])) | (quint32(quint8(bytes[at + 1])) << 8)
+        | (quint32(quint8(bytes[at + 2])) << 16) | (quint32(quint8(bytes[at + 3])) << 24);
+}
+
+quint16 littleEndian16(const QByteArray& bytes, qsizetype at)
+{
+    return quint16(quint8(bytes[at]) | (quint8(bytes[at + 1]) << 8));
+}
+
+// The stream properties of a RIFF WAVE header read by hand. TagLib gives none
+// for a file without samples, but its header still says what it holds: such
+// a file is a song of no length. False when there is no usable format chunk.
+bool readWavHeader(QFile& file, AudioInfo& info)
+{
+    const QByteArray riff = file.read(12);
+    if (riff.size() < 12 || !riff.startsWith("RIFF") || riff.mid(8, 4) != "WAVE") {
+        return false;
+    }
+    std::optional<QByteArray> format;
+    qint64 dataBytes = 0;
+    // A header has a handful of chunks; a damaged one must not keep us reading.
+    for (int chunk = 0; chunk < 64; ++chunk) {
+        const QByteArray head = file.read(8);
+        if (head.size() < 8) {
+            break;
+        }
+        const QByteArray id = head.left(4);
+        const quint32 size = littleEndian32(head, 4);
+        if (id == "fmt ") {
+            if (size < 16) {
+                return false;
+            }
+            format = file.read(16);
+            if (format->size() < 16 || !file.seek(file.pos() + (size - 16) + (size & 1))) {
+                break;
+            }
+        } else if (id == "data") {
+            // The samples that are there, whatever the header promises.
+            dataBytes = std::min<qint64>(size, file.size() - file.pos());
+            break;
+        } else if (!file.seek(file.pos() + size + (size & 1))) {
+            break;
+        }
+    }
+    if (!format || format->size() < 16) {
+        return false;
+    }
+    const int channels = littleEndian16(*format, 2);
+    const quint32 rate = littleEndian32(*format, 4);
+    const quint32 byteRate = littleEndian32(*format, 8);
+    if (channels <= 0 || rate == 0 || rate > 10'000'000) {
+        return false;
+    }
+    info.valid = true;
+    info.formatTag = littleEndian16(*format, 0);
+    info.formatName = wavFormatName(info.formatTag);
+    info.channels = channels;
+    info.sampleRate = int(rate);
+    info.bitsPerSample = littleEndian16(*format, 14);
+    info.bitRate = int(qint64(byteRate) * 8 / 1000);
+    info.channelMode = channelCountText(channels, QStringLiteral("Joint Stereo"));
+    info.durationMs = byteRate > 0 ? dataBytes * 1000 / byteRate : 0;
+    return true;
+}
+
 AudioInfo analyseMpeg(const QString& path)
 {
     AudioInfo info;
@@ -297,6 +365,10 @@ AudioInfo analyseWav(const QString& path)
         TagLib::RIFF::WAV::File wav(nativeName(path).constData(), true, TagLib::AudioProperties::Average);
         const TagLib::RIFF::WAV::Properties* props = wav.audioProperties();
         if (!wav.isValid() || !props || props->sampleRate() <= 0 || props->channels() <= 0) {
+            QFile file(path);
+            if (file.open(QIODevice::ReadOnly)) {
+                readWavHeader(file, info);
+            }
             return info;
         }
         info.valid = true;

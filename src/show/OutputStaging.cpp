@@ -1,6 +1,5 @@
 #include "show/OutputStaging.h"
 
-#include "common/AtomicFile.h"
 #include "common/FileError.h"
 #include "common/IniFile.h"
 #include "common/Language.h"
@@ -243,20 +242,19 @@ CdRomStaging StageCdRom(const QString& showsRoot, const QString& language, bool 
 }
 
 ScreensaverStaging StageScreensaver(const QString& showsRoot, const QString& documentsFolder,
-    const QString& systemFolder, const QString& listFolder, const QString& language, bool photoArchiveMode,
+    const QString& systemFolder, const QString& language, bool photoArchiveMode,
     const QStringList& showFolderNames)
 {
     ScreensaverStaging result;
     const QString root = withTrailingSlash(showsRoot);
     const QString documents = withTrailingSlash(documentsFolder);
     result.folder = documents + ScreensaverFolderName(language);
-    result.listFolder = withTrailingSlash(listFolder);
     if (!isExistingAbsoluteFolder(root)) {
         result.error = root + QStringLiteral(": the folder does not exist");
         return result;
     }
-    if (!isExistingAbsoluteFolder(result.listFolder)) {
-        result.error = result.listFolder + QStringLiteral(": the folder does not exist");
+    if (!QDir::isAbsolutePath(systemFolder)) {
+        result.error = systemFolder + QStringLiteral(": not a full path");
         return result;
     }
     // Deleting the staging folder must never take the shows in with it.
@@ -268,6 +266,7 @@ ScreensaverStaging StageScreensaver(const QString& showsRoot, const QString& doc
     if (!remakeStagingFolder(documents, result.folder, &result.error)) {
         return result;
     }
+    result.made = true;
     StagingCopier copier(result.failedFiles);
     const QString staging = result.folder;
 
@@ -277,31 +276,27 @@ ScreensaverStaging StageScreensaver(const QString& showsRoot, const QString& doc
     }
     copier.copyFilesOf(root, staging, true);
 
-    // The system folders are only ever written by the installer, and only
-    // from the copies made above.
     const QString systemFolders[] = { withTrailingSlash(systemFolder) + QStringLiteral("system/"),
         withTrailingSlash(systemFolder) + QStringLiteral("system32/") };
-    auto list = [&](const QString& stagedName, const QString& targetName, bool keepExisting) {
-        const QString source = staging + stagedName;
-        if (!isRegularFile(source) || source.contains('\n') || source.contains('\r')
-            || targetName.contains('\n') || targetName.contains('\r')) {
-            copier.failed(source);
-            return;
-        }
+    for (const QString& folder : systemFolders) {
+        QDir().mkpath(folder);
+    }
+    // A file of the shows root into both system folders under targetName;
+    // keepExisting leaves a file of that name (in any case) as it is.
+    auto install = [&](const QString& source, const QString& targetName, bool keepExisting) {
         for (const QString& folder : systemFolders) {
-            const QString target = folder + targetName;
-            if (result.targets.contains(target)
-                || (keepExisting && !findFileCaseInsensitive(folder, targetName).isEmpty())) {
+            if (keepExisting && !findFileCaseInsensitive(folder, targetName).isEmpty()) {
                 continue;
             }
-            result.sources.append(source);
-            result.targets.append(target);
+            if (copier.copyFile(source, folder + targetName, true)) {
+                result.installed.append(folder + targetName);
+            }
         }
     };
     // Every DLL of the shows root (ltrdp13n.dll among them), each only into a
     // system folder that holds no file of its name yet.
     for (const QString& dll : filesMatchingMask(root, QStringLiteral("*.dll"))) {
-        list(dll, dll, true);
+        install(root + dll, dll, true);
     }
     QString player = findFileCaseInsensitive(root, slideShowPlayer(language));
     if (player.isEmpty()) {
@@ -310,7 +305,7 @@ ScreensaverStaging StageScreensaver(const QString& showsRoot, const QString& doc
     if (player.isEmpty()) {
         copier.failed(root + slideShowPlayer(language));
     } else {
-        list(QFileInfo(player).fileName(), ScreensaverFileName(language, photoArchiveMode), false);
+        install(player, ScreensaverFileName(language, photoArchiveMode), false);
     }
 
     for (const QString& name : usableShowFolders(root, showFolderNames, QString(), result.failedFiles)) {
@@ -331,16 +326,6 @@ ScreensaverStaging StageScreensaver(const QString& showsRoot, const QString& doc
     } catch (const FileError& error) {
         copier.failed(error.path());
     }
-
-    try {
-        writeLineFile(result.listFolder + QStringLiteral("SCRSettings.txt"), { staging, root, language });
-        writeLineFile(result.listFolder + QStringLiteral("SCRList.txt"), result.sources);
-        writeLineFile(result.listFolder + QStringLiteral("SCRList2.txt"), result.targets);
-    } catch (const FileError& error) {
-        result.error = error.path() + QStringLiteral(": ") + error.reason();
-        return result;
-    }
-    result.made = true;
     return result;
 }
 

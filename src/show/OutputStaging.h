@@ -49,36 +49,35 @@ CdRomStaging StageCdRom(const QString& showsRoot, const QString& language, bool 
 
 // What StageScreensaver made.
 struct ScreensaverStaging {
-    bool made = false; // staging folder filled and the list files written
+    bool made = false; // the staging folder was emptied and made again
     QString folder; // the staging folder, ending in '/'
-    QString listFolder; // the folder holding the list files, ending in '/'
     QString error; // when not made: the path and why
     QStringList failedFiles; // files that could not be copied or written (for the log)
-    QStringList sources; // the line pairs of SCRList.txt ...
-    QStringList targets; // ... and SCRList2.txt
+    QStringList installed; // the files written into the system folders, in order
 };
 
-// Fills the screen-saver staging folder ScreensaverFolderName(language) of the
-// documents folder and writes the installer's lists into listFolder (the
-// private temporary folder). Nothing is written into the system folders here:
-// every copy into systemFolder + "system/" and + "system32/" is a line pair of
-// the lists, and every source is a file inside the staging folder.
+// Makes the screen saver: fills the staging folder
+// ScreensaverFolderName(language) of the documents folder and copies the
+// screen saver straight into systemFolder + "system/" and + "system32/"
+// (each made when missing); no installer program is involved.
 //  - the staging folder is deleted with its content and made anew (as for the
-//    CD-ROM); ltrdp13n.dll of the shows root, the shows root's own files and
-//    each chosen show's files (in a folder of its name) are copied into it;
-//  - listed: each "*.dll" of the shows root into both system folders unless a
-//    file of that name is there already; the player as the screen-saver file
-//    (ScreensaverFileName) into both, replacing an older one;
+//    CD-ROM); ltrdp13n.dll of the shows root and the shows root's own files
+//    are copied into it;
+//  - each "*.dll" of the shows root goes into both system folders unless a
+//    file of that name (in any case) is there already, which stays as it is;
+//  - the player goes into both as the screen-saver file
+//    (ScreensaverFileName), replacing an older one (a link there is replaced,
+//    never written through);
+//  - each chosen show's files go into a folder of its name in the staging folder;
 //  - Settings.ini of the staging folder gets [SETTINGS] Fullscreen=TRUE,
-//    after the shows root's Settings.ini was copied, keeping its other keys;
-//  - SCRSettings.txt (the staging folder, the shows root, the language),
-//    SCRList.txt (sources) and SCRList2.txt (targets) in listFolder.
+//    after the shows root's Settings.ini was copied, keeping its other keys.
 // The player is the shows root's slide-show player (Vilmora-Player under
 // German, Brindelux-Player otherwise), or the photo-archive player when the
-// shows root holds only that one. When made, the caller runs
-// RunScreenSaverInstaller(programFolder, listFolder).
+// shows root holds only that one. Failed copies are skipped and listed in
+// failedFiles. Nothing at all is touched when the shows root is missing or
+// lies inside the staging folder.
 ScreensaverStaging StageScreensaver(const QString& showsRoot, const QString& documentsFolder,
-    const QString& systemFolder, const QString& listFolder, const QString& language, bool photoArchiveMode,
+    const QString& systemFolder, const QString& language, bool photoArchiveMode,
     const QStringList& showFolderNames);
 
 } // namespace vx

@@ -63,7 +63,8 @@ QList<int> PictureListEditor::AddSourcePictures(const QList<int>& sourceRows, in
             paths << m_model.source().row(row).path;
         }
     }
-    int insertAt = dropRow >= 0 && dropRow < m_model.pictures().count() ? dropRow : -1;
+    // Dropped onto the last row (or below it) the pictures go after it.
+    int insertAt = dropRow >= 0 && dropRow < m_model.pictures().count() - 1 ? dropRow : -1;
     QList<int> added;
     for (int i = 0; i < paths.size(); ++i) {
         m_store.FAddingRows = true;

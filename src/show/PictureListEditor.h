@@ -25,9 +25,9 @@ public:
     std::function<void(int done, int total)> progress;
 
     // Adds the pictures of the given source rows, in the order given. With
-    // dropRow -1 (or beyond the last row) they are appended; with a row of
-    // the show they are inserted before that row, the last row included, in
-    // their source order. A picture that cannot be added is skipped. The
+    // dropRow -1, the last row or beyond it they are appended; with another
+    // row of the show they are inserted before that row, in their source
+    // order. A picture that cannot be added is skipped. The
     // picture list is written when anything was added. Returns the rows the
     // pictures got.
     QList<int> AddSourcePictures(const QList<int>& sourceRows, int dropRow = -1);

@@ -7,9 +7,9 @@
 #include "common/PathUtils.h"
 #include "common/SysTools.h"
 #include "common/TitleCase.h"
+#include "platform/JpegIO.h"
 #include "show/ShowModel.h"
 #include "show/ShowPictures.h"
-#include "platform/JpegIO.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -290,7 +290,9 @@ std::optional<SourceRow> SourceScanner::rowFor(
     const QString lastWrite = dayText(picture.lastModified());
     const QString exif = ExifDateText(path);
     SourceRow row;
-    row.file = TitleCaseText(FileBaseName(picture.fileName()));
+    // Title case goes over the whole name before the extension is cut off,
+    // so that a one-letter name gets its capital as well.
+    row.file = FileBaseName(TitleCaseText(picture.fileName()));
     row.path = path;
     row.pic = std::move(pic);
     row.date = exif.isEmpty() ? lastWrite : exif;

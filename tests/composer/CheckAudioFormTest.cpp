@@ -90,6 +90,28 @@ TEST_F(CheckAudioFormTest, WavAndWmaFillTheOtherPanelInGerman)
     form.close();
 }
 
+TEST_F(CheckAudioFormTest, AWavWithoutSamplesShowsWhatItsHeaderSays)
+{
+    const QString path = test::freshDir(QStringLiteral("check-audio-empty")) + QStringLiteral("silence.wav");
+    test::writeBytes(path, test::headerOnlyWav(2, 44100));
+    form.FFileName = path;
+    form.show();
+
+    EXPECT_TRUE(form.WavPanel->isVisible());
+    EXPECT_EQ(form.Label1->text(), "WAV File");
+    EXPECT_EQ(form.validWav->text(), "Yes");
+    EXPECT_EQ(form.wavDuration->text(), "0:00:00");
+    EXPECT_EQ(form.wavSampleRate->text(), "44100 Hz");
+    EXPECT_EQ(form.bitsPerSample->text(), "16 Bit");
+    EXPECT_EQ(form.wavFormat->text(), "PCM");
+    EXPECT_EQ(form.wavFileSize->text(), "44 bytes");
+    EXPECT_EQ(form.wavChannelMode->text(), "Joint Stereo");
+    EXPECT_EQ(form.FSampleRate, "44100");
+    EXPECT_EQ(form.FChannelMode, "STEREO");
+    EXPECT_TRUE(prompter.messages().isEmpty());
+    form.close();
+}
+
 TEST_F(CheckAudioFormTest, FilesThatCannotBeAnalysed)
 {
     const QString dir = test::freshDir(QStringLiteral("check-audio"));

@@ -337,9 +337,9 @@ TEST_F(EffectSelectFormTest, CancelEscAndCloseUndoEveryChange)
 {
     enum class Way { CancelButton, Escape, CloseWindow };
     const std::pair<Way, int> ways[] = {
-        { Way::CancelButton, QDialog::Rejected },
+        { Way::CancelButton, TFEffectSelect::CancelResult },
         { Way::Escape, TFEffectSelect::AbortResult },
-        { Way::CloseWindow, QDialog::Rejected },
+        { Way::CloseWindow, TFEffectSelect::CancelResult },
     };
     const QString effect = vx::EffectGridList().at(20);
     for (const auto& [way, expected] : ways) {
@@ -385,9 +385,10 @@ TEST_F(EffectSelectFormTest, ShownModallyItReturnsHowItWasClosed)
 {
     enum class Way { ApplyButton, CancelButton, Escape };
     const std::pair<Way, int> ways[] = {
-        { Way::ApplyButton, QDialog::Accepted },
-        { Way::CancelButton, QDialog::Rejected },
-        { Way::Escape, TFEffectSelect::AbortResult },
+        // The results the dialog has always returned: 1 Apply, 2 Cancel, 3 Esc.
+        { Way::ApplyButton, 1 },
+        { Way::CancelButton, 2 },
+        { Way::Escape, 3 },
     };
     for (const auto& [way, expected] : ways) {
         SCOPED_TRACE(int(way));

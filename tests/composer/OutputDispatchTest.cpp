@@ -9,12 +9,13 @@
 #include "composer/MainForm.h"
 #include "composer/MakeWizzard.h"
 #include "composer/StartupSequence.h"
-#include "show/OutputStaging.h"
-#include "show/ShowStore.h"
 #include "platform/CompanionPrograms.h"
 #include "platform/PowerActions.h"
 #include "platform/ScriptedPrompter.h"
+#include "show/OutputStaging.h"
+#include "show/ShowStore.h"
 #include "support/TestEnv.h"
+#include "support/TestFiles.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -61,7 +62,7 @@ public:
 using Answer = std::function<int(QDialog*)>;
 
 // A main window with an open show of one picture, entering step 4 with the
-// dialogs answered by the test. The companions (burner, installer)
+// dialogs answered by the test. The companions (the burner)
 // are the argument-recording stub in a program folder of the test's own.
 class OutputDispatchTest : public ::testing::Test {
 protected:
@@ -320,43 +321,32 @@ TEST_F(OutputDispatchTest, CancelledShowSelectionGoesBackToTheWizard)
     EXPECT_FALSE(QFileInfo::exists(form.FCdRomFolder + "Vilmora_0001"));
 }
 
-TEST_F(OutputDispatchTest, ScreensaverIsStagedAndHandedToTheInstaller)
+TEST_F(OutputDispatchTest, ScreensaverIsCopiedIntoTheSystemFoldersWithoutAnInstaller)
 {
-    struct Case {
-        const char* name;
-        const char* exitCode;
-        bool resultShown;
-    };
-    const Case cases[] = { { "installed", "0", true }, { "installer fails", "1", false } };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        m_shown.clear();
-        m_wizardVisits = 0;
-        QFile::remove(m_record);
-        QFile::remove(m_programs + "Velquorin");
-        qputenv("VX_EXIT_CODE", c.exitCode);
-        TMainForm& form = make();
-        vx::ScriptedPrompter prompter;
-        install("Velquorin");
-        choose(form.MakeWizzard->ScreenSaverRadioButton);
-        selectShows({ "Vilmora_0001" });
-        m_answers["AnweisungForm"] = [](QDialog*) { return int(QDialog::Accepted); };
-        enterCreateStep(form);
+    TMainForm& form = make();
+    vx::ScriptedPrompter prompter;
+    // An installer program beside the program is not called.
+    install("Velquorin");
+    const QString player = form.model().folders.showsRoot + "Brindelux-Player";
+    vx::test::writeFile(player, "player");
+    const QString system = vx::Folders::instance().systemDir();
+    const QString screensaver = vx::ScreensaverFileName("ENGLISH", false);
+    QFile::remove(system + "system/" + screensaver);
+    QFile::remove(system + "system32/" + screensaver);
+    choose(form.MakeWizzard->ScreenSaverRadioButton);
+    selectShows({ "Vilmora_0001" });
+    m_answers["AnweisungForm"] = [](QDialog*) { return int(QDialog::Accepted); };
+    enterCreateStep(form);
 
-        const QStringList args = recorded();
-        ASSERT_EQ(args.size(), 2);
-        EXPECT_EQ(args[1], vx::Folders::instance().tempDir());
-        EXPECT_TRUE(QFileInfo::exists(args[1] + "SCRList.txt"));
-        EXPECT_TRUE(QFileInfo(form.FScreensaverFolder + "Vilmora_0001").isDir());
-        EXPECT_EQ(m_shown.contains("AnweisungForm"), c.resultShown);
-        if (c.resultShown) {
-            EXPECT_EQ(form.AnweisungForm->MakeLabel->text(), vx::LangText(4601));
-            EXPECT_TRUE(prompter.messages().isEmpty()) << prompter.messages().join("|").toStdString();
-        } else {
-            EXPECT_EQ(prompter.messages().size(), 1);
-            EXPECT_EQ(form.BrindeluxPageControl->currentIndex(), 0);
-        }
-    }
+    EXPECT_TRUE(recorded().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(vx::Folders::instance().tempDir() + "SCRList.txt"));
+    EXPECT_TRUE(QFileInfo(form.FScreensaverFolder + "Vilmora_0001").isDir());
+    EXPECT_EQ(vx::test::readRaw(system + "system/" + screensaver), "player");
+    EXPECT_EQ(vx::test::readRaw(system + "system32/" + screensaver), "player");
+    EXPECT_TRUE(m_shown.contains("AnweisungForm"));
+    EXPECT_EQ(form.AnweisungForm->MakeLabel->text(), vx::LangText(4601));
+    EXPECT_EQ(form.AnweisungForm->MakeSubLabel->text(), vx::LangText(4610));
+    EXPECT_TRUE(prompter.messages().isEmpty()) << prompter.messages().join("|").toStdString();
 }
 
 TEST_F(OutputDispatchTest, WebGalleryGetsTheShowsPicturesAndSettingsFile)

@@ -130,14 +130,6 @@ TEST_F(CompanionTest, RipperIsHandedTheShowFolderThroughItsIniFile)
     EXPECT_EQ(vx::TIniFile(data + "Ripper.ini").ReadString("SETTINGS", "VilmoraDir", ""), show);
 }
 
-TEST_F(CompanionTest, ScreenSaverInstallerGetsTheListFolder)
-{
-    install("Velquorin");
-    const QString lists = vx::test::freshDir("lists");
-    EXPECT_TRUE(vx::RunScreenSaverInstaller(m_folder, lists).succeeded());
-    EXPECT_EQ(recorded(), QStringList({ folderWithoutSlash(), lists }));
-}
-
 TEST_F(CompanionTest, DetachedCompanionsGetTheirArguments)
 {
     install("Updavern");

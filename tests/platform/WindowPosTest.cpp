@@ -175,8 +175,9 @@ TEST_F(WindowPosTest, RestoreFollowsTheStoreAndFitsTheWindowOntoTheScreen)
     const QPoint o = area.topLeft();
     const auto n = [](int v) { return QString::number(v); };
     const RestoreCase cases[] = {
-        { "saved for another screen size only: stays put", start, true,
-            { "FormState=2", "Left=100", "Top=100", "Right=500", "Bottom=400" }, false, start },
+        // The window's position is known, only not for this screen size.
+        { "saved for another screen size only: found, but stays put", start, true,
+            { "FormState=2", "Left=100", "Top=100", "Right=500", "Bottom=400" }, true, start },
         { "nothing saved: an off-screen window is still fitted", start.translated(-100, -100), true, {},
             false, QRect(o, start.size()) },
         { "saved minimised: opens normal", start, false,
@@ -219,6 +220,13 @@ TEST_F(WindowPosTest, RestoreFollowsTheStoreAndFitsTheWindowOntoTheScreen)
         EXPECT_EQ(form->normalGeometry(), c.expected) << c.name;
         EXPECT_EQ(form->windowState(), c.state) << c.name;
     }
+    // Positions of another window whose name starts the same are not this one's.
+    QFile::remove(windowPosFile());
+    auto form = window(start);
+    store(WindowPosKey(form.get()) + QStringLiteral("Two\\") + WindowPosSection(), { "Left=5" });
+    store(WindowPosAppName() + QStringLiteral("Two\\TestForm\\1X1"), { "Left=5" });
+    EXPECT_FALSE(RestoreFormPlacement(form.get()));
+    EXPECT_EQ(form->normalGeometry(), start);
     // A damaged store is not worth a message on every start.
     EXPECT_TRUE(m_prompter.messages().isEmpty());
 }

@@ -107,6 +107,37 @@ inline void writeBytes(const QString& path, const QByteArray& bytes)
     file.write(bytes);
 }
 
+// A PCM WAV file of 44 bytes: the RIFF header, the format chunk and an empty
+// data chunk, as a recorder leaves it when it stops before the first sample.
+inline QByteArray headerOnlyWav(int channels, int rate, int bits = 16)
+{
+    QByteArray bytes;
+    const auto put32 = [&bytes](quint32 v) {
+        char b[4];
+        qToLittleEndian(v, b);
+        bytes.append(b, 4);
+    };
+    const auto put16 = [&bytes](quint16 v) {
+        char b[2];
+        qToLittleEndian(v, b);
+        bytes.append(b, 2);
+    };
+    const int blockAlign = channels * bits / 8;
+    bytes += "RIFF";
+    put32(36);
+    bytes += "WAVEfmt ";
+    put32(16);
+    put16(1);
+    put16(quint16(channels));
+    put32(quint32(rate));
+    put32(quint32(rate * blockAlign));
+    put16(quint16(blockAlign));
+    put16(quint16(bits));
+    bytes += "data";
+    put32(0);
+    return bytes;
+}
+
 // The bytes of the ID3v2 tag at the start of an MP3 (header included).
 inline qsizetype id3v2Length(const QByteArray& mp3)
 {

@@ -217,6 +217,41 @@ TEST(AudioInfoTest, RenamedAndTruncatedFilesAreNoAudio)
     }
 }
 
+// A WAV file that holds its header but not one sample is a song of no
+// length: its header says what it is, and the dialog and the grid say so.
+TEST(AudioInfoTest, AWavHoldingOnlyItsHeaderIsASongOfNoLength)
+{
+    const QString dir = test::freshDir(QStringLiteral("audio-header-only"));
+    const struct {
+        const char* name;
+        int channels;
+        int rate;
+        const char* sampleRateText;
+        const char* channelMode;
+        bool cdQuality;
+    } cases[] = {
+        { "stereo.wav", 2, 44100, "44100 Hz", "Joint Stereo", true },
+        { "mono.wav", 1, 44100, "44100 Hz", "Mono", false },
+        { "low.wav", 2, 22050, "22050 Hz", "Joint Stereo", false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir + QString::fromLatin1(c.name);
+        test::writeBytes(path, test::headerOnlyWav(c.channels, c.rate));
+        const AudioInfo info = AudioInfo::Analyse(path);
+        EXPECT_TRUE(info.valid);
+        EXPECT_EQ(info.kind, AudioKind::Wav);
+        EXPECT_EQ(info.SampleRateText(), QString::fromLatin1(c.sampleRateText));
+        EXPECT_EQ(info.channelMode, QString::fromLatin1(c.channelMode));
+        EXPECT_EQ(info.IsCdQuality(), c.cdQuality);
+        EXPECT_EQ(info.DurationText(), QStringLiteral("0:00:00"));
+        EXPECT_EQ(info.FormatText(), QStringLiteral("PCM"));
+        EXPECT_EQ(info.FormatDetailText(), QStringLiteral("16 Bit"));
+        EXPECT_EQ(info.FileSizeText(), QStringLiteral("44 bytes"));
+        EXPECT_EQ(AudioInfo::ReadAudioTags(path).seconds, 0);
+    }
+}
+
 TEST(AudioInfoTest, FirstFrameIsCountedFromTheEndOfTheTag)
 {
     VX_REQUIRE_FFMPEG();

@@ -154,6 +154,34 @@ TEST_F(MusicListTest, AddsCheckedFilesAsCopiesInTheShowFolder)
     EXPECT_EQ(audioIni(), QStringList({ "Intro.mp3", "Rain.wav", "Night.wma", "Outro.mp3" }));
 }
 
+// A WAV file without one sample is taken like any other of its format: it
+// plays for no time. One of another format gets the format message.
+TEST_F(MusicListTest, AWavHoldingOnlyItsHeaderIsTakenAsASongOfNoLength)
+{
+    const QString empty = sources + "Silence.wav";
+    test::writeBytes(empty, test::headerOnlyWav(2, 44100));
+    const QString mono = sources + "Mono.wav";
+    test::writeBytes(mono, test::headerOnlyWav(1, 44100));
+
+    add({ empty });
+    EXPECT_TRUE(prompter.messages().isEmpty()) << prompter.messages().join(" | ").toStdString();
+    EXPECT_EQ(rowNames(), QStringList({ "Silence.wav" }));
+    EXPECT_EQ(audioIni(), rowNames());
+    ASSERT_EQ(model.audio().count(), 1);
+    EXPECT_EQ(model.audio().row(0).duration, "0 sec");
+    EXPECT_EQ(timeText, "0 sec");
+
+    // The same on a reload of the show.
+    list.ReloadAudioList();
+    EXPECT_TRUE(prompter.messages().isEmpty()) << prompter.messages().join(" | ").toStdString();
+    EXPECT_EQ(rowNames(), QStringList({ "Silence.wav" }));
+    EXPECT_EQ(model.audio().row(0).duration, "0 sec");
+
+    add({ mono });
+    EXPECT_EQ(prompter.messages(), QStringList({ MusicList::FormatMessage("Mono.wav") }));
+    EXPECT_EQ(rowNames(), QStringList({ "Silence.wav" }));
+}
+
 TEST_F(MusicListTest, AnUntitledShowKeepsItsEarlierMusicWhenMoreIsAdded)
 {
     VX_REQUIRE_FFMPEG();

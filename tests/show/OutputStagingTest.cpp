@@ -1,10 +1,8 @@
 #include "show/OutputStaging.h"
 
-#include "common/AtomicFile.h"
 #include "common/IniFile.h"
 #include "common/Language.h"
 #include "common/PathUtils.h"
-#include "platform/CompanionPrograms.h"
 #include "support/TestFiles.h"
 
 #include <QDir>
@@ -21,11 +19,6 @@ namespace {
 using test::everyEntry;
 using test::readRaw;
 using test::writeFile;
-
-QStringList linesOf(const QString& path)
-{
-    return readLineFile(path);
-}
 
 // A shows root below a documents folder of its own, with a player, the
 // root's own files (one read-only, one hidden, two DLLs) and three shows.
@@ -54,7 +47,6 @@ protected:
     QString documents = test::freshDir("documents");
     QString root = documents + "Brindeluxs/";
     QString system = test::freshDir("system");
-    QString lists = test::freshDir("lists");
 };
 
 // ------------------------------------------------------------------ names
@@ -208,10 +200,9 @@ TEST_F(OutputStagingTest, CdRomWithoutShowsRootIsAnError)
 TEST_F(OutputStagingTest, ScreensaverStagesTheFilesAndSwitchesFullScreenOn)
 {
     const ScreensaverStaging saver
-        = StageScreensaver(root, documents, system, lists, kEnglish, false, { "Brindelux_0001" });
+        = StageScreensaver(root, documents, system, kEnglish, false, { "Brindelux_0001" });
     ASSERT_TRUE(saver.made) << saver.error.toStdString();
     EXPECT_EQ(saver.folder, documents + "Brindelux_Screensaver/");
-    EXPECT_EQ(saver.listFolder, lists);
     EXPECT_EQ(everyEntry(saver.folder),
         QStringList({ ".hidden", "Autorun.inf", "Brindelux-Player", "Brindelux_0001", "Language.ini",
             "Settings.ini", "a.dll", "ltrdp13n.dll" }));
@@ -225,33 +216,49 @@ TEST_F(OutputStagingTest, ScreensaverStagesTheFilesAndSwitchesFullScreenOn)
     EXPECT_EQ(TIniFile(root + "Settings.ini").ReadString("SETTINGS", "Fullscreen", ""), "FALSE");
 }
 
-TEST_F(OutputStagingTest, ScreensaverListsPairStagedCopiesWithTheSystemFolders)
+// The screen saver goes straight into the system folders; there is no
+// installer to hand lists to.
+TEST_F(OutputStagingTest, ScreensaverIsCopiedStraightIntoTheSystemFolders)
 {
     writeFile(system + "system/a.dll", "older");
     writeFile(system + "system/Brindelix Screensaver.scr", "older");
-    const QStringList systemBefore = everyEntry(system + "system");
+    // A DLL of that name in another case is that DLL.
+    writeFile(system + "system/LTRDP13N.DLL", "older");
 
-    const ScreensaverStaging saver = StageScreensaver(root, documents, system, lists, kEnglish, false, {});
-    ASSERT_TRUE(saver.made);
-    const QString s = saver.folder;
-    const QStringList sources { s + "a.dll", s + "ltrdp13n.dll", s + "ltrdp13n.dll", s + "Brindelux-Player",
-        s + "Brindelux-Player" };
-    const QStringList targets { system + "system32/a.dll", system + "system/ltrdp13n.dll",
-        system + "system32/ltrdp13n.dll", system + "system/Brindelix Screensaver.scr",
-        system + "system32/Brindelix Screensaver.scr" };
-    EXPECT_EQ(linesOf(lists + "SCRList.txt"), sources);
-    EXPECT_EQ(linesOf(lists + "SCRList2.txt"), targets);
-    EXPECT_EQ(saver.sources, sources);
-    EXPECT_EQ(saver.targets, targets);
-    EXPECT_EQ(linesOf(lists + "SCRSettings.txt"), QStringList({ s, root, "ENGLISH" }));
-
-    // Every source is a staged copy; the system folders are left to the installer.
-    for (const QString& source : sources) {
-        EXPECT_TRUE(source.startsWith(s) && QFileInfo(source).isFile()) << source.toStdString();
+    const ScreensaverStaging saver = StageScreensaver(root, documents, system, kEnglish, false, {});
+    ASSERT_TRUE(saver.made) << saver.error.toStdString();
+    EXPECT_TRUE(saver.failedFiles.isEmpty()) << saver.failedFiles.join(", ").toStdString();
+    const QString s = system + "system/";
+    const QString s32 = system + "system32/";
+    EXPECT_EQ(saver.installed,
+        QStringList({ s32 + "a.dll", s32 + "ltrdp13n.dll", s + "Brindelix Screensaver.scr",
+            s32 + "Brindelix Screensaver.scr" }));
+    // DLLs already there stay as they are; the screen saver itself is replaced.
+    EXPECT_EQ(readRaw(s + "a.dll"), "older");
+    EXPECT_EQ(readRaw(s + "LTRDP13N.DLL"), "older");
+    EXPECT_EQ(everyEntry(s), QStringList({ "Brindelix Screensaver.scr", "LTRDP13N.DLL", "a.dll" }));
+    EXPECT_EQ(everyEntry(s32), QStringList({ "Brindelix Screensaver.scr", "a.dll", "ltrdp13n.dll" }));
+    EXPECT_EQ(readRaw(s32 + "a.dll"), "a");
+    EXPECT_EQ(readRaw(s32 + "ltrdp13n.dll"), "ltr");
+    for (const QString& scr : { s + "Brindelix Screensaver.scr", s32 + "Brindelix Screensaver.scr" }) {
+        EXPECT_EQ(readRaw(scr), "player");
+        EXPECT_TRUE(QFileInfo(scr).permissions() & QFile::ExeOwner);
     }
-    EXPECT_EQ(everyEntry(system + "system"), systemBefore);
-    EXPECT_FALSE(QFileInfo::exists(system + "system32"));
-    EXPECT_EQ(readRaw(system + "system/a.dll"), "older");
+    // No list files beside the staging folder.
+    EXPECT_EQ(everyEntry(documents), QStringList({ "Brindelux_Screensaver", "Brindeluxs" }));
+}
+
+TEST_F(OutputStagingTest, ScreensaverReplacesALinkInTheSystemFolderNotWhatItPointsAt)
+{
+    const QString outside = test::freshDir("outside-scr");
+    writeFile(outside + "precious", "keep");
+    QDir().mkpath(system + "system");
+    ASSERT_TRUE(QFile::link(outside + "precious", system + "system/Brindelix Screensaver.scr"));
+
+    ASSERT_TRUE(StageScreensaver(root, documents, system, kEnglish, false, {}).made);
+    EXPECT_EQ(readRaw(outside + "precious"), "keep");
+    EXPECT_FALSE(QFileInfo(system + "system/Brindelix Screensaver.scr").isSymLink());
+    EXPECT_EQ(readRaw(system + "system/Brindelix Screensaver.scr"), "player");
 }
 
 TEST_F(OutputStagingTest, ScreensaverPlayerByLanguageAndMode)
@@ -260,7 +267,7 @@ TEST_F(OutputStagingTest, ScreensaverPlayerByLanguageAndMode)
         QString language;
         bool archive;
         QStringList rootPlayers; // players the shows root holds
-        QString staged; // the player whose staged copy is listed
+        QString installed; // the player installed as the screen saver
         QString screensaver;
     } cases[] = {
         { kGerman, false, { "Vilmora-Player" }, "Vilmora-Player", "Vilmorix Bildschirmschoner.scr" },
@@ -272,17 +279,20 @@ TEST_F(OutputStagingTest, ScreensaverPlayerByLanguageAndMode)
         SCOPED_TRACE(c.language.toStdString() + (c.archive ? " archive" : ""));
         const QString docs = test::freshDir("docs");
         const QString showsRoot = docs + "shows/";
+        const QString systemFolder = test::freshDir("system-players");
         for (const QString& player : c.rootPlayers) {
             writeFile(showsRoot + player, player.toUtf8());
         }
         const ScreensaverStaging saver
-            = StageScreensaver(showsRoot, docs, system, lists, c.language, c.archive, {});
+            = StageScreensaver(showsRoot, docs, systemFolder, c.language, c.archive, {});
         ASSERT_TRUE(saver.made);
         EXPECT_EQ(saver.folder, docs + ScreensaverFolderName(c.language));
-        EXPECT_EQ(saver.sources, QStringList({ saver.folder + c.staged, saver.folder + c.staged }));
-        EXPECT_EQ(saver.targets,
-            QStringList({ system + "system/" + c.screensaver, system + "system32/" + c.screensaver }));
-        EXPECT_EQ(readRaw(saver.sources.first()), c.staged.toUtf8());
+        EXPECT_EQ(saver.installed,
+            QStringList(
+                { systemFolder + "system/" + c.screensaver, systemFolder + "system32/" + c.screensaver }));
+        for (const QString& target : saver.installed) {
+            EXPECT_EQ(readRaw(target), c.installed.toUtf8());
+        }
     }
 }
 
@@ -293,43 +303,26 @@ TEST_F(OutputStagingTest, ScreensaverRemakesItsFolderButNeverTheShows)
     const QString staging = documents + "Brindelux_Screensaver/";
     writeFile(staging + "old/old.jpg");
     ASSERT_TRUE(QFile::link(withoutTrailingSlash(outside), staging + "link"));
-    ASSERT_TRUE(StageScreensaver(root, documents, system, lists, kEnglish, false, {}).made);
+    ASSERT_TRUE(StageScreensaver(root, documents, system, kEnglish, false, {}).made);
     EXPECT_FALSE(QFileInfo::exists(staging + "old"));
     EXPECT_FALSE(QFileInfo(staging + "link").isSymLink());
     EXPECT_EQ(everyEntry(outside), QStringList { "precious.jpg" });
 
-    // Shows kept inside the staging folder are not deleted with it.
+    // Shows kept inside the staging folder are not deleted with it, and
+    // nothing is installed.
     const QString nested = staging + "shows/";
     fillRoot(nested, "Brindelux-Player");
-    const ScreensaverStaging refused
-        = StageScreensaver(nested, documents, system, lists, kEnglish, false, {});
+    const QString untouched = test::freshDir("system-refused");
+    const ScreensaverStaging refused = StageScreensaver(nested, documents, untouched, kEnglish, false, {});
     EXPECT_FALSE(refused.made);
     EXPECT_FALSE(refused.error.isEmpty());
     EXPECT_TRUE(QFileInfo(nested + "Brindelux_0001/pic.jpg").isFile());
+    EXPECT_TRUE(everyEntry(untouched).isEmpty());
 
     const ScreensaverStaging noRoot
-        = StageScreensaver(documents + "none/", documents, system, lists, kEnglish, false, {});
+        = StageScreensaver(documents + "none/", documents, system, kEnglish, false, {});
     EXPECT_FALSE(noRoot.made);
 }
 
 } // namespace
-// The installer that comes with the program copies each listed source to the
-// target on its line; a system folder that is missing is made.
-TEST_F(OutputStagingTest, InstallerCopiesEveryListedPair)
-{
-    writeFile(system + "system/a.dll", "older");
-    const ScreensaverStaging saver = StageScreensaver(root, documents, system, lists, kEnglish, false, {});
-    ASSERT_TRUE(saver.made);
-    const ProcessResult run
-        = RunScreenSaverInstaller(QStringLiteral(VILMORIX_SOURCE_RESOURCES_DIR), saver.listFolder);
-    ASSERT_TRUE(run.succeeded()) << run.errorText.toStdString();
-    for (qsizetype i = 0; i < saver.sources.size(); ++i) {
-        EXPECT_EQ(readRaw(saver.targets[i]), readRaw(saver.sources[i])) << saver.targets[i].toStdString();
-    }
-    EXPECT_EQ(readRaw(system + "system/a.dll"), "older");
-
-    QFile::remove(lists + "SCRList2.txt");
-    EXPECT_FALSE(RunScreenSaverInstaller(QStringLiteral(VILMORIX_SOURCE_RESOURCES_DIR), lists).succeeded());
-}
-
 } // namespace vx

@@ -2,9 +2,9 @@
 
 #include "common/AtomicFile.h"
 #include "common/Language.h"
-#include "show/ShowStore.h"
 #include "platform/JpegIO.h"
 #include "platform/ScriptedPrompter.h"
+#include "show/ShowStore.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
@@ -106,8 +106,10 @@ TEST_F(PictureListEditorTest, SourcePicturesLandWhereTheyAreDropped)
     const Case cases[] = {
         { "onto the third row: before it, in source order", 2,
             { "A", "B", "S1", "S2", "S3", "S4", "C", "D", "E", "F", "G", "H", "I", "J" } },
-        { "onto the last row: before it as well", 9,
-            { "A", "B", "C", "D", "E", "F", "G", "H", "I", "S1", "S2", "S3", "S4", "J" } },
+        { "onto the last row: appended after it, in source order", 9,
+            { "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "S1", "S2", "S3", "S4" } },
+        { "onto the row before the last: before it", 8,
+            { "A", "B", "C", "D", "E", "F", "G", "H", "S1", "S2", "S3", "S4", "I", "J" } },
         { "below the last row: appended", -1,
             { "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "S1", "S2", "S3", "S4" } },
     };

@@ -3,10 +3,10 @@
 #include "common/Convert.h"
 #include "common/Language.h"
 #include "common/PathUtils.h"
+#include "platform/JpegIO.h"
 #include "show/ShowModel.h"
 #include "show/ShowTables.h"
 #include "show/SourceFolderLoader.h"
-#include "platform/JpegIO.h"
 #include "support/TestEnv.h"
 
 #include <QDateTime>
@@ -143,7 +143,7 @@ TEST_F(SourceScannerTest, ListsOnlyTheFoldersJpegFilesWithSeventyPixelThumbnails
     const Expected expected[] = {
         { ".hidden.jpg", ".Hidden", 70 },
         { "B.JPEG", "B", 18 }, // 17.5 rounds half to even
-        { "c.Jpe", "c", 93 }, // one letter stays as it is
+        { "c.Jpe", "C", 93 }, // a one-letter name is title-cased like longer ones
         { "my holiday.jpg", "My Holiday", 105 },
     };
     ASSERT_EQ(rows.size(), std::size(expected));
