@@ -9,6 +9,7 @@
 #include "common/PathUtils.h"
 #include "common/RandomGen.h"
 #include "platform/JpegIO.h"
+#include "platform/PictureOrientation.h"
 #include "platform/ShellServices.h"
 
 #include <QDateTime>
@@ -57,19 +58,19 @@ QString scriptStringText(const QString& text)
     return out;
 }
 
+// Upright, as the photo is meant to be seen.
 QImage readPicture(const QString& path, QString* error)
 {
-    QImageReader reader(path);
-    reader.setAutoTransform(false);
-    QImage image = reader.read();
-    if (image.isNull()) {
+    try {
+        return loadPictureUpright(path);
+    } catch (const FileError& failure) {
         setError(error,
             pickByLanguage(IsGerman() ? kGerman : kEnglish,
                 { .german = QStringLiteral("Das Bild kann nicht gelesen werden: "),
                     .english = QStringLiteral("The picture cannot be read: ") })
-                + path + QStringLiteral(" (") + reader.errorString() + QLatin1Char(')'));
+                + path + QStringLiteral(" (") + failure.reason() + QLatin1Char(')'));
     }
-    return image;
+    return QImage();
 }
 
 } // namespace

@@ -162,6 +162,11 @@ bool copyExifBlock(const QString& sourceJpeg, const QString& targetJpeg, Durabil
             return false;
         }
         Exiv2::ExifThumb(exif).erase();
+        // The target holds upright pixels: a tag saying otherwise would make
+        // every viewer turn it a second time.
+        if (const auto it = exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation")); it != exif.end()) {
+            *it = uint16_t(1);
+        }
 
         // Exiv2 rewrites a file in place; building the new file in memory and
         // replacing the target atomically keeps it whole if anything fails.

@@ -34,8 +34,10 @@ QString exifDateText(const QDateTime& date);
 // target's own. The target's image data is kept byte for byte (no
 // recompression) and the file is replaced atomically. The embedded preview
 // picture is left out, so that a small thumbnail never carries a larger
-// picture inside. Returns false, leaving the target untouched, when the source
-// has no EXIF block or anything fails.
+// picture inside. The target is taken to hold upright pixels (every decode
+// turns a photo upright), so its orientation tag becomes 1. Returns false,
+// leaving the target untouched, when the source has no EXIF block or anything
+// fails.
 bool copyExifBlock(
     const QString& sourceJpeg, const QString& targetJpeg, Durability durability = Durability::Durable);
 

@@ -2,6 +2,7 @@
 
 #include "common/AtomicFile.h"
 #include "common/FileError.h"
+#include "platform/PictureOrientation.h"
 
 #include <QFile>
 #include <QtEndian>
@@ -132,7 +133,7 @@ JpegHeader headerOf(tjhandle tj, const QByteArray& jpeg, const QString& path)
         throw FileError(path, QStringLiteral("the file holds no JPEG picture (%1)").arg(tjMessage(tj)));
     }
     return { width, height, static_cast<JpegSubsampling>(subsampling),
-        static_cast<JpegColourSpace>(colourSpace) };
+        static_cast<JpegColourSpace>(colourSpace), jpegExifOrientation(jpeg) };
 }
 
 TjHandle startDecoder(const QString& path)
@@ -856,7 +857,7 @@ QImage decodeWith(const QByteArray& jpeg, const std::function<JpegScale(const Jp
             if (warning) {
                 warning->clear();
             }
-            return image;
+            return turnedUpright(image, header.orientation);
         }
     }
     const QSize size = scaledJpegSize(header.size(), scale);
@@ -885,7 +886,7 @@ QImage decodeWith(const QByteArray& jpeg, const std::function<JpegScale(const Jp
     if (cmyk) {
         cmykToRgbInPlace(image);
     }
-    return image;
+    return turnedUpright(image, header.orientation);
 }
 
 } // namespace
@@ -974,8 +975,11 @@ QImage decodeJpeg(const QByteArray& jpeg, JpegScale scale, QString* warning)
 
 QImage decodeJpegToCover(const QString& path, int minWidth, int minHeight, QString* warning)
 {
+    // The reduction divides both sides alike, so it can be chosen on the
+    // upright size as well as on the stored one.
     const auto cover = [minWidth, minHeight](const JpegHeader& header) {
-        return chooseScaleToCover(header.width, header.height, minWidth, minHeight);
+        const QSize upright = header.uprightSize();
+        return chooseScaleToCover(upright.width(), upright.height(), minWidth, minHeight);
     };
     return decodeWith(readWholeFile(path), cover, warning, path, Averages::BlockAveragesAllowed);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/AtomicFile.h"
+#include "platform/PictureOrientation.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -35,12 +36,17 @@ constexpr int jpegQuality(JpegQualityFactor factor)
 inline constexpr qint64 kMaxJpegPixels = 100'000'000;
 
 struct JpegHeader {
-    int width = 0;
+    int width = 0; // as stored, before the orientation is applied
     int height = 0;
     JpegSubsampling subsampling = JpegSubsampling::S444;
     JpegColourSpace colourSpace = JpegColourSpace::YCbCr;
+    int orientation = 1; // the EXIF orientation, 1..8 (1 when the file has none)
 
     QSize size() const { return { width, height }; }
+    // The size of the decoded picture: width and height swap for the
+    // orientations that turn it by a quarter. What layouts and the picture
+    // information must use.
+    QSize uprightSize() const { return vx::uprightSize(size(), orientation); }
 };
 
 // Compresses a picture (24-bit colour, alpha ignored). The quality is clamped
@@ -54,7 +60,8 @@ QByteArray encodeJpeg(const QImage& image, int quality, JpegSubsampling subsampl
 void writeJpeg(const QImage& image, const QString& path, int quality,
     JpegSubsampling subsampling = JpegSubsampling::S422, Durability durability = Durability::Durable);
 
-// Reads the size and the sampling of a JPEG without decoding its image data.
+// Reads the size, the sampling and the EXIF orientation of a JPEG without
+// decoding its image data.
 JpegHeader readJpegHeader(const QString& path);
 JpegHeader readJpegHeader(const QByteArray& jpeg);
 
@@ -65,20 +72,24 @@ QSize scaledJpegSize(const QSize& size, JpegScale scale);
 // covers minWidth x minHeight; pictures smaller than that are decoded in full.
 JpegScale chooseScaleToCover(int width, int height, int minWidth, int minHeight);
 
-// Decodes to Format_RGB32 at the given scale. Greyscale and CMYK pictures come
-// out as RGB. Damaged data that still yields a picture (a truncated file, whose
-// missing part the decoder fills in grey) is returned with the decoder's
-// complaint in *warning; anything that yields no picture throws FileError.
+// Decodes to Format_RGB32 at the given scale, turned upright by the picture's
+// EXIF orientation (after the reduction, so a scaled picture of orientation 6
+// is scaledJpegSize(size()) with its sides swapped). Greyscale and CMYK
+// pictures come out as RGB. Damaged data that still yields a picture (a
+// truncated file, whose missing part the decoder fills in grey) is returned
+// with the decoder's complaint in *warning; anything that yields no picture
+// throws FileError.
 QImage decodeJpeg(const QString& path, JpegScale scale = JpegScale::Full, QString* warning = nullptr);
 QImage decodeJpeg(const QByteArray& jpeg, JpegScale scale = JpegScale::Full, QString* warning = nullptr);
 
-// Decodes at the strongest reduction that still covers minWidth x minHeight;
-// the file is read once. This is the thumbnail decode: at 1/8 each pixel is
-// its 8x8 block's average read straight from the compressed data, which for
-// grey pictures and colour stored at full or half width is exactly what
-// decodeJpeg makes at 1/8; colour stored at half width and height is the
-// average of its 16x16 block (decodeJpeg interpolates within it). Damage is
-// reported as decodeJpeg reports it.
+// Decodes at the strongest reduction that still covers minWidth x minHeight
+// (both meant upright, like the picture delivered); the file is read once.
+// This is the thumbnail decode: at 1/8 each pixel is its 8x8 block's average
+// read straight from the compressed data, which for grey pictures and colour
+// stored at full or half width is exactly what decodeJpeg makes at 1/8;
+// colour stored at half width and height is the average of its 16x16 block
+// (decodeJpeg interpolates within it). Damage is reported as decodeJpeg
+// reports it.
 QImage decodeJpegToCover(const QString& path, int minWidth, int minHeight, QString* warning = nullptr);
 
 } // namespace vx

@@ -9,6 +9,7 @@
 #include "common/SysTools.h"
 #include "platform/ExifData.h"
 #include "platform/JpegIO.h"
+#include "platform/PictureOrientation.h"
 
 #include <QDir>
 #include <QFile>
@@ -50,11 +51,13 @@ enum class Decoder { Jpeg, Qt, Unknown };
 
 // Decides by the bytes rather than by the name's extension, so that a PNG
 // saved as ".jpg" still loads. JPEGs go to the JPEG codec, which can decode
-// them reduced; everything else Qt recognises is read by Qt.
+// them reduced; everything else Qt recognises is read by Qt. Both deliver
+// the picture upright.
 Decoder openByContent(QImageReader& reader, const QString& path)
 {
     reader.setFileName(path);
     reader.setDecideFormatFromContent(true);
+    readUpright(reader);
     if (!reader.canRead()) {
         return Decoder::Unknown;
     }
@@ -126,7 +129,7 @@ LoadedPicture loadForThumbnail(const QString& path, const QString& tempFolder, i
     LoadedPicture loaded;
     loaded.usedPath = path;
     if (decoder == Decoder::Jpeg) {
-        loaded.size = readJpegHeader(path).size();
+        loaded.size = readJpegHeader(path).uprightSize();
         refuseOversized(loaded.size, path);
         // Decoding at the strongest DCT reduction that still covers the
         // thumbnail is many times faster than decoding camera pictures in full.
@@ -239,10 +242,10 @@ PictureFacts ReadPictureFacts(const QString& picturePath)
     PictureFacts facts;
     facts.usedPath = picturePath;
     QImageReader reader;
-    QSize size = openByContent(reader, picturePath) == Decoder::Qt ? reader.size() : QSize();
+    QSize size = openByContent(reader, picturePath) == Decoder::Qt ? uprightSize(reader) : QSize();
     if (!size.isValid()) {
         try {
-            size = readJpegHeader(picturePath).size();
+            size = readJpegHeader(picturePath).uprightSize();
         } catch (const FileError& error) {
             facts.error = errorText(error, picturePath);
             return facts;

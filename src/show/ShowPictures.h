@@ -17,7 +17,7 @@ int QualityBySum(int widthPlusHeight);
 struct PictureFacts {
     bool ok = false; // the picture could be read
     QString error; // why not, for the message to the user; names the file when it is not the picture
-    int width = 0;
+    int width = 0; // upright, as the picture is shown
     int height = 0;
     QString dateText; // EXIF date "DD.MM.YYYY", else the file date as text
     QString usedPath; // the picture actually read (a repaired copy when the original could not be)
@@ -26,18 +26,20 @@ struct PictureFacts {
 // The thumbnail of a picture of a show: its folder + "_THUMB_" + its file name.
 QString ShowThumbnailName(const QString& picturePath);
 
-// Makes a thumbnail `height` pixels high (width rounded to keep the aspect),
-// with the two white 2x2 marks (bottom left, top right), as a 4:2:2 JPEG with
-// the picture's EXIF block. JPEGs are decoded at the strongest DCT reduction
-// that still covers the thumbnail. A picture that Qt cannot read is decoded
-// with the JPEG codec and a repaired copy is written to tempFolder (usedPath).
+// Makes a thumbnail `height` pixels high (width rounded to keep the aspect) of
+// the picture turned upright by its EXIF orientation, with the two white 2x2
+// marks (bottom left, top right), as a 4:2:2 JPEG with the picture's EXIF
+// block (its orientation set to 1). JPEGs are decoded at the strongest DCT
+// reduction that still covers the thumbnail. A picture that Qt cannot read is
+// decoded with the JPEG codec and a repaired copy is written to tempFolder
+// (usedPath).
 // A picture that cannot be read at all, whose data is damaged or incomplete,
 // or whose header promises more than 100 megapixels, gives ok = false and the
 // reason; no thumbnail is left behind.
 PictureFacts MakeThumbnailFile(
     const QString& picturePath, const QString& thumbnailPath, const QString& tempFolder, int height = 70);
 
-// Width, height and date of a picture without decoding its pixels.
+// Width, height (upright) and date of a picture without decoding its pixels.
 PictureFacts ReadPictureFacts(const QString& picturePath);
 
 // The picture's EXIF date as "DD.MM.YYYY" (taken, else the file date tag,

@@ -4,7 +4,9 @@
 #include "common/NumberUtils.h"
 #include "common/SysTools.h"
 #include "platform/JpegIO.h"
+#include "platform/PictureOrientation.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFont>
 #include <QFontMetrics>
@@ -35,8 +37,12 @@ namespace {
 
 QImage loadWithQt(const QByteArray& bytes, const QString& path, QString* error)
 {
-    QImage image;
-    if (!image.loadFromData(bytes)) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    QImageReader reader(&buffer);
+    readUpright(reader);
+    QImage image = reader.read();
+    if (image.isNull()) {
         if (error) {
             *error = QStringLiteral("%1: not a picture that can be read").arg(path);
         }
@@ -67,9 +73,11 @@ QImage LoadPictureForFrame(const QString& path, QSize frame, QString* error)
             }
             return QImage();
         }
-        const QRect fit = FitPictureRect(header.size(), frame);
-        picture
-            = decodeJpeg(bytes, chooseScaleToCover(header.width, header.height, fit.width(), fit.height()));
+        // The decoder turns the picture upright; the reduction is chosen on that size.
+        const QSize upright = header.uprightSize();
+        const QRect fit = FitPictureRect(upright, frame);
+        picture = decodeJpeg(
+            bytes, chooseScaleToCover(upright.width(), upright.height(), fit.width(), fit.height()));
     } catch (const FileError&) {
         picture = loadWithQt(bytes, path, error);
     }

@@ -5,6 +5,7 @@
 #include "effects/view/TransitionView.h"
 #include "platform/JpegIO.h"
 #include "platform/ScriptedPrompter.h"
+#include "support/OrientedPictures.h"
 #include "support/TestEnv.h"
 
 #include <QComboBox>
@@ -230,6 +231,19 @@ TEST_F(EffectSelectFormTest, LoadsPicturesScaledByFileSize)
     EXPECT_EQ(TFEffectSelect::LoadScaledJpeg(big).size(), QSize(350, 350));
     EXPECT_EQ(TFEffectSelect::LoadScaledJpeg(m_first).size(), QSize(400, 300));
     EXPECT_THROW(TFEffectSelect::LoadScaledJpeg(m_dir + "missing.jpg"), vx::FileError);
+}
+
+TEST_F(EffectSelectFormTest, ThePreviewShowsAPhonePortraitUpright)
+{
+    const auto& portrait = vx::test::kOrientationCases[7]; // 8: stored a quarter turned the other way
+    const QString phone = vx::test::writeOrientedJpeg(m_dir + "phone.jpg", portrait.orientation);
+    const QImage picture = TFEffectSelect::LoadScaledJpeg(phone);
+    EXPECT_EQ(vx::test::uprightProblem(picture, portrait), "");
+    // Framed as a portrait: bars left and right, the full height used.
+    QPoint at;
+    TFEffectSelect::Letterbox(picture, { 440, 329 }, &at);
+    EXPECT_GT(at.x(), 0);
+    EXPECT_EQ(at.y(), 0);
 }
 
 TEST_F(EffectSelectFormTest, FillsAndReadsBack)

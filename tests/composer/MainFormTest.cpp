@@ -4,13 +4,14 @@
 #include "common/Language.h"
 #include "composer/MainFormLayout.h"
 #include "composer/StartupSequence.h"
-#include "show/ShowStore.h"
-#include "show/SourceFolderLoader.h"
 #include "platform/AudioPreview.h"
 #include "platform/JpegIO.h"
 #include "platform/ScanSourceDialog.h"
 #include "platform/Scanner.h"
 #include "platform/ScriptedPrompter.h"
+#include "show/ShowStore.h"
+#include "show/SourceFolderLoader.h"
+#include "support/OrientedPictures.h"
 #include "support/TestEnv.h"
 
 #include <QAbstractButton>
@@ -610,6 +611,32 @@ TEST_F(MainFormTest, TimesEffectsAndCaptionsOfManyPictures)
     const vx::JpegHeader header = vx::readJpegHeader(turned);
     EXPECT_EQ(QSize(header.width, header.height), QSize(200, 300));
     EXPECT_FALSE(QFileInfo::exists(turned + ".turning"));
+}
+
+TEST_F(MainFormTest, APhonePortraitIsShownUprightAndTurnedFromUpright)
+{
+    vx::TMainForm& form = make("ENGLISH");
+    const QString pictures = vx::test::freshDir("phonepictures");
+    const auto& portrait = vx::test::kOrientationCases[5]; // 6: stored a quarter turned
+    form.CreateNewShow("Phone");
+    form.AddPicturesToShow({ vx::test::writeOrientedJpeg(pictures + "phone.jpg", portrait.orientation) });
+    ASSERT_EQ(form.model().pictures().count(), 1);
+    EXPECT_EQ(vx::test::uprightProblem(form.model().pictures().row(0).thumb, portrait), "")
+        << "grid thumbnail";
+
+    // Turning right starts from what the user sees: the red corner, seen at
+    // the top right, moves to the bottom right. The file holds the turned
+    // pixels and says they are upright, so nothing turns them again.
+    form.model().FCurrentRow = 0;
+    const QString path = form.model().pictures().row(0).path;
+    form.turnCurrentPicture(vx::PictureTurn::RotateRight);
+    const vx::JpegHeader header = vx::readJpegHeader(path);
+    EXPECT_EQ(header.orientation, 1);
+    EXPECT_EQ(header.size(), QSize(48, 32));
+    const auto& turned = vx::test::kOrientationCases[2]; // red bottom right, blue bottom left
+    EXPECT_EQ(vx::test::uprightProblem(vx::decodeJpeg(path), turned), "") << "turned file";
+    EXPECT_EQ(vx::test::uprightProblem(form.model().pictures().row(0).thumb, turned), "")
+        << "turned thumbnail";
 }
 
 TEST_F(MainFormTest, AScannedPictureJoinsTheShow)

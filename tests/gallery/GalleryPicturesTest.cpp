@@ -2,6 +2,7 @@
 
 #include "GalleryFixtures.h"
 #include "platform/JpegIO.h"
+#include "support/OrientedPictures.h"
 
 #include <QFileInfo>
 
@@ -63,6 +64,29 @@ TEST(GalleryPictures, ConvertedSizesOfLandscapeAndPortraitPictures)
     }
     EXPECT_EQ(g.MaxWidth(), 333);
     EXPECT_EQ(g.MaxHeight(), 333);
+}
+
+TEST(GalleryPictures, PhotosAreConvertedUpright)
+{
+    GalleryFixture f;
+    for (const auto& c : test::kOrientationCases) {
+        const QString path = test::writeOrientedJpeg(
+            f.pictures + QStringLiteral("o%1.jpg").arg(c.orientation), c.orientation, 480, 320);
+        f.job.pictureList << path + QStringLiteral(" | turned");
+    }
+    GalleryGenerator g(f.job);
+    EXPECT_TRUE(g.ConvertPicturesForWeb().isEmpty());
+    for (const auto& c : test::kOrientationCases) {
+        SCOPED_TRACE("orientation " + std::to_string(c.orientation));
+        // A portrait takes the configured sizes as its width.
+        const bool portrait = c.orientation >= 5;
+        const QImage thumbnail = decodeJpeg(f.work(QStringLiteral("o%1_thumb.jpg").arg(c.orientation)));
+        EXPECT_EQ(thumbnail.size(), portrait ? QSize(80, 120) : QSize(120, 80));
+        EXPECT_EQ(test::uprightProblem(thumbnail, c), "") << "thumbnail";
+        const QImage large = decodeJpeg(f.work(QStringLiteral("o%1.jpg").arg(c.orientation)));
+        EXPECT_EQ(large.size(), portrait ? QSize(250, 375) : QSize(375, 250));
+        EXPECT_EQ(test::uprightProblem(large, c), "") << "large picture";
+    }
 }
 
 TEST(GalleryPictures, SameSafeNameGivesOnePairAndTheLaterPictureWins)

@@ -6,6 +6,7 @@
 #include "common/Language.h"
 #include "platform/ExifData.h"
 #include "platform/JpegIO.h"
+#include "support/OrientedPictures.h"
 #include "support/TestEnv.h"
 
 #include <QBuffer>
@@ -366,6 +367,57 @@ TEST(ShowPicturesTest, JpegToBmpDecodesSmallerFromOneThousandKilobytesOn)
     const QString png = dir + QStringLiteral("_THUMB_a.png");
     test::writeRaw(png, pngBytes(flat(35, 70)));
     EXPECT_EQ(JpegToBmp(png).size(), QSize(35, 70));
+}
+
+TEST(ShowPicturesTest, PhotosAreThumbnailedAndShownUpright)
+{
+    const QString dir = test::freshDir(QStringLiteral("upright"));
+    for (const auto& c : test::kOrientationCases) {
+        SCOPED_TRACE("orientation " + std::to_string(c.orientation));
+        const bool swapped = c.orientation >= 5;
+        const QString path
+            = test::writeOrientedJpeg(dir + QStringLiteral("phone%1.jpg").arg(c.orientation), c.orientation);
+        const QString thumbnail = ShowThumbnailName(path);
+
+        const PictureFacts facts = MakeThumbnailFile(path, thumbnail, dir);
+        ASSERT_TRUE(facts.ok) << facts.error.toStdString();
+        // The size the show information and the rating see is the upright one.
+        EXPECT_EQ(QSize(facts.width, facts.height), swapped ? QSize(32, 48) : QSize(48, 32));
+        const PictureFacts read = ReadPictureFacts(path);
+        EXPECT_EQ(QSize(read.width, read.height), QSize(facts.width, facts.height));
+
+        // The thumbnail holds upright pixels and says so, so that reading it
+        // back (the show's grid, the source grid) does not turn it again.
+        EXPECT_EQ(readJpegHeader(thumbnail).size(), swapped ? QSize(47, 70) : QSize(105, 70));
+        EXPECT_EQ(ExifData::read(thumbnail).orientation, 1);
+        EXPECT_EQ(test::uprightProblem(JpegToBmp(thumbnail), c), "") << "thumbnail";
+        EXPECT_EQ(test::uprightProblem(JpegToBmp(path), c), "") << "preview";
+    }
+}
+
+TEST(ShowPicturesTest, PicturesReadByQtAreThumbnailedAndShownUpright)
+{
+    const QString dir = test::freshDir(QStringLiteral("upright-qt"));
+    const auto& c = test::kOrientationCases[5]; // 6: turned a quarter clockwise
+    const QString path = test::writeOrientedTiff(dir + QStringLiteral("scan.jpg"), c.orientation);
+    ASSERT_FALSE(path.isEmpty());
+
+    const PictureFacts facts = MakeThumbnailFile(path, ShowThumbnailName(path), dir);
+    ASSERT_TRUE(facts.ok) << facts.error.toStdString();
+    EXPECT_EQ(QSize(facts.width, facts.height), QSize(32, 48));
+    const PictureFacts read = ReadPictureFacts(path);
+    EXPECT_EQ(QSize(read.width, read.height), QSize(32, 48));
+    EXPECT_EQ(test::uprightProblem(JpegToBmp(ShowThumbnailName(path)), c), "") << "thumbnail";
+    EXPECT_EQ(test::uprightProblem(JpegToBmp(path), c), "") << "preview";
+
+    // From 1000 KB on the preview is decoded at half size: halved as stored,
+    // then turned.
+    QByteArray large = test::readRaw(path);
+    large += QByteArray(1000 * 1024, '\0');
+    test::writeRaw(path, large);
+    const QImage half = JpegToBmp(path);
+    EXPECT_EQ(half.size(), QSize(16, 24));
+    EXPECT_EQ(test::uprightProblem(half, c), "") << "half-size preview";
 }
 
 TEST(ShowPicturesTest, JpegToBmpLogsWhatItCannotDecode)

@@ -7,6 +7,7 @@
 #include "show/ShowModel.h"
 #include "show/ShowTables.h"
 #include "show/SourceFolderLoader.h"
+#include "support/OrientedPictures.h"
 #include "support/TestEnv.h"
 
 #include <QDateTime>
@@ -190,6 +191,22 @@ TEST_F(SourceScannerTest, DatesAreTheExifDateAndTheLastWriteDay)
     EXPECT_EQ(scan.rows[0].exif, QStringLiteral("14.07.2019"));
     EXPECT_EQ(scan.rows[1].date, QStringLiteral("04.05.2011"));
     EXPECT_EQ(scan.rows[1].exif, QStringLiteral("14.07.2019"));
+}
+
+TEST_F(SourceScannerTest, PhonePortraitsGetUprightThumbnailsFreshAndFromTheCache)
+{
+    const auto& portrait = test::kOrientationCases[5]; // 6: stored turned a quarter
+    const auto& mirrored = test::kOrientationCases[6]; // 7: turned and mirrored
+    test::writeOrientedJpeg(m_photos + QStringLiteral("a.jpg"), portrait.orientation);
+    test::writeOrientedJpeg(m_photos + QStringLiteral("b.jpg"), mirrored.orientation);
+    for (const char* pass : { "made", "cached" }) {
+        SCOPED_TRACE(pass);
+        const Scan scan = scanFolder(m_scanner, m_photos);
+        ASSERT_EQ(scan.rows.size(), 2u);
+        EXPECT_EQ(scan.rows[0].pic.size(), QSize(47, kSourceThumbHeight));
+        EXPECT_EQ(test::uprightProblem(scan.rows[0].pic, portrait), "");
+        EXPECT_EQ(test::uprightProblem(scan.rows[1].pic, mirrored), "");
+    }
 }
 
 TEST_F(SourceScannerTest, DamagedPicturesAreSkippedAndTheScanGoesOn)

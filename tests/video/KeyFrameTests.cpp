@@ -1,4 +1,5 @@
 #include "platform/JpegIO.h"
+#include "support/OrientedPictures.h"
 #include "support/TestEnv.h"
 #include "video/KeyFrames.h"
 #include "video/VideoExport.h"
@@ -243,4 +244,25 @@ TEST(KeyFrameLoad, JpegIsDecodedReducedAndResizedToItsFittedSize)
     error.clear();
     EXPECT_TRUE(LoadPictureForFrame(dir + QStringLiteral("/missing.jpg"), { 720, 576 }, &error).isNull());
     EXPECT_TRUE(error.contains(QStringLiteral("missing.jpg")));
+}
+
+TEST(KeyFrameLoad, PhotosGoIntoTheFrameUpright)
+{
+    const QString dir = test::freshDir(QStringLiteral("keyframe-upright"));
+    for (const auto& c : test::kOrientationCases) {
+        SCOPED_TRACE("orientation " + std::to_string(c.orientation));
+        // Large enough that the decoder reduces it on the way.
+        const QString path = test::writeOrientedJpeg(
+            dir + QStringLiteral("/o%1.jpg").arg(c.orientation), c.orientation, 480, 320);
+        QString error;
+        const QImage picture = LoadPictureForFrame(path, { 160, 128 }, &error);
+        EXPECT_EQ(test::uprightProblem(picture, c, { 480, 320 }), "") << error.toStdString();
+    }
+    // Pictures Qt reads keep their own orientation as well.
+    const auto& c = test::kOrientationCases[7];
+    const QString tiff = test::writeOrientedTiff(dir + QStringLiteral("/scan.tif"), c.orientation);
+    ASSERT_FALSE(tiff.isEmpty());
+    QString error;
+    EXPECT_EQ(test::uprightProblem(LoadPictureForFrame(tiff, { 160, 128 }, &error), c), "")
+        << error.toStdString();
 }
