@@ -1472,7 +1472,7 @@ void TMainForm::Hilfedatei1XClick()
 void TMainForm::PZRHelp1Click()
 {
     openDocumentOrSay(FProgramFolder
-        + (IsGerman() ? QStringLiteral("help_gr/fhelp.html") : QStringLiteral("help_en/fhelp.html")));
+        + (IsGerman() ? QStringLiteral("help_GR/fhelp.html") : QStringLiteral("help_EN/fhelp.html")));
 }
 
 void TMainForm::Info1XClick()

@@ -1,0 +1,179 @@
+// What a user reads and sees of the installed content: every help page the
+// windows open exists in every language and mode, the help pages are small,
+// valid and self-contained, and every edition picture the windows show is
+// installed.
+
+#include "common/Edition.h"
+#include "common/Folders.h"
+#include "common/Language.h"
+#include "composer/AnweisungForm.h"
+#include "composer/BurnWizard.h"
+#include "composer/LanguageForm.h"
+#include "composer/MainForm.h"
+#include "composer/StartupSequence.h"
+#include "platform/ScriptedPrompter.h"
+#include "support/TestEnv.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QStringDecoder>
+#include <QUrl>
+#include <QXmlStreamReader>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace vx {
+namespace {
+
+const QStringList kLanguages { kGerman, kEnglish, kItalian, kSpain, kFrance };
+
+class UrlRecorder : public QObject {
+    Q_OBJECT
+public:
+    QStringList paths;
+
+public slots:
+    void open(const QUrl& url) { paths << url.toLocalFile(); }
+};
+
+class EditionContentTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_savedLanguage = CurrentLanguage();
+        m_savedCwd = QDir::currentPath();
+        m_root = test::freshDir("edition-content");
+        QDir::setCurrent(m_root);
+        m_program = Folders::instance().programDir();
+        ASSERT_TRUE(LoadLanguageFile(m_program + "Language.ini"));
+        QDesktopServices::setUrlHandler("file", &m_opened, "open");
+    }
+    void TearDown() override
+    {
+        QDesktopServices::unsetUrlHandler("file");
+        m_form.reset();
+        QDir::setCurrent(m_savedCwd);
+        SetCurrentLanguage(m_savedLanguage);
+        LoadLanguageFile("/nonexistent/Language.ini");
+    }
+
+    TMainForm& make(const QString& language, bool archive, bool partner)
+    {
+        m_form.reset();
+        SetCurrentLanguage(language);
+        m_context.identity = ProgramIdentity::fromInvocation(archive ? "/opt/kestrovian" : "/opt/vilmorix");
+        m_context.dataFolder = m_root + "data/";
+        m_context.edition = ConfigureEdition(language, archive, partner, m_program, "1.0");
+        m_form = std::make_unique<TMainForm>(m_context);
+        m_form->Terminate = [](int) {};
+        m_form->ShowAdvertisement = [](const QString&) {};
+        m_form->ExecModal = [](QDialog*) { return int(QDialog::Accepted); };
+        m_form->SetProgramIdentity(m_context.edition);
+        return *m_form;
+    }
+
+    StartupContext m_context;
+    std::unique_ptr<TMainForm> m_form;
+    UrlRecorder m_opened;
+    QString m_root;
+    QString m_program;
+    QString m_savedCwd;
+    QString m_savedLanguage;
+};
+
+// The image editor's help folder (it follows the language, not the edition).
+QString editorHelpFolder(const QString& language)
+{
+    return language == kGerman ? QStringLiteral("help_GR/") : QStringLiteral("help_EN/");
+}
+
+TEST_F(EditionContentTest, EveryHelpPageTheWindowsOpenIsInstalledInEveryLanguageAndMode)
+{
+    for (const QString& language : kLanguages) {
+        for (const bool archive : { false, true }) {
+            for (const bool partner : { false, true }) {
+                SCOPED_TRACE(language.toStdString() + (archive ? " photo archive" : " slide show")
+                    + (partner ? " partner" : ""));
+                TMainForm& form = make(language, archive, partner);
+                ScriptedPrompter prompter;
+                m_opened.paths.clear();
+                form.Hilfedatei1XClick(); // F1, the help menu and the dialogs' help buttons
+                form.BurnWizard->OpenHelp();
+                if (archive) {
+                    form.PZRHelp1Click(); // the image editor's help
+                }
+                EXPECT_EQ(prompter.messages(), QStringList());
+                QStringList pages = m_opened.paths;
+                ASSERT_EQ(pages.size(), archive ? 3 : 2);
+                // How to burn, from the result window.
+                pages << form.AnweisungForm->FBurnHelpFile;
+                // The red-eye panel's link in the image editor.
+                pages << m_program + editorHelpFolder(language) + "roteaugen.html";
+                for (const QString& page : pages) {
+                    EXPECT_TRUE(QFileInfo(page).isFile()) << page.toStdString();
+                }
+            }
+        }
+    }
+}
+
+TEST(HelpPages, AreSmallValidSelfContainedAndLinkTheirLanguages)
+{
+    const QString program = Folders::instance().programDir();
+    const QStringList folders { "help_GR", "help_EN", "help_IT", "help_ES", "help_FR" };
+    const QStringList pages { "help.html", "vcd.html", "fhelp.html", "roteaugen.html" };
+    static const QRegularExpression reference(QStringLiteral("(?:href|src)=\"([^\"]*)\""));
+    for (const QString& folder : folders) {
+        EXPECT_EQ(QDir(program + folder).entryList(QDir::Files, QDir::Name).size(), pages.size())
+            << folder.toStdString();
+        for (const QString& page : pages) {
+            const QString path = program + folder + "/" + page;
+            SCOPED_TRACE(path.toStdString());
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            const QByteArray bytes = file.readAll();
+            EXPECT_LT(bytes.size(), 16 * 1024);
+            QStringDecoder utf8(QStringDecoder::Utf8);
+            const QString text = utf8(bytes);
+            EXPECT_FALSE(utf8.hasError());
+            EXPECT_TRUE(text.contains("<meta charset=\"utf-8\" />"));
+            EXPECT_FALSE(text.contains("<script", Qt::CaseInsensitive));
+            // Well-formed: every element closed, no unknown entity.
+            QXmlStreamReader xml(bytes);
+            QString title;
+            while (!xml.atEnd()) {
+                if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"title") {
+                    title = xml.readElementText();
+                }
+            }
+            EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString() << " line " << xml.lineNumber();
+            EXPECT_FALSE(title.trimmed().isEmpty());
+            // Every link leads to an installed page; the page in each other language is one of them.
+            QStringList targets;
+            for (const QRegularExpressionMatch& m : reference.globalMatch(text)) {
+                const QString target = m.captured(1);
+                EXPECT_FALSE(target.contains(':')) << target.toStdString();
+                EXPECT_TRUE(QFileInfo(program + folder + "/" + target).isFile()) << target.toStdString();
+                targets << QDir::cleanPath(folder + "/" + target);
+            }
+            for (const QString& other : folders) {
+                if (other != folder) {
+                    EXPECT_TRUE(targets.contains(other + "/" + page)) << other.toStdString();
+                }
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace vx
+
+#include "EditionContentTest.moc"
