@@ -14,6 +14,7 @@
 #include "platform/ScriptedPrompter.h"
 #include "support/TestEnv.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QDirIterator>
@@ -21,6 +22,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QLabel>
+#include <QPixmap>
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QUrl>
@@ -120,6 +122,57 @@ TEST_F(EditionContentTest, EveryHelpPageTheWindowsOpenIsInstalledInEveryLanguage
                 for (const QString& page : pages) {
                     EXPECT_TRUE(QFileInfo(page).isFile()) << page.toStdString();
                 }
+            }
+        }
+    }
+}
+
+TEST_F(EditionContentTest, EveryEditionShowsItsInstalledPictures)
+{
+    for (const QString& language : kLanguages) {
+        for (const bool archive : { false, true }) {
+            for (const bool partner : { false, true }) {
+                SCOPED_TRACE(language.toStdString() + (archive ? " photo archive" : " slide show")
+                    + (partner ? " partner" : ""));
+                TMainForm& form = make(language, archive, partner);
+                // The start page and step 4 show the program picture, not the stand-in text.
+                for (QLabel* label : { form.ProgrammBildImage, form.ProgrammBild2Image }) {
+                    EXPECT_FALSE(label->pixmap().isNull()) << label->objectName().toStdString();
+                    EXPECT_TRUE(label->text().isEmpty());
+                }
+                // The dialogs' side picture and the image editor's header.
+                for (const QString& picture : { form.FResourcesFolder + form.FWizardPicture,
+                         form.FResourcesFolder + form.FHeaderPicture }) {
+                    EXPECT_FALSE(QImageReader(picture).read().isNull()) << picture.toStdString();
+                }
+                EXPECT_FALSE(QPixmap(form.BurnWizard->FSidePicture).isNull());
+
+                TLanguageForm splash(archive, m_program);
+                splash.FSplashMode = true;
+                splash.show();
+                int shown = 0;
+                for (QLabel* label : { splash.SplashPic, splash.SplashPicEN, splash.FotoImg }) {
+                    if (label->isVisible()) {
+                        ++shown;
+                        EXPECT_FALSE(label->pixmap().isNull()) << label->objectName().toStdString();
+                        EXPECT_TRUE(label->text().isEmpty());
+                    }
+                }
+                EXPECT_EQ(shown, 1);
+                const QString shots = qEnvironmentVariable("VILMORIX_SCREENSHOT_DIR");
+                if (!shots.isEmpty() && !partner) {
+                    const QString name = language + (archive ? "-archive" : "-show");
+                    splash.resize(440, 150);
+                    QCoreApplication::processEvents();
+                    splash.grab().save(shots + "/splash-" + name + ".png");
+                    form.BurnWizard->show();
+                    QCoreApplication::processEvents();
+                    form.BurnWizard->grab().save(shots + "/burnwizard-" + name + ".png");
+                    form.BurnWizard->hide();
+                    form.resize(1280, 860);
+                    form.grab().save(shots + "/start-" + name + ".png");
+                }
+                splash.hide();
             }
         }
     }
