@@ -8,18 +8,25 @@
 #include "common/Language.h"
 #include "composer/AnweisungForm.h"
 #include "composer/BurnWizard.h"
+#include "composer/FormatHelpForm.h"
 #include "composer/LanguageForm.h"
 #include "composer/MainForm.h"
 #include "composer/StartupSequence.h"
+#include "composer/UVideoSelect.h"
 #include "platform/ScriptedPrompter.h"
 #include "support/TestEnv.h"
 
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QImageReader>
 #include <QLabel>
 #include <QPixmap>
@@ -173,6 +180,54 @@ TEST_F(EditionContentTest, EveryEditionShowsItsInstalledPictures)
                     form.grab().save(shots + "/start-" + name + ".png");
                 }
                 splash.hide();
+            }
+        }
+    }
+}
+
+// Every caption, hint, list entry and window title of the main window and the
+// windows it made, as the user reads them.
+QStringList visibleTexts()
+{
+    QStringList texts;
+    for (QWidget* widget : QApplication::allWidgets()) {
+        texts << widget->windowTitle() << widget->toolTip();
+        if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+            texts << button->text();
+        } else if (auto* label = qobject_cast<QLabel*>(widget)) {
+            texts << label->text();
+        } else if (auto* box = qobject_cast<QGroupBox*>(widget)) {
+            texts << box->title();
+        } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+            for (int i = 0; i < combo->count(); ++i) {
+                texts << combo->itemText(i);
+            }
+        }
+        for (QAction* action : widget->actions()) {
+            texts << action->text() << action->toolTip();
+        }
+    }
+    texts.removeAll(QString());
+    return texts;
+}
+
+TEST_F(EditionContentTest, CaptionsHaveNoTyposOrDoubledBlanks)
+{
+    static const QRegularExpression doubledBlank(QStringLiteral("\\S  +\\S"));
+    const QStringList misspellings { "Ballon", "cappable", "Doubleclick", "some Handys", "like handy", "zB ",
+        "Eigenen Bilder", "Die Video", "Sehr Hoch", "Anzeige Zeit", "correct online", "videofile", "pour für",
+        "CRROM", "Segridad", "deVv" };
+    for (const QString& language : kLanguages) {
+        for (const bool archive : { false, true }) {
+            SCOPED_TRACE(language.toStdString() + (archive ? " photo archive" : " slide show"));
+            TMainForm& form = make(language, archive, false);
+            form.UVideoSelect->FormShow();
+            form.FFormathelp->FormShow();
+            for (const QString& text : visibleTexts()) {
+                EXPECT_FALSE(doubledBlank.match(text).hasMatch()) << text.toStdString();
+                for (const QString& wrong : misspellings) {
+                    EXPECT_FALSE(text.contains(wrong)) << text.toStdString();
+                }
             }
         }
     }
