@@ -138,7 +138,7 @@ den Ordner VIDEO_TS an.</li>
 </ul>
 <h2>CD-ROM mit Player</h2>
 <p>Die Auswahl „Vorführung für eine CD-ROM“ stellt einen Ordner zusammen. Brennen Sie seinen gesamten Inhalt als
-<b>Daten-CD</b>; die CD startet den Player auf dem Computer.</p>
+<b>Daten-CD</b>; auf der CD liegt der Player, der die Vorführungen am Computer abspielt.</p>
 <p class="note">Tipp: Brennen Sie mit niedriger Geschwindigkeit; ältere DVD-Player lesen solche Scheiben zuverlässiger.</p>
 """,
     "fhelp.html": """
@@ -216,7 +216,7 @@ tracks from an audio CD.</li>
 and <b>Show file names</b> control the playback.</li>
 <li>Background and caption colour, font, font size and the caption distance from the bottom edge
 (<b>TV settings</b>) apply to the player, the videos and the screen saver.</li>
-<li><b>Burn mode</b> and <b>When finished</b> (hibernate or switch off once a video is ready) concern the video output.</li>
+<li><b>Burn method</b> and <b>When finished</b> (hibernate or switch off once a video is ready) concern the video output.</li>
 </ul>
 
 <h2>4. Create</h2>
@@ -252,7 +252,7 @@ free. While the video is made, a window shows the progress; afterwards <b>How to
 <ul>
 <li>When <b>Burn the VCD/SVCD after creation</b> is ticked on the format page, the burning program starts by itself
 as soon as the video is ready. Insert a blank CD.</li>
-<li>The <b>burn mode</b> (step 3) is normally <i>Disc at once</i>; choose <i>Track at once</i> only when your burner
+<li>The <b>burn method</b> (step 3) is normally <i>Disc at once</i>; choose <i>Track at once</i> only when your burner
 cannot do that.</li>
 <li>With a burning program of your own, start a “Video CD” (or “Super Video CD”) project and add the MPEG file.
 Do not burn the file as a data CD: a DVD player would not play it.</li>
@@ -264,8 +264,8 @@ folder for it.</li>
 <li>Burn DivX videos as a data CD or data DVD when your DVD player can play DivX.</li>
 </ul>
 <h2>CD-ROM with player</h2>
-<p>The choice “Show for a CD-ROM” puts a folder together. Burn its whole content as a <b>data CD</b>; the CD starts
-the player on the computer.</p>
+<p>The choice “Show for a CD-ROM” puts a folder together. Burn its whole content as a <b>data CD</b>; the CD holds
+the player that plays the shows on a computer.</p>
 <p class="note">Tip: burn at a low speed; older DVD players read such discs more reliably.</p>
 """,
     "fhelp.html": """
@@ -388,7 +388,7 @@ MPEG. Non masterizzatelo come CD dati: un lettore DVD non lo riprodurrebbe.</li>
 </ul>
 <h2>CD-ROM con lettore</h2>
 <p>La scelta “Presentazione per un CD-ROM” prepara una cartella. Masterizzate tutto il suo contenuto come
-<b>CD dati</b>; il CD avvia il lettore sul computer.</p>
+<b>CD dati</b>; il CD contiene il lettore che riproduce le presentazioni sul computer.</p>
 <p class="note">Consiglio: masterizzate a bassa velocità; i lettori DVD più vecchi leggono meglio questi dischi.</p>
 """,
     "fhelp.html": """
@@ -513,7 +513,7 @@ No lo grabe como CD de datos: un reproductor de DVD no lo reproduciría.</li>
 </ul>
 <h2>CD-ROM con reproductor</h2>
 <p>La opción “Presentación para un CD-ROM” prepara una carpeta. Grabe todo su contenido como <b>CD de datos</b>;
-el CD inicia el reproductor en el ordenador.</p>
+el CD contiene el reproductor que muestra las presentaciones en el ordenador.</p>
 <p class="note">Consejo: grabe a baja velocidad; los reproductores de DVD antiguos leen mejor esos discos.</p>
 """,
     "fhelp.html": """
@@ -636,7 +636,7 @@ MPEG. Ne le gravez pas comme CD de données : un lecteur DVD ne le lirait pas.</
 </ul>
 <h2>CD-ROM avec lecteur</h2>
 <p>Le choix « Diaporama pour un CD-ROM » prépare un dossier. Gravez tout son contenu comme <b>CD de données</b> ;
-le CD lance le lecteur sur l’ordinateur.</p>
+le CD contient le lecteur qui joue les diaporamas sur l’ordinateur.</p>
 <p class="note">Conseil : gravez à faible vitesse ; les anciens lecteurs DVD lisent mieux ces disques.</p>
 """,
     "fhelp.html": """
