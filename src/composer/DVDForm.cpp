@@ -78,7 +78,7 @@ QString shutdownCaption()
 
 // Headlines of a finished video, in the show mode and in the photo-archive mode.
 const LanguageLiterals kShowHeadline = {
-    .german = QStringLiteral("Die Video Vilmora wurde fertig gestellt"),
+    .german = QStringLiteral("Das Video Vilmora wurde fertig gestellt"),
     .english = QStringLiteral("Video Brindelux complete"),
     .italian = QStringLiteral("Brindelux video completo"),
     .spanish = QStringLiteral("Video Brindelux completa"),

@@ -86,7 +86,7 @@ const L kQuality[5] = {
         .italian = "Più alto",
         .spanish = "Más alto",
         .french = "Plus haut" },
-    { .german = "Sehr Hoch",
+    { .german = "Sehr hoch",
         .english = "Very High",
         .italian = "Più alto di tutti",
         .spanish = "Muy alta",
@@ -113,7 +113,7 @@ const L kNoCompressionNote { .german
     = QStringLiteral(
         "Anmerkung: Ohne Kompression wird das Audio nicht hinzugefügt und die Videodatei wird sehr groß!"),
     .english
-    = QStringLiteral("Note: Without Compression, Audio will not be added and videofile will grow extremely!"),
+    = QStringLiteral("Note: Without Compression, Audio will not be added and the video file will grow extremely large!"),
     .italian
     = QStringLiteral("Nota: senza compressione, audio non verranno aggiunti e videofile crescerà molto!"),
     .spanish
@@ -163,7 +163,7 @@ const L kPopupXvid { .german = QStringLiteral("Xvid (Nicht jeder DivX Player kan
 const QString kPopupFfdshowGerman
     = QStringLiteral("Ffdshow (Nur für erfahrene Nutzer, kann nicht auf DVD Playern abgespielt werden)");
 const QString kPopupX264German
-    = QStringLiteral("x264        (Nur für erfahrene Nutzer, kann nicht auf DVD Playern abgespielt werden)");
+    = QStringLiteral("x264 (Nur für erfahrene Nutzer, kann nicht auf DVD Playern abgespielt werden)");
 
 QString pick(const L& literals)
 {

@@ -95,7 +95,7 @@ TFEffectSelect::TFEffectSelect(EffectSelectHost* host, QWidget* parent)
     TransitionView1X->setStyle(159);
     TransitionView1X->setOnComplete([this](TTransitionView&) { TransitionView1XComplete(); });
 
-    TimeLabel = boldLabel(QStringLiteral("TimeLabel"), QStringLiteral("Anzeige Zeit"), page);
+    TimeLabel = boldLabel(QStringLiteral("TimeLabel"), QStringLiteral("Anzeigezeit"), page);
     TimeLabel->setGeometry(9, 364, 240, 20);
     TimeEdit = new QSpinBox(page);
     TimeEdit->setObjectName(QStringLiteral("TimeEdit"));
@@ -281,7 +281,7 @@ void TFEffectSelect::SetTexts()
             .spanish = QStringLiteral("Efecto"),
             .french = QStringLiteral("Effect") });
     set(TimeLabel,
-        { .german = QStringLiteral("Anzeige Zeit"),
+        { .german = QStringLiteral("Anzeigezeit"),
             .english = QStringLiteral("Display Time"),
             .italian = QStringLiteral("Display Tempo"),
             .spanish = QStringLiteral("Mostrar hora"),

@@ -23,9 +23,9 @@ Texts germanTexts(bool archive)
         "direkt auf PC", "PC-" + w, "keiner", //
         "CD für PC", w + " für eine CDROM", "Daten CD", //
         "USB für PC", w + " für eine CDROM", w + " auf Stick kopieren", //
-        "USB für TV", w + " für eine DVD   DivX", w + " auf Stick kopieren", //
-        "DVD Player kann DivX", w + " für eine DVD   DivX", "Daten CD oder Daten DVD", //
-        "DVD Player kann XviD", w + " für eine DVD   XviD", "Daten CD oder Daten DVD", //
+        "USB für TV", w + " für eine DVD (DivX)", w + " auf Stick kopieren", //
+        "DVD Player kann DivX", w + " für eine DVD (DivX)", "Daten CD oder Daten DVD", //
+        "DVD Player kann XviD", w + " für eine DVD (XviD)", "Daten CD oder Daten DVD", //
         "DVD Player kann VCD", w + " für eine DVD", "VCD (CD Rohling)", //
         "DVD Player kann SVCD", w + " für eine DVD", "SVCD (CD Rohling)", //
         "DVD kompatibel", w + " für eine DVD (DivX)", "Video DVD (Nero Vision)" };
@@ -37,7 +37,7 @@ Texts englishTexts(const QString& w)
         "directly to PC", "PC", "none", //
         "CD for PC", w + " for a CDROM", "Data CD", //
         "USB for PC", w + " for CDROM", "Copy " + w + " to USB Stick", //
-        "USB for TV", w + " für DVD (DivX)", "Copy " + w + " to USB Stick", //
+        "USB for TV", w + " for DVD (DivX)", "Copy " + w + " to USB Stick", //
         "DVD supports DivX Playback", w + " for DVD", "Data CD or Data DVD", //
         "DVD supports XviD Playback", w + " for DVD", "Data CD or Data DVD", //
         "DVD supports VCD Playback", w + " for DVD", "VCD (CD Disk)", //
@@ -47,13 +47,13 @@ Texts englishTexts(const QString& w)
 
 Texts spanishTexts()
 {
-    return { "aparato  reproductor de sonidos", "Crear pase de diapositivas para", "Proceso de copiado",
-        "directamente a la PC", "PC", "ninguno", "CD para PC", "diapositivas  para un CD-ROM", "CD de datos",
-        "USB para PC", "diapositivas para un CD-ROM", "diapositivas  Copia a USB Stick", "USB para TV",
-        "diapositivas para DVD (DivX)", "diapositivas  Copia a USB Stick", "DVD compatible con DivX",
-        "diapositivas  para DVD", "Datos de CD o DVD de datos", "DVD compatible con XviD",
-        "diapositivas  para DVD", "Datos de CD o DVD de datos", "DVD compatible con VCD",
-        "diapositivas  para DVD – CD", "VCD (CD Disco)", "DVD compatible con SVCD",
+    return { "aparato reproductor de sonidos", "Crear pase de diapositivas para", "Proceso de copiado",
+        "directamente a la PC", "PC", "ninguno", "CD para PC", "diapositivas para un CD-ROM", "CD de datos",
+        "USB para PC", "diapositivas para un CD-ROM", "diapositivas Copia a USB Stick", "USB para TV",
+        "diapositivas para DVD (DivX)", "diapositivas Copia a USB Stick", "DVD compatible con DivX",
+        "diapositivas para DVD", "Datos de CD o DVD de datos", "DVD compatible con XviD",
+        "diapositivas para DVD", "Datos de CD o DVD de datos", "DVD compatible con VCD",
+        "diapositivas para DVD – CD", "VCD (CD Disco)", "DVD compatible con SVCD",
         "diapositivas para DVD – CD", "SVCD (CD Disco)", "DVD compatible con DVD",
         "diapositivas para DVD (DivX)", "Video DVD (Nero Vision)" };
 }
@@ -66,16 +66,16 @@ Texts italianTexts(const QString& w)
         w + " per DVD (DivX)", w + " Copia USB Stick", "DVD supporta DivX", w + " per DVD",
         "I dati CD o DVD dati", "DVD supporta XviD", w + " per DVD", "I dati CD o DVD dati",
         "DVD supporta VCD", w + " per DVD - CD", "VCD (CD Disco)", "DVD supporta SVCD", w + " per DVD - CD",
-        "SVCD (CD Disco)", "DVD supporta DVD", w + " per DVD  (DivX)", "Video DVD (Nero Vision)" };
+        "SVCD (CD Disco)", "DVD supporta DVD", w + " per DVD (DivX)", "Video DVD (Nero Vision)" };
 }
 
 Texts frenchTexts()
 {
     return { "Lecteur", "Diaporama pour", "Graver", "directement au PC", "PC", "inutilement", "CD pour PC",
-        "Diaporama pour un CD-ROM", "CD de données", "Clé  USB pour PC", "Diaporama pour CRROM",
-        "Copier sur Clé USB", "Clé USB for TV", "Diaporama pour für DVD (DivX)", "Copier sur Clé USB",
-        "DVD supporte les DivX", "Diaporama pour für DVD (DivX)", "CD de données ou DVD de données",
-        "DVD supporte XviD", "Diaporama pour für DVD (XviD)", "CD de données ou DVD de données",
+        "Diaporama pour un CD-ROM", "CD de données", "Clé USB pour PC", "Diaporama pour CD-ROM",
+        "Copier sur Clé USB", "Clé USB pour TV", "Diaporama pour DVD (DivX)", "Copier sur Clé USB",
+        "DVD supporte les DivX", "Diaporama pour DVD (DivX)", "CD de données ou DVD de données",
+        "DVD supporte XviD", "Diaporama pour DVD (XviD)", "CD de données ou DVD de données",
         "DVD supporte VCD", "Diaporama pour DVD - CD-VCD", "VCD (CD Disque)", "DVD supporte SVCD",
         "Diaporama pour DVD - CD-SVCD", "SVCD (CD Disque)", "DVD supporte DVD", "Diaporama pour DVD (DivX)",
         "Video DVD (Nero Vision)" };

@@ -519,7 +519,7 @@ void THTMLForm::BitBtn1Click()
         return;
     }
     const QString info = IsGerman() ? QStringLiteral("Info: Brindelux arbeitet nur online korrekt!")
-                                    : QStringLiteral("Info: Brindelux works only correct online!");
+                                    : QStringLiteral("Info: Brindelux works correctly only online!");
     Preview->Execute(result.address, windowTitle(), info);
 }
 

@@ -794,9 +794,9 @@ void TMainForm::applyFixedCaptions()
     BtnZwischentitel->setToolTip(textPage);
     ProgrammKomplettsicherung1->setText(FKestrovianMode
             ? lit("Kestrovian Komplettsicherung", "Backup / restore pellucidors", "Backup / Restore",
-                "Copia de Segridad / Restaurar", "Sauvegarde / Restauration")
+                "Copia de Seguridad / Restaurar", "Sauvegarde / Restauration")
             : lit("Vilmora Komplettsicherung", "Backup / restore Brindeluxs", "Backup / Restore",
-                "Copia de Segridad / Restaurar", "Sauvegarde / Restauration"));
+                "Copia de Seguridad / Restaurar", "Sauvegarde / Restauration"));
     duplicatepicture1->setText(german ? QStringLiteral("gewählte Bilder duplizieren")
                                       : QStringLiteral("Duplicate selected pictures"));
     Effekteanzeigen1->setText(
@@ -814,12 +814,12 @@ void TMainForm::applyFixedCaptions()
                 "Arrancar Reproductor pellucidor", "Lancer Lecteur pellucidor")
             : lit("Vilmora Player starten", "Start Brindelux Player", "Avvia Brindelux Player",
                 "Arrancar Reproductor Brindelux", "Lancer Lecteur Brindelux"));
-    ChkBallonHints->setText(lit("Hilfe Hinweis anzeigen", "Show Ballon Hints", "Visualizza Istruzioni",
+    ChkBallonHints->setText(lit("Hilfe-Hinweise anzeigen", "Show Balloon Hints", "Visualizza Istruzioni",
         "Mostrar Instrucciones", "Voir instructions Aide"));
     const QString previous = lit(
-        "Vorheriger Schritt", "Previous Step", "Indietro  Procedere", "Paso anterior", "Étape précédente");
+        "Vorheriger Schritt", "Previous Step", "Indietro Procedere", "Paso anterior", "Étape précédente");
     const QString next
-        = lit("Nächster Schritt", "Next Step", "Prossimo Procedere", "Paso siguiente", "Étape suivant");
+        = lit("Nächster Schritt", "Next Step", "Prossimo Procedere", "Paso siguiente", "Étape suivante");
     AdvGlowButton2->setText(next);
     AdvGlowButton1->setText(AdvGlowButton2->text());
     AdvGlowButton3->setText(AdvGlowButton2->text());
@@ -1472,7 +1472,7 @@ void TMainForm::Hilfedatei1XClick()
 void TMainForm::PZRHelp1Click()
 {
     openDocumentOrSay(FProgramFolder
-        + (IsGerman() ? QStringLiteral("help_gr/fhelp.html") : QStringLiteral("help_en/fhelp.html")));
+        + (IsGerman() ? QStringLiteral("help_GR/fhelp.html") : QStringLiteral("help_EN/fhelp.html")));
 }
 
 void TMainForm::Info1XClick()

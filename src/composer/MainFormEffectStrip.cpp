@@ -203,7 +203,7 @@ void TMainForm::setupEffectStrip()
         QLabel* label = StripLabels[i];
         label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         label->setWordWrap(true);
-        label->setToolTip(QStringLiteral("Doubleclick to choose effect"));
+        label->setToolTip(QStringLiteral("Double-click to choose the effect"));
         label->setFont(labelFont);
         label->resize(kStripViewWidth + 2 * kLabelOverhang, labelHeight);
         label->installEventFilter(mouse);
@@ -695,7 +695,7 @@ QStringList TMainForm::BalloonHintTexts(int kind, const QString& language, bool 
                         + QStringLiteral(" mit gedrückter Maustaste vom Quellfenster ins Zielfenster."),
                     .english
                     = QStringLiteral("Move selected Pictures with pressed Mouse Button from Source to "
-                                     "Target Window or use Doubleclick."),
+                                     "Target Window or use double-click."),
                     .italian
                     = QStringLiteral("Sposta le foto con un selezionato con il tasto premuto da sorgenti "
                                      "a fine finestra o utilizzare Doubleclick."),
@@ -718,7 +718,7 @@ QStringList TMainForm::BalloonHintTexts(int kind, const QString& language, bool 
                         + cr
                         + QStringLiteral(
                             "oder ziehen Sie den Übergang mit gedrückter linker Maustaste auf das Bild."),
-                    .english = QStringLiteral("Doubleclick the Effect you want to use") + cr
+                    .english = QStringLiteral("Double-click the Effect you want to use") + cr
                         + QStringLiteral(
                             "or move Effect to selected Picture with pressed left Mouse Button."),
                     .italian = QStringLiteral("Doubleclick effetti che si desidera utilizzare") + cr
@@ -740,7 +740,7 @@ QStringList TMainForm::BalloonHintTexts(int kind, const QString& language, bool 
                          .spanish = QStringLiteral("Ayuda - Imágenes"),
                          .french = QStringLiteral("Aide - Images") }),
             pickByLanguage(language,
-                { .german = QStringLiteral("Öffnen Sie zuerst hier Ihre Eigenen Bilder"),
+                { .german = QStringLiteral("Öffnen Sie zuerst hier Ihre eigenen Bilder"),
                     .english = QStringLiteral("At first you have to open your own pictures here"),
                     .italian = QStringLiteral("In un primo momento si deve aprire una tua foto qui"),
                     .spanish = QStringLiteral("Al principio tiene que abrir sus propias imágenes aquí"),

@@ -41,7 +41,7 @@ const LanguageLiterals kPortableArchive { .german
 const LanguageLiterals kOpenFolder { .german = QStringLiteral("Ordner mit bereits erstellten Videos öffnen"),
     .english = QStringLiteral("Open Directory including pre-created Video Files"),
     .italian = QStringLiteral("Apri Directory compresi i file Video creati in precedenza"),
-    .spanish = QStringLiteral("Abrir Directory incluyendo archivos deVvídeo creados previamente"),
+    .spanish = QStringLiteral("Abrir Directory incluyendo archivos de vídeo creados previamente"),
     .french = QStringLiteral("Ouvrir le dossier, y compris déjà publié des fichiers Vidéo") };
 
 } // namespace

@@ -51,7 +51,7 @@ const QStringList kPortableEntries { QStringLiteral("MP3 Player, einige Handys (
     QStringLiteral("IPod (Mpeg4 Format) 320 x 240"), QStringLiteral("IPhone (Mpeg4 Format) 320 x 240"),
     QStringLiteral("IPhone4 (Mpeg4 Format) 960 x 640"), QStringLiteral("IPad (Mpeg4 Format) 640 x 480"),
     QStringLiteral("3GP - Nokia Handys, MP3/Media Player"),
-    QStringLiteral("PSP - Playstation Portable 480 x 272"), QStringLiteral("DivX4 -  Divx Player") };
+    QStringLiteral("PSP - Playstation Portable 480 x 272"), QStringLiteral("DivX4 - DivX Player") };
 
 const L kCaption { .german = QStringLiteral("Video Vilmora erstellen für"),
     .english = QStringLiteral("Create Video Brindelux for"),
@@ -87,15 +87,15 @@ const L kResolutionLabel { .german = QStringLiteral("Auflösung:"),
 const L kDvdEntries[2] = {
     { .german = QStringLiteral("DIVX4 - für DivX4 fähigen DVD Player oder für DVD Video mit Nero Vision"),
         .english
-        = QStringLiteral("DIVX4 - for a DivX4 cappable DVD Player or to create DVD Video with Nero Vision"),
+        = QStringLiteral("DIVX4 - for a DivX4 capable DVD Player or to create DVD Video with Nero Vision"),
         .italian
         = QStringLiteral("DivX4 - per un DivX4 DVD Player o in grado di creare DVD Video con Nero Vision"),
         .spanish = QStringLiteral(
             "DIVX4 - para un DivX4 capaz reproductor de DVD o para crear DVD de vídeo con Nero Vision"),
         .french = QStringLiteral(
             "DivX4 - pour une DivX4 compatible DVD Player ou de création de DVD vidéo avec Nero Vision") },
-    { .german = QStringLiteral("MPEG2 Video -  für einen DVD Player"),
-        .english = QStringLiteral("MPEG2 Video -  for a DVD Player"),
+    { .german = QStringLiteral("MPEG2 Video - für einen DVD Player"),
+        .english = QStringLiteral("MPEG2 Video - for a DVD Player"),
         .italian = QStringLiteral("MPEG2 Video - per un lettore DVD"),
         .spanish = QStringLiteral("MPEG2 Video - un reproductor de DVD"),
         .french = QStringLiteral("MPEG2 Video - pour un lecteur DVD") },
@@ -112,26 +112,27 @@ const L kCdEntries[3] = {
         .spanish = QStringLiteral("SVCD - Super Video CD, un reproductor de DVD"),
         .french = QStringLiteral("SVCD - Super Video CD pour un lecteur de DVD") },
     { .german = QStringLiteral("DIVX4 - DivX Video für einen DivX fähigen DVD Player"),
-        .english = QStringLiteral("DIVX4 - DivX Video for a DivX cappable DVD Player"),
-        .italian = QStringLiteral("DIVX4 - DivX Video for a DivX cappable DVD Player"),
+        .english = QStringLiteral("DIVX4 - DivX Video for a DivX capable DVD Player"),
+        .italian = QStringLiteral("DIVX4 - DivX Video for a DivX capable DVD Player"),
         .spanish = QStringLiteral("DIVX4 - Vídeo DivX para una capacidad de DivX DVD Player"),
         .french = QStringLiteral("DivX4 - DivX vidéo pour un DivX Player compatible DVD") },
 };
 const L kPortableEntry0 { .german = kPortableEntries[0],
-    .english = QStringLiteral("MP3 Player, some Handys (Mpeg4 Format)"),
-    .italian = QStringLiteral("MP3 Player, some Handys (Mpeg4 Format)"),
-    .spanish = QStringLiteral("MP3 Player, some Handys (Mpeg4 Format)"),
-    .french = QStringLiteral("MP3 Player, some Handys (Mpeg4 Format)") };
+    .english = QStringLiteral("MP3 Player, some mobile phones (MPEG-4 format)"),
+    .italian = QStringLiteral("MP3 Player, some mobile phones (MPEG-4 format)"),
+    .spanish = QStringLiteral("MP3 Player, some mobile phones (MPEG-4 format)"),
+    .french = QStringLiteral("MP3 Player, some mobile phones (MPEG-4 format)") };
 
 // The hints of the pictures: Internet, portable, PC, DVD, CD.
 const L kHints[5] = {
-    { .german = QStringLiteral("für das Internet zB Videoportale oder Webseite"),
-        .english = QStringLiteral("for the Internet like Youtube or for your website"),
+    { .german = QStringLiteral("für das Internet, z. B. Videoportale oder Webseite"),
+        .english = QStringLiteral("for the Internet, like YouTube, or for your website"),
         .italian = QStringLiteral("per Internet come YouTube o per il tuo sito web"),
         .spanish = QStringLiteral("por la Internet como YouTube o de su sitio web"),
         .french = QStringLiteral("pour l Internet comme Youtube ou pour votre site web") },
     { .german = QStringLiteral("für ein mobiles Gerät wie Handy, MP3/MediaPlayer, IPad, IPhone"),
-        .english = QStringLiteral("for a mobile device like handy, mp3/mediaplayer, ipad, iphone, psp"),
+        .english
+        = QStringLiteral("for a mobile device like a mobile phone, MP3/media player, iPad, iPhone, PSP"),
         .italian = QStringLiteral(
             "per un dispositivo mobile come a portata di mano, mp3/mediaplayer, ipad, iPhone, PSP"),
         .spanish = QStringLiteral("para un dispositivo móvil, como útil, mp3/mediaplayer, IPAD, iPhone, PSP"),
@@ -159,6 +160,12 @@ QString pick(const L& literals)
 {
     const QString text = pickByLanguage(CurrentLanguage(), literals);
     return text.isEmpty() ? literals.german : text;
+}
+
+// The window title names the target the video is made for ("... for DVD").
+QString deviceTitle(bool archive, const QString& target)
+{
+    return pick(archive ? kCaptionArchive : kCaption) + QLatin1Char(' ') + target;
 }
 
 void setEntries(QComboBox* list, const QStringList& entries)
@@ -398,7 +405,7 @@ void TUVideoSelect::setTexts()
 void TUVideoSelect::applyLanguage()
 {
     const bool archive = MakeWizzard && MakeWizzard->FKestrovianMode;
-    setWindowTitle(pick(archive ? kCaptionArchive : kCaption));
+    setWindowTitle(deviceTitle(archive, ChosenTarget));
     AdvGlowButton1->setText(pick(kExpert));
     MP3Plrb->setText(pick(kPortableDevice));
     PCrb->setText(pick(kComputer));
@@ -572,6 +579,7 @@ void TUVideoSelect::ChoiceToTarget()
         ->setChecked(true);
     DVDWizardForm->audioBitrateKbps = audioBitrateKbps();
     ChosenTarget = name;
+    setWindowTitle(deviceTitle(MakeWizzard && MakeWizzard->FKestrovianMode, ChosenTarget));
     DVDWizardForm->DrivenByDevicePage = true;
     DVDWizardForm->SelectTarget(name);
     DVDWizardForm->DrivenByDevicePage = false;

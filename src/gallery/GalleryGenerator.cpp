@@ -37,14 +37,25 @@ void setError(QString* error, const QString& text)
 
 // A text from the show that goes into a page unconverted (the page title and
 // the description attribute): only the characters that would end the
-// attribute or start a tag are replaced, so ordinary titles stay as typed.
+// attribute, start a tag or start an entity are replaced, so ordinary titles
+// stay as typed and "R&D &copy team" shows exactly so.
 QString rawPageText(const QString& text)
 {
     QString out = text;
+    out.replace(QLatin1Char('&'), QLatin1String("&amp;"));
     out.replace(QLatin1Char('<'), QLatin1String("&lt;"));
     out.replace(QLatin1Char('>'), QLatin1String("&gt;"));
     out.replace(QLatin1Char('"'), QLatin1String("&quot;"));
     return out;
+}
+
+// A text of the show written into a page body: every special character as its
+// entity, the ampersand first so that a typed "&copy" stays as typed.
+QString pageText(const QString& text)
+{
+    QString out = text;
+    out.replace(QLatin1Char('&'), QLatin1String("&amp;"));
+    return TextToHtmlEntities(out);
 }
 
 // A text inside a double-quoted script string: a backslash would escape the
@@ -174,7 +185,7 @@ void CopySlideScriptAssets(const QString& programFolder, const QString& workFold
 {
     const QString source = withTrailingSlash(programFolder) + QStringLiteral("slidescript/");
     const QString target = withTrailingSlash(workFolder);
-    for (const char* name : { "fadebrindelux.js", "jquery.min.js", "restore.png", "x.png" }) {
+    for (const char* name : { "fadebrindelux.js", "restore.png", "x.png" }) {
         const QString from = source + QLatin1String(name);
         const QString to = target + QLatin1String(name);
         if (!QFileInfo::exists(from)) {
@@ -330,7 +341,7 @@ bool GalleryGenerator::WriteGalleryHeader(QString* error)
             .french = QStringLiteral("Cliquez pour agrandir l image.<br />") });
     lines << QStringLiteral("</head>") << QStringLiteral("<body>")
           << QStringLiteral("<center><div class=\"header\">")
-          << TextToHtmlEntities(m_job.title) + QStringLiteral("</div>")
+          << pageText(m_job.title) + QStringLiteral("</div>")
           << QStringLiteral("<br /><a href=\"brindelux.html\"><img src=\"brindelux.gif\" border=\"0\" alt=\"")
             + (german() ? QStringLiteral("Brindelux starten") : QStringLiteral("start brindelux"))
             + QStringLiteral("\" /></a> <br /><br />")
@@ -371,8 +382,9 @@ bool GalleryGenerator::WriteFadeShowHeader(QString* error)
 {
     const QString address = german() ? m_job.credit.germanAddress : m_job.credit.englishAddress;
     QStringList lines = headLines(QStringLiteral("brindelux"), QString());
-    lines << QStringLiteral("<script type=\"text/javascript\" src=\"jquery.min.js\"></script>")
-          << QStringLiteral("<script type=\"text/javascript\" src=\"fadebrindelux.js\">")
+    // The fading script needs no library; the page loads only files the
+    // gallery brings along.
+    lines << QStringLiteral("<script type=\"text/javascript\" src=\"fadebrindelux.js\">")
           << QStringLiteral("/***********************************************")
           << QStringLiteral("* fadeBrindelux slide show script - version 2.0")
           << QStringLiteral("* Provided with ") + m_job.productName
@@ -381,7 +393,7 @@ bool GalleryGenerator::WriteFadeShowHeader(QString* error)
           << QStringLiteral("<script type=\"text/javascript\">") << FadeShowConfiguration()
           << QStringLiteral("</head>") << QStringLiteral("<body>")
           << QStringLiteral("<center><div class=\"header\">")
-          << TextToHtmlEntities(m_job.title) + QStringLiteral("</div>");
+          << pageText(m_job.title) + QStringLiteral("</div>");
     return writeTemplate(QStringLiteral("brindelux.ht1"), lines, error);
 }
 
@@ -393,7 +405,7 @@ bool GalleryGenerator::WriteFadeShowFooter(QString* error)
 
 QString GalleryGenerator::entryText(const Entry& entry) const
 {
-    return m_job.settings.TextVisible ? TextToHtmlEntities(entry.caption) : QString();
+    return m_job.settings.TextVisible ? pageText(entry.caption) : QString();
 }
 
 QStringList GalleryGenerator::FadeShowConfiguration() const
@@ -486,7 +498,7 @@ bool GalleryGenerator::MakeGalleryPages(QString* error, const GalleryCallbacks& 
             const QString previous = m_converted[(i + n - 1) % n].safeName + QStringLiteral(".html");
             TMake single(templateBase(QStringLiteral("einzel")), m_job.workFolder + page);
             single.Add(QStringLiteral("<center><div class=\"header\">"));
-            single.Add(TextToHtmlEntities(m_job.title));
+            single.Add(pageText(m_job.title));
             single.Add(QStringLiteral("</div><br />"));
             single.Add(QStringLiteral("<a href=\"") + previous
                 + QStringLiteral("\"><img src=\"previous.gif\" border=\"0\" alt=\"")

@@ -216,7 +216,7 @@ private:
     int m_maxHeight = 0;
 };
 
-// Copies fadebrindelux.js, jquery.min.js, restore.png and x.png from
+// Copies fadebrindelux.js, restore.png and x.png from
 // programFolder + "slidescript/" into workFolder (missing ones are skipped),
 // then replaces "$BKGCOLOR$" (any case) in the copied script by the
 // background colour as "#RRGGBB".

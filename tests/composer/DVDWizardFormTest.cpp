@@ -364,7 +364,7 @@ TEST_F(DVDWizardFormTest, UncompressedAviAsksFirst)
         form->WeiterBitBtnClick();
         ASSERT_EQ(prompter.shown().size(), 1u);
         EXPECT_EQ(prompter.shown()[0].text,
-            "Note: Without Compression, Audio will not be added and videofile will grow extremely!");
+            "Note: Without Compression, Audio will not be added and the video file will grow extremely large!");
         EXPECT_EQ(prompter.shown()[0].caption, "");
         EXPECT_EQ(prompter.shown()[0].icon, PromptIcon::Question);
         EXPECT_EQ(prompter.shown()[0].buttons, unsigned(Ok | Cancel));

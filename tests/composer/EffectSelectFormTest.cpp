@@ -277,7 +277,7 @@ TEST_F(EffectSelectFormTest, TextsFollowTheLanguage)
     const Case cases[] = {
         { vx::kEnglish, "Settings for active picture", "Display Time", "Effect", "Apply", "Repeat Transition",
             "Picture alignment" },
-        { vx::kGerman, "Einstellungen für aktuelles Bild", "Anzeige Zeit", "Effekt", "Anwenden",
+        { vx::kGerman, "Einstellungen für aktuelles Bild", "Anzeigezeit", "Effekt", "Anwenden",
             "Effekt wiederholen", "Bildausrichtung" },
         { vx::kFrance, "Paramètres de l image active", "Durée d affichage", "Effect", "Appliquer",
             "Répéter Transition", "Alignement de l image" },

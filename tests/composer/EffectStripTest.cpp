@@ -472,7 +472,7 @@ TEST_F(EffectStripTest, BalloonHintTextsByLanguageAndKind)
             "ins "
             "Zielfenster." },
         { 2, "ENGLISH", false, QStringLiteral("Help \u2013 Select Effects"),
-            "Doubleclick the Effect you want to use\ror move Effect to selected Picture with pressed left "
+            "Double-click the Effect you want to use\ror move Effect to selected Picture with pressed left "
             "Mouse "
             "Button." },
         { 3, "FRANCE", false, "Aide - Images", "Au début, vous devez ouvrir vos propres photos ici" },

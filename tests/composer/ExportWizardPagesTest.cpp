@@ -4,8 +4,8 @@
 #include "composer/UVideoSelect.h"
 
 #include "common/Language.h"
-#include "show/ShowModel.h"
 #include "platform/ScriptedPrompter.h"
+#include "show/ShowModel.h"
 #include "support/TestEnv.h"
 
 #include <QAbstractButton>
@@ -270,6 +270,9 @@ TEST_F(ExportWizardPagesTest, DeviceChoiceReachesTheFormatPage)
             sizeListOf(formats, c.entry)->setCurrentIndex(c.sizeIndex);
         }
         EXPECT_EQ(device->ChosenTarget, c.target);
+        // The window title ends with the target the video is made for.
+        EXPECT_TRUE(device->windowTitle().endsWith(QStringLiteral(" ") + c.target))
+            << device->windowTitle().toStdString();
         EXPECT_EQ(format->TargetName, c.target);
         EXPECT_EQ(format->checkedTarget(), c.target);
         if (c.resolution >= 0) {
@@ -526,21 +529,21 @@ TEST_F(ExportWizardPagesTest, TextsFollowTheLanguage)
         { kGerman, false, "Vilmora für portables Gerät erstellen",
             "Ordner mit bereits erstellten Videos öffnen", "Video Vilmora erstellen für",
             "Experten Einstellungen", "SVCD - Super Video CD für einen DVD Player",
-            "für das Internet zB Videoportale oder Webseite", "Portables Gerät" },
+            "für das Internet, z. B. Videoportale oder Webseite", "Portables Gerät" },
         { kGerman, true, "Kestrovian für portables Gerät erstellen",
             "Ordner mit bereits erstellten Videos öffnen", "Video Kestrovian erstellen für",
             "Experten Einstellungen", "SVCD - Super Video CD für einen DVD Player",
-            "für das Internet zB Videoportale oder Webseite", "Portables Gerät" },
+            "für das Internet, z. B. Videoportale oder Webseite", "Portables Gerät" },
         { kEnglish, false, "Brindelux for a portable device",
             "Open Directory including pre-created Video Files", "Create Video Brindelux for",
             "Expert Settings", "SVCD - Super Video CD for a DVD Player",
-            "for the Internet like Youtube or for your website", "Mobile device" },
+            "for the Internet, like YouTube, or for your website", "Mobile device" },
         { kEnglish, true, "Pellucidor for a portable device",
             "Open Directory including pre-created Video Files", "Create Video pellucidor for",
             "Expert Settings", "SVCD - Super Video CD for a DVD Player",
-            "for the Internet like Youtube or for your website", "Mobile device" },
+            "for the Internet, like YouTube, or for your website", "Mobile device" },
         { kSpain, false, "Crear presentaciones de diapositivas para un dispositivo móvil",
-            "Abrir Directory incluyendo archivos deVvídeo creados previamente",
+            "Abrir Directory incluyendo archivos de vídeo creados previamente",
             "Crear pase de diapositivas de vídeo de", "Configuración de expertos",
             "SVCD - Super Video CD, un reproductor de DVD", "por la Internet como YouTube o de su sitio web",
             "Mobile device" },
@@ -564,7 +567,8 @@ TEST_F(ExportWizardPagesTest, TextsFollowTheLanguage)
         EXPECT_EQ(first->rbOpenFolder->text(), QString::fromUtf8(c.openFolder));
         EXPECT_EQ(first->Image7->toolTip(), QString::fromUtf8(c.portable));
         EXPECT_EQ(first->windowTitle(), LangText(6206));
-        EXPECT_EQ(device->windowTitle(), QString::fromUtf8(c.deviceCaption));
+        // The title names the target the video is made for.
+        EXPECT_EQ(device->windowTitle(), QString::fromUtf8(c.deviceCaption) + " " + device->ChosenTarget);
         EXPECT_EQ(device->AdvGlowButton1->text(), QString::fromUtf8(c.expert));
         EXPECT_EQ(device->CDcb->itemText(1), QString::fromUtf8(c.cdEntry1));
         EXPECT_EQ(device->CDcb->currentIndex(), 1);

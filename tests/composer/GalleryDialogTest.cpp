@@ -342,7 +342,7 @@ TEST_F(GalleryDialogTest, GenerationWritesTheGalleryAndPreviewsIt)
     EXPECT_EQ(previewAddress, out + "gallery.html");
     EXPECT_EQ(previewTop, "  " + out + "gallery.html");
     EXPECT_EQ(previewCaption, "Brindelix - Summer");
-    EXPECT_EQ(previewInfo, "Info: Brindelux works only correct online!");
+    EXPECT_EQ(previewInfo, "Info: Brindelux works correctly only online!");
     EXPECT_TRUE(dialog->Preview->SlidshowInfoPanel->isHidden());
 
     // The settings of this generation are what the next opening shows.

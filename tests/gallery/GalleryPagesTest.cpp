@@ -76,9 +76,9 @@ TEST(GalleryPages, CellsAndPicturePagesShowNamesAndCaptionsAsChosen)
     const QString alt = QStringLiteral("alt=\"Klicken Sie auf das Bild, um es zu vergr&ouml;&szlig;ern\"");
     EXPECT_TRUE(index.contains(QStringLiteral("<a href=\"beach_day.html\"><img src=\"beach_day_thumb.jpg\" "
                                               "width=\"107\" height=\"80\" border=\"0\" ")
-        + alt + QStringLiteral(" /><br />beach_day.html<br /></a>Sand & &quot;Sea&quot;")));
+        + alt + QStringLiteral(" /><br />beach_day.html<br /></a>Sand &amp; &quot;Sea&quot;")));
     const QStringList page = readLines(f.work(QStringLiteral("beach_day.html")));
-    EXPECT_TRUE(page.contains(QStringLiteral("<br />beach_day.jpg<br />Sand & &quot;Sea&quot;<br />")));
+    EXPECT_TRUE(page.contains(QStringLiteral("<br />beach_day.jpg<br />Sand &amp; &quot;Sea&quot;<br />")));
     EXPECT_TRUE(page.contains(QStringLiteral(
         "<div align=\"center\"><a href=\"gallery.html\"><img src=\"beach_day.jpg\" border=\"0\" /></a>")));
 

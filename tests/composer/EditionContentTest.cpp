@@ -1,0 +1,287 @@
+// What a user reads and sees of the installed content: every help page the
+// windows open exists in every language and mode, the help pages are small,
+// valid and self-contained, and every edition picture the windows show is
+// installed.
+
+#include "common/Edition.h"
+#include "common/Folders.h"
+#include "common/Language.h"
+#include "composer/AnweisungForm.h"
+#include "composer/BurnWizard.h"
+#include "composer/FormatHelpForm.h"
+#include "composer/LanguageForm.h"
+#include "composer/MainForm.h"
+#include "composer/StartupSequence.h"
+#include "composer/UVideoSelect.h"
+#include "platform/ScriptedPrompter.h"
+#include "support/TestEnv.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QImageReader>
+#include <QLabel>
+#include <QPixmap>
+#include <QRegularExpression>
+#include <QStringDecoder>
+#include <QUrl>
+#include <QXmlStreamReader>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace vx {
+namespace {
+
+const QStringList kLanguages { kGerman, kEnglish, kItalian, kSpain, kFrance };
+
+class UrlRecorder : public QObject {
+    Q_OBJECT
+public:
+    QStringList paths;
+
+public slots:
+    void open(const QUrl& url) { paths << url.toLocalFile(); }
+};
+
+class EditionContentTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_savedLanguage = CurrentLanguage();
+        m_savedCwd = QDir::currentPath();
+        m_root = test::freshDir("edition-content");
+        QDir::setCurrent(m_root);
+        m_program = Folders::instance().programDir();
+        ASSERT_TRUE(LoadLanguageFile(m_program + "Language.ini"));
+        QDesktopServices::setUrlHandler("file", &m_opened, "open");
+    }
+    void TearDown() override
+    {
+        QDesktopServices::unsetUrlHandler("file");
+        m_form.reset();
+        QDir::setCurrent(m_savedCwd);
+        SetCurrentLanguage(m_savedLanguage);
+        LoadLanguageFile("/nonexistent/Language.ini");
+    }
+
+    TMainForm& make(const QString& language, bool archive, bool partner)
+    {
+        m_form.reset();
+        SetCurrentLanguage(language);
+        m_context.identity = ProgramIdentity::fromInvocation(archive ? "/opt/kestrovian" : "/opt/vilmorix");
+        m_context.dataFolder = m_root + "data/";
+        m_context.edition = ConfigureEdition(language, archive, partner, m_program, "1.0");
+        m_form = std::make_unique<TMainForm>(m_context);
+        m_form->Terminate = [](int) {};
+        m_form->ShowAdvertisement = [](const QString&) {};
+        m_form->ExecModal = [](QDialog*) { return int(QDialog::Accepted); };
+        m_form->SetProgramIdentity(m_context.edition);
+        return *m_form;
+    }
+
+    StartupContext m_context;
+    std::unique_ptr<TMainForm> m_form;
+    UrlRecorder m_opened;
+    QString m_root;
+    QString m_program;
+    QString m_savedCwd;
+    QString m_savedLanguage;
+};
+
+// The image editor's help folder (it follows the language, not the edition).
+QString editorHelpFolder(const QString& language)
+{
+    return language == kGerman ? QStringLiteral("help_GR/") : QStringLiteral("help_EN/");
+}
+
+TEST_F(EditionContentTest, EveryHelpPageTheWindowsOpenIsInstalledInEveryLanguageAndMode)
+{
+    for (const QString& language : kLanguages) {
+        for (const bool archive : { false, true }) {
+            for (const bool partner : { false, true }) {
+                SCOPED_TRACE(language.toStdString() + (archive ? " photo archive" : " slide show")
+                    + (partner ? " partner" : ""));
+                TMainForm& form = make(language, archive, partner);
+                ScriptedPrompter prompter;
+                m_opened.paths.clear();
+                form.Hilfedatei1XClick(); // F1, the help menu and the dialogs' help buttons
+                form.BurnWizard->OpenHelp();
+                if (archive) {
+                    form.PZRHelp1Click(); // the image editor's help
+                }
+                EXPECT_EQ(prompter.messages(), QStringList());
+                QStringList pages = m_opened.paths;
+                ASSERT_EQ(pages.size(), archive ? 3 : 2);
+                // How to burn, from the result window.
+                pages << form.AnweisungForm->FBurnHelpFile;
+                // The red-eye panel's link in the image editor.
+                pages << m_program + editorHelpFolder(language) + "roteaugen.html";
+                for (const QString& page : pages) {
+                    EXPECT_TRUE(QFileInfo(page).isFile()) << page.toStdString();
+                }
+            }
+        }
+    }
+}
+
+TEST_F(EditionContentTest, EveryEditionShowsItsInstalledPictures)
+{
+    for (const QString& language : kLanguages) {
+        for (const bool archive : { false, true }) {
+            for (const bool partner : { false, true }) {
+                SCOPED_TRACE(language.toStdString() + (archive ? " photo archive" : " slide show")
+                    + (partner ? " partner" : ""));
+                TMainForm& form = make(language, archive, partner);
+                // The start page and step 4 show the program picture, not the stand-in text.
+                for (QLabel* label : { form.ProgrammBildImage, form.ProgrammBild2Image }) {
+                    EXPECT_FALSE(label->pixmap().isNull()) << label->objectName().toStdString();
+                    EXPECT_TRUE(label->text().isEmpty());
+                }
+                // The dialogs' side picture and the image editor's header.
+                for (const QString& picture : { form.FResourcesFolder + form.FWizardPicture,
+                         form.FResourcesFolder + form.FHeaderPicture }) {
+                    EXPECT_FALSE(QImageReader(picture).read().isNull()) << picture.toStdString();
+                }
+                EXPECT_FALSE(QPixmap(form.BurnWizard->FSidePicture).isNull());
+
+                TLanguageForm splash(archive, m_program);
+                splash.FSplashMode = true;
+                splash.show();
+                int shown = 0;
+                for (QLabel* label : { splash.SplashPic, splash.SplashPicEN, splash.FotoImg }) {
+                    if (label->isVisible()) {
+                        ++shown;
+                        EXPECT_FALSE(label->pixmap().isNull()) << label->objectName().toStdString();
+                        EXPECT_TRUE(label->text().isEmpty());
+                    }
+                }
+                EXPECT_EQ(shown, 1);
+                const QString shots = qEnvironmentVariable("VILMORIX_SCREENSHOT_DIR");
+                if (!shots.isEmpty() && !partner) {
+                    const QString name = language + (archive ? "-archive" : "-show");
+                    splash.resize(440, 150);
+                    QCoreApplication::processEvents();
+                    splash.grab().save(shots + "/splash-" + name + ".png");
+                    form.BurnWizard->show();
+                    QCoreApplication::processEvents();
+                    form.BurnWizard->grab().save(shots + "/burnwizard-" + name + ".png");
+                    form.BurnWizard->hide();
+                    form.resize(1280, 860);
+                    form.grab().save(shots + "/start-" + name + ".png");
+                }
+                splash.hide();
+            }
+        }
+    }
+}
+
+// Every caption, hint, list entry and window title of the main window and the
+// windows it made, as the user reads them.
+QStringList visibleTexts()
+{
+    QStringList texts;
+    for (QWidget* widget : QApplication::allWidgets()) {
+        texts << widget->windowTitle() << widget->toolTip();
+        if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+            texts << button->text();
+        } else if (auto* label = qobject_cast<QLabel*>(widget)) {
+            texts << label->text();
+        } else if (auto* box = qobject_cast<QGroupBox*>(widget)) {
+            texts << box->title();
+        } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+            for (int i = 0; i < combo->count(); ++i) {
+                texts << combo->itemText(i);
+            }
+        }
+        for (QAction* action : widget->actions()) {
+            texts << action->text() << action->toolTip();
+        }
+    }
+    texts.removeAll(QString());
+    return texts;
+}
+
+TEST_F(EditionContentTest, CaptionsHaveNoTyposOrDoubledBlanks)
+{
+    static const QRegularExpression doubledBlank(QStringLiteral("\\S  +\\S"));
+    const QStringList misspellings { "Ballon", "cappable", "Doubleclick", "some Handys", "like handy", "zB ",
+        "Eigenen Bilder", "Die Video", "Sehr Hoch", "Anzeige Zeit", "correct online", "videofile", "pour für",
+        "CRROM", "Segridad", "deVv" };
+    for (const QString& language : kLanguages) {
+        for (const bool archive : { false, true }) {
+            SCOPED_TRACE(language.toStdString() + (archive ? " photo archive" : " slide show"));
+            TMainForm& form = make(language, archive, false);
+            form.UVideoSelect->FormShow();
+            form.FFormathelp->FormShow();
+            for (const QString& text : visibleTexts()) {
+                EXPECT_FALSE(doubledBlank.match(text).hasMatch()) << text.toStdString();
+                for (const QString& wrong : misspellings) {
+                    EXPECT_FALSE(text.contains(wrong)) << text.toStdString();
+                }
+            }
+        }
+    }
+}
+
+TEST(HelpPages, AreSmallValidSelfContainedAndLinkTheirLanguages)
+{
+    const QString program = Folders::instance().programDir();
+    const QStringList folders { "help_GR", "help_EN", "help_IT", "help_ES", "help_FR" };
+    const QStringList pages { "help.html", "vcd.html", "fhelp.html", "roteaugen.html" };
+    static const QRegularExpression reference(QStringLiteral("(?:href|src)=\"([^\"]*)\""));
+    for (const QString& folder : folders) {
+        EXPECT_EQ(QDir(program + folder).entryList(QDir::Files, QDir::Name).size(), pages.size())
+            << folder.toStdString();
+        for (const QString& page : pages) {
+            const QString path = program + folder + "/" + page;
+            SCOPED_TRACE(path.toStdString());
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            const QByteArray bytes = file.readAll();
+            EXPECT_LT(bytes.size(), 16 * 1024);
+            QStringDecoder utf8(QStringDecoder::Utf8);
+            const QString text = utf8(bytes);
+            EXPECT_FALSE(utf8.hasError());
+            EXPECT_TRUE(text.contains("<meta charset=\"utf-8\" />"));
+            EXPECT_FALSE(text.contains("<script", Qt::CaseInsensitive));
+            // Well-formed: every element closed, no unknown entity.
+            QXmlStreamReader xml(bytes);
+            QString title;
+            while (!xml.atEnd()) {
+                if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"title") {
+                    title = xml.readElementText();
+                }
+            }
+            EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString() << " line " << xml.lineNumber();
+            EXPECT_FALSE(title.trimmed().isEmpty());
+            // Every link leads to an installed page; the page in each other language is one of them.
+            QStringList targets;
+            for (const QRegularExpressionMatch& m : reference.globalMatch(text)) {
+                const QString target = m.captured(1);
+                EXPECT_FALSE(target.contains(':')) << target.toStdString();
+                EXPECT_TRUE(QFileInfo(program + folder + "/" + target).isFile()) << target.toStdString();
+                targets << QDir::cleanPath(folder + "/" + target);
+            }
+            for (const QString& other : folders) {
+                if (other != folder) {
+                    EXPECT_TRUE(targets.contains(other + "/" + page)) << other.toStdString();
+                }
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace vx
+
+#include "EditionContentTest.moc"
