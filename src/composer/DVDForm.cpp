@@ -4,10 +4,12 @@
 #include "common/LanguageLiterals.h"
 #include "common/PathUtils.h"
 #include "composer/AnweisungForm.h"
+#include "composer/DocumentOpening.h"
 #include "platform/ShellServices.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -217,6 +219,7 @@ void TDVDForm::MakeVideo(const ShowModel::Snapshot& show, const ExportFormat& fo
     m_run->ChkShutPC = ChkShutPC->isChecked();
     m_makeFailed = false;
     m_finished = false;
+    m_abortRequested = false;
 
     Memo1->clear();
     ProgressBar1->setValue(0);
@@ -261,6 +264,7 @@ void TDVDForm::AbortRun()
     if (!isRunning()) {
         return;
     }
+    m_abortRequested = true;
     m_run->AbortBitBtnClick();
     // The user learns at once that the video was given up; the run itself
     // stops at its next picture or frame.
@@ -279,8 +283,8 @@ void TDVDForm::AbortRun()
 
 void TDVDForm::VideoBitBtnClick()
 {
-    if (m_finished && !m_makeFailed && !VideoFile.isEmpty() && openDocument) {
-        openDocument(VideoFile);
+    if (m_finished && !m_makeFailed && !VideoFile.isEmpty()) {
+        OpenDocumentOrSay(openDocument, VideoFile);
     }
 }
 
@@ -308,8 +312,22 @@ QString TDVDForm::resultPathText() const
                       : QStringLiteral(" Documents\\Brindeluxs\\DVD Brindelux");
 }
 
+void TDVDForm::closeEvent(QCloseEvent* event)
+{
+    if (isRunning() && !m_abortRequested) {
+        event->ignore();
+        AbortBitBtnClick();
+        return;
+    }
+    QWidget::closeEvent(event);
+}
+
 void TDVDForm::CloseBitBtnClick()
 {
+    // The result follows the run; until then the window shows its progress.
+    if (isRunning()) {
+        return;
+    }
     selectMainPage(3);
     close();
     if (!AnweisungForm) {

@@ -159,7 +159,8 @@ void TMainForm::setupOutputs()
         DVDForm->AbortRun();
         return true;
     };
-    VideoExportRunning = [this] { return DVDForm->isVisible() && DVDForm->isRunning(); };
+    // A run counts until its encoder has ended, whether or not its window is in sight.
+    VideoExportRunning = [this] { return DVDForm->isRunning(); };
     PageControl1Change = [this](int) { DispatchStep(); };
 
     connect(ShutdownGroup, &QButtonGroup::idClicked, this, &TMainForm::ShutdownGroupBoxClick);
@@ -189,6 +190,9 @@ void TMainForm::applyOutputSettings(const ProgramSettings& settings)
         return;
     }
     DVDWizardForm->LoadSettings(settings);
+    // A burn is asked for anew: the question opens with its box unticked,
+    // whatever was stored.
+    BurnWizard->ChkBurn->setChecked(false);
     AnweisungForm->YouTubeUploadUrl = settings.uploadYouTube;
     AnweisungForm->MyVideoUploadUrl = settings.uploadMyVideo;
     AnweisungForm->ClipfishUploadUrl = settings.uploadClipfish;
@@ -198,6 +202,9 @@ void TMainForm::takeOutputSettings(ProgramSettings& settings) const
 {
     if (DVDWizardForm) {
         DVDWizardForm->StoreSettings(settings);
+    }
+    if (BurnWizard) {
+        settings.burnWizardChkBurn = BurnWizard->ChkBurn->isChecked();
     }
 }
 
