@@ -166,10 +166,15 @@ TDVDForm::TDVDForm(QWidget* parent)
     AbortBitBtn->hide();
     ChkShutPC = new QCheckBox(shutdownCaption(), this);
 
+    // The bar across the whole window, so that its progress is plain to see;
+    // the notice, the power choice and the buttons below it.
+    auto* progress = new QHBoxLayout;
+    progress->addWidget(ProgressBar1, 1);
+    progress->addWidget(ProzentLabel);
+    ProzentLabel->setMinimumWidth(ProzentLabel->fontMetrics().horizontalAdvance(QStringLiteral("100.0%")));
     auto* bottom = new QHBoxLayout;
-    bottom->addWidget(ProgressBar1, 1);
-    bottom->addWidget(ProzentLabel);
     bottom->addWidget(ArbeiteLabel);
+    bottom->addStretch(1);
     bottom->addWidget(ChkShutPC);
     bottom->addWidget(VideoBitBtn);
     bottom->addWidget(AbortBitBtn);
@@ -177,6 +182,7 @@ TDVDForm::TDVDForm(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(StatusLabel);
     layout->addWidget(Memo1, 1);
+    layout->addLayout(progress);
     layout->addLayout(bottom);
 
     connect(AbortBitBtn, &QPushButton::clicked, this, &TDVDForm::AbortBitBtnClick);

@@ -1381,6 +1381,10 @@ bool TMainForm::BrindeluxPageControlCanChange(int from, int to)
 
 void TMainForm::StepButtonClick(int delta)
 {
+    // While a video is made the steps stay as they are, and nothing else happens.
+    if (VideoExportRunning && VideoExportRunning()) {
+        return;
+    }
     const int from = BrindeluxPageControl->currentIndex();
     const int to = from + delta;
     if (to < 0 || to >= BrindeluxPageControl->count()) {

@@ -307,6 +307,10 @@ void TMainForm::startVideoExport(const ExportFormat& format)
 
 void TMainForm::DispatchStep()
 {
+    // The export window keeps the fourth step while its video is made.
+    if (VideoExportRunning && VideoExportRunning()) {
+        return;
+    }
     closeExportWindow();
     ApplyGradientColors();
     if (MediaPlayer1) {
