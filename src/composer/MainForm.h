@@ -65,6 +65,8 @@ class GradientPage;
 
 // "First select one or more pictures", in the program language.
 void ShowSelectFirstMessage();
+// The message for a display time the show cannot take, in a language.
+QString TimeOutOfRangeText(const QString& languageId);
 
 // The program's working window: a four-step wizard (pictures, music,
 // settings, create) around the open show. The show itself lives in the

@@ -28,6 +28,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTableView>
+#include <QTimer>
 #include <QTransform>
 
 #include <cerrno>
@@ -64,6 +65,17 @@ void ShowSelectFirstMessage()
             .french = QStringLiteral("Tout d abord sélectionner une ou plusieurs Images") }));
 }
 
+QString TimeOutOfRangeText(const QString& languageId)
+{
+    return pickByLanguage(languageId,
+        { .german = QStringLiteral("Bitte geben Sie eine Anzeigedauer von 1 bis %1 Sekunden ein."),
+            .english = QStringLiteral("Please enter a display time from 1 to %1 seconds."),
+            .italian = QStringLiteral("Inserire una durata di visualizzazione da 1 a %1 secondi."),
+            .spanish = QStringLiteral("Introduzca un tiempo de visualización de 1 a %1 segundos."),
+            .french = QStringLiteral("Veuillez saisir une durée d'affichage de 1 à %1 secondes.") })
+        .arg(kMaxPictureSeconds);
+}
+
 void TMainForm::setupPictureSettings()
 {
     // The effect column offers the transition names in the program language,
@@ -73,6 +85,14 @@ void TMainForm::setupPictureSettings()
         combo->setItems(effects);
     }
     m_model.pictures().setEffectNames(effects);
+    // A typed time the show cannot take keeps the old one, and the user learns why
+    // (once the editor has closed).
+    if (auto* times = qobject_cast<ComboDelegate*>(InputGrid->itemDelegateForColumn(GTime))) {
+        times->refused = [this](const QString&) {
+            QTimer::singleShot(
+                0, this, [] { Prompter::current().showMessage(TimeOutOfRangeText(CurrentLanguage())); });
+        };
+    }
 
     // The caption box under the preview edits the current picture's caption.
     TextEdit = new QLineEdit(TextPanel);

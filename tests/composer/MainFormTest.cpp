@@ -3,6 +3,7 @@
 #include "common/FileFixtures.h"
 #include "common/Language.h"
 #include "composer/ExportForm.h"
+#include "composer/GridDelegates.h"
 #include "composer/MainFormLayout.h"
 #include "composer/NewForm.h"
 #include "composer/OpenForm.h"
@@ -789,6 +790,39 @@ TEST_F(MainFormTest, EnterAfterEditingACellShowsTheNewValueAndApplyKeepsIt)
         QCoreApplication::processEvents(); // the editor's own late hand-over changes nothing
         EXPECT_EQ(form.model().pictures().index(1, c.column).data(Qt::EditRole).toString(), c.stored);
     }
+}
+
+TEST_F(MainFormTest, ATypedTimeTheShowCannotTakeKeepsTheOldOneWithAMessage)
+{
+    vx::TMainForm& form = make("ENGLISH");
+    addTwoPictures(form, "typedtimes");
+    vx::ScriptedPrompter prompter;
+    auto* delegate = qobject_cast<vx::ComboDelegate*>(form.InputGrid->itemDelegateForColumn(vx::GTime));
+    ASSERT_NE(delegate, nullptr);
+    const QModelIndex cell = form.model().pictures().index(0, vx::GTime);
+    const struct {
+        const char* typed;
+        const char* kept;
+        bool told;
+    } cases[] = {
+        { "12", "12 sec", false },
+        { "751", "12 sec", true },
+        { "0", "12 sec", true },
+        { "750 sec", "750 sec", false },
+    };
+    for (const auto& c : cases) {
+        prompter.clear();
+        QComboBox editor;
+        editor.setEditable(true);
+        editor.setEditText(c.typed);
+        delegate->setModelData(&editor, &form.model().pictures(), cell);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(cell.data(Qt::EditRole).toString(), c.kept) << c.typed;
+        EXPECT_EQ(
+            prompter.messages(), c.told ? QStringList { vx::TimeOutOfRangeText("ENGLISH") } : QStringList())
+            << c.typed;
+    }
+    EXPECT_EQ(vx::TimeOutOfRangeText("ENGLISH"), "Please enter a display time from 1 to 750 seconds.");
 }
 
 TEST_F(MainFormTest, DoubleClickAndTheMenuEntriesOpenThePictureSettings)
