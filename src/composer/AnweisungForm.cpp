@@ -3,12 +3,13 @@
 #include "common/Language.h"
 #include "common/LanguageLiterals.h"
 #include "common/PathUtils.h"
-#include "show/ProgramSettings.h"
+#include "composer/DocumentOpening.h"
 #include "platform/FolderDialog.h"
 #include "platform/HourglassGuard.h"
 #include "platform/Prompter.h"
 #include "platform/ShellServices.h"
 #include "platform/VistaBugForm.h"
+#include "show/ProgramSettings.h"
 
 #include <QClipboard>
 #include <QFileInfo>
@@ -306,9 +307,7 @@ void TAnweisungForm::NextTipBitBtnClick()
 
 void TAnweisungForm::open(const QString& name)
 {
-    if (openDocument) {
-        openDocument(name);
-    }
+    OpenDocumentOrSay(openDocument, name);
 }
 
 QString TAnweisungForm::resultFolder() const

@@ -36,7 +36,6 @@ TBurnWizard::TBurnWizard(QWidget* parent)
     column->addWidget(QuestionLB);
     column->addSpacing(10);
     ChkBurn = named(new QCheckBox(this), "ChkBurn");
-    ChkBurn->setChecked(true);
     column->addWidget(ChkBurn);
     column->addStretch(1);
     column->addSpacing(10);

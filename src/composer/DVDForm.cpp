@@ -4,10 +4,12 @@
 #include "common/LanguageLiterals.h"
 #include "common/PathUtils.h"
 #include "composer/AnweisungForm.h"
+#include "composer/DocumentOpening.h"
 #include "platform/ShellServices.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -164,10 +166,15 @@ TDVDForm::TDVDForm(QWidget* parent)
     AbortBitBtn->hide();
     ChkShutPC = new QCheckBox(shutdownCaption(), this);
 
+    // The bar across the whole window, so that its progress is plain to see;
+    // the notice, the power choice and the buttons below it.
+    auto* progress = new QHBoxLayout;
+    progress->addWidget(ProgressBar1, 1);
+    progress->addWidget(ProzentLabel);
+    ProzentLabel->setMinimumWidth(ProzentLabel->fontMetrics().horizontalAdvance(QStringLiteral("100.0%")));
     auto* bottom = new QHBoxLayout;
-    bottom->addWidget(ProgressBar1, 1);
-    bottom->addWidget(ProzentLabel);
     bottom->addWidget(ArbeiteLabel);
+    bottom->addStretch(1);
     bottom->addWidget(ChkShutPC);
     bottom->addWidget(VideoBitBtn);
     bottom->addWidget(AbortBitBtn);
@@ -175,6 +182,7 @@ TDVDForm::TDVDForm(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(StatusLabel);
     layout->addWidget(Memo1, 1);
+    layout->addLayout(progress);
     layout->addLayout(bottom);
 
     connect(AbortBitBtn, &QPushButton::clicked, this, &TDVDForm::AbortBitBtnClick);
@@ -217,6 +225,7 @@ void TDVDForm::MakeVideo(const ShowModel::Snapshot& show, const ExportFormat& fo
     m_run->ChkShutPC = ChkShutPC->isChecked();
     m_makeFailed = false;
     m_finished = false;
+    m_abortRequested = false;
 
     Memo1->clear();
     ProgressBar1->setValue(0);
@@ -261,6 +270,7 @@ void TDVDForm::AbortRun()
     if (!isRunning()) {
         return;
     }
+    m_abortRequested = true;
     m_run->AbortBitBtnClick();
     // The user learns at once that the video was given up; the run itself
     // stops at its next picture or frame.
@@ -279,8 +289,8 @@ void TDVDForm::AbortRun()
 
 void TDVDForm::VideoBitBtnClick()
 {
-    if (m_finished && !m_makeFailed && !VideoFile.isEmpty() && openDocument) {
-        openDocument(VideoFile);
+    if (m_finished && !m_makeFailed && !VideoFile.isEmpty()) {
+        OpenDocumentOrSay(openDocument, VideoFile);
     }
 }
 
@@ -308,8 +318,22 @@ QString TDVDForm::resultPathText() const
                       : QStringLiteral(" Documents\\Brindeluxs\\DVD Brindelux");
 }
 
+void TDVDForm::closeEvent(QCloseEvent* event)
+{
+    if (isRunning() && !m_abortRequested) {
+        event->ignore();
+        AbortBitBtnClick();
+        return;
+    }
+    QWidget::closeEvent(event);
+}
+
 void TDVDForm::CloseBitBtnClick()
 {
+    // The result follows the run; until then the window shows its progress.
+    if (isRunning()) {
+        return;
+    }
     selectMainPage(3);
     close();
     if (!AnweisungForm) {

@@ -8,6 +8,7 @@
 #include <memory>
 
 class QCheckBox;
+class QCloseEvent;
 class QLabel;
 class QPlainTextEdit;
 class QProgressBar;
@@ -76,7 +77,8 @@ public:
     void AbortBitBtnClick();
     // Gives the running video up without asking and shows the abort result.
     void AbortRun();
-    // Closes the window and tells the user what became of the video.
+    // Closes the window and tells the user what became of the video; nothing
+    // while the video is still being made.
     void CloseBitBtnClick();
     // The window's part of a run's end (called in the window's thread):
     // buttons, cursor and MakeFailed.
@@ -84,6 +86,11 @@ public:
 
 signals:
     void finished(vx::ExportEnd end);
+
+protected:
+    // While the encoder runs the window stays: closing it asks, as the abort
+    // button does.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     // P of the result texts: the video output folder with a leading blank.
@@ -95,6 +102,7 @@ private:
     std::unique_ptr<VideoExport> m_run;
     bool m_makeFailed = false;
     bool m_finished = false;
+    bool m_abortRequested = false;
 };
 
 } // namespace vx

@@ -3,6 +3,7 @@
 #include "common/Language.h"
 #include "platform/Prompter.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -66,6 +67,15 @@ void TExportForm::OpenBitBtnClick()
         return;
     }
     accept();
+}
+
+void TExportForm::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_F1 && OpenHelp) {
+        OpenHelp();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 } // namespace vx

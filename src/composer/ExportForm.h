@@ -4,6 +4,9 @@
 
 #include <QDialog>
 
+#include <functional>
+
+class QKeyEvent;
 class QLabel;
 class QListWidget;
 class QPushButton;
@@ -14,6 +17,9 @@ namespace vx {
 class TExportForm : public QDialog {
     Q_OBJECT
 public:
+    // F1: the program's help file.
+    std::function<void()> OpenHelp;
+
     explicit TExportForm(QWidget* parent = nullptr);
 
     void setShowsRoot(const QString& showsRoot) { m_showsRoot = showsRoot; }
@@ -30,6 +36,7 @@ public:
     QStringList checkedFolders() const;
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:

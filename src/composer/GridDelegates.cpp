@@ -47,7 +47,10 @@ void ComboDelegate::setEditorData(QWidget* editor, const QModelIndex& index) con
 
 void ComboDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
 {
-    model->setData(index, static_cast<QComboBox*>(editor)->currentText(), Qt::EditRole);
+    const QString text = static_cast<QComboBox*>(editor)->currentText();
+    if (!model->setData(index, text, Qt::EditRole) && refused) {
+        refused(text);
+    }
 }
 
 void ProgressDelegate::paint(

@@ -3,6 +3,8 @@
 #include <QStringList>
 #include <QStyledItemDelegate>
 
+#include <functional>
+
 class QAbstractItemView;
 
 namespace vx {
@@ -17,6 +19,8 @@ class ComboDelegate : public QStyledItemDelegate {
 public:
     ComboDelegate(QStringList items, bool editable, QObject* parent = nullptr);
     void setItems(const QStringList& items) { m_items = items; }
+    // Called with the text when the model refuses an edit.
+    std::function<void(const QString&)> refused;
 
     QWidget* createEditor(
         QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;

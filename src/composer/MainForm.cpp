@@ -10,16 +10,16 @@
 #include "composer/LanguageChange.h"
 #include "composer/MainFormLayout.h"
 #include "composer/StartupSequence.h"
-#include "show/MusicList.h"
-#include "show/PictureListEditor.h"
-#include "show/ShowFolderNames.h"
-#include "show/ShowStore.h"
-#include "show/SourceFolderLoader.h"
 #include "effects/view/TransitionView.h"
 #include "platform/Prompter.h"
 #include "platform/ShellServices.h"
 #include "platform/VistaFuncs.h"
 #include "platform/WindowPos.h"
+#include "show/MusicList.h"
+#include "show/PictureListEditor.h"
+#include "show/ShowFolderNames.h"
+#include "show/ShowStore.h"
+#include "show/SourceFolderLoader.h"
 
 #include <QActionGroup>
 #include <QButtonGroup>
@@ -54,6 +54,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -203,6 +204,7 @@ void TMainForm::FormCreate()
     setupPictureList();
     applyFixedCaptions();
     applyNumberedCaptions();
+    fitCaptionsToText();
     setupPictureSettings();
     setupEffectStrip();
     setupOutputs();
@@ -384,7 +386,11 @@ QWidget* TMainForm::createPicturePage()
     OpenGrid->horizontalHeader()->moveSection(InpPic, 0);
     OpenGrid->horizontalHeader()->moveSection(InpNr, 0);
     OpenGrid->setColumnWidth(InpNr, 36);
-    OpenGrid->horizontalHeader()->setStretchLastSection(true);
+    // The file name takes the room the number, picture and date leave, so
+    // that the grid's few columns are all in sight.
+    OpenGrid->horizontalHeader()->setSectionResizeMode(InpFile, QHeaderView::Stretch);
+    OpenGrid->setColumnWidth(
+        InpDate, OpenGrid->fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000")) + 12);
     OpenGrid->setMinimumWidth(300);
     SortButton = named(new QPushButton(page), "SortButton");
     SortPopup = named(new QMenu(page), "SortPopup");
@@ -437,7 +443,8 @@ QWidget* TMainForm::createPicturePage()
     InputGrid->setItemDelegateForColumn(GQuality, new ProgressDelegate(InputGrid));
     InputGrid->setItemDelegateForColumn(GTime, new ComboDelegate(DisplayTimeItems(), true, InputGrid));
     InputGrid->setItemDelegateForColumn(GEffect, new ComboDelegate({}, false, InputGrid));
-    InputGrid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked);
+    // A double-click opens the picture's settings; a click on a selected cell edits it.
+    InputGrid->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
     InputGrid->setMinimumWidth(420);
     show->addWidget(ZielfensterLabel);
     show->addWidget(InputGrid, 1);
@@ -842,6 +849,25 @@ void TMainForm::applyFixedCaptions()
     m_model.source().setHeaderCaptions(german
             ? QStringList { "Datei", "Pfad", "Bild", "Datum", "EXIF", "Nr." }
             : QStringList { "File", "Path", "Picture", "Date", "EXIF", "No." });
+}
+
+void TMainForm::fitCaptionsToText()
+{
+    // Every column header shows its whole caption in the program language.
+    for (QTableView* view : { OpenGrid, InputGrid, AudioGrid }) {
+        QHeaderView* header = view->horizontalHeader();
+        for (int column = 0; column < header->count(); ++column) {
+            if (!view->isColumnHidden(column)
+                && header->sectionResizeMode(column) == QHeaderView::Interactive) {
+                header->resizeSection(
+                    column, std::max(header->sectionSize(column), header->sectionSizeHint(column)));
+            }
+        }
+    }
+    // The list's commands keep their whole captions; the window is at least as wide as they need.
+    for (QPushButton* button : { SortDSButton, EntfButton, TimeButton, EffectButton, TextButton }) {
+        button->setMinimumWidth(button->sizeHint().width());
+    }
 }
 
 void TMainForm::applyNumberedCaptions()
@@ -1355,6 +1381,10 @@ bool TMainForm::BrindeluxPageControlCanChange(int from, int to)
 
 void TMainForm::StepButtonClick(int delta)
 {
+    // While a video is made the steps stay as they are, and nothing else happens.
+    if (VideoExportRunning && VideoExportRunning()) {
+        return;
+    }
     const int from = BrindeluxPageControl->currentIndex();
     const int to = from + delta;
     if (to < 0 || to >= BrindeluxPageControl->count()) {

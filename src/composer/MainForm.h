@@ -65,6 +65,8 @@ class GradientPage;
 
 // "First select one or more pictures", in the program language.
 void ShowSelectFirstMessage();
+// The message for a display time the show cannot take, in a language.
+QString TimeOutOfRangeText(const QString& languageId);
 
 // The program's working window: a four-step wizard (pictures, music,
 // settings, create) around the open show. The show itself lives in the
@@ -136,6 +138,13 @@ public:
     // The settings dialog of one picture (row), filled from and read back
     // into the grid; fromMouse: opened by double-click or menu.
     void OpenPictureSettings(int row, bool fromMouse);
+    // Enter in the picture list: the settings of the last selected row. A
+    // cell being edited keeps its new value first.
+    void InputGridEnterClick();
+    // The pop-up entry and the menu entry "settings for the active picture":
+    // the row the pop-up was opened on, from the menu the current row.
+    void EinstellungenfraktuellesBild1Click(bool fromPopup);
+    QAction* PopupPictureSettings = nullptr; // the same entry in the grid's pop-up
     TFEffectSelect* FEffectSelect = nullptr;
     // What the settings dialog asks of the window.
     int currentRow() const override;
@@ -508,6 +517,8 @@ private:
     QWidget* createWizardPage();
     void applyFixedCaptions();
     void applyNumberedCaptions();
+    // Column headers and list commands wide enough for their captions.
+    void fitCaptionsToText();
     void bindSettingsControls();
     void showSettingsInControls();
     void takeSettingsFromControls();
@@ -551,6 +562,8 @@ private:
     void pictureCountChanged();
     void showPreviewOfFirstPicture();
     void openDocumentOrSay(const QString& path);
+    // Where the picture folder and picture file dialogs start.
+    QString pictureStartFolder() const;
 
     StartupContext& m_context;
     int m_shownStep = 0;
@@ -573,6 +586,7 @@ private:
     std::unique_ptr<QObject> m_stripEvents;
     int m_previewRow = -1; // the row the transition preview plays
     int m_editedColumn = -1; // the column of the last cell changed in the picture list
+    int m_popupRow = -1; // the picture row the grid's pop-up was opened on
 };
 
 } // namespace vx

@@ -149,7 +149,8 @@ void TMainForm::setupOutputs()
         DVDForm->AbortRun();
         return true;
     };
-    VideoExportRunning = [this] { return DVDForm->isVisible() && DVDForm->isRunning(); };
+    // A run counts until its encoder has ended, whether or not its window is in sight.
+    VideoExportRunning = [this] { return DVDForm->isRunning(); };
     PageControl1Change = [this](int) { DispatchStep(); };
 
     connect(ShutdownGroup, &QButtonGroup::idClicked, this, &TMainForm::ShutdownGroupBoxClick);
@@ -179,6 +180,9 @@ void TMainForm::applyOutputSettings(const ProgramSettings& settings)
         return;
     }
     DVDWizardForm->LoadSettings(settings);
+    // A burn is asked for anew: the question opens with its box unticked,
+    // whatever was stored.
+    BurnWizard->ChkBurn->setChecked(false);
     AnweisungForm->YouTubeUploadUrl = settings.uploadYouTube;
     AnweisungForm->MyVideoUploadUrl = settings.uploadMyVideo;
     AnweisungForm->ClipfishUploadUrl = settings.uploadClipfish;
@@ -188,6 +192,9 @@ void TMainForm::takeOutputSettings(ProgramSettings& settings) const
 {
     if (DVDWizardForm) {
         DVDWizardForm->StoreSettings(settings);
+    }
+    if (BurnWizard) {
+        settings.burnWizardChkBurn = BurnWizard->ChkBurn->isChecked();
     }
 }
 
@@ -290,6 +297,10 @@ void TMainForm::startVideoExport(const ExportFormat& format)
 
 void TMainForm::DispatchStep()
 {
+    // The export window keeps the fourth step while its video is made.
+    if (VideoExportRunning && VideoExportRunning()) {
+        return;
+    }
     closeExportWindow();
     ApplyGradientColors();
     if (MediaPlayer1) {

@@ -7,13 +7,13 @@
 #include "common/Language.h"
 #include "common/LanguageLiterals.h"
 #include "composer/GridDelegates.h"
+#include "effects/view/TransitionView.h"
+#include "platform/HourglassGuard.h"
+#include "platform/Prompter.h"
 #include "show/PictureListEditor.h"
 #include "show/ShowList.h"
 #include "show/ShowStore.h"
 #include "show/SourceFolderLoader.h"
-#include "effects/view/TransitionView.h"
-#include "platform/HourglassGuard.h"
-#include "platform/Prompter.h"
 
 #include <QAbstractItemView>
 #include <QCoreApplication>
@@ -97,8 +97,10 @@ void TMainForm::setupPictureList()
     copyselectedto1->setObjectName(QStringLiteral("copyselectedto1"));
     connect(Copypopup, &QMenu::aboutToShow, this, &TMainForm::copyPopupPopup);
     InputGrid->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(InputGrid, &QWidget::customContextMenuRequested, this,
-        [this](const QPoint& pos) { Copypopup->popup(InputGrid->viewport()->mapToGlobal(pos)); });
+    connect(InputGrid, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        m_popupRow = InputGrid->indexAt(pos).row();
+        Copypopup->popup(InputGrid->viewport()->mapToGlobal(pos));
+    });
 
     // Drag and drop: from the source grid into the list, and inside the list.
     OpenGrid->setDragEnabled(true);
@@ -371,8 +373,7 @@ bool TMainForm::pictureListEvent(QEvent* event)
             return true;
         }
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            const QList<int> rows = SelectedRows(InputGrid);
-            OpenPictureSettings(rows.isEmpty() ? -1 : rows.last(), false);
+            InputGridEnterClick();
             return true;
         }
         if (key->key() == Qt::Key_Escape) {

@@ -9,13 +9,14 @@
 #include "composer/EffectSelectForm.h"
 #include "composer/GridDelegates.h"
 #include "composer/TimeSelectForm.h"
-#include "show/PictureSettings.h"
-#include "show/ShowPictures.h"
 #include "effects/TransitionNames.h"
 #include "platform/ExifData.h"
 #include "platform/JpegIO.h"
 #include "platform/Prompter.h"
+#include "show/PictureSettings.h"
+#include "show/ShowPictures.h"
 
+#include <QAbstractItemDelegate>
 #include <QCursor>
 #include <QFile>
 #include <QFileInfo>
@@ -27,6 +28,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTableView>
+#include <QTimer>
 #include <QTransform>
 
 #include <cerrno>
@@ -63,6 +65,17 @@ void ShowSelectFirstMessage()
             .french = QStringLiteral("Tout d abord sélectionner une ou plusieurs Images") }));
 }
 
+QString TimeOutOfRangeText(const QString& languageId)
+{
+    return pickByLanguage(languageId,
+        { .german = QStringLiteral("Bitte geben Sie eine Anzeigedauer von 1 bis %1 Sekunden ein."),
+            .english = QStringLiteral("Please enter a display time from 1 to %1 seconds."),
+            .italian = QStringLiteral("Inserire una durata di visualizzazione da 1 a %1 secondi."),
+            .spanish = QStringLiteral("Introduzca un tiempo de visualización de 1 a %1 segundos."),
+            .french = QStringLiteral("Veuillez saisir une durée d'affichage de 1 à %1 secondes.") })
+        .arg(kMaxPictureSeconds);
+}
+
 void TMainForm::setupPictureSettings()
 {
     // The effect column offers the transition names in the program language,
@@ -72,6 +85,14 @@ void TMainForm::setupPictureSettings()
         combo->setItems(effects);
     }
     m_model.pictures().setEffectNames(effects);
+    // A typed time the show cannot take keeps the old one, and the user learns why
+    // (once the editor has closed).
+    if (auto* times = qobject_cast<ComboDelegate*>(InputGrid->itemDelegateForColumn(GTime))) {
+        times->refused = [this](const QString&) {
+            QTimer::singleShot(
+                0, this, [] { Prompter::current().showMessage(TimeOutOfRangeText(CurrentLanguage())); });
+        };
+    }
 
     // The caption box under the preview edits the current picture's caption.
     TextEdit = new QLineEdit(TextPanel);
@@ -111,6 +132,44 @@ void TMainForm::setupPictureSettings()
         [this](QAction* entry) { EffectEntryClick(entry->data().toInt()); });
     connect(
         UseEffectButton, &QPushButton::clicked, this, [this] { ChooseEffectPopup->popup(QCursor::pos()); });
+
+    // The settings dialog of one picture: double-click, the grid's pop-up and the menu.
+    connect(InputGrid, &QAbstractItemView::doubleClicked, this,
+        [this](const QModelIndex& index) { OpenPictureSettings(index.row(), true); });
+    connect(EinstellungenfraktuellesBild1, &QAction::triggered, this,
+        [this] { EinstellungenfraktuellesBild1Click(false); });
+    PopupPictureSettings = new QAction(Copypopup);
+    PopupPictureSettings->setObjectName(QStringLiteral("PopupPictureSettings"));
+    Copypopup->insertAction(Copypopup->actions().value(0), PopupPictureSettings);
+    Copypopup->insertSeparator(Copypopup->actions().value(1));
+    connect(PopupPictureSettings, &QAction::triggered, this,
+        [this] { EinstellungenfraktuellesBild1Click(true); });
+    connect(Copypopup, &QMenu::aboutToShow, this, [this] {
+        PopupPictureSettings->setText(EinstellungenfraktuellesBild1->text());
+        PopupPictureSettings->setEnabled(m_popupRow >= 0);
+    });
+}
+
+void TMainForm::InputGridEnterClick()
+{
+    // The editor's Enter reaches the list before the editor has handed its
+    // value over; the value goes into the show first, so that the dialog
+    // shows it and its Apply does not put the old one back.
+    // The open cell editor is the one shown child of the list's viewport.
+    for (QWidget* editor : InputGrid->viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (editor->isVisible()) {
+            QAbstractItemDelegate* delegate = InputGrid->itemDelegateForIndex(InputGrid->currentIndex());
+            emit delegate->commitData(editor); // the editor closes on its own afterwards
+            break;
+        }
+    }
+    const QList<int> rows = SelectedRows(InputGrid);
+    OpenPictureSettings(rows.isEmpty() ? -1 : rows.last(), false);
+}
+
+void TMainForm::EinstellungenfraktuellesBild1Click(bool fromPopup)
+{
+    OpenPictureSettings(fromPopup ? m_popupRow : m_model.FCurrentRow, true);
 }
 
 void TMainForm::clearCaptionBox()

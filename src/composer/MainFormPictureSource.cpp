@@ -6,17 +6,18 @@
 #include "common/Language.h"
 #include "common/LanguageLiterals.h"
 #include "common/PathUtils.h"
-#include "show/ShowPictures.h"
-#include "show/ShowStore.h"
-#include "show/SourceFolderLoader.h"
-#include "show/SourceScanner.h"
 #include "platform/DirectoryDialog.h"
 #include "platform/HourglassGuard.h"
 #include "platform/Prompter.h"
 #include "platform/ScanSourceDialog.h"
 #include "platform/Scanner.h"
+#include "show/ShowPictures.h"
+#include "show/ShowStore.h"
+#include "show/SourceFolderLoader.h"
+#include "show/SourceScanner.h"
 
 #include <QCursor>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -27,6 +28,7 @@
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTimer>
@@ -109,6 +111,18 @@ void TMainForm::setupPictureSource()
     setAcceptDrops(true);
 }
 
+QString TMainForm::pictureStartFolder() const
+{
+    // The folder of the last pictures, else the user's own pictures, never
+    // the folder the program happened to be started in.
+    if (!m_model.FPicSource.isEmpty() && QFileInfo(m_model.FPicSource).isDir()) {
+        return m_model.FPicSource;
+    }
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    return withTrailingSlash(
+        !pictures.isEmpty() && QFileInfo(pictures).isDir() ? pictures : QDir::homePath());
+}
+
 void TMainForm::OpenBitBtnClick()
 {
     ChoosePicsPopup->popup(QCursor::pos());
@@ -118,7 +132,7 @@ void TMainForm::OrdnermitBildernffnen1Click()
 {
     TDirectoryDialog_TQV picker;
     for (;;) {
-        const QString start = QFileInfo(m_model.FPicSource).isDir() ? m_model.FPicSource : QString();
+        const QString start = pictureStartFolder();
         if (!picker.Execute(true, false, start, LangText(589))) {
             return;
         }
@@ -143,7 +157,7 @@ void TMainForm::einzelneBilderffnen1Click()
 {
     const QString filter
         = IsGerman() ? QStringLiteral("Bilder (*.jpg *.jpeg)") : QStringLiteral("Images (*.jpg *.jpeg)");
-    const QString start = QFileInfo(m_model.FPicSource).isDir() ? m_model.FPicSource : QString();
+    const QString start = pictureStartFolder();
     const QStringList files = Prompter::current().chooseFilesToOpen(QString(), start, filter, true);
     if (files.isEmpty()) {
         return;

@@ -11,14 +11,14 @@
 #include "composer/ExportForm.h"
 #include "composer/NewForm.h"
 #include "composer/OpenForm.h"
+#include "platform/HourglassGuard.h"
+#include "platform/Prompter.h"
+#include "platform/ScriptedPrompter.h"
 #include "show/ProgramSettings.h"
 #include "show/ShowList.h"
 #include "show/ShowPictures.h"
 #include "show/ShowStore.h"
 #include "show/Workspace.h"
-#include "platform/HourglassGuard.h"
-#include "platform/Prompter.h"
-#include "platform/ScriptedPrompter.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -109,6 +109,7 @@ TOpenForm* TMainForm::OpenForm()
         m_openForm = new TOpenForm(this);
     }
     m_openForm->setShowsRoot(m_model.folders.showsRoot);
+    m_openForm->OpenHelp = [this] { Hilfedatei1XClick(); };
     return m_openForm;
 }
 
@@ -117,6 +118,7 @@ TNewForm* TMainForm::NewForm()
     if (!m_newForm) {
         m_newForm = new TNewForm(FKestrovianMode, this);
     }
+    m_newForm->OpenHelp = [this] { Hilfedatei1XClick(); };
     return m_newForm;
 }
 
@@ -126,6 +128,7 @@ TExportForm* TMainForm::ExportForm()
         m_exportForm = new TExportForm(this);
     }
     m_exportForm->setShowsRoot(m_model.folders.showsRoot);
+    m_exportForm->OpenHelp = [this] { Hilfedatei1XClick(); };
     return m_exportForm;
 }
 

@@ -2,6 +2,7 @@
 
 #include "common/Language.h"
 #include "common/LanguageLiterals.h"
+#include "composer/DocumentOpening.h"
 #include "composer/FormatHelpForm.h"
 #include "composer/UVideoSelect.h"
 #include "composer/WizardPictograms.h"
@@ -50,6 +51,7 @@ TMakeWizzard::TMakeWizzard(QWidget* parent)
     : QDialog(parent, Qt::Tool)
 {
     setObjectName(QStringLiteral("MakeWizzard"));
+    openDocument = [](const QString& name) { return ShellOpenDocument(name); };
     buildWidgets();
     setTexts();
     FormShow();
@@ -191,7 +193,7 @@ void TMakeWizzard::WeiterBitBtnClick()
         return;
     }
     if (rbOpenFolder->isChecked()) {
-        ShellOpenDocument(FDvdFolder);
+        OpenDocumentOrSay(openDocument, FDvdFolder);
         accept();
         if (onOpenFolder) {
             onOpenFolder();

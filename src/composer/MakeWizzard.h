@@ -28,6 +28,8 @@ public:
     bool FKestrovianMode = false; // photo-archive mode
     TUVideoSelect* UVideoSelect = nullptr; // the page of the video choices
     std::function<void()> OpenHelp; // F1: the help file
+    // Opens the folder of finished videos (the desktop's file manager).
+    std::function<bool(const QString&)> openDocument;
     std::function<void()> showFormatHelp; // the help button: the format help
     // After the video folder was opened: the main window returns to its first
     // step and goes to the back.

@@ -5,6 +5,7 @@
 #include "platform/Prompter.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -59,6 +60,15 @@ void TNewForm::BitBtn1Click()
         return;
     }
     accept();
+}
+
+void TNewForm::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_F1 && OpenHelp) {
+        OpenHelp();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 } // namespace vx

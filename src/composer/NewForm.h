@@ -2,6 +2,9 @@
 
 #include <QDialog>
 
+#include <functional>
+
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -12,6 +15,9 @@ namespace vx {
 class TNewForm : public QDialog {
     Q_OBJECT
 public:
+    // F1: the program's help file.
+    std::function<void()> OpenHelp;
+
     TNewForm(bool photoArchiveMode, QWidget* parent = nullptr);
 
     QLineEdit* Edit1 = nullptr;
@@ -24,6 +30,9 @@ public:
 
     // The message for a missing title, by language and product mode.
     static QString MissingTitleText(bool photoArchiveMode);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     bool m_photoArchiveMode;

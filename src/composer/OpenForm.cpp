@@ -5,6 +5,7 @@
 #include "platform/Prompter.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -111,6 +112,15 @@ void TOpenForm::SortClick()
         SortShowsByFolder(m_shows);
     }
     showItems();
+}
+
+void TOpenForm::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_F1 && OpenHelp) {
+        OpenHelp();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 } // namespace vx

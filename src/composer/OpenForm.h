@@ -4,6 +4,9 @@
 
 #include <QDialog>
 
+#include <functional>
+
+class QKeyEvent;
 class QLabel;
 class QListWidget;
 class QPushButton;
@@ -15,6 +18,9 @@ namespace vx {
 class TOpenForm : public QDialog {
     Q_OBJECT
 public:
+    // F1: the program's help file.
+    std::function<void()> OpenHelp;
+
     explicit TOpenForm(QWidget* parent = nullptr);
 
     void setShowsRoot(const QString& showsRoot) { m_showsRoot = showsRoot; }
@@ -39,6 +45,9 @@ public:
     void FillList();
     void OpenBitBtnClick();
     void SortClick();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void showItems();

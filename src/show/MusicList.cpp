@@ -7,11 +7,11 @@
 #include "common/LanguageLiterals.h"
 #include "common/PathUtils.h"
 #include "common/SysTools.h"
-#include "show/AudioInfo.h"
-#include "show/ShowFiles.h"
 #include "platform/CompanionPrograms.h"
 #include "platform/HourglassGuard.h"
 #include "platform/Prompter.h"
+#include "show/AudioInfo.h"
+#include "show/ShowFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -509,7 +509,9 @@ qint64 MusicList::CountShowTime(PictureTable& pictures)
         bool whole = false;
         const int seconds = time.toInt(&whole);
         if (whole) {
-            total += seconds + 1;
+            // Counted wide, and a time below zero from an old file as none, so
+            // that no show's total can run over or turn negative.
+            total += qint64(std::max(seconds, 0)) + 1;
         } else {
             pictures.setField(i, GTime, QStringLiteral("3 sec"));
             total += 3;

@@ -45,7 +45,7 @@ public:
     // More music rows than this are refused.
     static constexpr int kMaxAudioFiles = 300;
     // An empty picture time cell counts this many seconds, transition included.
-    static constexpr int kEmptyTimeSeconds = 3;
+    static constexpr int kEmptyTimeSeconds = 5;
 
     explicit MusicList(ShowModel& model);
 

@@ -3,6 +3,8 @@
 #include "common/NumberUtils.h"
 #include "common/TitleCase.h"
 
+#include <algorithm>
+
 namespace vx {
 
 QString TimeWithoutSec(const QString& text)
@@ -16,7 +18,7 @@ std::optional<QString> AcceptedTimeText(const QString& text)
 {
     bool ok = false;
     const int seconds = Trim(TimeWithoutSec(text)).toInt(&ok);
-    if (!ok || seconds <= 0) {
+    if (!ok || seconds <= 0 || seconds > kMaxPictureSeconds) {
         return std::nullopt;
     }
     return text.contains(QStringLiteral(" sec"), Qt::CaseInsensitive) ? text : text + QStringLiteral(" sec");
@@ -61,7 +63,7 @@ template <typename Change> void changeRows(ShowModel& model, const QList<int>& r
 
 void SetPictureTimes(ShowModel& model, const QList<int>& rows, int seconds)
 {
-    const QString time = QString::number(seconds) + QStringLiteral(" sec");
+    const QString time = QString::number(std::clamp(seconds, 1, kMaxPictureSeconds)) + QStringLiteral(" sec");
     changeRows(model, rows, [&](PictureTable& pictures, int row) { pictures.setField(row, GTime, time); });
 }
 

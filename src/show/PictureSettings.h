@@ -13,10 +13,14 @@ namespace vx {
 // rules of the grid's cells and the commands that set them for many
 // pictures at once. Every command marks the show as changed.
 
+// The longest display time a picture can get, in seconds (the most the
+// picture's settings dialog offers).
+inline constexpr int kMaxPictureSeconds = 750;
+
 // The time text without any " sec" (in any case).
 QString TimeWithoutSec(const QString& text);
 // A typed time as the cell keeps it ("7" or "7 sec" -> "7 sec"); nothing
-// when it is no whole number above 0.
+// when it is no whole number from 1 to kMaxPictureSeconds.
 std::optional<QString> AcceptedTimeText(const QString& text);
 // The caption made of a file name: extension dropped, "_" as spaces, each
 // word with a capital first letter, trimmed.
@@ -25,6 +29,7 @@ QString TextFromFileName(const QString& fileName);
 // Rows of the picture table that are not in `rows`.
 QList<int> OtherRows(const PictureTable& pictures, const QList<int>& rows);
 
+// The seconds are kept within 1 to kMaxPictureSeconds.
 void SetPictureTimes(ShowModel& model, const QList<int>& rows, int seconds);
 void SetCaptionsFromFileNames(ShowModel& model, const QList<int>& rows);
 void DeleteCaptions(ShowModel& model, const QList<int>& rows);

@@ -320,33 +320,30 @@ void VideoExport::EstimateProgressTotal()
     m_progressTotal = int(roundHalfEven(m_pictureCount * 2 * 1.2));
 }
 
-void VideoExport::RefineProgressTotal()
-{
-    // The default time is read whether it was written with a point or a comma.
-    QString text = DecimalPointToComma(Trim(m_show.defaultTime));
-    text.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    double t = text.toDouble(&ok);
-    if (!ok) {
-        t = 0;
-    }
-    const qint64 perPicture = roundHalfEven(t * m_show.framesPerSecond);
-    m_progressTotal = int(
-        roundHalfEven(double(CountWorkBitmaps() + perPicture * m_pictureCount - m_pictureCount) * 2 * 1.4));
-}
-
-int VideoExport::CountWorkBitmaps() const
-{
-    return int(QDir(m_workFolder).entryList({ QStringLiteral("*.bmp") }, QDir::Files).size());
-}
+namespace {
+// The part of the bar (in percent) that the pictures and transitions fill.
+constexpr double kPicturesShare = 45.0;
+} // namespace
 
 void VideoExport::progressUnit()
 {
     ++m_progressCount;
-    // A show without pictures has no total; its bar goes straight to the top.
-    double percent = m_progressTotal > 0 ? double(m_progressCount) / m_progressTotal * 100.0 : 90.0;
-    percent = std::min(percent, 90.0);
-    showProgress(int(roundHalfEven(percent)), QString::number(percent, 'g', 15).left(4) + QLatin1Char('%'));
+    // The pictures and transitions fill the first half of the run's share;
+    // the frames the encoder writes fill the rest (encode()). A show without
+    // pictures has no total; its part goes straight to its top.
+    const double done = m_progressTotal > 0 ? double(m_progressCount) / m_progressTotal : 1.0;
+    showPercent(std::min(done, 1.0) * kPicturesShare);
+}
+
+void VideoExport::showPercent(double percent)
+{
+    percent = std::clamp(percent, m_percent, 90.0);
+    const QString label = QString::number(percent, 'g', 15).left(4) + QLatin1Char('%');
+    const bool changed = label != QString::number(m_percent, 'g', 15).left(4) + QLatin1Char('%');
+    m_percent = percent;
+    if (changed) {
+        showProgress(int(roundHalfEven(percent)), label);
+    }
 }
 
 void VideoExport::DeleteWorkFiles()
@@ -371,6 +368,7 @@ ExportEnd VideoExport::MakeVideo()
     m_times = {};
     const bool german = IsGerman();
 
+    m_percent = 0;
     showProgress(0, QStringLiteral("0%"));
     m_log.clear();
     m_log.append(QStringLiteral("BEGIN"));
@@ -655,12 +653,10 @@ bool VideoExport::encode()
         m_videoFile = OutputFilePath(job);
     }
 
-    RefineProgressTotal();
     setStatus(
         german ? QStringLiteral("Bilder zum Video hinzufügen") : QStringLiteral("Add pictures to video"));
 
     const bool avi = isTarget(m_format, "DIVX");
-    int lastDone = 0;
     EncodeCallbacks encodeCallbacks;
     encodeCallbacks.memo = [this](const QString& line) { memo(line); };
     encodeCallbacks.log = [this](const QString& line) { m_log.append(line); };
@@ -668,15 +664,16 @@ bool VideoExport::encode()
         ProgramErrorLog().add(
             m_show.photoArchiveMode ? QStringLiteral("Kestrovian") : QStringLiteral("Vilmorix"), line);
     };
-    encodeCallbacks.progress = [this, avi, &lastDone](int done, int) {
-        // Each frame the AVI writer adds is one unit of the run's progress.
-        if (!avi) {
+    // The frames the encoder has written carry the bar from where the pictures
+    // left it to the top of the run's share.
+    const double encodeStart = m_percent;
+    std::mutex progressLock;
+    encodeCallbacks.progress = [this, encodeStart, &progressLock](int done, int total) {
+        if (total <= 0) {
             return;
         }
-        while (lastDone < done) {
-            ++lastDone;
-            progressUnit();
-        }
+        std::lock_guard guard(progressLock);
+        showPercent(encodeStart + (90.0 - encodeStart) * std::clamp(done, 0, total) / total);
     };
     if (callbacks.encoderStarted) {
         callbacks.encoderStarted();

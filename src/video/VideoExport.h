@@ -129,9 +129,10 @@ private:
     EncodeJob encodeJob(const QStringList& audioFiles) const;
     bool encode();
     void EstimateProgressTotal();
-    void RefineProgressTotal();
-    int CountWorkBitmaps() const;
     void progressUnit();
+    // The bar and the percentage for a share of the run (at most 90 until
+    // the run is complete); the bar never goes back.
+    void showPercent(double percent);
     void showProgress(int bar, const QString& label);
     void setStatus(const QString& text);
     void memo(const QString& line);
@@ -164,6 +165,7 @@ private:
     int m_progressCount = 0;
     int m_progressTotal = 0;
     int m_pictureCount = 0;
+    double m_percent = 0; // the share of the run shown last
 };
 
 } // namespace vx

@@ -2,6 +2,7 @@
 
 #include "common/Language.h"
 #include "composer/DVDForm.h"
+#include "composer/DocumentOpening.h"
 #include "platform/FolderDialog.h"
 #include "platform/ScriptedPrompter.h"
 #include "support/TestEnv.h"
@@ -701,6 +702,41 @@ TEST_F(VideoResultTest, VideoButtonShowsOnlyAFinishedVideo)
     EXPECT_TRUE(form->VideoBitBtn->isEnabled());
     form->VideoBitBtnClick();
     EXPECT_EQ(opened, QStringList { form->VideoFile });
+}
+
+TEST_F(VideoResultTest, WatchingAndOpeningTheFolderSaySoWhenNothingOpensThem)
+{
+    ScriptedPrompter prompter;
+    const QString folder = root + "DVD Brindelux/";
+    QDir().mkpath(folder);
+    const QString video = folder + "Holiday.mpg";
+    test::writeRaw(video, "video");
+    const auto refuse = [](const QString&) { return false; };
+    form->openDocument = refuse;
+    dialog->openDocument = refuse;
+
+    // The desktop has no program for the video, nor for its folder.
+    form->VideoFile = video;
+    form->RunEnded(ExportEnd::Completed);
+    form->VideoBitBtnClick();
+    dialog->CdRomMode = false;
+    dialog->BtnShowFolder->click();
+    EXPECT_EQ(prompter.messages(),
+        (QStringList { NoProgramForDocumentText(kEnglish, QDir::toNativeSeparators(video)),
+            NoProgramForDocumentText(kEnglish, QDir::toNativeSeparators(folder)) }));
+
+    // A folder that is gone is named as missing.
+    prompter.clear();
+    dialog->CdRomMode = true;
+    dialog->BtnShowFolder->click();
+    EXPECT_EQ(prompter.messages(),
+        QStringList { DocumentMissingText(kEnglish, QDir::toNativeSeparators(root + "CDROM-Brindelux/")) });
+
+    // Opened: nothing to say.
+    prompter.clear();
+    dialog->openDocument = [](const QString&) { return true; };
+    dialog->BtnShowFolder->click();
+    EXPECT_TRUE(prompter.messages().isEmpty());
 }
 
 } // namespace vx

@@ -1,5 +1,6 @@
 #include "composer/BurnWizard.h"
 #include "composer/DVDWizardForm.h"
+#include "composer/DocumentOpening.h"
 #include "composer/MakeWizzard.h"
 #include "composer/UVideoSelect.h"
 
@@ -398,6 +399,35 @@ TEST_F(ExportWizardPagesTest, OpenFolderStartsNoExport)
     EXPECT_FALSE(first->isVisible());
     EXPECT_EQ(devicePageRuns, 0);
     EXPECT_TRUE(started.empty());
+}
+
+TEST_F(ExportWizardPagesTest, OpeningTheVideoFolderSaysSoWhenItFails)
+{
+    ScriptedPrompter prompter;
+    const QString videos = test::freshDir("exportwizard-videos-open");
+    const struct {
+        QString folder;
+        bool opens;
+        QString message; // empty: nothing said
+    } cases[] = {
+        { videos, true, QString() },
+        { videos, false, NoProgramForDocumentText(kEnglish, QDir::toNativeSeparators(videos)) },
+        { videos + "missing/", false,
+            DocumentMissingText(kEnglish, QDir::toNativeSeparators(videos + "missing/")) },
+    };
+    for (const auto& c : cases) {
+        prompter.clear();
+        QStringList opened;
+        first->openDocument = [&](const QString& name) {
+            opened << name;
+            return c.opens;
+        };
+        first->FDvdFolder = c.folder;
+        first->rbOpenFolder->setChecked(true);
+        first->WeiterBitBtnClick();
+        EXPECT_EQ(opened, QStringList { c.folder });
+        EXPECT_EQ(prompter.messages(), c.message.isEmpty() ? QStringList() : QStringList { c.message });
+    }
 }
 
 // PC, CD-ROM, web page and screen saver belong to the main window: the page

@@ -2,7 +2,11 @@
 #include "common/AtomicFile.h"
 #include "common/FileFixtures.h"
 #include "common/Language.h"
+#include "composer/ExportForm.h"
+#include "composer/GridDelegates.h"
 #include "composer/MainFormLayout.h"
+#include "composer/NewForm.h"
+#include "composer/OpenForm.h"
 #include "composer/StartupSequence.h"
 #include "platform/AudioPreview.h"
 #include "platform/JpegIO.h"
@@ -15,22 +19,28 @@
 #include "support/TestEnv.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QImage>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -133,7 +143,9 @@ TEST_F(MainFormTest, EveryStepAndMenuHasItsTextsInGermanAndEnglish)
             EXPECT_EQ(emptyCaptions(page), QStringList()) << language.toStdString() << " step " << step;
             const QString shots = qEnvironmentVariable("VILMORIX_SCREENSHOT_DIR");
             if (!shots.isEmpty()) {
-                form.resize(1280, 860);
+                // At the size the window opens with on a screen large enough for it, laid out.
+                form.resize(1180, 780);
+                QCoreApplication::processEvents();
                 form.grab().save(shots + QStringLiteral("/step%1-%2.png").arg(step + 1).arg(language));
             }
         }
@@ -724,6 +736,260 @@ TEST_F(MainFormTest, MusicJoinsTheShowAndTheInfoFollows)
     EXPECT_TRUE(form.MediaPlayer1->isPlaying());
     form.StopBitBtn->click();
     EXPECT_FALSE(form.MediaPlayer1->isPlaying());
+}
+
+// A show of two pictures, for the tests of the per-picture settings.
+void addTwoPictures(vx::TMainForm& form, const QString& folderName)
+{
+    const QString pictures = vx::test::freshDir(folderName);
+    QImage image(300, 200, QImage::Format_RGB32);
+    QStringList files;
+    for (const char* name : { "dawn.jpg", "dusk.jpg" }) {
+        image.fill(QColor(name[1] * 2, 90, 160));
+        vx::writeJpeg(image, pictures + name, 90);
+        files << pictures + name;
+    }
+    form.CreateNewShow("Picture settings");
+    form.AddPicturesToShow(files);
+}
+
+// What the picture's settings dialog showed when it opened; it answers OK.
+struct DialogSeen {
+    int opened = 0;
+    QString time, caption, effect, fileName;
+};
+void answerPictureDialog(vx::TMainForm& form, DialogSeen& seen)
+{
+    QTimer::singleShot(0, &form, [&form, &seen] {
+        vx::TFEffectSelect* dialog = form.FEffectSelect;
+        ++seen.opened;
+        seen.time = dialog->timeText();
+        seen.caption = dialog->caption();
+        seen.effect = dialog->effectName();
+        seen.fileName = dialog->FilenameLabel->text();
+        dialog->accept();
+    });
+}
+
+TEST_F(MainFormTest, EnterAfterEditingACellShowsTheNewValueAndApplyKeepsIt)
+{
+    vx::TMainForm& form = make("ENGLISH");
+    addTwoPictures(form, "enterpictures");
+    ASSERT_EQ(form.model().pictures().count(), 2);
+    vx::ScriptedPrompter prompter;
+    const struct {
+        vx::PictureColumn column;
+        QString typed;
+        QString stored;
+    } cases[] = {
+        { vx::GTime, "9", "9 sec" },
+        { vx::GEffect, "Pixelate", "Pixelate" },
+        { vx::GText, "Harbour", "Harbour" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        const QModelIndex cell = form.model().pictures().index(1, c.column);
+        form.InputGrid->selectRow(1);
+        form.InputGrid->setCurrentIndex(cell);
+        form.InputGrid->edit(cell);
+        QWidget* editor = nullptr;
+        for (QWidget* child :
+            form.InputGrid->viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            editor = child->isVisible() ? child : editor;
+        }
+        ASSERT_NE(editor, nullptr);
+        if (auto* combo = qobject_cast<QComboBox*>(editor)) {
+            combo->isEditable() ? combo->setEditText(c.typed)
+                                : combo->setCurrentIndex(combo->findText(c.typed));
+        } else {
+            ASSERT_NE(qobject_cast<QLineEdit*>(editor), nullptr);
+            static_cast<QLineEdit*>(editor)->setText(c.typed);
+        }
+        DialogSeen seen;
+        answerPictureDialog(form, seen);
+        QTest::keyClick(editor, Qt::Key_Return);
+        ASSERT_EQ(seen.opened, 1);
+        const vx::PictureRow row = form.model().pictures().row(1);
+        EXPECT_EQ(seen.time + " sec", row.time);
+        EXPECT_EQ(seen.caption, row.text);
+        EXPECT_EQ(seen.effect, row.effect);
+        EXPECT_EQ(form.model().pictures().index(1, c.column).data(Qt::EditRole).toString(), c.stored);
+        QCoreApplication::processEvents(); // the editor's own late hand-over changes nothing
+        EXPECT_EQ(form.model().pictures().index(1, c.column).data(Qt::EditRole).toString(), c.stored);
+    }
+}
+
+TEST_F(MainFormTest, ATypedTimeTheShowCannotTakeKeepsTheOldOneWithAMessage)
+{
+    vx::TMainForm& form = make("ENGLISH");
+    addTwoPictures(form, "typedtimes");
+    vx::ScriptedPrompter prompter;
+    auto* delegate = qobject_cast<vx::ComboDelegate*>(form.InputGrid->itemDelegateForColumn(vx::GTime));
+    ASSERT_NE(delegate, nullptr);
+    const QModelIndex cell = form.model().pictures().index(0, vx::GTime);
+    const struct {
+        const char* typed;
+        const char* kept;
+        bool told;
+    } cases[] = {
+        { "12", "12 sec", false },
+        { "751", "12 sec", true },
+        { "0", "12 sec", true },
+        { "750 sec", "750 sec", false },
+    };
+    for (const auto& c : cases) {
+        prompter.clear();
+        QComboBox editor;
+        editor.setEditable(true);
+        editor.setEditText(c.typed);
+        delegate->setModelData(&editor, &form.model().pictures(), cell);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(cell.data(Qt::EditRole).toString(), c.kept) << c.typed;
+        EXPECT_EQ(
+            prompter.messages(), c.told ? QStringList { vx::TimeOutOfRangeText("ENGLISH") } : QStringList())
+            << c.typed;
+    }
+    EXPECT_EQ(vx::TimeOutOfRangeText("ENGLISH"), "Please enter a display time from 1 to 750 seconds.");
+}
+
+TEST_F(MainFormTest, DoubleClickAndTheMenuEntriesOpenThePictureSettings)
+{
+    vx::TMainForm& form = make("ENGLISH");
+    addTwoPictures(form, "dblpictures");
+    vx::ScriptedPrompter prompter;
+    const auto fileNameOf = [&form](int row) { return form.model().pictures().row(row).fileName; };
+
+    // Double-click on the second row.
+    form.InputGrid->selectRow(0);
+    DialogSeen seen;
+    answerPictureDialog(form, seen);
+    const QRect second = form.InputGrid->visualRect(form.model().pictures().index(1, vx::GFilename));
+    // A double-click as the desktop delivers it: press, release, press, double-click, release.
+    QWidget* viewport = form.InputGrid->viewport();
+    const QPoint at = second.center();
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, at);
+    QTest::mousePress(viewport, Qt::LeftButton, {}, at);
+    QMouseEvent doubleClick(QEvent::MouseButtonDblClick, at, viewport->mapToGlobal(at), Qt::LeftButton,
+        Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &doubleClick);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
+    ASSERT_EQ(seen.opened, 1);
+    EXPECT_EQ(seen.fileName, fileNameOf(1));
+    EXPECT_EQ(form.model().FCurrentRow, 1);
+
+    // The menu entry takes the current picture.
+    form.InputGrid->setCurrentIndex(form.model().pictures().index(0, vx::GFilename));
+    seen = {};
+    answerPictureDialog(form, seen);
+    form.EinstellungenfraktuellesBild1->trigger();
+    ASSERT_EQ(seen.opened, 1);
+    EXPECT_EQ(seen.fileName, fileNameOf(0));
+
+    // The grid's pop-up entry takes the row it was opened on, with the menu entry's caption.
+    ASSERT_NE(form.PopupPictureSettings, nullptr);
+    EXPECT_TRUE(form.Copypopup->actions().contains(form.PopupPictureSettings));
+    emit form.InputGrid->customContextMenuRequested(second.center());
+    EXPECT_EQ(form.PopupPictureSettings->text(), "Settings for active picture");
+    EXPECT_TRUE(form.PopupPictureSettings->isEnabled());
+    form.Copypopup->hide();
+    seen = {};
+    answerPictureDialog(form, seen);
+    form.PopupPictureSettings->trigger();
+    ASSERT_EQ(seen.opened, 1);
+    EXPECT_EQ(seen.fileName, fileNameOf(1));
+}
+
+TEST_F(MainFormTest, F1InTheShowDialogsOpensTheHelpFile)
+{
+    vx::TMainForm& form = make("ENGLISH");
+    vx::ScriptedPrompter prompter;
+    const QString help = form.FProgramFolder + form.FHelpFolder + form.FHelpFileName;
+    for (QDialog* dialog :
+        std::initializer_list<QDialog*> { form.OpenForm(), form.NewForm(), form.ExportForm() }) {
+        SCOPED_TRACE(dialog->metaObject()->className());
+        prompter.clear();
+        QWidget* focus = dialog->findChild<QListWidget*>();
+        if (!focus) {
+            focus = dialog->findChild<QLineEdit*>();
+        }
+        ASSERT_NE(focus, nullptr);
+        QTest::keyClick(focus, Qt::Key_F1);
+        // The help file goes to the desktop; the test folder has none, and the user is told so.
+        EXPECT_EQ(prompter.messages(), QStringList { help + " not found!" });
+    }
+}
+
+TEST_F(MainFormTest, PictureDialogsStartInThePicturesOrHomeFolderNotTheWorkingFolder)
+{
+    vx::TMainForm& form = make("ENGLISH");
+    form.CreateNewShow("Start folder");
+    form.model().FPicSource.clear();
+    vx::ScriptedPrompter prompter;
+    form.OrdnermitBildernffnen1Click();
+    form.einzelneBilderffnen1Click();
+    ASSERT_EQ(prompter.shown().size(), 2u);
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation) + "/";
+    const QString home = QDir::homePath() + "/";
+    for (const auto& shown : prompter.shown()) {
+        EXPECT_TRUE(shown.caption == pictures || shown.caption == home) << shown.caption.toStdString();
+        EXPECT_NE(QDir(shown.caption).absolutePath(), QDir::currentPath());
+    }
+    // A folder used before is where they start next time.
+    const QString used = vx::test::freshDir("usedpictures");
+    form.model().FPicSource = used;
+    prompter.clear();
+    form.OrdnermitBildernffnen1Click();
+    ASSERT_EQ(prompter.shown().size(), 1u);
+    EXPECT_EQ(prompter.shown()[0].caption, used);
+}
+
+TEST_F(MainFormTest, EveryColumnHeaderIsReadableAtTheDefaultSize)
+{
+    // The size the window opens with (on a small screen its smallest) and its designed size.
+    for (const auto& [language, size] : { std::pair<QString, QSize> { "GERMAN", {} }, { "ENGLISH", {} },
+             { "GERMAN", { 1180, 780 } }, { "ENGLISH", { 1180, 780 } } }) {
+        SCOPED_TRACE(language.toStdString());
+        vx::TMainForm& form = make(language);
+        if (size.isValid()) {
+            form.resize(size);
+        }
+        form.model().FShowFolder = m_root + "Vilmora_0001";
+        form.model().pictures().appendRow(vx::PictureRow {});
+        form.TitleEdit->setText("Title");
+        form.UpdateShowState();
+        for (int step : { 0, 1 }) {
+            form.BrindeluxPageControl->setCurrentIndex(step);
+            QCoreApplication::processEvents();
+            // The commands under the show's pictures keep their whole captions too.
+            for (QPushButton* command :
+                { form.SortDSButton, form.EntfButton, form.TimeButton, form.EffectButton, form.TextButton }) {
+                EXPECT_TRUE(step != 0 || command->width() >= command->sizeHint().width())
+                    << command->objectName().toStdString();
+            }
+            for (QTableView* grid : { form.OpenGrid, form.InputGrid, form.AudioGrid }) {
+                if (!grid->isVisible()) {
+                    continue;
+                }
+                QHeaderView* header = grid->horizontalHeader();
+                for (int column = 0; column < grid->model()->columnCount(); ++column) {
+                    if (grid->isColumnHidden(column)) {
+                        continue;
+                    }
+                    const QString caption
+                        = grid->model()->headerData(column, Qt::Horizontal).toString().trimmed();
+                    // The caption with the header's own margins, never elided.
+                    EXPECT_GE(header->sectionSize(column), header->sectionSizeHint(column))
+                        << grid->objectName().toStdString() << " " << caption.toStdString();
+                    // The folder's pictures have few columns: all of them are in sight.
+                    if (grid == form.OpenGrid) {
+                        EXPECT_LE(header->sectionViewportPosition(column) + header->sectionSize(column),
+                            header->viewport()->width())
+                            << caption.toStdString();
+                    }
+                }
+            }
+        }
+    }
 }
 
 TEST(MainFormLayout, InfoBoxAndEffectBar)

@@ -19,18 +19,23 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -478,6 +483,111 @@ TEST_F(OutputDispatchTest, AVideoStartedFromTheWizardLeavesTheRestToItsWindow)
     EXPECT_FALSE(form.AnweisungForm->IconLabel->isVisibleTo(form.AnweisungForm));
     EXPECT_EQ(m_shown, QStringList { "MakeWizzard" });
     ASSERT_TRUE(ended.wait(30000));
+}
+
+TEST_F(OutputDispatchTest, BurnQuestionOpensUntickedWheneverTheSettingsAreRead)
+{
+    TMainForm& form = make();
+    EXPECT_FALSE(form.BurnWizard->ChkBurn->isChecked());
+    // A ticked box is stored, but never brought back.
+    form.BurnWizard->ChkBurn->setChecked(true);
+    form.WriteProgramSettings();
+    EXPECT_TRUE(vx::test::readRaw(m_root + "data/Generator.ini").contains("BurnWizardChkBurn=1"));
+    form.ReadProgramSettings();
+    EXPECT_FALSE(form.BurnWizard->ChkBurn->isChecked());
+}
+
+// Counts the showings of a dialog and closes each again at once.
+class ShowingCounter : public QObject {
+public:
+    explicit ShowingCounter(QDialog& dialog)
+        : m_dialog(dialog)
+    {
+        dialog.installEventFilter(this);
+    }
+    ~ShowingCounter() override { m_dialog.removeEventFilter(this); }
+    int showings = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == &m_dialog && event->type() == QEvent::Show) {
+            ++showings;
+            QTimer::singleShot(0, &m_dialog, [this] { m_dialog.reject(); });
+        }
+        return false;
+    }
+
+private:
+    QDialog& m_dialog;
+};
+
+TEST_F(OutputDispatchTest, TheExportWindowStaysOverTheMainWindowWhileTheEncoderRuns)
+{
+    TMainForm& form = make();
+    vx::ScriptedPrompter prompter;
+    QImage picture(1600, 1200, QImage::Format_RGB32);
+    picture.fill(Qt::darkRed);
+    ASSERT_TRUE(picture.save(form.model().FShowFolder + "a.jpg"));
+    for (int i = 0; i < 30; ++i) {
+        vx::PictureRow row;
+        row.path = form.model().FShowFolder + "a.jpg";
+        form.model().pictures().appendRow(row);
+    }
+    form.resize(1180, 780);
+    form.showStepPage(3);
+    QSignalSpy ended(form.DVDForm, &vx::TDVDForm::finished);
+    emit form.DVDWizardForm->startExport(vx::ExportFormat {});
+    ASSERT_TRUE(form.VideoExportRunning());
+
+    // Owned by the main window, so the desktop keeps it above it.
+    EXPECT_EQ(form.DVDForm->parentWidget(), &form);
+    EXPECT_TRUE(form.DVDForm->isWindow());
+    ASSERT_NE(form.DVDForm->windowHandle(), nullptr);
+    EXPECT_EQ(form.DVDForm->windowHandle()->transientParent(), form.windowHandle());
+
+    // Steps, tabs, the result dialog's hand-over and the window's own close
+    // leave it up and show no result while the video is made; the close asks.
+    ShowingCounter result(*form.AnweisungForm);
+    form.StepButtonClick(-1);
+    form.BrindeluxPageControl->setCurrentIndex(0);
+    form.closeExportWindow();
+    form.DVDForm->CloseBitBtnClick();
+    prompter.answerButton(vx::PromptButton::No);
+    form.DVDForm->close();
+    ASSERT_TRUE(form.VideoExportRunning()) << "the test's video was made too fast";
+    EXPECT_TRUE(form.DVDForm->isVisible());
+    EXPECT_EQ(result.showings, 0);
+
+    // Quitting asks even while the window is hidden by the desktop.
+    form.DVDForm->hide();
+    prompter.answerButton(vx::PromptButton::No);
+    EXPECT_FALSE(form.close());
+    const QString question = vx::ConfirmAbortVideoText("ENGLISH", false);
+    EXPECT_EQ(prompter.messages(), (QStringList { question, question }));
+    form.DVDForm->show();
+
+    // A picture of the export window over the main window, once the bar has moved.
+    const QString shots = qEnvironmentVariable("VILMORIX_SCREENSHOT_DIR");
+    if (!shots.isEmpty()) {
+        QElapsedTimer waited;
+        waited.start();
+        while (form.DVDForm->ProgressBar1->value() < 10 && waited.elapsed() < 20000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        }
+        QImage shot = form.grab().toImage();
+        QPainter painter(&shot);
+        painter.drawPixmap(form.mapFromGlobal(form.DVDForm->mapToGlobal(QPoint(0, 0))), form.DVDForm->grab());
+        painter.end();
+        shot.save(shots + QStringLiteral("/export-window-ENGLISH.png"));
+    }
+
+    // Given up: the result follows, and the window goes.
+    prompter.answerButton(vx::PromptButton::Yes);
+    form.DVDForm->AbortBitBtnClick();
+    ASSERT_TRUE(ended.size() > 0 || ended.wait(60000));
+    EXPECT_EQ(result.showings, 1);
+    EXPECT_FALSE(form.DVDForm->isVisible());
 }
 
 } // namespace

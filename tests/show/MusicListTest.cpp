@@ -572,7 +572,13 @@ TEST_F(MusicListTest, ShowTimeCountsEachPictureWithItsTransition)
         QStringList after;
     } cases[] = {
         { { "7 sec" }, "ca. 8 sec", { "7 sec" } },
-        { { "4 sec", "4 sec", "" }, "ca. 13 sec", { "4 sec", "4 sec", "" } },
+        { { "4 sec", "4 sec", "" }, "ca. 15 sec", { "4 sec", "4 sec", "" } }, // empty: 5 s
+        { { "", " sec" }, "ca. 10 sec", { "", " sec" } },
+        // Times of old files: the total is counted wide and never turns negative.
+        { { "2147483647 sec", "2147483647 sec" }, "ca. 4294967296 sec",
+            { "2147483647 sec", "2147483647 sec" } },
+        { { "-9 sec" }, "ca. 1 sec", { "-9 sec" } },
+        { { "99999999999 sec" }, "ca. 3 sec", { "3 sec" } },
         { { "abc", "5 SEC" }, "ca. 9 sec", { "3 sec", "5 SEC" } },
         { { "2.5 sec", "10" }, "ca. 14 sec", { "3 sec", "10" } },
         { {}, "0 sec", {} },

@@ -14,6 +14,9 @@ TEST(PictureSettings, TypedTimes)
         { "7 sec", "7 sec" },
         { "300 Sec", "300 Sec" },
         { " 5 ", " 5  sec" },
+        { "750", "750 sec" },
+        { "751", nullptr }, // longer than any control offers
+        { "2147483648", nullptr }, // beyond a whole number
         { "0", nullptr },
         { "-1", nullptr },
         { "1.5", nullptr },
@@ -68,6 +71,10 @@ TEST_F(PictureSettingsCommands, ManyPicturesAtOnce)
     SetPictureTimes(model, { 0, 2 }, 300);
     EXPECT_EQ(column(GTime), (QStringList { "300 sec", "4 sec", "300 sec" }));
     EXPECT_TRUE(model.showModified());
+    // Out of range: kept to the longest and the shortest time.
+    SetPictureTimes(model, { 0 }, 2147483647);
+    SetPictureTimes(model, { 2 }, -3);
+    EXPECT_EQ(column(GTime), (QStringList { "750 sec", "4 sec", "1 sec" }));
 
     SetCaptionsFromFileNames(model, { 0 });
     EXPECT_EQ(column(GText), (QStringList { "Summer At Sea", "old", "old" }));
@@ -81,7 +88,8 @@ TEST_F(PictureSettingsCommands, ManyPicturesAtOnce)
 TEST_F(PictureSettingsCommands, TotalTimeCountsTheTransitionAndEmptyCells)
 {
     model.pictures().setField(2, GTime, QString());
-    EXPECT_EQ(MusicList::CountShowTime(model.pictures()), 13);
+    // 4 + 1, 4 + 1 and 5 for the empty cell.
+    EXPECT_EQ(MusicList::CountShowTime(model.pictures()), 15);
 }
 
 TEST(PictureSettings, TimeMenuEntries)

@@ -13,7 +13,9 @@
 #include <QFileInfo>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 using namespace vx;
 
@@ -220,7 +222,26 @@ TEST(ExportEncode, DvdPalVideoWithMusicHasTheShowsTiming)
         EXPECT_TRUE(QFileInfo::exists(file));
     };
     run.callbacks.powerAction = [&](int action) { actions << QStringLiteral("power %1").arg(action); };
+    // The bar as the window shows it, and the reports made while the encoder writes frames.
+    std::vector<int> bars;
+    int encodingReports = 0;
+    bool encoding = false;
+    run.callbacks.status = [&](const QString& text) {
+        encoding = encoding || text == QStringLiteral("Add pictures to video")
+            || text == QStringLiteral("Bilder zum Video hinzufügen");
+    };
+    run.callbacks.progress = [&](int bar, const QString&) {
+        bars.push_back(bar);
+        encodingReports += encoding && bar < 100 ? 1 : 0;
+    };
     ASSERT_EQ(run.MakeVideo(), ExportEnd::Completed) << run.failureText().toStdString();
+    // The bar keeps moving while the encoder works, never goes back, and reaches
+    // the top of the run's share before the end.
+    EXPECT_GT(encodingReports, 20);
+    EXPECT_TRUE(std::is_sorted(bars.begin(), bars.end()));
+    ASSERT_GE(bars.size(), 2u);
+    EXPECT_EQ(bars[bars.size() - 2], 90);
+    EXPECT_EQ(bars.back(), 100);
     EXPECT_EQ(beeps, 1);
     EXPECT_EQ(actions,
         QStringList({ QStringLiteral("burn road_trip_DVD-720x576.mpg 1"), QStringLiteral("power 2") }));
