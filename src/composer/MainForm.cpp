@@ -145,6 +145,21 @@ TMainForm::~TMainForm() = default;
 // ---------------------------------------------------------------------------
 // Creation
 
+// The image editor, the print module, text pages, backup, import and the online
+// update have no windows in this version: their commands stay disabled, so that
+// nothing a user can click is dead. Each is enabled where its window is wired up.
+void TMainForm::disableCommandsNotBuilt()
+{
+    for (QAction* command : { Zwischentiteleinfgen1, Druckstudio1, Bildbearbeitung1, Importieren1,
+             ProgrammKomplettsicherung1, nachUpdatesuchen1, automatischeUpdatesuche1, Credits1 }) {
+        command->setEnabled(false);
+    }
+    for (QWidget* command : std::initializer_list<QWidget*> {
+             BildbearbeitungBitBtn, PrintBitBtn, BtnZwischentitel, btnTamborell }) {
+        command->setEnabled(false);
+    }
+}
+
 void TMainForm::FormCreate()
 {
     // An empty marker in the working folder, as the installer's tools expect.
@@ -208,6 +223,7 @@ void TMainForm::FormCreate()
     setupPictureSettings();
     setupEffectStrip();
     setupOutputs();
+    disableCommandsNotBuilt();
     BrindeluxPageControl->setCurrentIndex(0);
     connect(BrindeluxPageControl, &QTabWidget::currentChanged, this, &TMainForm::stepShown);
     connect(Open1BitBtn, &QPushButton::clicked, this, &TMainForm::OpenVilmora1XClick);

@@ -431,6 +431,7 @@ public:
     void showStepPage(int index);
     // The export window's close with its result, when the window is visible.
     void closeExportWindow();
+    void disableCommandsNotBuilt();
     // The picture-editing command of step 1 (F5).
     std::function<void()> EditPictureCommand;
 

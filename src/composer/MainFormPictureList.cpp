@@ -304,9 +304,9 @@ void TMainForm::CopySelectedToShow(const QString& folderName)
 void TMainForm::InputGridDataChange()
 {
     const bool rows = m_model.pictures().count() > 0;
-    for (QWidget* control : std::initializer_list<QWidget*> { TimeButton, TextButton, SortDSButton,
-             AdvGlowButton1, EntfButton, BildbearbeitungBitBtn, PrintBitBtn, UseEffectButton, RemoveMarkedBtn,
-             RemoveAllBtn, MoveUpBtn, MoveDownBtn }) {
+    for (QWidget* control :
+        std::initializer_list<QWidget*> { TimeButton, TextButton, SortDSButton, AdvGlowButton1, EntfButton,
+            UseEffectButton, RemoveMarkedBtn, RemoveAllBtn, MoveUpBtn, MoveDownBtn }) {
         control->setEnabled(rows);
     }
 }

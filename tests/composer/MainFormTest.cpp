@@ -19,6 +19,7 @@
 #include "support/TestEnv.h"
 
 #include <QAbstractButton>
+#include <QActionGroup>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -1002,3 +1003,89 @@ TEST(MainFormLayout, InfoBoxAndEffectBar)
 }
 
 } // namespace
+
+namespace {
+// Exposes how many slots listen to a control's signal.
+struct ListenedAction : QAction {
+    using QAction::receivers;
+};
+struct ListenedGroup : QActionGroup {
+    using QActionGroup::receivers;
+};
+struct ListenedButton : QAbstractButton {
+    using QAbstractButton::receivers;
+};
+
+bool actionIsLive(QAction* action)
+{
+    const auto* probe = static_cast<ListenedAction*>(action);
+    // Every menu that shows the entry listens to it itself.
+    int menus = 0;
+    for (QObject* shownIn : action->associatedObjects()) {
+        menus += qobject_cast<QMenu*>(shownIn) ? 1 : 0;
+    }
+    if (probe->receivers(SIGNAL(triggered(bool))) + probe->receivers(SIGNAL(toggled(bool))) > menus) {
+        return true;
+    }
+    // Entries of an exclusive group answer through the group.
+    QActionGroup* group = action->actionGroup();
+    return group && static_cast<ListenedGroup*>(group)->receivers(SIGNAL(triggered(QAction*))) > 0;
+}
+
+// Every enabled menu entry and button a user can reach whose signal nothing
+// receives. Ticks and radio buttons hold a setting that is read when needed.
+QStringList deadControls(QWidget* window)
+{
+    QStringList dead;
+    std::function<void(QMenu*)> walk = [&](QMenu* menu) {
+        for (QAction* action : menu->actions()) {
+            if (action->isSeparator() || !action->isVisible() || !action->isEnabled()) {
+                continue;
+            }
+            if (action->menu()) {
+                walk(action->menu());
+            } else if (!action->isCheckable() && !actionIsLive(action)) {
+                dead << "menu entry " + action->objectName() + " '" + action->text() + "'";
+            }
+        }
+    };
+    for (QMenuBar* bar : window->findChildren<QMenuBar*>()) {
+        for (QAction* top : bar->actions()) {
+            if (top->menu() && top->isVisible() && top->isEnabled()) {
+                walk(top->menu());
+            }
+        }
+    }
+    for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+        auto* push = qobject_cast<QPushButton*>(button);
+        if (!button->isVisibleTo(window) || !button->isEnabled() || button->isCheckable()
+            || (push && push->menu())) {
+            continue;
+        }
+        const auto* probe = static_cast<ListenedButton*>(button);
+        if (probe->receivers(SIGNAL(clicked(bool))) + probe->receivers(SIGNAL(pressed()))
+                + probe->receivers(SIGNAL(released()))
+            == 0) {
+            dead << "button " + button->objectName() + " '" + button->text() + "'";
+        }
+    }
+    return dead;
+}
+} // namespace
+
+TEST_F(MainFormTest, NothingAUserCanClickIsDead)
+{
+    for (bool archive : { false, true }) {
+        SCOPED_TRACE(archive ? "photo-archive mode" : "slide-show mode");
+        vx::TMainForm& form = make("ENGLISH", archive);
+        EXPECT_EQ(deadControls(&form), QStringList()) << "start page";
+        const QString pictures = vx::test::freshDir("deadcontrols");
+        form.CreateNewShow("Controls");
+        form.AddPicturesToShow({ vx::test::writeOrientedJpeg(pictures + "a.jpg", 1) });
+        ASSERT_EQ(form.model().pictures().count(), 1);
+        for (int step = 0; step < 4; ++step) {
+            form.findChild<QTabWidget*>()->setCurrentIndex(step);
+            EXPECT_EQ(deadControls(&form), QStringList()) << "step " << step + 1;
+        }
+    }
+}
