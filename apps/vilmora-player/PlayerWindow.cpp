@@ -62,7 +62,7 @@ PlayerWindow::PlayerWindow(PlayerStart start, QWidget* parent)
     m_message->setObjectName(QStringLiteral("PlayerMessage"));
     m_message->setStyleSheet(QStringLiteral(
         "QLabel { color: white; background: rgba(0, 0, 0, 170); padding: 10px; border-radius: 4px; }"));
-    m_message->setWordWrap(true);
+    m_message->setWordWrap(false);
     m_message->hide();
     m_messageTimer.setSingleShot(true);
     connect(&m_messageTimer, &QTimer::timeout, m_message, &QWidget::hide);
