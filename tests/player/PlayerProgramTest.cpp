@@ -9,6 +9,8 @@
 #include "show/OutputStaging.h"
 #include "show/ShowFolderNames.h"
 #include "show/ShowList.h"
+#include "show/ShowModel.h"
+#include "show/ShowStore.h"
 #include "show/Workspace.h"
 
 #include <QElapsedTimer>
@@ -222,19 +224,29 @@ protected:
     QString root;
 };
 
+// The show output saves the open show with the player started: the shows
+// root is deployed again and its player plays the show.
 TEST_F(PlayerOutputsTest, TheShowOnThisComputerStartsTheDeployedPlayerWithTheShowsIndex)
 {
-    ASSERT_EQ(test::readRaw(root + "Brindelux-Player"), test::readRaw(kPlayer));
-    const int index = PlayerShowIndex(root, root + "Brindelux_0002/");
-    ASSERT_EQ(index, 1);
+    ShowModel model;
+    model.folders = folders;
+    ShowStore store(model);
+    ASSERT_TRUE(store.LoadShow(root + "Brindelux_0002/"));
+    ASSERT_EQ(PlayerShowIndex(root, model.FShowFolder), 1);
     qputenv("VILMORA_PLAYER_RECORD", record.toUtf8());
-    const ProcessResult run = RunShowPlayer(root, kEnglish, false, index);
+    const bool saved = store.SaveShow(true);
     qunsetenv("VILMORA_PLAYER_RECORD");
-    EXPECT_TRUE(run.succeeded()) << run.errorText.toStdString();
+    ASSERT_TRUE(saved);
+    const QString player = PlayerProgramName(CurrentLanguage(), false);
+    EXPECT_EQ(test::readRaw(root + player), test::readRaw(kPlayer));
     const std::vector<Event> events = readRecord(record);
     EXPECT_EQ(texts(events, "start"), QStringList { "start [1] root " + root + " shows 1 screensaver 0" });
     EXPECT_EQ(texts(events, "show "), QStringList { "show 0 Brindelux_0002" });
-    EXPECT_EQ(texts(events, "picture").size(), 2);
+    // The show was saved with the maker's picture at its end, as the program
+    // makes every show.
+    EXPECT_EQ(texts(events, "picture"),
+        QStringList(
+            { "picture 0 a.jpg effect 119", "picture 1 b.jpg effect 119", "picture 2 <end> effect 119" }));
     EXPECT_EQ(events.back().text, "end");
 }
 
