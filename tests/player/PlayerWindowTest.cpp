@@ -106,6 +106,20 @@ TEST_F(PlayerWindowTest, KeysPauseStepAndEnd)
     EXPECT_EQ(window->exitCode(), 0);
 }
 
+// A show that asks for a window and no stepping with the arrow keys.
+TEST_F(PlayerWindowTest, PlaysInAWindowAndIgnoresTheArrowKeysWhenTheShowSaysSo)
+{
+    test::writeFile(root + "Brindelux_0001/Settings.ini", "[SETTINGS]\nFullscreen=FALSE\nManuell=FALSE\n");
+    auto window = open(false);
+    EXPECT_FALSE(window->isFullScreen());
+    ASSERT_TRUE(close(settledColour(*window, Qt::red), Qt::red));
+    QTest::keyClick(window.get(), Qt::Key_Right);
+    QTest::qWait(300);
+    EXPECT_FALSE(window->view()->Busy());
+    const QImage frame = window->view()->currentFrame();
+    EXPECT_TRUE(close(frame.pixelColor(frame.width() / 2, frame.height() / 3), Qt::red));
+}
+
 TEST_F(PlayerWindowTest, AScreenSaverEndsOnAnyInputButAJitterOfTheMouse)
 {
     struct Case {
