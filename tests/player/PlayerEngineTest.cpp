@@ -132,7 +132,7 @@ TEST_F(EngineTest, StepsWithNextAndPreviousAndLoopsRoundWhenAsked)
         for (int step = 0; step < 3; ++step) {
             const std::size_t before = shown.size();
             engine->next();
-            QTest::qWaitFor([&] { return shown.size() > before || engine->isFinished(); }, 5000);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return shown.size() > before || engine->isFinished(); }, 5000));
         }
         // Past the last picture a show that does not loop ends.
         EXPECT_EQ(engine->isFinished(), !c.loop);

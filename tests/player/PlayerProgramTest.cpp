@@ -198,7 +198,7 @@ protected:
     {
         const QString templates = QStringLiteral(VILMORIX_SOURCE_RESOURCES_DIR) + "vilmora/";
         const QString own = program + "vilmora/";
-        for (const QString& name : { "Autorun.inf", "Brindelux-Autorun.inf", "Settings.ini" }) {
+        for (const char* name : { "Autorun.inf", "Brindelux-Autorun.inf", "Settings.ini" }) {
             test::writeFile(own + name, test::readRaw(templates + name));
         }
         for (const QString& name : test::everyEntry(templates + "Vilmora_0001")) {

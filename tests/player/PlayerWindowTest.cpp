@@ -37,7 +37,7 @@ protected:
     static QColor settledColour(PlayerWindow& window, QColor wanted)
     {
         QColor seen;
-        QTest::qWaitFor(
+        (void)QTest::qWaitFor(
             [&] {
                 const QImage frame = window.view()->currentFrame();
                 if (window.view()->Busy() || frame.isNull()) {
