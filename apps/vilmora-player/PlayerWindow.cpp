@@ -368,11 +368,19 @@ void PlayerWindow::contextMenuEvent(QContextMenuEvent* event)
     }
     revealPointer();
     QMenu menu(this);
-    QAction* next = menu.addAction(m_start.texts.value(0), [this] { m_engine->next(); });
-    QAction* previous = menu.addAction(m_start.texts.value(1), [this] { m_engine->previous(); });
+    // The show may end while the menu is open; the actions then do nothing.
+    const auto onEngine = [this](void (PlayerEngine::*action)()) {
+        return [this, action] {
+            if (m_engine) {
+                (m_engine.get()->*action)();
+            }
+        };
+    };
+    QAction* next = menu.addAction(m_start.texts.value(0), onEngine(&PlayerEngine::next));
+    QAction* previous = menu.addAction(m_start.texts.value(1), onEngine(&PlayerEngine::previous));
     next->setEnabled(m_show.arrowKeys);
     previous->setEnabled(m_show.arrowKeys);
-    menu.addAction(m_start.texts.value(m_engine->paused() ? 3 : 2), [this] { m_engine->togglePause(); });
+    menu.addAction(m_start.texts.value(m_engine->paused() ? 3 : 2), onEngine(&PlayerEngine::togglePause));
     menu.addSeparator();
     menu.addAction(m_start.texts.value(4), [this] { finish(); });
     menu.exec(event->globalPos());

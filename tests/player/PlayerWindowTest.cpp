@@ -5,6 +5,7 @@
 #include "effects/view/TransitionView.h"
 
 #include <QLabel>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -104,6 +105,30 @@ TEST_F(PlayerWindowTest, KeysPauseStepAndEnd)
     QTest::keyClick(window.get(), Qt::Key_Escape);
     EXPECT_EQ(ended.count(), 1);
     EXPECT_EQ(window->exitCode(), 0);
+}
+
+TEST_F(PlayerWindowTest, TheRightMouseButtonOffersTheKeysAsAMenu)
+{
+    auto window = open(false);
+    ASSERT_TRUE(close(settledColour(*window, Qt::red), Qt::red));
+    QStringList entries;
+    QTimer::singleShot(200, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) {
+            return;
+        }
+        for (QAction* action : menu->actions()) {
+            entries << action->text();
+        }
+        QAction* end = menu->actions().last();
+        menu->close();
+        end->trigger();
+    });
+    QSignalSpy ended(window.get(), &PlayerWindow::ended);
+    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(50, 50), window->mapToGlobal(QPoint(50, 50)));
+    QApplication::sendEvent(window.get(), &click);
+    EXPECT_EQ(entries, QStringList({ "Next picture", "Previous picture", "Pause", "", "End the show" }));
+    EXPECT_TRUE(ended.count() == 1 || ended.wait(2000));
 }
 
 // A show that asks for a window and no stepping with the arrow keys.
