@@ -554,6 +554,13 @@ void AudioPreview::stop()
     m_session.reset();
 }
 
+void AudioPreview::setPaused(bool paused)
+{
+    if (m_session && m_session->device != 0) {
+        SDL_PauseAudioDevice(m_session->device, paused ? 1 : 0);
+    }
+}
+
 bool AudioPreview::isPlaying() const
 {
     return m_session != nullptr;

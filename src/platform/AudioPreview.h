@@ -40,6 +40,10 @@ public:
     // emitted.
     bool isPlaying() const;
 
+    // Holds the sound where it is, or lets it go on; does nothing when
+    // nothing plays.
+    void setPaused(bool paused);
+
     // Milliseconds of the file handed to the audio device so far, and the
     // length of the file (0 when the file does not tell). Both are 0 when
     // nothing plays.

@@ -111,6 +111,7 @@ QFont captionFont(const KeyFrameStyle& style, double scale)
     QFont font(style.fontName);
     // Point sizes are meant at 96 pixels per inch, whatever the screen says.
     font.setPixelSize(std::max(1, int(std::lround(MulDiv(style.fontSize, 96, 72) * scale))));
+    font.setBold(style.bold);
     return font;
 }
 

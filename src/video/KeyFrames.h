@@ -16,6 +16,7 @@ struct KeyFrameStyle {
     bool captions = false; // TextCheckBox
     QString fontName = QStringLiteral("Arial"); // NxFontComboBox1
     int fontSize = 18; // in points, by target and frame size
+    bool bold = false;
     int textOffset = 0; // FTextOffset: pixels between the caption band and the bottom edge
     // The aspect (4:3) at which players show the whole frame, whatever its
     // size; empty for square pixels. The frame is then laid out on
