@@ -283,11 +283,9 @@ TEST_F(PlayerOutputsTest, TheCdRomStartsItsPlayerOnTheShowsItHolds)
 
 TEST_F(PlayerOutputsTest, TheScreenSaverPlaysItsShowInALoop)
 {
-    const ScreensaverStaging saver = StageScreensaver(
-        root, documents, system, test::freshDir("lists"), kEnglish, false, { "Brindelux_0002" });
+    const ScreensaverStaging saver
+        = StageScreensaver(root, documents, system, kEnglish, false, { "Brindelux_0002" });
     ASSERT_TRUE(saver.made) << saver.error.toStdString();
-    ASSERT_TRUE(
-        RunScreenSaverInstaller(QStringLiteral(VILMORIX_SOURCE_RESOURCES_DIR), saver.listFolder).succeeded());
     const QString installed = system + "system/" + ScreensaverFileName(kEnglish, false);
     ASSERT_TRUE(QFileInfo(installed).isExecutable());
     qputenv("VILMORIX_DOCUMENTS_DIR", documents.toUtf8());
