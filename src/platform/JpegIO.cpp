@@ -146,17 +146,6 @@ TjHandle startDecoder(const QString& path)
     return tj;
 }
 
-void refuseOversized(const JpegHeader& header, const QString& path)
-{
-    if (qint64(header.width) * header.height > kMaxJpegPixels) {
-        throw FileError(path,
-            QStringLiteral("the picture has %1 x %2 pixels, more than the %3 megapixels allowed")
-                .arg(header.width)
-                .arg(header.height)
-                .arg(kMaxJpegPixels / 1'000'000));
-    }
-}
-
 // CMYK JPEGs in the wild come from Adobe software, which stores the inks
 // inverted (255 = no ink); other programs read them the same way.
 void cmykToRgbInPlace(QImage& image)
@@ -848,7 +837,7 @@ QImage decodeWith(const QByteArray& jpeg, const std::function<JpegScale(const Jp
     const TjHandle handle = startDecoder(path);
     tjhandle tj = handle.get();
     const JpegHeader header = headerOf(tj, jpeg, path);
-    refuseOversized(header, path);
+    refuseOversizedPicture(QSize(header.width, header.height), path);
     const JpegScale scale = pickScale(header);
     if (averages == Averages::BlockAveragesAllowed && scale == JpegScale::Eighth
         && (header.colourSpace == JpegColourSpace::YCbCr || header.colourSpace == JpegColourSpace::Grey)) {
@@ -982,6 +971,17 @@ QImage decodeJpegToCover(const QString& path, int minWidth, int minHeight, QStri
         return chooseScaleToCover(upright.width(), upright.height(), minWidth, minHeight);
     };
     return decodeWith(readWholeFile(path), cover, warning, path, Averages::BlockAveragesAllowed);
+}
+
+void refuseOversizedPicture(const QSize& size, const QString& path)
+{
+    if (qint64(size.width()) * size.height() > kMaxJpegPixels) {
+        throw FileError(path,
+            QStringLiteral("the picture has %1 x %2 pixels, more than the %3 megapixels allowed")
+                .arg(size.width())
+                .arg(size.height())
+                .arg(kMaxJpegPixels / 1'000'000));
+    }
 }
 
 } // namespace vx

@@ -34,6 +34,8 @@ constexpr int jpegQuality(JpegQualityFactor factor)
 // Pictures whose header promises more pixels than this are refused unread: a
 // few hundred bytes could otherwise demand gigabytes of memory.
 inline constexpr qint64 kMaxJpegPixels = 100'000'000;
+// Throws FileError when a picture of `size` is larger than kMaxJpegPixels.
+void refuseOversizedPicture(const QSize& size, const QString& path);
 
 struct JpegHeader {
     int width = 0; // as stored, before the orientation is applied

@@ -182,13 +182,7 @@ QImage loadPictureUpright(const QString& path)
         return decodeJpeg(path);
     }
     const QSize size = reader.size();
-    if (qint64(size.width()) * size.height() > kMaxJpegPixels) {
-        throw FileError(path,
-            QStringLiteral("the picture has %1 x %2 pixels, more than the %3 megapixels allowed")
-                .arg(size.width())
-                .arg(size.height())
-                .arg(kMaxJpegPixels / 1'000'000));
-    }
+    refuseOversizedPicture(size, path);
     readUpright(reader);
     QImage image = reader.read();
     if (image.isNull()) {

@@ -64,17 +64,6 @@ Decoder openByContent(QImageReader& reader, const QString& path)
     return reader.format() == "jpeg" ? Decoder::Jpeg : Decoder::Qt;
 }
 
-void refuseOversized(const QSize& size, const QString& path)
-{
-    if (qint64(size.width()) * size.height() > kMaxJpegPixels) {
-        throw FileError(path,
-            QStringLiteral("the picture has %1 x %2 pixels, more than the %3 megapixels allowed")
-                .arg(size.width())
-                .arg(size.height())
-                .arg(kMaxJpegPixels / 1'000'000));
-    }
-}
-
 // A picture whose data ends early or is damaged still decodes (the decoder
 // fills in grey); a thumbnail of it would hide the damage from the user.
 void refuseDamaged(const QString& warning, const QString& path)
@@ -130,7 +119,7 @@ LoadedPicture loadForThumbnail(const QString& path, const QString& tempFolder, i
     loaded.usedPath = path;
     if (decoder == Decoder::Jpeg) {
         loaded.size = readJpegHeader(path).uprightSize();
-        refuseOversized(loaded.size, path);
+        refuseOversizedPicture(loaded.size, path);
         // Decoding at the strongest DCT reduction that still covers the
         // thumbnail is many times faster than decoding camera pictures in full.
         QString warning;
@@ -138,7 +127,7 @@ LoadedPicture loadForThumbnail(const QString& path, const QString& tempFolder, i
         refuseDamaged(warning, path);
         return loaded;
     }
-    refuseOversized(reader.size(), path);
+    refuseOversizedPicture(reader.size(), path);
     loaded.image = reader.read();
     if (loaded.image.isNull()) {
         throw FileError(path, QStringLiteral("the picture cannot be read (%1)").arg(reader.errorString()));
@@ -178,7 +167,7 @@ QImage decodeForGrid(const QString& path)
         return decodeJpeg(path, scale);
     }
     const QSize size = reader.size();
-    refuseOversized(size, path);
+    refuseOversizedPicture(size, path);
     if (size.isValid()) {
         reader.setScaledSize(scaledJpegSize(size, scale));
     }

@@ -2,6 +2,7 @@
 
 #include "common/FileError.h"
 #include "common/FileFixtures.h"
+#include "support/PictureCompare.h"
 #include "support/TestEnv.h"
 
 #include <QFile>
@@ -23,6 +24,7 @@ namespace {
 
 using vx::JpegScale;
 using vx::JpegSubsampling;
+using vx::test::maxChannelDifference;
 
 // Smooth colour ramps: JPEG reproduces them closely, so a large difference
 // after a round trip means a channel or row mix-up, not compression loss.
@@ -48,20 +50,6 @@ QImage noise(int width, int height)
         }
     }
     return image;
-}
-
-int maxChannelDifference(const QImage& a, const QImage& b)
-{
-    int worst = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y);
-            const QRgb q = b.pixel(x, y);
-            worst = std::max({ worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                std::abs(qBlue(p) - qBlue(q)) });
-        }
-    }
-    return worst;
 }
 
 QString writeFixture(

@@ -5,6 +5,7 @@
 #include "platform/ExifData.h"
 #include "platform/JpegIO.h"
 #include "support/OrientedPictures.h"
+#include "support/PictureCompare.h"
 #include "support/TestEnv.h"
 
 #include <QBuffer>
@@ -19,21 +20,8 @@ namespace {
 
 using vx::JpegScale;
 using vx::test::kOrientationCases;
+using vx::test::maxChannelDifference;
 using vx::test::uprightProblem;
-
-int maxChannelDifference(const QImage& a, const QImage& b)
-{
-    int worst = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y);
-            const QRgb q = b.pixel(x, y);
-            worst = std::max({ worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                std::abs(qBlue(p) - qBlue(q)) });
-        }
-    }
-    return worst;
-}
 
 TEST(PictureOrientation, EveryJpegDecodeTurnsThePictureUpright)
 {
