@@ -16,6 +16,8 @@ PACKAGES=(
   ffmpeg
   # The upload tests: a loopback FTP server, with TLS and a certificate made by the test.
   python3 python3-pyftpdlib python3-openssl openssl
+  # The password tests start a session bus without a secret service.
+  dbus-daemon
 )
 
 missing=()

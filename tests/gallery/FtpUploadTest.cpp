@@ -133,8 +133,8 @@ protected:
         for (const QString& line : log.split('\n')) {
             if (const auto m = typeLine.match(line); m.hasMatch()) {
                 type = m.captured(1);
-            } else if (const auto m = storeLine.match(line); m.hasMatch()) {
-                types[m.captured(1)] = type;
+            } else if (const auto s = storeLine.match(line); s.hasMatch()) {
+                types[s.captured(1)] = type;
             }
         }
         return types;
