@@ -1,6 +1,6 @@
 #include "gallery/FtpUpload.h"
 
-#include "FtpTestServer.h"
+#include "support/FtpTestServer.h"
 #include "support/TestEnv.h"
 #include "support/TestFiles.h"
 
