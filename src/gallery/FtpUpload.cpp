@@ -352,6 +352,27 @@ FtpSummary FtpUpload::run(std::stop_token stop)
                 break;
             } else {
                 setResult(i, FtpItemState::Failed, curlText(code, errorBuffer));
+                // A file the server refused leaves the session usable; a broken
+                // connection does not. A fresh login tells which it was.
+                errorBuffer[0] = '\0';
+                curl_easy_setopt(c, CURLOPT_UPLOAD, 0L);
+                curl_easy_setopt(c, CURLOPT_URL, rootUrl.constData());
+                curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
+                curl_easy_setopt(c, CURLOPT_FRESH_CONNECT, 1L);
+                code = curl_easy_perform(c);
+                curl_easy_setopt(c, CURLOPT_FRESH_CONNECT, 0L);
+                if (code == CURLE_ABORTED_BY_CALLBACK) {
+                    stopRest(i + 1, QStringLiteral("Cancelled."));
+                    end = FtpEnd::Cancelled;
+                    break;
+                }
+                if (code != CURLE_OK) {
+                    endError = curlText(code, errorBuffer);
+                    stopRest(i + 1, endError);
+                    end = FtpEnd::ConnectionLost;
+                    status(endError);
+                    break;
+                }
             }
         }
         if (callbacks.progress) {

@@ -9,6 +9,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -17,6 +18,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -215,6 +217,54 @@ TEST_F(FtpFormTest, AWrongPasswordSaysSoAndNoFileIsCountedAsSent)
     ASSERT_FALSE(prompter.messages().isEmpty());
     EXPECT_TRUE(prompter.messages().last().startsWith(LangText(10028)));
     EXPECT_EQ(rows(window->ListBox1).last(), LangText(10028));
+}
+
+TEST_F(FtpFormTest, CancelAndClosingWhileUploadingStopTheUploadAtOnce)
+{
+    test::FtpTestServer::Options slow;
+    slow.readLimit = 128 * 1024;
+    test::FtpTestServer server(root, slow);
+    ASSERT_TRUE(server.ok()) << server.error().toStdString();
+    test::writeFile(work + "Big.jpg", QByteArray(4 * 1024 * 1024, 'b'));
+    open();
+    for (const bool byClosing : { false, true }) {
+        SCOPED_TRACE(byClosing ? "closing" : "cancel button");
+        window->Edit1->setText("127.0.0.1");
+        window->Edit4->setText(QString::number(server.port()));
+        window->Edit2->setText(server.options().user);
+        window->Edit3->setText(server.options().password);
+        window->Edit5->setText("web");
+        window->SecurityComboBox->setCurrentIndex(1);
+        QSignalSpy ended(window.get(), &TFTPForm::uploadFinished);
+        window->UploadBtn->click();
+        ASSERT_NE(window->CurrentUpload(), nullptr);
+        EXPECT_TRUE(window->CancelBtn->isEnabled());
+        EXPECT_FALSE(window->UploadBtn->isEnabled());
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 15000 && QFileInfo(server.root() + "web/big.jpg").size() < 50000) {
+            QTest::qWait(20);
+        }
+        ASSERT_GE(QFileInfo(server.root() + "web/big.jpg").size(), 50000);
+        clock.restart();
+        if (byClosing) {
+            window->close();
+            EXPECT_FALSE(window->CurrentUpload()->isRunning());
+        } else {
+            window->CancelBtn->click();
+            ASSERT_TRUE(ended.wait(10000));
+            EXPECT_EQ(window->CurrentUpload()->summary().end, FtpEnd::Cancelled);
+            EXPECT_TRUE(window->SummaryLabel->text().startsWith("The upload was cancelled."));
+            EXPECT_TRUE(window->UploadBtn->isEnabled());
+        }
+        EXPECT_LT(clock.elapsed(), 5000);
+        const QList<FtpItemResult> results = window->CurrentUpload()->results();
+        ASSERT_EQ(results.size(), 3); // Beach.jpg, Big.jpg, Gallery.html
+        EXPECT_EQ(results[0].state, FtpItemState::Sent);
+        EXPECT_EQ(results[1].state, FtpItemState::NotSent);
+        EXPECT_EQ(results[2].state, FtpItemState::NotSent);
+        QFile::remove(server.root() + "web/big.jpg");
+    }
 }
 
 TEST_F(FtpFormTest, CaptionsAndTextsInEveryLanguage)

@@ -206,6 +206,31 @@ TEST_F(FtpUploadTest, WrongPasswordStopsBeforeTheFirstFileAndEveryEntryIsNotSent
     EXPECT_FALSE(server->log().contains("<- STOR"));
 }
 
+TEST_F(FtpUploadTest, AFileTheServerRefusesFailsAloneAndTheOthersGoOn)
+{
+    auto server = startServer();
+    ASSERT_TRUE(server->ok());
+    // "blocked" is a file on the server, so no folder of that name can be made.
+    test::writeFile(server->root() + "blocked", "x");
+    const QList<FtpCommand> commands = {
+        { FtpOperation::Upload, work + "Gallery.html", "blocked/gallery.html" },
+        { FtpOperation::Upload, work + "Missing.jpg", "missing.jpg" },
+        { FtpOperation::Upload, work + "Beach_Thumb.JPG", "beach_thumb.jpg" },
+    };
+    FtpUpload upload(access(*server), commands);
+    const FtpSummary summary = upload.Run();
+    EXPECT_EQ(summary.end, FtpEnd::PartlyFailed) << summary.error.toStdString();
+    const QList<FtpItemResult> results = upload.results();
+    ASSERT_EQ(results.size(), 3);
+    EXPECT_EQ(results[0].state, FtpItemState::Failed);
+    EXPECT_FALSE(results[0].message.isEmpty());
+    EXPECT_EQ(results[1].state, FtpItemState::Failed);
+    EXPECT_EQ(results[2].state, FtpItemState::Sent);
+    EXPECT_EQ(summary.sent, 1);
+    EXPECT_EQ(summary.failed, 2);
+    EXPECT_TRUE(fileBytes(server->root() + "beach_thumb.jpg") == binaryBytes(5000));
+}
+
 TEST_F(FtpUploadTest, NoServerListeningEndsAsConnectFailedAtOnce)
 {
     int port = 0;
