@@ -5,6 +5,7 @@
 #include "common/Folders.h"
 #include "common/Language.h"
 #include "composer/GradientPage.h"
+#include "gallery/FtpPasswords.h"
 #include "gallery/GalleryFolders.h"
 #include "gallery/GallerySettings.h"
 #include "platform/ScriptedPrompter.h"
@@ -390,6 +391,7 @@ TEST_F(GalleryDialogTest, CloseEmptiesTheWorkFolder)
 
 TEST_F(GalleryDialogTest, TheUploadButtonOpensOneUploadWindowWithoutBlocking)
 {
+    FtpPasswords::install(nullptr); // no desktop secret store in the tests
     writeFile(request.settingsFile, "[FTP]\nhost=ftp.example.org\nuser-ID=anna\n");
     request.gradient = true;
     whileShown = [&](THTMLForm& d) {
