@@ -9,10 +9,15 @@ PACKAGES=(
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev
   libturbojpeg0-dev libjpeg62-turbo-dev libpng-dev zlib1g-dev libzip-dev
   libtag1-dev libexiv2-dev libcurl4-openssl-dev libssl-dev libsdl2-dev libsane-dev
+  libsecret-1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation2 fonts-dejavu-core
   xvfb xauth
   ffmpeg
+  # The upload tests: a loopback FTP server, with TLS and a certificate made by the test.
+  python3 python3-pyftpdlib python3-openssl openssl
+  # The password tests start a session bus without a secret service.
+  dbus-daemon
 )
 
 missing=()

@@ -2,7 +2,7 @@
 
 #include "common/Folders.h"
 #include "common/Language.h"
-#include "common/LanguageLiterals.h"
+#include "composer/FTPForm.h"
 #include "composer/GradientPage.h"
 #include "composer/WebbroserForm.h"
 #include "gallery/GalleryFolders.h"
@@ -40,20 +40,6 @@ constexpr ColorRef kGradientEnd = 15051662;
 
 // The tallest button picture the set panels show at full size.
 constexpr int kButtonPictureHeight = 28;
-
-const LanguageLiterals kUploadUnavailable = {
-    .german = QStringLiteral("Das Hochladen der Galerie per FTP ist in dieser Version nicht verfügbar. "
-                             "Die Galerie liegt fertig im Ausgabeordner."),
-    .english = QStringLiteral("Uploading the gallery by FTP is not available in this version. "
-                              "The finished gallery is in the output folder."),
-    .italian
-    = QStringLiteral("Il caricamento della galleria tramite FTP non è disponibile in questa versione. "
-                     "La galleria finita si trova nella cartella di destinazione."),
-    .spanish = QStringLiteral("La subida de la galería por FTP no está disponible en esta versión. "
-                              "La galería terminada está en la carpeta de destino."),
-    .french = QStringLiteral("L'envoi de la galerie par FTP n'est pas disponible dans cette version. "
-                             "La galerie terminée se trouve dans le dossier de destination."),
-};
 
 QLineEdit* numberEdit(const QString& name, int digits, QWidget* parent)
 {
@@ -309,12 +295,6 @@ THTMLForm::THTMLForm(QWidget* parent)
 
 THTMLForm::~THTMLForm() = default;
 
-QString THTMLForm::UploadUnavailableText(const QString& language)
-{
-    const QString text = pickByLanguage(language, kUploadUnavailable);
-    return text.isEmpty() ? kUploadUnavailable.english : text;
-}
-
 bool THTMLForm::Execute(const GalleryRequest& request)
 {
     m_request = request;
@@ -525,8 +505,18 @@ void THTMLForm::BitBtn1Click()
 
 void THTMLForm::BitBtn2Click()
 {
-    Prompter::current().messageBox(
-        UploadUnavailableText(CurrentLanguage()), windowTitle(), PromptButton::Ok, PromptIcon::Information);
+    HourglassGuard hourglass;
+    if (FtpWindow) {
+        // One upload window at a time: an open one comes to the front.
+        FtpWindow->raise();
+        FtpWindow->activateWindow();
+        return;
+    }
+    auto* window = new TFTPForm(this);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    FtpWindow = window;
+    window->Execute(m_request.sidePicture, m_request.settingsFile, m_request.programFolder, WorkFolder,
+        m_request.gradient);
 }
 
 void THTMLForm::BitBtn3Click()

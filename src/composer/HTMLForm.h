@@ -1,11 +1,12 @@
 #pragma once
 
-#include "show/GalleryRequest.h"
 #include "gallery/GalleryGenerator.h"
 #include "gallery/GallerySettings.h"
+#include "show/GalleryRequest.h"
 
 #include <QDialog>
 #include <QList>
+#include <QPointer>
 
 #include <functional>
 
@@ -21,6 +22,7 @@ class QPushButton;
 namespace vx {
 
 class GradientPage;
+class TFTPForm;
 class TWebbroserForm;
 
 // The web-gallery dialog: the gallery settings of the open show, the
@@ -61,6 +63,7 @@ public:
     QPushButton* BitBtn2 = nullptr; // 2. upload
     QPushButton* BitBtn3 = nullptr; // close
     TWebbroserForm* Preview = nullptr; // the preview of the generated gallery
+    QPointer<TFTPForm> FtpWindow; // the upload window while it is open
 
     // The settings on display; written to the settings file by each generation.
     GallerySettings Settings;
@@ -95,13 +98,10 @@ public:
     void ComboBox1Change(int index);
     // Generates the gallery into the output folder and previews it.
     void BitBtn1Click();
-    // The upload (not part of this version: a message says so).
+    // Opens the upload window for the work folder (not blocking).
     void BitBtn2Click();
     // Empties the work folder and closes the dialog.
     void BitBtn3Click();
-
-    // The message of the upload button.
-    static QString UploadUnavailableText(const QString& language);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -1,9 +1,11 @@
+#include "composer/FTPForm.h"
 #include "composer/HTMLForm.h"
 #include "composer/WebbroserForm.h"
 
 #include "common/Folders.h"
 #include "common/Language.h"
 #include "composer/GradientPage.h"
+#include "gallery/FtpPasswords.h"
 #include "gallery/GalleryFolders.h"
 #include "gallery/GallerySettings.h"
 #include "platform/ScriptedPrompter.h"
@@ -387,11 +389,29 @@ TEST_F(GalleryDialogTest, CloseEmptiesTheWorkFolder)
     EXPECT_TRUE(QFileInfo(dialog->WorkFolder).isDir());
 }
 
-TEST_F(GalleryDialogTest, TheUploadButtonSaysThatTheUploadIsMissing)
+TEST_F(GalleryDialogTest, TheUploadButtonOpensOneUploadWindowWithoutBlocking)
 {
+    FtpPasswords::install(nullptr); // no desktop secret store in the tests
+    writeFile(request.settingsFile, "[FTP]\nhost=ftp.example.org\nuser-ID=anna\n");
+    request.gradient = true;
+    whileShown = [&](THTMLForm& d) {
+        d.BitBtn2->click();
+        TFTPForm* first = d.FtpWindow;
+        ASSERT_NE(first, nullptr);
+        EXPECT_TRUE(first->isVisible());
+        EXPECT_FALSE(first->isModal());
+        EXPECT_EQ(first->parent(), &d);
+        EXPECT_EQ(first->Edit1->text(), "ftp.example.org");
+        EXPECT_EQ(first->Edit2->text(), "anna");
+        d.BitBtn2->click();
+        EXPECT_EQ(d.FtpWindow, first);
+        EXPECT_EQ(d.findChildren<TFTPForm*>().size(), 1);
+        first->close();
+    };
     dialog->Execute(request);
-    dialog->BitBtn2->click();
-    EXPECT_EQ(prompter.messages(), QStringList { THTMLForm::UploadUnavailableText(kEnglish) });
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(dialog->FtpWindow);
+    EXPECT_TRUE(prompter.messages().isEmpty());
 }
 
 TEST_F(GalleryDialogTest, CaptionsInEveryLanguage)
@@ -431,13 +451,7 @@ TEST_F(GalleryDialogTest, CaptionsInEveryLanguage)
         }
         EXPECT_FALSE(dialog->GroupBox1->title().isEmpty());
         EXPECT_FALSE(dialog->GroupBox2->title().isEmpty());
-        const QString upload = THTMLForm::UploadUnavailableText(c.language);
-        EXPECT_FALSE(upload.isEmpty());
-        if (c.language != kEnglish) {
-            EXPECT_NE(upload, THTMLForm::UploadUnavailableText(kEnglish));
-        }
     }
-    EXPECT_EQ(THTMLForm::UploadUnavailableText("KLINGON"), THTMLForm::UploadUnavailableText(kEnglish));
 }
 
 TEST_F(GalleryDialogTest, GermanGenerationPreviewsWithTheGermanInfo)

@@ -1,0 +1,427 @@
+#include "gallery/FtpUpload.h"
+
+#include "support/FtpTestServer.h"
+#include "support/TestEnv.h"
+#include "support/TestFiles.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+namespace vx {
+namespace {
+
+using test::FtpTestServer;
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Bytes that a text transfer would change: a binary file must arrive as it is.
+QByteArray binaryBytes(int size)
+{
+    QByteArray bytes(size, '\0');
+    for (int i = 0; i < size; ++i) {
+        bytes[i] = char((i * 7 + 13) % 256);
+    }
+    return bytes;
+}
+
+TEST(FtpTransferType, TextFilesOfAWebSiteGoAsAsciiEverythingElseBinary)
+{
+    const struct {
+        const char* name;
+        FtpTransferType type;
+    } cases[] = {
+        { "gallery.html", FtpTransferType::Ascii },
+        { "layout.css", FtpTransferType::Ascii },
+        { "fadebrindelux.js", FtpTransferType::Ascii },
+        { "/work/Dir.jpg/notes.txt", FtpTransferType::Ascii },
+        { "a.shtm", FtpTransferType::Ascii },
+        { "data.csv", FtpTransferType::Ascii },
+        { "page.htm", FtpTransferType::Ascii },
+        { "script.pl", FtpTransferType::Ascii },
+        { "photo.jpg", FtpTransferType::Binary },
+        { "next.gif", FtpTransferType::Binary },
+        { "x.png", FtpTransferType::Binary },
+        { "GALLERY.HTML", FtpTransferType::Binary }, // the comparison is exact
+        { "/work/site.html/README", FtpTransferType::Binary },
+        { "archive.tar.gz", FtpTransferType::Binary },
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FtpTransferTypeFor(c.name), c.type) << c.name;
+    }
+}
+
+TEST(FtpUploadList, TypedEntriesWithTheRemoteNameLowerCasedAndTheLocalPathKept)
+{
+    // A folder with capitals and a "|" in its path: a Linux path holds neither
+    // "\" nor ":", and lower-casing it would name files that do not exist.
+    const QString folder = test::freshDir("Upload|List") + "Work Gallery/";
+    test::writeFile(folder + "Gallery.html");
+    test::writeFile(folder + "Beach|Day.jpg");
+    test::writeFile(folder + ".hidden");
+
+    const struct {
+        QString serverDir;
+        QStringList remote;
+    } cases[] = {
+        { "galerie", { "galerie/beach|day.jpg", "galerie/gallery.html" } },
+        { "  ", { "beach|day.jpg", "gallery.html" } },
+        { "", { "beach|day.jpg", "gallery.html" } },
+        { " Web/Photos ", { "web/photos/beach|day.jpg", "web/photos/gallery.html" } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.serverDir.toStdString());
+        const QList<FtpCommand> list = BuildUploadList(folder, c.serverDir);
+        ASSERT_EQ(list.size(), 2);
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(list[i].operation, FtpOperation::Upload);
+            EXPECT_EQ(list[i].remoteName, c.remote[i]);
+            EXPECT_TRUE(QFile::exists(list[i].localPath)) << list[i].localPath.toStdString();
+        }
+        EXPECT_EQ(list[0].localPath, folder + "Beach|Day.jpg");
+    }
+}
+
+class FtpUploadTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        root = test::freshDir("ftp");
+        work = root + "Work/";
+        test::writeFile(work + "Gallery.html", "<html>\n<body>Beach</body>\n</html>\n");
+        test::writeFile(work + "Beach_Thumb.JPG", binaryBytes(5000));
+        test::writeFile(work + "layout.css", "body { color:#000000; }\n");
+    }
+
+    std::unique_ptr<FtpTestServer> startServer(const FtpTestServer::Options& options = {})
+    {
+        auto server = std::make_unique<FtpTestServer>(root, options);
+        EXPECT_TRUE(server->ok()) << server->error().toStdString();
+        return server;
+    }
+
+    FtpServer access(const FtpTestServer& server) const
+    {
+        FtpServer s;
+        s.host = "127.0.0.1";
+        s.port = server.port();
+        s.user = server.options().user;
+        s.password = server.options().password;
+        s.security = FtpSecurity::Plain;
+        s.connectTimeoutSeconds = 10;
+        s.stallTimeoutSeconds = 10;
+        return s;
+    }
+
+    // The TYPE the server was set to before each STOR, by stored name.
+    static QMap<QString, QString> typesBeforeStore(const QString& log)
+    {
+        QMap<QString, QString> types;
+        QString type = "A"; // the protocol's initial type
+        const QRegularExpression typeLine(R"(<- TYPE (\w))");
+        const QRegularExpression storeLine(R"(<- STOR (\S+))");
+        for (const QString& line : log.split('\n')) {
+            if (const auto m = typeLine.match(line); m.hasMatch()) {
+                type = m.captured(1);
+            } else if (const auto s = storeLine.match(line); s.hasMatch()) {
+                types[s.captured(1)] = type;
+            }
+        }
+        return types;
+    }
+
+    QString root;
+    QString work;
+};
+
+TEST_F(FtpUploadTest, PassiveAndActiveModeStoreEveryFileUnderItsLowerCaseNameWithItsType)
+{
+    for (const bool active : { false, true }) {
+        SCOPED_TRACE(active ? "active" : "passive");
+        auto server = startServer();
+        ASSERT_TRUE(server->ok());
+        FtpServer s = access(*server);
+        s.activeMode = active;
+        FtpUpload upload(s, BuildUploadList(work, "galerie"));
+        QStringList statuses;
+        QList<int> progress;
+        upload.callbacks.status = [&](const QString& text) { statuses << text; };
+        upload.callbacks.progress = [&](int percent) { progress << percent; };
+        const FtpSummary summary = upload.Run();
+
+        EXPECT_EQ(summary.end, FtpEnd::Completed) << summary.error.toStdString();
+        EXPECT_EQ(summary.sent, 3);
+        EXPECT_EQ(progress, (QList<int> { 33, 67, 100 }));
+        EXPECT_TRUE(fileBytes(server->root() + "galerie/beach_thumb.jpg") == binaryBytes(5000));
+        EXPECT_TRUE(QFile::exists(server->root() + "galerie/gallery.html"));
+        EXPECT_TRUE(QFile::exists(server->root() + "galerie/layout.css"));
+        EXPECT_FALSE(QFile::exists(server->root() + "galerie/Gallery.html"));
+
+        const QString log = server->log();
+        const auto types = typesBeforeStore(log);
+        EXPECT_EQ(types.value("gallery.html"), "A");
+        EXPECT_EQ(types.value("layout.css"), "A");
+        EXPECT_EQ(types.value("beach_thumb.jpg"), "I");
+        if (active) {
+            EXPECT_TRUE(log.contains("<- EPRT") || log.contains("<- PORT")) << log.toStdString();
+            EXPECT_FALSE(log.contains("<- EPSV") || log.contains("<- PASV"));
+        } else {
+            EXPECT_TRUE(log.contains("<- EPSV") || log.contains("<- PASV")) << log.toStdString();
+            EXPECT_FALSE(log.contains("<- EPRT") || log.contains("<- PORT "));
+        }
+        EXPECT_EQ(statuses,
+            (QStringList { "Connect with 127.0.0.1", "Connected", "Transfer started", "Transfer completed",
+                "Connection will be terminated", "Connection terminated" }));
+    }
+}
+
+TEST_F(FtpUploadTest, WrongPasswordStopsBeforeTheFirstFileAndEveryEntryIsNotSent)
+{
+    auto server = startServer();
+    ASSERT_TRUE(server->ok());
+    FtpServer s = access(*server);
+    s.password = "wrong";
+    FtpUpload upload(s, BuildUploadList(work, ""));
+    QList<int> reported;
+    upload.callbacks.item = [&](int index, const FtpItemResult&) { reported << index; };
+    const FtpSummary summary = upload.Run();
+    EXPECT_EQ(summary.end, FtpEnd::LoginFailed);
+    EXPECT_EQ(summary.sent, 0);
+    EXPECT_EQ(summary.notSent, 3);
+    EXPECT_EQ(reported, (QList<int> { 0, 1, 2 }));
+    for (const FtpItemResult& r : upload.results()) {
+        EXPECT_EQ(r.state, FtpItemState::NotSent);
+        EXPECT_FALSE(r.message.isEmpty());
+    }
+    EXPECT_FALSE(server->log().contains("<- STOR"));
+}
+
+TEST_F(FtpUploadTest, AFileTheServerRefusesFailsAloneAndTheOthersGoOn)
+{
+    auto server = startServer();
+    ASSERT_TRUE(server->ok());
+    // "blocked" is a file on the server, so no folder of that name can be made.
+    test::writeFile(server->root() + "blocked", "x");
+    const QList<FtpCommand> commands = {
+        { FtpOperation::Upload, work + "Gallery.html", "blocked/gallery.html" },
+        { FtpOperation::Upload, work + "Missing.jpg", "missing.jpg" },
+        { FtpOperation::Upload, work + "Beach_Thumb.JPG", "beach_thumb.jpg" },
+    };
+    FtpUpload upload(access(*server), commands);
+    const FtpSummary summary = upload.Run();
+    EXPECT_EQ(summary.end, FtpEnd::PartlyFailed) << summary.error.toStdString();
+    const QList<FtpItemResult> results = upload.results();
+    ASSERT_EQ(results.size(), 3);
+    EXPECT_EQ(results[0].state, FtpItemState::Failed);
+    EXPECT_FALSE(results[0].message.isEmpty());
+    EXPECT_EQ(results[1].state, FtpItemState::Failed);
+    EXPECT_EQ(results[2].state, FtpItemState::Sent);
+    EXPECT_EQ(summary.sent, 1);
+    EXPECT_EQ(summary.failed, 2);
+    EXPECT_TRUE(fileBytes(server->root() + "beach_thumb.jpg") == binaryBytes(5000));
+}
+
+TEST_F(FtpUploadTest, NoServerListeningEndsAsConnectFailedAtOnce)
+{
+    int port = 0;
+    {
+        auto server = startServer();
+        ASSERT_TRUE(server->ok());
+        port = server->port();
+    }
+    FtpServer s;
+    s.host = "127.0.0.1";
+    s.port = port;
+    s.user = "anna";
+    s.password = "x";
+    s.security = FtpSecurity::Plain;
+    s.connectTimeoutSeconds = 5;
+    FtpUpload upload(s, BuildUploadList(work, ""));
+    QElapsedTimer clock;
+    clock.start();
+    const FtpSummary summary = upload.Run();
+    EXPECT_LT(clock.elapsed(), 6000);
+    EXPECT_EQ(summary.end, FtpEnd::ConnectFailed);
+    EXPECT_EQ(summary.notSent, 3);
+    EXPECT_FALSE(summary.error.isEmpty());
+}
+
+// A slow server (so that the upload is caught in the middle of the first file)
+// and an upload on its worker thread; returns once the first file is arriving.
+class SlowUpload {
+public:
+    SlowUpload(const QString& root, const QString& work, FtpUploadTest* /*unused*/, const FtpServer& base,
+        FtpTestServer& server)
+        : m_server(server)
+    {
+        for (int i = 0; i < 3; ++i) {
+            test::writeFile(work + QString("big%1.jpg").arg(i), binaryBytes(3 * 1024 * 1024));
+        }
+        Q_UNUSED(root);
+        upload = std::make_unique<FtpUpload>(base, BuildUploadList(work, "slow"));
+        upload->callbacks.finished = [this](const FtpSummary&) {
+            const std::lock_guard lock(mutex);
+            finished = true;
+        };
+        upload->start();
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 15000 && QFileInfo(server.root() + "slow/beach_thumb.jpg").size() < 5000) {
+            QThread::msleep(20);
+        }
+        // Now in the middle of the first big file (the list is in name order).
+        while (clock.elapsed() < 15000 && QFileInfo(server.root() + "slow/big0.jpg").size() < 100000) {
+            QThread::msleep(20);
+        }
+    }
+    bool arriving() const { return QFileInfo(m_server.root() + "slow/big0.jpg").size() >= 100000; }
+
+    std::unique_ptr<FtpUpload> upload;
+    std::mutex mutex;
+    bool finished = false;
+
+private:
+    FtpTestServer& m_server;
+};
+
+TEST_F(FtpUploadTest, AServerThatDisappearsMidTransferFailsThatFileAndStopsTheRest)
+{
+    FtpTestServer::Options options;
+    options.readLimit = 256 * 1024;
+    auto server = startServer(options);
+    ASSERT_TRUE(server->ok());
+    SlowUpload slow(root, work, this, access(*server), *server);
+    ASSERT_TRUE(slow.arriving());
+    server->stop();
+    QElapsedTimer clock;
+    clock.start();
+    slow.upload->wait();
+    EXPECT_LT(clock.elapsed(), 15000);
+    const FtpSummary summary = slow.upload->summary();
+    EXPECT_EQ(summary.end, FtpEnd::ConnectionLost) << summary.error.toStdString();
+    const QList<FtpItemResult> results = slow.upload->results();
+    ASSERT_EQ(results.size(), 6); // Beach_Thumb.JPG, Gallery.html, big0..2, layout.css
+    EXPECT_EQ(results[0].state, FtpItemState::Sent);
+    EXPECT_EQ(results[1].state, FtpItemState::Sent);
+    EXPECT_EQ(results[2].state, FtpItemState::Failed);
+    for (int i = 3; i < 6; ++i) {
+        EXPECT_EQ(results[i].state, FtpItemState::NotSent) << i;
+    }
+    EXPECT_EQ(summary.sent + summary.failed + summary.notSent, 6);
+}
+
+TEST_F(FtpUploadTest, CancelStopsTheRunningTransferAndLeavesTheRestNotSent)
+{
+    FtpTestServer::Options options;
+    options.readLimit = 256 * 1024;
+    auto server = startServer(options);
+    ASSERT_TRUE(server->ok());
+    SlowUpload slow(root, work, this, access(*server), *server);
+    ASSERT_TRUE(slow.arriving());
+    QElapsedTimer clock;
+    clock.start();
+    slow.upload->cancel();
+    slow.upload->wait();
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_TRUE(slow.finished);
+    const FtpSummary summary = slow.upload->summary();
+    EXPECT_EQ(summary.end, FtpEnd::Cancelled);
+    const QList<FtpItemResult> results = slow.upload->results();
+    ASSERT_EQ(results.size(), 6);
+    EXPECT_EQ(results[0].state, FtpItemState::Sent);
+    EXPECT_EQ(results[1].state, FtpItemState::Sent);
+    for (int i = 2; i < 6; ++i) {
+        EXPECT_EQ(results[i].state, FtpItemState::NotSent) << i;
+    }
+    EXPECT_FALSE(server->log().contains("STOR big1.jpg"));
+}
+
+TEST_F(FtpUploadTest, ThePasswordNeverAppearsInTheClientsTrace)
+{
+    auto server = startServer();
+    ASSERT_TRUE(server->ok());
+    FtpUpload upload(access(*server), BuildUploadList(work, ""));
+    QStringList trace;
+    upload.callbacks.trace = [&](const QString& line) { trace << line; };
+    EXPECT_EQ(upload.Run().end, FtpEnd::Completed);
+    const QString all = trace.join('\n');
+    EXPECT_TRUE(all.contains("> USER anna")) << all.toStdString();
+    EXPECT_TRUE(all.contains("> PASS ****"));
+    EXPECT_FALSE(all.contains(server->options().password));
+}
+
+class FtpsUploadTest : public FtpUploadTest {
+protected:
+    // A certificate for 127.0.0.1 made here, trusted by naming it as the authority.
+    bool makeCertificate()
+    {
+        cert = root + "cert.pem";
+        key = root + "key.pem";
+        QProcess openssl;
+        openssl.start("openssl",
+            { "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", cert, "-days", "2",
+                "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1,DNS:localhost" });
+        return openssl.waitForFinished(30000) && openssl.exitCode() == 0 && QFile::exists(cert);
+    }
+    QString cert;
+    QString key;
+};
+
+TEST_F(FtpsUploadTest, TlsUploadWithAVerifiedCertificateAndRefusalOfAnUnknownOne)
+{
+    ASSERT_TRUE(makeCertificate());
+    FtpTestServer::Options options;
+    options.certFile = cert;
+    options.keyFile = key;
+    auto server = startServer(options);
+    ASSERT_TRUE(server->ok());
+
+    {
+        SCOPED_TRACE("certificate of an unknown authority");
+        FtpServer s = access(*server);
+        s.security = FtpSecurity::Tls;
+        FtpUpload upload(s, BuildUploadList(work, ""));
+        const FtpSummary summary = upload.Run();
+        EXPECT_EQ(summary.end, FtpEnd::ConnectFailed);
+        EXPECT_TRUE(summary.error.contains("certificate", Qt::CaseInsensitive))
+            << summary.error.toStdString();
+        EXPECT_FALSE(server->log().contains("<- PASS"));
+    }
+    {
+        SCOPED_TRACE("plain FTP to a server that requires TLS");
+        FtpUpload upload(access(*server), BuildUploadList(work, ""));
+        EXPECT_NE(upload.Run().end, FtpEnd::Completed);
+    }
+    // Asked for active mode, FTPS still runs passive (see FtpServer).
+    for (const bool active : { false, true }) {
+        SCOPED_TRACE(active ? "trusted, active asked" : "trusted, passive");
+        FtpServer s = access(*server);
+        s.security = FtpSecurity::Tls;
+        s.caFile = cert;
+        s.activeMode = active;
+        FtpUpload upload(s, BuildUploadList(work, "secure"));
+        const FtpSummary summary = upload.Run();
+        EXPECT_EQ(summary.end, FtpEnd::Completed) << summary.error.toStdString();
+        EXPECT_TRUE(fileBytes(server->root() + "secure/beach_thumb.jpg") == binaryBytes(5000));
+    }
+    const QString log = server->log();
+    EXPECT_TRUE(log.contains("<- AUTH TLS")) << log.toStdString();
+    EXPECT_FALSE(log.contains("<- EPRT") || log.contains("<- PORT "));
+    EXPECT_TRUE(log.contains("<- PROT P"));
+    const auto types = typesBeforeStore(log);
+    EXPECT_EQ(types.value("gallery.html"), "A");
+    EXPECT_EQ(types.value("beach_thumb.jpg"), "I");
+}
+
+} // namespace
+} // namespace vx
