@@ -10,6 +10,7 @@ PACKAGES=(
   libturbojpeg0-dev libjpeg62-turbo-dev libpng-dev zlib1g-dev libzip-dev
   libtag1-dev libexiv2-dev libcurl4-openssl-dev libssl-dev libsdl2-dev libsane-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  zip unzip
   fonts-liberation2 fonts-dejavu-core
   xvfb xauth
   ffmpeg

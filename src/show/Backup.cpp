@@ -437,8 +437,9 @@ bool ZipFilesByName(
     return packEntries(entries, zipPath, progress, true, error);
 }
 
-bool ExtractZip(
-    const QString& zipPath, const QString& target, const ArchiveProgress& progress, QString* error)
+namespace {
+
+zip_t* openArchive(const QString& zipPath, QString* error)
 {
     int code = 0;
     zip_t* archive = zip_open(QFile::encodeName(zipPath).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
@@ -447,9 +448,15 @@ bool ExtractZip(
         zip_error_init_with_code(&e, code);
         setError(error, zipPath + QStringLiteral(": ") + QString::fromLocal8Bit(zip_error_strerror(&e)));
         zip_error_fini(&e);
-        return false;
     }
-    const auto closeArchive = [&archive] { zip_discard(archive); };
+    return archive;
+}
+
+// Unpacks an open archive (named zipPath in messages); the caller closes it.
+bool extractOpened(zip_t* archive, const QString& zipPath, const QString& target,
+    const ArchiveProgress& progress, QString* error)
+{
+    const auto closeArchive = [] {};
 
     // Check every entry before the first one is written.
     std::vector<PlannedEntry> plan;
@@ -524,11 +531,77 @@ bool ExtractZip(
         }
         done += e.size;
     }
-    closeArchive();
     if (progress.item) {
         progress.item(QString(), 100);
     }
     return true;
+}
+
+// Reads every entry to its end, so that each one's CRC is checked, writing nothing.
+bool verifyEntries(zip_t* archive, const QString& zipPath, QString* error)
+{
+    std::vector<char> buffer(1 << 20);
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_file_t* file = zip_fopen_index(archive, static_cast<zip_uint64_t>(i), 0);
+        if (!file) {
+            setError(error, zipPath + QStringLiteral(": ") + zipErrorText(archive));
+            return false;
+        }
+        zip_int64_t n = 0;
+        while ((n = zip_fread(file, buffer.data(), buffer.size())) > 0) { }
+        if (n < 0) {
+            setError(error, zipPath + QStringLiteral(": ") + QString::fromLocal8Bit(zip_file_strerror(file)));
+            zip_fclose(file);
+            return false;
+        }
+        zip_fclose(file);
+    }
+    return true;
+}
+
+// The entry of the outer file as an archive of its own, read in place where
+// it is stored uncompressed, else unpacked into folder first. Null on failure.
+zip_t* openInner(zip_t* outer, zip_uint64_t index, const QString& name, const QString& folder, QString* error)
+{
+    zip_stat_t st;
+    if (zip_stat_index(outer, index, 0, &st) == 0 && (st.valid & ZIP_STAT_COMP_METHOD)
+        && st.comp_method == ZIP_CM_STORE) {
+        if (zip_source_t* source = zip_source_zip(outer, outer, index, 0, 0, -1)) {
+            zip_error_t e;
+            zip_error_init(&e);
+            zip_t* inner = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &e);
+            zip_error_fini(&e);
+            if (inner) {
+                return inner;
+            }
+            zip_source_free(source);
+        }
+    }
+    PlannedEntry entry;
+    entry.index = index;
+    entry.relative = name;
+    entry.size = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
+    const QString path = withTrailingSlash(folder) + name;
+    QDir().mkpath(folder);
+    if (!writeEntry(outer, entry, path, error)) {
+        return nullptr;
+    }
+    return openArchive(path, error);
+}
+
+} // namespace
+
+bool ExtractZip(
+    const QString& zipPath, const QString& target, const ArchiveProgress& progress, QString* error)
+{
+    zip_t* archive = openArchive(zipPath, error);
+    if (!archive) {
+        return false;
+    }
+    const bool ok = extractOpened(archive, zipPath, target, progress, error);
+    zip_discard(archive);
+    return ok;
 }
 
 bool DeleteFolderContents(const QString& folder)
@@ -614,50 +687,70 @@ RestoreResult RestoreBackup(const QString& backupFile, const QString& showsRoot,
     const auto cleanUp = [&workPath] { deleteTree(workPath); };
 
     QString error;
-    const QString outer = workPath + QStringLiteral("/outer");
-    if (!ExtractZip(backupFile, outer, progress, &error)) {
+    // The whole file is read once first, so that its CRCs are checked; its
+    // two parts are then read where they lie when they are stored.
+    zip_t* outer = openArchive(backupFile, &error);
+    if (!outer || !verifyEntries(outer, backupFile, &error)) {
+        if (outer) {
+            zip_discard(outer);
+        }
         result.backupUnreadable = true;
         note(error);
         cleanUp();
         return result;
     }
-    const QString showsZip = findFileCaseInsensitive(outer, kShowsZipName);
-    const QString settingsZip = findFileCaseInsensitive(outer, kSettingsZipName);
-    if (showsZip.isEmpty() && settingsZip.isEmpty()) {
+    const auto findEntry = [outer](const QString& name) -> zip_int64_t {
+        for (zip_int64_t i = 0; i < zip_get_num_entries(outer, 0); ++i) {
+            const char* entry = zip_get_name(outer, static_cast<zip_uint64_t>(i), 0);
+            if (entry && QString::fromUtf8(entry).compare(name, Qt::CaseInsensitive) == 0) {
+                return i;
+            }
+        }
+        return -1;
+    };
+    const zip_int64_t showsIndex = findEntry(kShowsZipName);
+    const zip_int64_t settingsIndex = findEntry(kSettingsZipName);
+    if (showsIndex < 0 && settingsIndex < 0) {
+        zip_discard(outer);
         result.backupUnreadable = true;
         note(backupFile + QStringLiteral(": holds neither ") + kShowsZipName + QStringLiteral(" nor ")
             + kSettingsZipName);
         cleanUp();
         return result;
     }
+    const QString unpacked = workPath + QStringLiteral("/outer");
+    const auto extractPart = [&](zip_int64_t index, const QString& name, const QString& target) {
+        if (index < 0) {
+            note(backupFile + QStringLiteral(": no ") + name);
+            return false;
+        }
+        zip_t* inner = openInner(outer, static_cast<zip_uint64_t>(index), name, unpacked, &error);
+        bool ok = inner != nullptr;
+        if (ok) {
+            ok = extractOpened(inner, name, target, progress, &error);
+            zip_discard(inner);
+        }
+        if (!ok) {
+            note(error);
+        }
+        return ok;
+    };
 
     // Unpack and check both parts before anything is changed.
     const QString stagedShows = workPath + QStringLiteral("/shows");
-    bool showsReady = false;
-    if (showsZip.isEmpty()) {
-        note(backupFile + QStringLiteral(": no ") + kShowsZipName);
-    } else if (!ExtractZip(showsZip, stagedShows, progress, &error)) {
-        note(error);
-    } else {
-        showsReady = true;
-    }
+    const bool showsReady = extractPart(showsIndex, kShowsZipName, stagedShows);
     result.showsFailed = !showsReady;
 
     std::unique_ptr<QTemporaryDir> dataWork;
     QString stagedSettings;
     bool settingsReady = false;
-    if (settingsZip.isEmpty()) {
-        note(backupFile + QStringLiteral(": no ") + kSettingsZipName);
-    } else if (!(dataWork = privateFolderBeside(data, QStringLiteral("restore")))) {
+    if (settingsIndex >= 0 && !(dataWork = privateFolderBeside(data, QStringLiteral("restore")))) {
         note(data + QStringLiteral(": no private work folder beside it"));
     } else {
-        stagedSettings = dataWork->path() + QStringLiteral("/settings");
-        if (!ExtractZip(settingsZip, stagedSettings, progress, &error)) {
-            note(error);
-        } else {
-            settingsReady = true;
-        }
+        stagedSettings = dataWork ? dataWork->path() + QStringLiteral("/settings") : QString();
+        settingsReady = extractPart(settingsIndex, kSettingsZipName, stagedSettings);
     }
+    zip_discard(outer);
     result.settingsFailed = !settingsReady;
     const auto cleanUpAll = [&] {
         cleanUp();

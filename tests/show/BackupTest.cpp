@@ -197,6 +197,7 @@ struct CraftedEntry {
     const char* name;
     QByteArray content;
     mode_t type = S_IFREG;
+    bool deflate = false;
 };
 
 void writeZip(const QString& path, const std::vector<CraftedEntry>& entries)
@@ -209,6 +210,7 @@ void writeZip(const QString& path, const std::vector<CraftedEntry>& entries)
         zip_source_t* s = zip_source_buffer(z, e.content.constData(), zip_uint64_t(e.content.size()), 0);
         const zip_int64_t i = zip_file_add(z, e.name, s, ZIP_FL_ENC_UTF_8);
         ASSERT_GE(i, 0) << e.name;
+        zip_set_file_compression(z, zip_uint64_t(i), e.deflate ? ZIP_CM_DEFLATE : ZIP_CM_STORE, 0);
         zip_file_set_external_attributes(
             z, zip_uint64_t(i), 0, ZIP_OPSYS_UNIX, zip_uint32_t(e.type | 0777) << 16);
     }
@@ -322,6 +324,30 @@ TEST(Backup, DeleteFolderContentsNeverFollowsLinks)
     EXPECT_EQ(vx::test::everyEntry(root), QStringList({ ".keep" }));
     EXPECT_EQ(vx::test::everyEntry(inst.outside), QStringList({ "private.txt" }));
     EXPECT_TRUE(vx::DeleteFolderContents(QString()));
+}
+
+} // namespace
+
+namespace {
+
+TEST(Backup, ABackupWithCompressedPartsRestoresToo)
+{
+    // Other zip programs deflate the two parts; they are then unpacked before use.
+    Installation inst;
+    const auto showsBefore = tree(inst.shows);
+    const QString parts = freshDir("parts");
+    ASSERT_TRUE(vx::ZipFolder(inst.shows, parts + "vilmoras.zip", {}, nullptr));
+    ASSERT_TRUE(vx::ZipFolder(inst.data, parts + "settings.zip", {}, nullptr));
+    const QString file = freshDir("deflated") + "b.zip";
+    writeZip(file,
+        { { "VILMORAS.ZIP", vx::test::readRaw(parts + "vilmoras.zip"), S_IFREG, true },
+            { "settings.zip", vx::test::readRaw(parts + "settings.zip"), S_IFREG, true } });
+    vx::DeleteFolderContents(inst.shows);
+    writeFile(inst.data + "Generator.ini", "changed");
+    const vx::RestoreResult r = vx::RestoreBackup(file, inst.shows, inst.data, {});
+    ASSERT_TRUE(r.ok()) << r.detail.toStdString();
+    EXPECT_EQ(tree(inst.shows), showsBefore);
+    EXPECT_EQ(vx::test::readRaw(inst.data + "Generator.ini"), QByteArray("[Settings]\nLanguage=ENGLISH\n"));
 }
 
 } // namespace
