@@ -672,10 +672,19 @@ RestoreResult RestoreBackup(const QString& backupFile, const QString& showsRoot,
     const auto note = [&result](const QString& text) {
         result.detail += (result.detail.isEmpty() ? QString() : QStringLiteral("\n")) + text;
     };
-    const QString root = withoutTrailingSlash(QFileInfo(showsRoot).absoluteFilePath());
-    const QString data = withoutTrailingSlash(QFileInfo(dataFolder).absoluteFilePath());
+    QString root = withoutTrailingSlash(QFileInfo(showsRoot).absoluteFilePath());
+    QString data = withoutTrailingSlash(QFileInfo(dataFolder).absoluteFilePath());
     QDir().mkpath(root);
     QDir().mkpath(data);
+    // A shows root that is a link to a folder elsewhere is replaced there, and stays a link.
+    const QString realRoot = QFileInfo(root).canonicalFilePath();
+    const QString realData = QFileInfo(data).canonicalFilePath();
+    if (!realRoot.isEmpty()) {
+        root = realRoot;
+    }
+    if (!realData.isEmpty()) {
+        data = realData;
+    }
 
     const std::unique_ptr<QTemporaryDir> work = privateFolderBeside(root, QStringLiteral("restore"));
     if (!work) {

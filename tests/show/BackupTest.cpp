@@ -351,3 +351,26 @@ TEST(Backup, ABackupWithCompressedPartsRestoresToo)
 }
 
 } // namespace
+
+namespace {
+
+TEST(Backup, AShowsRootThatIsALinkStaysALink)
+{
+    Installation inst;
+    const QString file = inst.base + "b.zip";
+    ASSERT_TRUE(vx::MakeBackup(inst.shows, inst.data, file, {}).ok());
+    const auto showsBefore = tree(inst.shows);
+    // The shows live on another disk; the documents folder links to them.
+    const QString disk = freshDir("disk");
+    ASSERT_TRUE(QDir().rename(inst.shows, disk + "shows"));
+    ASSERT_EQ(symlink(QFile::encodeName(disk + "shows").constData(),
+                  QFile::encodeName(inst.shows.chopped(1)).constData()),
+        0);
+    writeFile(disk + "shows/Brindelux_0008/Vilmora.ini", "later");
+    ASSERT_TRUE(vx::RestoreBackup(file, inst.shows, inst.data, {}).ok());
+    EXPECT_TRUE(QFileInfo(inst.shows.chopped(1)).isSymLink());
+    EXPECT_EQ(tree(disk + "shows/"), showsBefore);
+    EXPECT_EQ(vx::test::everyEntry(disk), QStringList({ "shows" }));
+}
+
+} // namespace
