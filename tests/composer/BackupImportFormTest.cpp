@@ -6,6 +6,7 @@
 #include "composer/TFbackup.h"
 #include "platform/JpegIO.h"
 #include "platform/ScriptedPrompter.h"
+#include "show/ShowPictures.h"
 #include "show/ShowStore.h"
 #include "support/TestEnv.h"
 #include "support/TestFiles.h"
@@ -250,7 +251,7 @@ TEST_F(BackupImportFormTest, ImportListsCopiesTrashesAndOpensTheLastShow)
         const QString volume = windowsVolume();
         const QString empty = freshDir("empty-volume");
         const QString shows = form.model().folders.showsRoot;
-        QDir().mkpath(shows + "Vilmora_0007");
+        QDir().mkpath(shows + "Vilmora_0097");
         vx::TFImport* dialog = form.FImport();
         dialog->Volumes = [&] {
             return std::vector<vx::ImportVolume> { { "Stick", volume }, { "Leer", empty } };
@@ -280,9 +281,9 @@ TEST_F(BackupImportFormTest, ImportListsCopiesTrashesAndOpensTheLastShow)
         dialog->ImportBtn->click();
         EXPECT_EQ(prompter.messages(), QStringList({ vx::LangText(200008) }));
         const QString prefix = language == "GERMAN" ? "Vilmora_" : "Brindelux_";
-        EXPECT_EQ(loaded, shows + prefix + "0009");
-        EXPECT_TRUE(QFileInfo::exists(shows + prefix + "0008/a.jpg"));
-        EXPECT_TRUE(QFileInfo::exists(shows + prefix + "0009/Settings.ini"));
+        EXPECT_EQ(loaded, shows + prefix + "0099");
+        EXPECT_TRUE(QFileInfo::exists(shows + prefix + "0098/a.jpg"));
+        EXPECT_TRUE(QFileInfo::exists(shows + prefix + "0099/Settings.ini"));
         EXPECT_FALSE(QFileInfo::exists(volume + "VILMORA/Vilmora_0001"));
         EXPECT_EQ(dialog->OpenListBox->count(), 0); // both went to the trash
         EXPECT_EQ(dialog->ProgressBar1->value(), 0);
@@ -306,6 +307,42 @@ TEST_F(BackupImportFormTest, ImportMenuAsksFirstWhileAVideoIsMade)
     form.Importieren1->trigger();
     ASSERT_EQ(m_shownDialogs.size(), 1);
     EXPECT_NE(qobject_cast<vx::TFImport*>(m_shownDialogs.first()), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(BackupImportFormTest, AnImportedWindowsShowOpensWithItsTitleAndOnlyItsOwnPictures)
+{
+    vx::TMainForm& form = make("GERMAN");
+    const QString volume = freshDir("volume");
+    const QString source = volume + "vilmora/Vilmora_0002/";
+    QImage image(160, 100, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    QDir().mkpath(source);
+    vx::writeJpeg(image, source + "BILD1.JPG", 90);
+    writeFile(source + "VILMORA.INI",
+        "[VILMORA]\r\nTitel=Gr\xFC\xDF"
+        "e aus Wien\r\nTime=5\r\n");
+    // A list line naming a file outside the show is not a picture of it.
+    writeFile(source + "PICTURES.INI", "BILD1.JPG|Am See\r\n../../outside.jpg|evil\r\n");
+    writeFile(volume + "outside.jpg", vx::test::readRaw(source + "BILD1.JPG"));
+    vx::TFImport* dialog = form.FImport();
+    dialog->Volumes = [&] { return std::vector<vx::ImportVolume> { { "Stick", volume } }; };
+    dialog->show();
+    ASSERT_EQ(dialog->OpenListBox->count(), 1);
+    dialog->OpenListBox->item(0)->setCheckState(Qt::Checked);
+    const QString expected = vx::NextShowFolderName(form.model().folders.showsRoot, "GERMAN");
+    vx::ScriptedPrompter prompter;
+    dialog->ImportBtn->click();
+    dialog->hide();
+    EXPECT_EQ(prompter.messages().last(), vx::LangText(200008));
+    EXPECT_EQ(form.model().FShowFolder, expected);
+    EXPECT_EQ(form.model().FShowTitle, QString::fromUtf8("Grüße aus Wien"));
+    ASSERT_EQ(form.model().pictures().count(), 1);
+    EXPECT_EQ(form.model().pictures().row(0).text, "Am See");
+    EXPECT_TRUE(QFileInfo::exists(source)); // not ticked for deleting
 }
 
 } // namespace
