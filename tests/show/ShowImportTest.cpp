@@ -131,6 +131,15 @@ TEST(ShowImport, SourcesGoToTheTrashNeverForGood)
     EXPECT_TRUE(inTrash);
     EXPECT_TRUE(vx::FindImportSources(volume).empty());
     EXPECT_FALSE(vx::TrashImportSource(volume + "Vilmora/missing/"));
+
+    // Without a trash the source stays where it is.
+    const QString kept = volume + "Vilmora/Vilmora_0002/";
+    windowsShow(kept, "Zwei");
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(kept + "Bild1.JPG/no"));
+    EXPECT_FALSE(vx::TrashImportSource(kept));
+    qputenv("XDG_DATA_HOME", dataHome);
+    EXPECT_TRUE(QFileInfo::exists(kept + "Bild1.JPG"));
 }
 
 TEST(ShowImport, VolumesStartWithTheHomeFolderAndHoldNoKernelFileSystems)
