@@ -11,6 +11,7 @@ PACKAGES=(
   libtag1-dev libexiv2-dev libcurl4-openssl-dev libssl-dev libsdl2-dev libsane-dev
   libsecret-1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  zip unzip
   fonts-liberation2 fonts-dejavu-core
   xvfb xauth
   ffmpeg

@@ -280,6 +280,7 @@ void TMainForm::createMenus()
     Neu1 = action(Vilmora1, "Neu1");
     Loeschen1 = action(Vilmora1, "Loeschen1");
     Importieren1 = action(Vilmora1, "Importieren1");
+    connect(Importieren1, &QAction::triggered, this, &TMainForm::Vilmoraimportieren1Click);
     Vilmora1->addSeparator();
     Programmbeenden1 = action(Vilmora1, "Programmbeenden1");
     connect(Programmbeenden1, &QAction::triggered, this, &QWidget::close);
@@ -299,6 +300,8 @@ void TMainForm::createMenus()
     Effekteanzeigen1->setChecked(true);
     Sonstiges1->addSeparator();
     ProgrammKomplettsicherung1 = action(Sonstiges1, "ProgrammKomplettsicherung1");
+    connect(
+        ProgrammKomplettsicherung1, &QAction::triggered, this, &TMainForm::ProgrammKomplettsicherung1Click);
     Druckstudio1 = action(Sonstiges1, "Druckstudio1");
     Bildbearbeitung1 = action(Sonstiges1, "Bildbearbeitung1");
     Sonstiges1->addSeparator();

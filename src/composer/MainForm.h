@@ -47,6 +47,8 @@ class TBurnWizard;
 class TDVDForm;
 class TDVDWizardForm;
 class TExportForm;
+class TFbackup;
+class TFImport;
 class TFFormathelp;
 class THTMLForm;
 class TMakeWizzard;
@@ -435,6 +437,17 @@ public:
     // The picture-editing command of step 1 (F5).
     std::function<void()> EditPictureCommand;
 
+    // --- Complete backup and import of shows --------------------------------
+    // The backup dialog (menu entry "complete backup").
+    void ProgrammKomplettsicherung1Click();
+    // The import dialog (menu entry import), after a running video was given up.
+    void Vilmoraimportieren1Click();
+    // Before a restore replaces the shows: no show stays open, so that
+    // leaving it later neither saves nor deletes anything.
+    void ReleaseShowForRestore();
+    TFbackup* Fbackup();
+    TFImport* FImport();
+
     void Hilfedatei1XClick();
     void PZRHelp1Click();
     void Info1XClick();
@@ -579,6 +592,8 @@ private:
     TOpenForm* m_openForm = nullptr;
     TNewForm* m_newForm = nullptr;
     TExportForm* m_exportForm = nullptr;
+    TFbackup* m_backupForm = nullptr;
+    TFImport* m_importForm = nullptr;
     bool m_firstShown = false;
     bool m_settingControls = false;
     bool m_openingStripAtStart = false;

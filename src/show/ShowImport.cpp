@@ -1,0 +1,198 @@
+#include "show/ShowImport.h"
+
+#include "common/IniFile.h"
+#include "common/PathUtils.h"
+#include "platform/ShellServices.h"
+#include "show/ShowFiles.h"
+#include "show/ShowPictures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QStorageInfo>
+
+#include <sys/stat.h>
+
+namespace vx {
+
+namespace {
+
+// Kernel, memory and container file systems: nothing a user keeps shows on.
+bool isPseudoFileSystem(const QByteArray& type)
+{
+    static const QSet<QByteArray> kPseudo = { "proc", "sysfs", "tmpfs", "devtmpfs", "devpts", "cgroup",
+        "cgroup2", "securityfs", "debugfs", "tracefs", "configfs", "fusectl", "mqueue", "hugetlbfs", "pstore",
+        "bpf", "autofs", "binfmt_misc", "efivarfs", "ramfs", "nsfs", "rpc_pipefs", "overlay", "squashfs",
+        "fuse.portal", "fuse.gvfsd-fuse" };
+    return kPseudo.contains(type);
+}
+
+bool isListedImportName(const QString& name)
+{
+    QString upper = name.toUpper();
+    // The prefix "BRINDELUX_" holds "DEL" itself and does not count.
+    for (const QLatin1String prefix : { QLatin1String("VILMORA_"), QLatin1String("BRINDELUX_") }) {
+        if (upper.startsWith(prefix)) {
+            upper.remove(0, prefix.size());
+            break;
+        }
+    }
+    return !upper.contains(QLatin1String("DEL"));
+}
+
+bool isRealFolder(const QString& path)
+{
+    struct stat st { };
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Copies plain files and folders of source into target; links and special
+// files are skipped and noted.
+bool copyPlainTree(const QString& source, const QString& target, QStringList& skipped, QString* error)
+{
+    if (!QDir().mkpath(target)) {
+        *error = target + QStringLiteral(": the folder cannot be made");
+        return false;
+    }
+    const QStringList names = QDir(source).entryList(
+        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
+    for (const QString& name : names) {
+        const QString from = withTrailingSlash(source) + name;
+        const QString to = withTrailingSlash(target) + name;
+        struct stat st { };
+        if (::lstat(QFile::encodeName(from).constData(), &st) != 0) {
+            *error = from + QStringLiteral(": cannot be read");
+            return false;
+        }
+        if (S_ISDIR(st.st_mode)) {
+            if (!copyPlainTree(from, to, skipped, error)) {
+                return false;
+            }
+        } else if (S_ISREG(st.st_mode)) {
+            QFile::remove(to);
+            QFile in(from);
+            if (!in.copy(to)) {
+                *error = from + QStringLiteral(": ") + in.errorString();
+                return false;
+            }
+            QFile::setPermissions(
+                to, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+        } else {
+            skipped << from;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+std::vector<ImportVolume> MountedImportVolumes(const QString& homeFolder)
+{
+    std::vector<ImportVolume> volumes;
+    if (!homeFolder.isEmpty()) {
+        volumes.push_back(
+            { QDir::toNativeSeparators(withoutTrailingSlash(homeFolder)), withTrailingSlash(homeFolder) });
+    }
+    for (const QStorageInfo& storage : QStorageInfo::mountedVolumes()) {
+        if (!storage.isValid() || !storage.isReady() || isPseudoFileSystem(storage.fileSystemType())) {
+            continue;
+        }
+        const QString root = withTrailingSlash(storage.rootPath());
+        if (root.startsWith(QLatin1String("/proc/")) || root.startsWith(QLatin1String("/sys/"))
+            || root.startsWith(QLatin1String("/dev/")) || root.startsWith(QLatin1String("/run/"))) {
+            continue;
+        }
+        const QString name = storage.displayName();
+        const QString label = name == storage.rootPath() || name.isEmpty()
+            ? storage.rootPath()
+            : name + QStringLiteral(" (") + storage.rootPath() + QLatin1Char(')');
+        volumes.push_back({ label, root });
+    }
+    return volumes;
+}
+
+QString ImportSource::text() const
+{
+    return folderName + QLatin1Char(' ') + title;
+}
+
+std::vector<ImportSource> FindImportSources(const QString& volumeRoot)
+{
+    std::vector<ImportSource> found;
+    for (const char* searched : { "Vilmora", "Kestrovian", "Brindelux" }) {
+        const QString folder = findFileCaseInsensitive(volumeRoot, QLatin1String(searched));
+        if (folder.isEmpty() || !isRealFolder(folder)) {
+            continue;
+        }
+        const QStringList names = QDir(folder).entryList(
+            QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Name | QDir::IgnoreCase);
+        for (const QString& name : names) {
+            if (!isListedImportName(name)) {
+                continue;
+            }
+            const QString show = withTrailingSlash(folder) + name;
+            const QString ini = findFileCaseInsensitive(show, kVilmoraIniName);
+            if (ini.isEmpty() || !QFileInfo(ini).isFile()) {
+                continue;
+            }
+            const QString title
+                = TIniFile(ini).ReadString(QStringLiteral("VILMORA"), QStringLiteral("Titel"), QString());
+            found.push_back({ name, title, withTrailingSlash(show) });
+        }
+    }
+    return found;
+}
+
+ImportOutcome ImportShowFolder(const QString& sourcePath, const QString& showsRoot, const QString& language,
+    const QString& settingsTemplate, const QString& reserved)
+{
+    ImportOutcome outcome;
+    int number = 0;
+    QString folder = NextShowFolderName(showsRoot, language, &number);
+    if (!reserved.isEmpty() && QDir::cleanPath(folder) == QDir::cleanPath(reserved)) {
+        const QString prefix = QFileInfo(folder).fileName().section(QLatin1Char('_'), 0, 0);
+        folder = withTrailingSlash(showsRoot) + prefix + QLatin1Char('_')
+            + QString::number(number + 1).rightJustified(4, QLatin1Char('0'));
+    }
+    if (!QDir().mkpath(folder) || !isRealFolder(folder)) {
+        outcome.step = ImportOutcome::FolderNotCreated;
+        outcome.detail = folder + QStringLiteral(": the folder cannot be made");
+        return outcome;
+    }
+    outcome.showFolder = folder;
+    if (!isRealFolder(withoutTrailingSlash(sourcePath))
+        || !copyPlainTree(withoutTrailingSlash(sourcePath), folder, outcome.skipped, &outcome.detail)) {
+        if (outcome.detail.isEmpty()) {
+            outcome.detail = sourcePath + QStringLiteral(": not a folder");
+        }
+        deleteShowFolder(showsRoot, folder);
+        outcome.step = ImportOutcome::CopyFailed;
+        outcome.showFolder.clear();
+        return outcome;
+    }
+    if (QFileInfo(settingsTemplate).isFile()) {
+        for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+            if (name.compare(kSettingsIniName, Qt::CaseInsensitive) == 0) {
+                QFile::remove(withTrailingSlash(folder) + name);
+            }
+        }
+        const QString target = withTrailingSlash(folder) + kSettingsIniName;
+        if (QFile::copy(settingsTemplate, target)) {
+            QFile::setPermissions(
+                target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+        }
+    }
+    return outcome;
+}
+
+bool TrashImportSource(const QString& sourcePath)
+{
+    const QString path = withoutTrailingSlash(sourcePath);
+    if (!isRealFolder(path)) {
+        return false;
+    }
+    return ShellDeleteFolder(path, true);
+}
+
+} // namespace vx

@@ -1,0 +1,348 @@
+#include "common/FileFixtures.h"
+#include "common/Language.h"
+#include "composer/MainForm.h"
+#include "composer/StartupSequence.h"
+#include "composer/TFImport.h"
+#include "composer/TFbackup.h"
+#include "platform/JpegIO.h"
+#include "platform/ScriptedPrompter.h"
+#include "show/ShowPictures.h"
+#include "show/ShowStore.h"
+#include "support/TestEnv.h"
+#include "support/TestFiles.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using vx::test::freshDir;
+using vx::test::writeFile;
+
+class BackupImportFormTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_savedLanguage = vx::CurrentLanguage();
+        m_root = freshDir("backupform");
+        ASSERT_TRUE(vx::LoadLanguageFile(QStringLiteral(VILMORIX_SOURCE_RESOURCES_DIR) + "Language.ini"));
+    }
+    void TearDown() override
+    {
+        m_form.reset();
+        vx::SetCurrentLanguage(m_savedLanguage);
+        vx::LoadLanguageFile("/nonexistent/Language.ini");
+    }
+
+    vx::TMainForm& make(const QString& language)
+    {
+        vx::SetCurrentLanguage(language);
+        m_context.identity = vx::ProgramIdentity::fromInvocation("/opt/vilmorix");
+        m_context.dataFolder = m_root + "data/";
+        m_context.edition = vx::ConfigureEdition(language, false, false, m_root, "1.0");
+        m_form = std::make_unique<vx::TMainForm>(m_context);
+        m_form->Terminate = [](int) {};
+        m_form->ShowAdvertisement = [](const QString&) {};
+        m_form->ExecModal = [this](QDialog* dialog) {
+            m_shownDialogs << dialog;
+            return m_answerDialog ? m_answerDialog(dialog) : int(QDialog::Rejected);
+        };
+        m_form->SetProgramIdentity(m_context.edition);
+        return *m_form;
+    }
+
+    // A show with one picture, saved in the shows root.
+    QString makeShow(vx::TMainForm& form, const QString& title)
+    {
+        const QString pictures = freshDir("pictures");
+        QImage image(160, 100, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        vx::writeJpeg(image, pictures + "lake.jpg", 90);
+        form.CreateNewShow(title);
+        form.store().FAddingRows = true;
+        EXPECT_EQ(form.store().AddPictureToShow(pictures + "lake.jpg", -1), 0);
+        form.store().FAddingRows = false;
+        form.model().markModified();
+        EXPECT_TRUE(form.store().SaveShow(false));
+        return form.model().FShowFolder;
+    }
+
+    void saveShot(QWidget& w, const QString& name)
+    {
+        const QString dir = qEnvironmentVariable("VILMORIX_SCREENSHOT_DIR");
+        if (dir.isEmpty()) {
+            return;
+        }
+        QDir().mkpath(dir);
+        EXPECT_TRUE(w.grab().save(dir + "/" + name + ".png"));
+    }
+
+    vx::StartupContext m_context;
+    std::unique_ptr<vx::TMainForm> m_form;
+    QString m_root;
+    QString m_savedLanguage;
+    QList<QDialog*> m_shownDialogs;
+    std::function<int(QDialog*)> m_answerDialog;
+};
+
+TEST_F(BackupImportFormTest, BackupDialogSpeaksTheProgramLanguage)
+{
+    const struct {
+        const char* language;
+        const char* make;
+        const char* restore;
+        const char* question;
+        const char* wait;
+    } cases[] = {
+        { "GERMAN", "Komplett Backup erstellen", "Komplett Backup wieder einlesen",
+            "Was möchten Sie erstellen?", "Bitte warten..." },
+        { "ENGLISH", "Create complete backup", "Restore complete backup", "What do you want to create?",
+            "Please wait..." },
+        { "ITALIAN", "Crea Backup completo", "Ripristino Backup completo", "Cosa vuoi creare?",
+            "Please wait..." },
+        { "SPAIN", "Crear copia de Seguridad completa", "Restaurar Copia de Seguridad completa",
+            "Qué se quiere crear?", "Please wait..." },
+        { "FRANCE", "Créer une Sauvegarde complète", "Restauration complète de Sauvegarde",
+            "Que voulez-vous créer?", "Please wait..." },
+    };
+    for (const auto& c : cases) {
+        vx::TMainForm& form = make(c.language);
+        vx::TFbackup* dialog = form.Fbackup();
+        // The installed side picture (the test edition's folder holds none).
+        dialog->FSidePicture = QStringLiteral(VILMORIX_SOURCE_RESOURCES_DIR)
+            + (QString(c.language) == "GERMAN" ? "recom_GR/" : "recom_EN/") + "wizard.jpg";
+        dialog->show();
+        EXPECT_TRUE(dialog->SideImage->isVisible());
+        EXPECT_EQ(dialog->rbMakeBackup->text(), QString::fromUtf8(c.make));
+        EXPECT_EQ(dialog->rbRestoreBackup->text(), QString::fromUtf8(c.restore));
+        EXPECT_EQ(dialog->lbl1->text(), QString::fromUtf8(c.question));
+        EXPECT_TRUE(dialog->rbMakeBackup->isChecked());
+        EXPECT_FALSE(dialog->lblpleasewait->isVisible());
+        EXPECT_FALSE(dialog->QProgressBar1->isVisible());
+        dialog->ShowBusy();
+        EXPECT_EQ(dialog->lblpleasewait->text(), QString::fromUtf8(c.wait));
+        EXPECT_FALSE(dialog->btnWeiterBitBtn->isEnabled());
+        if (QString(c.language) == "GERMAN" || QString(c.language) == "ENGLISH") {
+            dialog->QProgressBar1->setValue(40);
+            saveShot(*dialog, QString("BackupForm_busy_") + c.language);
+            dialog->ShowIdle();
+            saveShot(*dialog, QString("BackupForm_") + c.language);
+        }
+        dialog->ShowIdle();
+        EXPECT_TRUE(dialog->btnWeiterBitBtn->isEnabled());
+        dialog->hide();
+    }
+}
+
+TEST_F(BackupImportFormTest, MenuBackupAndRestoreReleaseTheOpenShowWithoutLosingIt)
+{
+    vx::TMainForm& form = make("ENGLISH");
+    const QString showFolder = makeShow(form, "Lakes");
+    ASSERT_TRUE(QFileInfo::exists(showFolder + "/Vilmora.ini"));
+    const QString backups = freshDir("backups");
+
+    // Backup from the menu.
+    {
+        vx::ScriptedPrompter prompter;
+        prompter.answerSaveFile(backups + "Trip.zip");
+        m_answerDialog = [](QDialog* dialog) {
+            auto* backup = qobject_cast<vx::TFbackup*>(dialog);
+            EXPECT_NE(backup, nullptr);
+            backup->Now = [] { return QDateTime(QDate(2012, 7, 3), QTime(14, 5, 9)); };
+            backup->btnWeiterBitBtn->click();
+            return backup->result();
+        };
+        form.ProgrammKomplettsicherung1->trigger();
+        ASSERT_EQ(m_shownDialogs.size(), 1);
+        EXPECT_EQ(prompter.messages(), QStringList({ "Backup successfully created" }));
+        EXPECT_EQ(prompter.shown().at(0).caption, QString()); // no file suggested
+        EXPECT_TRUE(QFileInfo::exists(backups + "Trip_Brindelix_Backup_2012_7_3_14-05-09.zip"));
+    }
+
+    // Answering No changes nothing.
+    form.OpenShow(QFileInfo(showFolder).fileName());
+    {
+        vx::ScriptedPrompter prompter;
+        prompter.answerFiles({ backups + "Trip_Brindelix_Backup_2012_7_3_14-05-09.zip" });
+        prompter.answerButton(vx::No);
+        m_answerDialog = [](QDialog* dialog) {
+            auto* backup = qobject_cast<vx::TFbackup*>(dialog);
+            backup->rbRestoreBackup->setChecked(true);
+            backup->btnWeiterBitBtn->click();
+            return backup->result();
+        };
+        form.ProgrammKomplettsicherung1->trigger();
+        EXPECT_EQ(prompter.messages(),
+            QStringList(
+                { "Really restore this Backup? If you want to restore, all current Brindeluxs will be "
+                  "overwritten." }));
+        EXPECT_EQ(form.model().FShowFolder, showFolder);
+    }
+
+    // Restoring while the show is open: the show is let go, and leaving it later keeps the restored show.
+    form.model().FDiscardShow = true; // as after deleting pictures down to none
+    {
+        vx::ScriptedPrompter prompter;
+        prompter.answerFiles({ backups + "Trip_Brindelix_Backup_2012_7_3_14-05-09.zip" });
+        prompter.answerButton(vx::Yes);
+        form.ProgrammKomplettsicherung1->trigger();
+        EXPECT_EQ(prompter.messages().last(), "Restore successfull");
+    }
+    EXPECT_TRUE(form.model().FShowFolder.isEmpty());
+    EXPECT_FALSE(form.model().FDiscardShow);
+    EXPECT_FALSE(form.BrindeluxPageControl->isVisible());
+    form.LeaveCurrentShow();
+    EXPECT_TRUE(QFileInfo::exists(showFolder + "/Vilmora.ini"));
+    EXPECT_TRUE(QFileInfo::exists(showFolder + "/Pictures.ini"));
+}
+
+TEST_F(BackupImportFormTest, ADamagedBackupIsReportedAndKeepsTheOpenShow)
+{
+    vx::TMainForm& form = make("GERMAN");
+    const QString showFolder = makeShow(form, "Seen");
+    const QString damaged = freshDir("backups") + "kaputt.zip";
+    vx::test::writeRaw(damaged, "PK\x03\x04 not really");
+    vx::ScriptedPrompter prompter;
+    prompter.answerFiles({ damaged });
+    prompter.answerButton(vx::Yes);
+    m_answerDialog = [](QDialog* dialog) {
+        auto* backup = qobject_cast<vx::TFbackup*>(dialog);
+        backup->rbRestoreBackup->setChecked(true);
+        backup->btnWeiterBitBtn->click();
+        return backup->result();
+    };
+    form.ProgrammKomplettsicherung1->trigger();
+    EXPECT_EQ(prompter.messages().last(), "File Error, Backup can not be restored.");
+    EXPECT_EQ(form.model().FShowFolder, showFolder);
+    EXPECT_TRUE(QFileInfo::exists(showFolder + "/Vilmora.ini"));
+}
+
+// A volume with shows as the Windows program left them.
+QString windowsVolume()
+{
+    const QString volume = freshDir("volume");
+    writeFile(volume + "VILMORA/Vilmora_0001/VILMORA.INI",
+        "[VILMORA]\r\nTitel=Gr\xFC\xDF"
+        "e aus Wien\r\n");
+    writeFile(volume + "VILMORA/Vilmora_0001/Pictures.ini", "a.jpg\r\n");
+    writeFile(volume + "VILMORA/Vilmora_0001/a.jpg", QByteArray(1000, 'a'));
+    writeFile(volume + "Brindelux/Brindelux_0003/Vilmora.ini", "[VILMORA]\r\nTitel=Lakes\r\n");
+    writeFile(volume + "Brindelux/Model_2011/Vilmora.ini", "[VILMORA]\r\nTitel=Model\r\n");
+    return volume;
+}
+
+TEST_F(BackupImportFormTest, ImportListsCopiesTrashesAndOpensTheLastShow)
+{
+    for (const QString language : { "GERMAN", "ENGLISH" }) {
+        SCOPED_TRACE(language.toStdString());
+        vx::TMainForm& form = make(language);
+        const QString volume = windowsVolume();
+        const QString empty = freshDir("empty-volume");
+        const QString shows = form.model().folders.showsRoot;
+        QDir().mkpath(shows + "Vilmora_0097");
+        vx::TFImport* dialog = form.FImport();
+        dialog->Volumes = [&] {
+            return std::vector<vx::ImportVolume> { { "Stick", volume }, { "Leer", empty } };
+        };
+        QString loaded;
+        dialog->LoadImportedShow = [&loaded](const QString& folder) { loaded = folder; };
+        dialog->show();
+        EXPECT_EQ(dialog->windowTitle(), vx::LangText(200001));
+        ASSERT_EQ(dialog->OpenListBox->count(), 2);
+        EXPECT_EQ(dialog->OpenListBox->item(0)->text(), QString::fromUtf8("Vilmora_0001 Grüße aus Wien"));
+        EXPECT_EQ(dialog->OpenListBox->item(1)->text(), "Brindelux_0003 Lakes");
+        EXPECT_TRUE(dialog->ImportBtn->isEnabled());
+        EXPECT_FALSE(dialog->ChkDeleteFolders->isChecked());
+        dialog->OpenListBox->item(0)->setCheckState(Qt::Checked);
+        saveShot(*dialog, "ImportForm_" + language);
+
+        dialog->DriveComboBox1->setCurrentIndex(1);
+        EXPECT_EQ(dialog->OpenListBox->count(), 0);
+        EXPECT_FALSE(dialog->ImportBtn->isEnabled());
+        dialog->DriveComboBox1->setCurrentIndex(0);
+
+        for (int i = 0; i < 2; ++i) {
+            dialog->OpenListBox->item(i)->setCheckState(Qt::Checked);
+        }
+        dialog->ChkDeleteFolders->setChecked(true);
+        vx::ScriptedPrompter prompter;
+        dialog->ImportBtn->click();
+        EXPECT_EQ(prompter.messages(), QStringList({ vx::LangText(200008) }));
+        const QString prefix = language == "GERMAN" ? "Vilmora_" : "Brindelux_";
+        EXPECT_EQ(loaded, shows + prefix + "0099");
+        EXPECT_TRUE(QFileInfo::exists(shows + prefix + "0098/a.jpg"));
+        EXPECT_TRUE(QFileInfo::exists(shows + prefix + "0099/Settings.ini"));
+        EXPECT_FALSE(QFileInfo::exists(volume + "VILMORA/Vilmora_0001"));
+        EXPECT_EQ(dialog->OpenListBox->count(), 0); // both went to the trash
+        EXPECT_EQ(dialog->ProgressBar1->value(), 0);
+        dialog->hide();
+    }
+}
+
+TEST_F(BackupImportFormTest, ImportMenuAsksFirstWhileAVideoIsMade)
+{
+    vx::TMainForm& form = make("ENGLISH");
+    bool asked = false;
+    form.VideoExportRunning = [] { return true; };
+    form.ConfirmAbortVideo = [&asked] {
+        asked = true;
+        return false;
+    };
+    form.Vilmoraimportieren1Click();
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(m_shownDialogs.isEmpty());
+    form.ConfirmAbortVideo = [] { return true; };
+    form.Importieren1->trigger();
+    ASSERT_EQ(m_shownDialogs.size(), 1);
+    EXPECT_NE(qobject_cast<vx::TFImport*>(m_shownDialogs.first()), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(BackupImportFormTest, AnImportedWindowsShowOpensWithItsTitleAndOnlyItsOwnPictures)
+{
+    vx::TMainForm& form = make("GERMAN");
+    const QString volume = freshDir("volume");
+    const QString source = volume + "vilmora/Vilmora_0002/";
+    QImage image(160, 100, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    QDir().mkpath(source);
+    vx::writeJpeg(image, source + "BILD1.JPG", 90);
+    writeFile(source + "VILMORA.INI",
+        "[VILMORA]\r\nTitel=Gr\xFC\xDF"
+        "e aus Wien\r\nTime=5\r\n");
+    // A list line naming a file outside the show is not a picture of it.
+    writeFile(source + "PICTURES.INI", "BILD1.JPG|Am See\r\n../../outside.jpg|evil\r\n");
+    writeFile(volume + "outside.jpg", vx::test::readRaw(source + "BILD1.JPG"));
+    vx::TFImport* dialog = form.FImport();
+    dialog->Volumes = [&] { return std::vector<vx::ImportVolume> { { "Stick", volume } }; };
+    dialog->show();
+    ASSERT_EQ(dialog->OpenListBox->count(), 1);
+    dialog->OpenListBox->item(0)->setCheckState(Qt::Checked);
+    const QString expected = vx::NextShowFolderName(form.model().folders.showsRoot, "GERMAN");
+    vx::ScriptedPrompter prompter;
+    dialog->ImportBtn->click();
+    dialog->hide();
+    EXPECT_EQ(prompter.messages().last(), vx::LangText(200008));
+    EXPECT_EQ(form.model().FShowFolder, expected);
+    EXPECT_EQ(form.model().FShowTitle, QString::fromUtf8("Grüße aus Wien"));
+    ASSERT_EQ(form.model().pictures().count(), 1);
+    EXPECT_EQ(form.model().pictures().row(0).text, "Am See");
+    EXPECT_TRUE(QFileInfo::exists(source)); // not ticked for deleting
+}
+
+} // namespace

@@ -1,0 +1,376 @@
+#include "show/Backup.h"
+
+#include "common/FileFixtures.h"
+#include "support/TestEnv.h"
+#include "support/TestFiles.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+
+#include <zip.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using vx::test::freshDir;
+using vx::test::writeFile;
+
+// Every file and folder below dir (links as "-> target"), hidden ones too, with its bytes.
+QMap<QString, QByteArray> tree(const QString& dir)
+{
+    QMap<QString, QByteArray> out;
+    QDirIterator it(dir, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+        QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo info = it.fileInfo();
+        const QString rel = QDir(dir).relativeFilePath(path);
+        if (info.isSymLink()) {
+            out[rel] = "-> " + info.symLinkTarget().toUtf8();
+        } else if (info.isDir()) {
+            out[rel + '/'] = QByteArray();
+        } else {
+            out[rel] = vx::test::readRaw(path);
+        }
+    }
+    return out;
+}
+
+QByteArray bytesOf(int size, int seed)
+{
+    QByteArray b(size, Qt::Uninitialized);
+    quint32 x = 2463534242u + seed;
+    for (int i = 0; i < size; ++i) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        b[i] = char(x);
+    }
+    return b;
+}
+
+// A shows root with three shows, their pictures and music, the root's player
+// settings, and a data folder with the program settings.
+struct Installation {
+    QString base = freshDir("install");
+    QString shows = base + "Brindeluxs/";
+    QString data = base + "config/ORBANIX/Brindelix/";
+    QString outside = base + "outside/";
+
+    Installation()
+    {
+        writeFile(shows + "Settings.ini", "[SETTINGS]\r\nFullscreen=TRUE\r\n");
+        for (int n = 1; n <= 3; ++n) {
+            const QString show = shows + QString("Brindelux_%1/").arg(n, 4, 10, QChar('0'));
+            writeFile(show + "Vilmora.ini", "[VILMORA]\nTitel=Reise " + QByteArray::number(n) + "\n");
+            writeFile(show + "Pictures.ini", "a.jpg\nb.jpg\n");
+            writeFile(show + "a.jpg", bytesOf(300000 + n, n));
+            writeFile(show + "b.jpg", bytesOf(70000, 10 + n));
+            writeFile(show + "_THUMB_a.jpg", bytesOf(3000, 20 + n));
+            writeFile(show + "Audio.ini", "Lied.mp3\n");
+            writeFile(show + "Lied.mp3", bytesOf(120000, 30 + n));
+        }
+        writeFile(shows + "Brindelux_0002/extra/Größe (1).txt", QByteArray(5000, 'a'));
+        writeFile(data + "Generator.ini", "[Settings]\nLanguage=ENGLISH\n");
+        writeFile(data + "Language.ini", "[ENGLISH]\n1=x\n");
+        writeFile(data + "gallery/FTP.ini", "[FTP]\nHost=example.org\n");
+        QDir().mkpath(outside);
+        writeFile(outside + "private.txt", "secret");
+    }
+};
+
+QStringList entryNames(const QString& zipPath)
+{
+    QStringList names;
+    int code = 0;
+    zip_t* z = zip_open(QFile::encodeName(zipPath).constData(), ZIP_RDONLY, &code);
+    if (!z) {
+        return { "<cannot open>" };
+    }
+    for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) {
+        names << QString::fromUtf8(zip_get_name(z, zip_uint64_t(i), 0));
+    }
+    zip_discard(z);
+    return names;
+}
+
+const QDateTime kStamp(QDate(2012, 7, 3), QTime(14, 5, 9));
+
+TEST(Backup, FileNameTakesTheStampAndDropsEveryZip)
+{
+    const struct {
+        const char* chosen;
+        const char* language;
+        const char* expected;
+    } cases[] = {
+        { "/home/u/Trip.zip", "ENGLISH", "/home/u/Trip_Brindelix_Backup_2012_7_3_14-05-09.zip" },
+        { "/home/u/Trip.ZIP.zip", "ENGLISH", "/home/u/Trip_Brindelix_Backup_2012_7_3_14-05-09.zip" },
+        { "/home/u/Trip", "GERMAN", "/home/u/Trip_Vilmorix_Backup_2012_7_3_14-05-09.zip" },
+        // Only the file name loses its ".zip", not the folder it is in.
+        { "/home/u/old.zip.d/Trip.zip", "FRANCE",
+            "/home/u/old.zip.d/Trip_Brindelix_Backup_2012_7_3_14-05-09.zip" },
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(vx::BackupFileName(c.chosen, c.language, kStamp), QString(c.expected)) << c.chosen;
+    }
+}
+
+TEST(Backup, RoundTripGivesBackEveryShowAndSettingByteForByte)
+{
+    Installation inst;
+    // Not part of a backup: hidden files, links (never followed), sockets.
+    writeFile(inst.shows + ".cache/x", "hidden");
+    writeFile(inst.data + ".lock", "hidden");
+    ASSERT_EQ(symlink(QFile::encodeName(inst.outside).constData(),
+                  QFile::encodeName(inst.shows + "Brindelux_0001/link").constData()),
+        0);
+    const auto showsBefore = tree(inst.shows);
+    const auto dataBefore = tree(inst.data);
+
+    const QString file = inst.base + "backup/Trip.zip";
+    QDir().mkpath(inst.base + "backup");
+    QStringList items;
+    const vx::ArchiveProgress progress { [&items](const QString& item, int) { items << item; } };
+    const vx::BackupResult made = vx::MakeBackup(inst.shows, inst.data, file, progress);
+    ASSERT_TRUE(made.ok()) << made.detail.toStdString();
+    EXPECT_EQ(entryNames(file), QStringList({ "vilmoras.zip", "settings.zip" }));
+    EXPECT_TRUE(items.contains("Brindelux_0002/extra/Größe (1).txt"));
+    EXPECT_EQ(vx::test::everyEntry(inst.base + "backup"), QStringList({ "Trip.zip" })) << "work files left";
+
+    // Between backup and restore the user changes things.
+    vx::test::writeRaw(inst.shows + "Brindelux_0001/a.jpg", "changed");
+    writeFile(inst.shows + "Brindelux_0009/Vilmora.ini", "[VILMORA]\nTitel=Neu\n");
+    vx::test::writeRaw(inst.data + "Generator.ini", "changed");
+    writeFile(inst.data + "Later.ini", "kept");
+
+    bool released = false;
+    const vx::RestoreResult restored
+        = vx::RestoreBackup(file, inst.shows, inst.data, {}, [&released] { released = true; });
+    ASSERT_TRUE(restored.ok()) << restored.detail.toStdString();
+    EXPECT_TRUE(released);
+
+    auto showsExpected = showsBefore;
+    showsExpected.remove("Brindelux_0001/link"); // links are not kept in a backup
+    EXPECT_EQ(tree(inst.shows), showsExpected);
+    auto dataExpected = dataBefore;
+    dataExpected["Later.ini"] = "kept"; // files not in the backup stay
+    EXPECT_EQ(tree(inst.data), dataExpected);
+    EXPECT_EQ(vx::test::readRaw(inst.outside + "private.txt"), QByteArray("secret"));
+    // No work folder is left beside the shows root or the data folder.
+    EXPECT_EQ(vx::test::everyEntry(inst.base), QStringList({ "Brindeluxs", "backup", "config", "outside" }));
+    EXPECT_EQ(vx::test::everyEntry(inst.base + "config/ORBANIX"), QStringList({ "Brindelix" }));
+}
+
+TEST(Backup, EmptyDataFolderStillGivesBothEntries)
+{
+    Installation inst;
+    vx::DeleteFolderContents(inst.data);
+    const QString file = inst.base + "b.zip";
+    ASSERT_TRUE(vx::MakeBackup(inst.shows, inst.data, file, {}).ok());
+    EXPECT_EQ(entryNames(file), QStringList({ "vilmoras.zip", "settings.zip" }));
+    writeFile(inst.data + "Generator.ini", "new");
+    ASSERT_TRUE(vx::RestoreBackup(file, inst.shows, inst.data, {}).ok());
+    EXPECT_EQ(vx::test::readRaw(inst.data + "Generator.ini"), QByteArray("new"));
+}
+
+TEST(Backup, MissingShowsRootWritesNoBackupFile)
+{
+    Installation inst;
+    const QString file = inst.base + "b.zip";
+    const vx::BackupResult r = vx::MakeBackup(inst.base + "nothing/", inst.data, file, {});
+    EXPECT_TRUE(r.showsFailed);
+    EXPECT_FALSE(r.settingsFailed);
+    EXPECT_TRUE(r.backupFailed);
+    EXPECT_FALSE(QFileInfo::exists(file));
+    EXPECT_EQ(vx::test::everyEntry(inst.base), QStringList({ "Brindeluxs", "config", "outside" }));
+}
+
+// A zip written by hand: name, content, and a Unix file type when wanted.
+struct CraftedEntry {
+    const char* name;
+    QByteArray content;
+    mode_t type = S_IFREG;
+    bool deflate = false;
+};
+
+void writeZip(const QString& path, const std::vector<CraftedEntry>& entries)
+{
+    int code = 0;
+    zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    ASSERT_NE(z, nullptr);
+    for (const CraftedEntry& e : entries) {
+        // The bytes are read when the archive is closed, from the caller's entries.
+        zip_source_t* s = zip_source_buffer(z, e.content.constData(), zip_uint64_t(e.content.size()), 0);
+        const zip_int64_t i = zip_file_add(z, e.name, s, ZIP_FL_ENC_UTF_8);
+        ASSERT_GE(i, 0) << e.name;
+        zip_set_file_compression(z, zip_uint64_t(i), e.deflate ? ZIP_CM_DEFLATE : ZIP_CM_STORE, 0);
+        zip_file_set_external_attributes(
+            z, zip_uint64_t(i), 0, ZIP_OPSYS_UNIX, zip_uint32_t(e.type | 0777) << 16);
+    }
+    ASSERT_EQ(zip_close(z), 0);
+}
+
+TEST(Backup, CraftedEntriesAreRefusedAndNothingOutsideChanges)
+{
+    Installation inst;
+    const QString absolute = inst.outside + "absolute.txt";
+    const QByteArray absoluteName = QFile::encodeName(absolute);
+    const struct {
+        const char* what;
+        std::vector<CraftedEntry> entries;
+    } cases[] = {
+        { "parent", { { "Brindelux_0001/Vilmora.ini", "ok" }, { "../outside/evil", "evil" } } },
+        { "nested parent", { { "a/../../outside/evil", "evil" } } },
+        { "absolute", { { absoluteName.constData(), "evil" } } },
+        { "backslashes", { { "..\\outside\\evil", "evil" } } },
+        { "drive", { { "C:/evil", "evil" } } },
+        { "link",
+            { { "Brindelux_0001/link", inst.outside.toUtf8(), S_IFLNK },
+                { "Brindelux_0001/link/evil", "evil" } } },
+        { "device", { { "fifo", "", S_IFIFO } } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto showsBefore = tree(inst.shows);
+        const auto outsideBefore = tree(inst.outside);
+
+        // Straight into a folder: the archive is refused before anything is written.
+        const QString inner = freshDir("crafted") + "vilmoras.zip";
+        writeZip(inner, c.entries);
+        const QString target = freshDir("target");
+        QString error;
+        EXPECT_FALSE(vx::ExtractZip(inner, target, {}, &error));
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_TRUE(vx::test::everyEntry(target).isEmpty());
+
+        // As the shows part of a backup: the shows stay as they are, the settings are restored.
+        const QString settings = freshDir("crafted") + "settings.zip";
+        writeZip(settings, { { "Generator.ini", "restored" } });
+        const QString outer = freshDir("crafted") + "backup.zip";
+        ASSERT_TRUE(vx::ZipFilesByName({ inner, settings }, outer, {}, &error));
+        const vx::RestoreResult r = vx::RestoreBackup(outer, inst.shows, inst.data, {});
+        EXPECT_TRUE(r.showsFailed);
+        EXPECT_FALSE(r.settingsFailed);
+        EXPECT_EQ(tree(inst.shows), showsBefore);
+        EXPECT_EQ(tree(inst.outside), outsideBefore);
+        EXPECT_FALSE(QFileInfo::exists(inst.base + "evil"));
+        EXPECT_EQ(vx::test::readRaw(inst.data + "Generator.ini"), QByteArray("restored"));
+    }
+}
+
+TEST(Backup, DamagedOrWrongFileLeavesEverythingAsItWas)
+{
+    Installation inst;
+    const QString good = inst.base + "good.zip";
+    ASSERT_TRUE(vx::MakeBackup(inst.shows, inst.data, good, {}).ok());
+    const QByteArray bytes = vx::test::readRaw(good);
+    vx::test::writeFile(inst.shows + "Brindelux_0004/Vilmora.ini", "[VILMORA]\nTitel=Neu\n");
+    const auto showsBefore = tree(inst.shows);
+    const auto dataBefore = tree(inst.data);
+
+    QByteArray flipped = bytes;
+    flipped[flipped.size() / 2] = char(flipped[flipped.size() / 2] ^ 0x55); // inside the stored photo data
+    QByteArray notABackup;
+    {
+        const QString other = freshDir("other") + "x.zip";
+        writeZip(other, { { "readme.txt", "hello" } });
+        notABackup = vx::test::readRaw(other);
+    }
+    const struct {
+        const char* what;
+        QByteArray content;
+    } cases[] = {
+        { "truncated", bytes.left(bytes.size() / 2) },
+        { "cut before the end record", bytes.left(bytes.size() - 10) },
+        { "one byte changed", flipped },
+        { "not a zip", "just text" },
+        { "a zip but no backup", notABackup },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString file = freshDir("damaged") + "b.zip";
+        vx::test::writeRaw(file, c.content);
+        bool released = false;
+        const vx::RestoreResult r
+            = vx::RestoreBackup(file, inst.shows, inst.data, {}, [&released] { released = true; });
+        EXPECT_TRUE(r.backupUnreadable) << r.detail.toStdString();
+        EXPECT_FALSE(released) << "the open show is only released when something will change";
+        EXPECT_EQ(tree(inst.shows), showsBefore);
+        EXPECT_EQ(tree(inst.data), dataBefore);
+        EXPECT_EQ(
+            vx::test::everyEntry(inst.base), QStringList({ "Brindeluxs", "config", "good.zip", "outside" }));
+    }
+}
+
+TEST(Backup, DeleteFolderContentsNeverFollowsLinks)
+{
+    Installation inst;
+    const QString root = inst.shows;
+    writeFile(root + ".keep/x", "dot folders stay");
+    ASSERT_EQ(symlink(QFile::encodeName(inst.outside).constData(),
+                  QFile::encodeName(root + "Brindelux_0001/out").constData()),
+        0);
+    ASSERT_EQ(
+        symlink(QFile::encodeName(inst.outside).constData(), QFile::encodeName(root + "toplink").constData()),
+        0);
+    EXPECT_TRUE(vx::DeleteFolderContents(root));
+    EXPECT_EQ(vx::test::everyEntry(root), QStringList({ ".keep" }));
+    EXPECT_EQ(vx::test::everyEntry(inst.outside), QStringList({ "private.txt" }));
+    EXPECT_TRUE(vx::DeleteFolderContents(QString()));
+}
+
+} // namespace
+
+namespace {
+
+TEST(Backup, ABackupWithCompressedPartsRestoresToo)
+{
+    // Other zip programs deflate the two parts; they are then unpacked before use.
+    Installation inst;
+    const auto showsBefore = tree(inst.shows);
+    const QString parts = freshDir("parts");
+    ASSERT_TRUE(vx::ZipFolder(inst.shows, parts + "vilmoras.zip", {}, nullptr));
+    ASSERT_TRUE(vx::ZipFolder(inst.data, parts + "settings.zip", {}, nullptr));
+    const QString file = freshDir("deflated") + "b.zip";
+    writeZip(file,
+        { { "VILMORAS.ZIP", vx::test::readRaw(parts + "vilmoras.zip"), S_IFREG, true },
+            { "settings.zip", vx::test::readRaw(parts + "settings.zip"), S_IFREG, true } });
+    vx::DeleteFolderContents(inst.shows);
+    writeFile(inst.data + "Generator.ini", "changed");
+    const vx::RestoreResult r = vx::RestoreBackup(file, inst.shows, inst.data, {});
+    ASSERT_TRUE(r.ok()) << r.detail.toStdString();
+    EXPECT_EQ(tree(inst.shows), showsBefore);
+    EXPECT_EQ(vx::test::readRaw(inst.data + "Generator.ini"), QByteArray("[Settings]\nLanguage=ENGLISH\n"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(Backup, AShowsRootThatIsALinkStaysALink)
+{
+    Installation inst;
+    const QString file = inst.base + "b.zip";
+    ASSERT_TRUE(vx::MakeBackup(inst.shows, inst.data, file, {}).ok());
+    const auto showsBefore = tree(inst.shows);
+    // The shows live on another disk; the documents folder links to them.
+    const QString disk = freshDir("disk");
+    ASSERT_TRUE(QDir().rename(inst.shows, disk + "shows"));
+    ASSERT_EQ(symlink(QFile::encodeName(disk + "shows").constData(),
+                  QFile::encodeName(inst.shows.chopped(1)).constData()),
+        0);
+    writeFile(disk + "shows/Brindelux_0008/Vilmora.ini", "later");
+    ASSERT_TRUE(vx::RestoreBackup(file, inst.shows, inst.data, {}).ok());
+    EXPECT_TRUE(QFileInfo(inst.shows.chopped(1)).isSymLink());
+    EXPECT_EQ(tree(disk + "shows/"), showsBefore);
+    EXPECT_EQ(vx::test::everyEntry(disk), QStringList({ "shows" }));
+}
+
+} // namespace

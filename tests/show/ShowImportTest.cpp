@@ -1,0 +1,156 @@
+#include "show/ShowImport.h"
+
+#include "common/FileFixtures.h"
+#include "support/TestEnv.h"
+#include "support/TestFiles.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using vx::test::freshDir;
+using vx::test::writeFile;
+
+// A show folder as the Windows program wrote it: CRLF and Windows-1252 text.
+void windowsShow(const QString& folder, const QByteArray& title, const char* iniName = "Vilmora.ini")
+{
+    writeFile(folder + "/" + iniName, "[VILMORA]\r\nTitel=" + title + "\r\nTime=4\r\n");
+    writeFile(folder + "/Pictures.ini",
+        "Bild1.JPG|Gr\xFC\xDF"
+        "e\r\n");
+    writeFile(folder + "/Bild1.JPG", QByteArray(2000, 'j'));
+    writeFile(folder + "/SETTINGS.INI", "[SETTINGS]\r\nFullscreen=FALSE\r\n");
+}
+
+QStringList texts(const std::vector<vx::ImportSource>& sources)
+{
+    QStringList out;
+    for (const auto& s : sources) {
+        out << s.text();
+    }
+    return out;
+}
+
+TEST(ShowImport, FindsWindowsMadeShowsInTheThreeFoldersInOrder)
+{
+    const QString volume = freshDir("volume");
+    windowsShow(volume + "VILMORA/Vilmora_0001",
+        "Sommer in M\xFC"
+        "nchen"); // Windows-1252 umlaut
+    windowsShow(volume + "brindelux/Brindelux_0003", "Winter", "VILMORA.INI");
+    windowsShow(volume + "Kestrovian/Kestrovian_0002", "Archiv");
+    windowsShow(volume + "VILMORA/Model_2011", "holds DEL"); // not listed
+    windowsShow(volume + "VILMORA/del", "SPECIALDUMMY");
+    QDir().mkpath(volume + "VILMORA/Vilmora_0005"); // no Vilmora.ini
+    // A link to a show elsewhere is not followed.
+    windowsShow(volume + "elsewhere/Vilmora_0009", "via link");
+    ASSERT_EQ(symlink(QFile::encodeName(volume + "elsewhere/Vilmora_0009").constData(),
+                  QFile::encodeName(volume + "VILMORA/Vilmora_0008").constData()),
+        0);
+
+    const auto found = vx::FindImportSources(volume);
+    EXPECT_EQ(texts(found),
+        QStringList({ QString::fromUtf8("Vilmora_0001 Sommer in München"), "Kestrovian_0002 Archiv",
+            "Brindelux_0003 Winter" }));
+    ASSERT_EQ(found.size(), 3u);
+    EXPECT_EQ(found[2].path, volume + "brindelux/Brindelux_0003/");
+    EXPECT_TRUE(vx::FindImportSources(freshDir("empty-volume")).empty());
+}
+
+TEST(ShowImport, CopiesIntoTheNextShowFoldersWithoutLinks)
+{
+    const QString volume = freshDir("volume");
+    const QString program = freshDir("program");
+    writeFile(program + "vilmora/Settings.ini", "[SETTINGS]\nFullscreen=TRUE\n");
+    const QString source = volume + "Vilmora/Vilmora_0001/";
+    windowsShow(source, "Eins");
+    writeFile(source + "Audio.ini", "Lied.mp3\r\n");
+    writeFile(source + "Lied.mp3", QByteArray(3000, 'm'));
+    writeFile(source + "sub/more.txt", "more");
+    const QString outside = freshDir("outside");
+    writeFile(outside + "private.txt", "secret");
+    ASSERT_EQ(symlink(QFile::encodeName(outside + "private.txt").constData(),
+                  QFile::encodeName(source + "link.jpg").constData()),
+        0);
+    ASSERT_EQ(
+        symlink(QFile::encodeName(outside).constData(), QFile::encodeName(source + "linkdir").constData()),
+        0);
+    ASSERT_EQ(mkfifo(QFile::encodeName(source + "pipe").constData(), 0600), 0);
+
+    const QString shows = freshDir("shows");
+    QDir().mkpath(shows + "Brindelux_0007");
+    const vx::ImportOutcome first
+        = vx::ImportShowFolder(source, shows, "ENGLISH", program + "vilmora/Settings.ini");
+    ASSERT_EQ(first.step, vx::ImportOutcome::Imported) << first.detail.toStdString();
+    EXPECT_EQ(first.showFolder, shows + "Brindelux_0008");
+    const QString copy = first.showFolder + "/";
+    EXPECT_EQ(vx::test::everyEntry(copy),
+        QStringList(
+            { "Audio.ini", "Bild1.JPG", "Lied.mp3", "Pictures.ini", "Settings.ini", "Vilmora.ini", "sub" }));
+    EXPECT_EQ(vx::test::readRaw(copy + "Settings.ini"), QByteArray("[SETTINGS]\nFullscreen=TRUE\n"));
+    EXPECT_EQ(vx::test::readRaw(copy + "Pictures.ini"), vx::test::readRaw(source + "Pictures.ini"));
+    EXPECT_EQ(vx::test::readRaw(copy + "sub/more.txt"), QByteArray("more"));
+    QStringList skipped = first.skipped;
+    skipped.sort();
+    EXPECT_EQ(skipped, QStringList({ source + "link.jpg", source + "linkdir", source + "pipe" }));
+
+    // The open show's folder, not on disk yet, is never taken.
+    const vx::ImportOutcome second = vx::ImportShowFolder(
+        source, shows, "GERMAN", program + "vilmora/Settings.ini", shows + "Vilmora_0009");
+    EXPECT_EQ(second.showFolder, shows + "Vilmora_0010");
+    EXPECT_FALSE(QFileInfo::exists(shows + "Vilmora_0009"));
+
+    // A source that vanished: the half-made folder goes again.
+    const vx::ImportOutcome gone
+        = vx::ImportShowFolder(volume + "Vilmora/missing/", shows, "ENGLISH", QString());
+    EXPECT_EQ(gone.step, vx::ImportOutcome::CopyFailed);
+    EXPECT_EQ(
+        vx::test::everyEntry(shows), QStringList({ "Brindelux_0007", "Brindelux_0008", "Vilmora_0010" }));
+}
+
+TEST(ShowImport, SourcesGoToTheTrashNeverForGood)
+{
+    const QString volume = freshDir("volume");
+    const QString source = volume + "Vilmora/Vilmora_0001/";
+    windowsShow(source, "Eins");
+    ASSERT_TRUE(vx::TrashImportSource(source));
+    EXPECT_FALSE(QFileInfo::exists(source));
+    const QString trash
+        = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Trash/files/";
+    bool inTrash = false;
+    for (const QString& name : vx::test::everyEntry(trash)) {
+        inTrash = inTrash || QFileInfo::exists(trash + name + "/Bild1.JPG");
+    }
+    EXPECT_TRUE(inTrash);
+    EXPECT_TRUE(vx::FindImportSources(volume).empty());
+    EXPECT_FALSE(vx::TrashImportSource(volume + "Vilmora/missing/"));
+
+    // Without a trash the source stays where it is.
+    const QString kept = volume + "Vilmora/Vilmora_0002/";
+    windowsShow(kept, "Zwei");
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(kept + "Bild1.JPG/no"));
+    EXPECT_FALSE(vx::TrashImportSource(kept));
+    qputenv("XDG_DATA_HOME", dataHome);
+    EXPECT_TRUE(QFileInfo::exists(kept + "Bild1.JPG"));
+}
+
+TEST(ShowImport, VolumesStartWithTheHomeFolderAndHoldNoKernelFileSystems)
+{
+    const auto volumes = vx::MountedImportVolumes("/home/someone/");
+    ASSERT_FALSE(volumes.empty());
+    EXPECT_EQ(volumes.front().root, QString("/home/someone/"));
+    for (const auto& v : volumes) {
+        EXPECT_TRUE(v.root.endsWith('/'));
+        EXPECT_FALSE(v.root.startsWith("/proc/") || v.root.startsWith("/sys/")) << v.root.toStdString();
+    }
+}
+
+} // namespace
