@@ -13,6 +13,7 @@ PACKAGES=(
   fonts-liberation2 fonts-dejavu-core
   xvfb xauth
   ffmpeg
+  python3 openssl
 )
 
 missing=()

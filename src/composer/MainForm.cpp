@@ -208,6 +208,7 @@ void TMainForm::FormCreate()
     setupPictureSettings();
     setupEffectStrip();
     setupOutputs();
+    setupUpdateWindows();
     BrindeluxPageControl->setCurrentIndex(0);
     connect(BrindeluxPageControl, &QTabWidget::currentChanged, this, &TMainForm::stepShown);
     connect(Open1BitBtn, &QPushButton::clicked, this, &TMainForm::OpenVilmora1XClick);
@@ -521,6 +522,7 @@ QWidget* TMainForm::createPicturePage()
     side->addStretch(1);
     ImgFanwerden = named(new QLabel(Panel1), "ImgFanwerden");
     ImgFanwerden->hide();
+    side->addWidget(ImgFanwerden, 0, Qt::AlignHCenter);
     AdvGlowButton6 = named(new QPushButton(Panel1), "AdvGlowButton6");
     side->addWidget(AdvGlowButton6);
     AdvGlowButton1 = stepButton(Panel1, "AdvGlowButton1");
@@ -836,7 +838,7 @@ void TMainForm::applyFixedCaptions()
     // Which of the two strip labels and the social-network picture show.
     Label4->setVisible(!german && CurrentLanguage() != kEnglish);
     Label5->setVisible(german || CurrentLanguage() == kEnglish);
-    ImgFanwerden->setVisible(false);
+    ImgFanwerden->setVisible(german);
     RGBurnMode->setTitle(german ? QStringLiteral("Brennmethode") : QStringLiteral("Burn method"));
     Scannen1->setTitle(german ? QString() : QStringLiteral("Scan and Camera"));
 
@@ -1283,6 +1285,7 @@ void TMainForm::FormShow()
     btnTamborell->setVisible(FKestrovianMode);
     Bildbearbeitung1->setVisible(FKestrovianMode);
     Druckstudio1->setVisible(FKestrovianMode);
+    showUpdateSettings();
     AdvGlowButton6->setEnabled(IsGerman());
     LayoutWidths();
     LayoutHeights();
@@ -1315,7 +1318,7 @@ void TMainForm::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
-void TMainForm::FormClose()
+void TMainForm::FormClose(bool advertisement)
 {
     try {
         if (StopMusicPreview) {
@@ -1337,7 +1340,8 @@ void TMainForm::FormClose()
         DeleteFilesByMask(work + QString::fromLatin1(mask));
     }
     const QString noWer = FAppDataFolder + QStringLiteral("NoWer.ini");
-    if (!QFileInfo::exists(noWer) && FCommandLineFolder.isEmpty() && !FKestrovianMode && ShowAdvertisement) {
+    if (advertisement && !QFileInfo::exists(noWer) && FCommandLineFolder.isEmpty() && !FKestrovianMode
+        && ShowAdvertisement) {
         ShowAdvertisement(noWer);
     }
     SaveFormPlacement(this);
