@@ -130,7 +130,7 @@ TWerbungTamborix::TWerbungTamborix(QWidget* parent)
 {
     setObjectName(QStringLiteral("WerbungTamborix"));
     setWindowTitle(QStringLiteral("ORBANIX"));
-    setStyleSheet(QStringLiteral("TWerbungTamborix { background: #f4f2fa; }"));
+    setStyleSheet(QStringLiteral("#WerbungTamborix { background: #f4f2fa; }"));
     auto* layout = new QVBoxLayout(this);
     layout->addStretch(1);
     auto* row = new QHBoxLayout;
