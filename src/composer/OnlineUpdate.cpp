@@ -366,7 +366,11 @@ void TOnlineUpdate::report(UpdateFailure failure, const QString& detail, bool in
         prompter.messageBox(text(Text::Error404) + QLatin1Char(' ') + detail, caption, Ok, PromptIcon::Error);
         return;
     case UpdateFailure::ConnectionLost:
-        prompter.messageBox(text(Text::ConnectionLost), caption, Ok, PromptIcon::Error);
+        // A connection that breaks before the server has said anything at
+        // start is the same as no connection.
+        if (interactive) {
+            prompter.messageBox(text(Text::ConnectionLost), caption, Ok, PromptIcon::Error);
+        }
         return;
     case UpdateFailure::BadInfo:
     case UpdateFailure::Corrupt:
