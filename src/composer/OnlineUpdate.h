@@ -65,6 +65,8 @@ public:
     };
     QString text(Text which) const;
     QString language() const { return m_language; }
+    QString infoFileName() const { return m_infoFileName; }
+    QString serverAddress() const { return m_server; }
 
     // Where things are; start-up sets them from the folders, tests replace them.
     QString ProgramFolder; // holds Updavern; not writable: a packaged install

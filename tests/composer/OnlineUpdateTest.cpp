@@ -282,7 +282,8 @@ protected:
         vx::LoadLanguageFile("/nonexistent/Language.ini");
     }
 
-    vx::TMainForm& make(const QString& language, bool archive = false)
+    // With its own window at closing, or a counter in its place.
+    vx::TMainForm& make(const QString& language, bool archive = false, bool countAdvertisements = true)
     {
         vx::SetCurrentLanguage(language);
         m_context.identity
@@ -291,7 +292,9 @@ protected:
         m_context.edition = vx::ConfigureEdition(language, archive, false, m_root, "1.0");
         m_form = std::make_unique<vx::TMainForm>(m_context);
         m_form->Terminate = [this](int code) { m_terminated = code; };
-        m_form->ShowAdvertisement = [this](const QString&) { ++m_advertisements; };
+        if (countAdvertisements) {
+            m_form->ShowAdvertisement = [this](const QString&) { ++m_advertisements; };
+        }
         m_form->ExecModal = [this](QDialog* dialog) {
             m_modal << dialog->objectName();
             return int(QDialog::Accepted);
@@ -338,6 +341,35 @@ TEST_F(MainFormUpdateTest, MenuEntriesReachTheUpdateAndTheCredits)
     EXPECT_TRUE(english.automatischeUpdatesuche1->isChecked());
     EXPECT_EQ(english.OnlineUpdate->windowTitle(), "Online Update");
     EXPECT_TRUE(english.ImgFanwerden->isHidden());
+}
+
+TEST_F(MainFormUpdateTest, TheProductModeNamesTheInformationFileAndUpdateIniTheServer)
+{
+    EXPECT_EQ(make("ENGLISH").OnlineUpdate->infoFileName(), "wqo_update.inf");
+    EXPECT_EQ(m_form->OnlineUpdate->serverAddress(), "https://updates.orbanix.example/vilmorix/");
+    vx::TIniFile(m_root + "data/Update.ini").WriteString("Update", "Server", "https://dl.orbanix.net/kqv/");
+    EXPECT_EQ(make("ENGLISH", true).OnlineUpdate->infoFileName(), "kqv_update.inf");
+    EXPECT_EQ(m_form->OnlineUpdate->serverAddress(), "https://dl.orbanix.net/kqv/");
+}
+
+TEST_F(MainFormUpdateTest, ClosingShowsThePhotoEditorsWindowUntilItsTickIsSet)
+{
+    QStringList shown;
+    for (int run = 0; run < 2; ++run) {
+        vx::TMainForm& form = make("ENGLISH", false, false);
+        form.WerbungTamborix->FillScreen = false;
+        form.WerbungTamborix->ExecModal = [&](QDialog* dialog) {
+            auto* window = static_cast<vx::TWerbungTamborix*>(dialog);
+            shown << window->MarkerPath + "|" + window->Language;
+            window->CheckBox1->setChecked(true);
+            dialog->accept();
+            return int(QDialog::Accepted);
+        };
+        form.close();
+        EXPECT_EQ(m_terminated, 0);
+    }
+    EXPECT_EQ(shown, QStringList { m_root + "data/NoWer.ini|ENGLISH" });
+    EXPECT_TRUE(QFileInfo::exists(m_root + "data/NoWer.ini"));
 }
 
 TEST_F(MainFormUpdateTest, ClosingForTheUpdaterIsAUserCloseWithoutTheAdvertisement)
