@@ -93,7 +93,11 @@ TOnlineUpdate::TOnlineUpdate(QWidget* parent)
     setWindowTitle(text(Text::Caption));
     CancelButton->setText(text(Text::Cancel));
     OpenPage = [](const QString& url) { return OpenUrlInBrowser(url); };
-    CanReplaceProgram = [this] { return ProgramFolderWritable(ProgramFolder); };
+    // Without the updater beside the program there is nobody to install a setup.
+    CanReplaceProgram = [this] {
+        return ProgramFolderWritable(ProgramFolder)
+            && QFileInfo(ProgramFolder + QStringLiteral("Updavern")).isExecutable();
+    };
 }
 
 TOnlineUpdate::~TOnlineUpdate() = default;

@@ -80,7 +80,8 @@ public:
     std::function<bool(const std::function<bool()>& startUpdater)> CloseForUpdater;
     // Opens a web page (the browser); tests replace it.
     std::function<bool(const QString& url)> OpenPage;
-    // True when the program may replace its own files.
+    // True when the program may replace its own files and its updater is
+    // installed; otherwise a newer version's download page is opened.
     std::function<bool()> CanReplaceProgram;
 
     QLabel* StatusLabel = nullptr;

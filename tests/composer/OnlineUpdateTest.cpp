@@ -229,6 +229,15 @@ TEST_F(OnlineUpdateTest, APackagedInstallOpensTheDownloadPageInstead)
     EXPECT_FALSE(QFileInfo::exists(m_root + "work/update/" + vx::UpdateSetupFileName()));
 }
 
+TEST_F(OnlineUpdateTest, OnlyAWritableProgramFolderWithItsUpdaterIsUpdatedInPlace)
+{
+    vx::TOnlineUpdate update;
+    update.ProgramFolder = m_program;
+    EXPECT_TRUE(update.CanReplaceProgram());
+    QFile::remove(m_program + "Updavern");
+    EXPECT_FALSE(update.CanReplaceProgram());
+}
+
 TEST_F(OnlineUpdateTest, TheCheckAtStartIsASettingOfUpdateIni)
 {
     EXPECT_FALSE(m_update.AutoCheckEnabled());
