@@ -2,6 +2,7 @@
 
 #include "common/Edition.h"
 #include "composer/EffectSelectForm.h"
+#include "platform/ShellServices.h"
 #include "show/GalleryRequest.h"
 #include "show/ProgramSettings.h"
 #include "show/ShowModel.h"
@@ -450,6 +451,9 @@ public:
     void automatischeUpdatesuche1Click(); // the check at start on or off
     void Credits1Click();
     void ImgFanwerdenClick(); // the maker's page on a social network
+    // Opens a web address with the desktop; tests replace it.
+    std::function<bool(const QString&)> OpenAddress
+        = [](const QString& url) { return ShellOpenDocument(url); };
     // Closes as a user close does (the question about a running export, the
     // show saved, the settings written), with startUpdater run once closing
     // is certain; false, and the program goes on, when the close is refused

@@ -10,7 +10,6 @@
 #include "common/Folders.h"
 #include "common/IniFile.h"
 #include "common/Language.h"
-#include "platform/ShellServices.h"
 
 #include <QAction>
 #include <QEvent>
@@ -143,7 +142,7 @@ void TMainForm::Credits1Click()
 
 void TMainForm::ImgFanwerdenClick()
 {
-    ShellOpenDocument(ReadWebLinks(FProgramFolder, CurrentLanguage()).socialPage);
+    OpenAddress(ReadWebLinks(FProgramFolder, CurrentLanguage()).socialPage);
 }
 
 bool TMainForm::CloseForUpdater(const std::function<bool()>& startUpdater)

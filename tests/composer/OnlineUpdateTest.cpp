@@ -352,6 +352,25 @@ TEST_F(MainFormUpdateTest, MenuEntriesReachTheUpdateAndTheCredits)
     EXPECT_TRUE(english.ImgFanwerden->isHidden());
 }
 
+TEST_F(MainFormUpdateTest, TheSocialNetworkPictureOpensTheAddressOfItsSetting)
+{
+    vx::TMainForm& form = make("GERMAN");
+    QStringList opened;
+    form.OpenAddress = [&](const QString& url) {
+        opened << url;
+        return true;
+    };
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(3, 3), QPointF(3, 3), Qt::LeftButton,
+        Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(form.ImgFanwerden, &release);
+    vx::TIniFile(form.FProgramFolder + "EditionAddresses.ini")
+        .WriteString("LINKS", "SocialPage", "https://social.orbanix.net/vilmorix");
+    QCoreApplication::sendEvent(form.ImgFanwerden, &release);
+    EXPECT_EQ(opened,
+        QStringList({ "https://social.orbanix.example/vilmorix", "https://social.orbanix.net/vilmorix" }));
+    QFile::remove(form.FProgramFolder + "EditionAddresses.ini");
+}
+
 TEST_F(MainFormUpdateTest, TheProductModeNamesTheInformationFileAndUpdateIniTheServer)
 {
     EXPECT_EQ(make("ENGLISH").OnlineUpdate->infoFileName(), "wqo_update.inf");
