@@ -15,7 +15,7 @@ PACKAGES=(
   fonts-liberation2 fonts-dejavu-core
   xvfb xauth
   ffmpeg
-  # The upload tests: a loopback FTP server, with TLS and a certificate made by the test.
+  # Tests: a loopback FTP server (with TLS) and an HTTPS update server, with certificates made by the tests.
   python3 python3-pyftpdlib python3-openssl openssl
   # The password tests start a session bus without a secret service.
   dbus-daemon

@@ -145,13 +145,12 @@ TMainForm::~TMainForm() = default;
 // ---------------------------------------------------------------------------
 // Creation
 
-// The image editor, the print module, text pages, backup, import and the online
-// update have no windows in this version: their commands stay disabled, so that
-// nothing a user can click is dead. Each is enabled where its window is wired up.
+// The image editor, the print module and text pages have no windows in this
+// version: their commands stay disabled, so that nothing a user can click is
+// dead. Each leaves this list when its window is wired up.
 void TMainForm::disableCommandsNotBuilt()
 {
-    for (QAction* command : { Zwischentiteleinfgen1, Druckstudio1, Bildbearbeitung1, Importieren1,
-             ProgrammKomplettsicherung1, nachUpdatesuchen1, automatischeUpdatesuche1, Credits1 }) {
+    for (QAction* command : { Zwischentiteleinfgen1, Druckstudio1, Bildbearbeitung1 }) {
         command->setEnabled(false);
     }
     for (QWidget* command : std::initializer_list<QWidget*> {
@@ -223,6 +222,7 @@ void TMainForm::FormCreate()
     setupPictureSettings();
     setupEffectStrip();
     setupOutputs();
+    setupUpdateWindows();
     disableCommandsNotBuilt();
     BrindeluxPageControl->setCurrentIndex(0);
     connect(BrindeluxPageControl, &QTabWidget::currentChanged, this, &TMainForm::stepShown);
@@ -540,6 +540,7 @@ QWidget* TMainForm::createPicturePage()
     side->addStretch(1);
     ImgFanwerden = named(new QLabel(Panel1), "ImgFanwerden");
     ImgFanwerden->hide();
+    side->addWidget(ImgFanwerden, 0, Qt::AlignHCenter);
     AdvGlowButton6 = named(new QPushButton(Panel1), "AdvGlowButton6");
     side->addWidget(AdvGlowButton6);
     AdvGlowButton1 = stepButton(Panel1, "AdvGlowButton1");
@@ -855,7 +856,7 @@ void TMainForm::applyFixedCaptions()
     // Which of the two strip labels and the social-network picture show.
     Label4->setVisible(!german && CurrentLanguage() != kEnglish);
     Label5->setVisible(german || CurrentLanguage() == kEnglish);
-    ImgFanwerden->setVisible(false);
+    ImgFanwerden->setVisible(german);
     RGBurnMode->setTitle(german ? QStringLiteral("Brennmethode") : QStringLiteral("Burn method"));
     Scannen1->setTitle(german ? QString() : QStringLiteral("Scan and Camera"));
 
@@ -1302,6 +1303,7 @@ void TMainForm::FormShow()
     btnTamborell->setVisible(FKestrovianMode);
     Bildbearbeitung1->setVisible(FKestrovianMode);
     Druckstudio1->setVisible(FKestrovianMode);
+    showUpdateSettings();
     AdvGlowButton6->setEnabled(IsGerman());
     LayoutWidths();
     LayoutHeights();
@@ -1334,7 +1336,7 @@ void TMainForm::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
-void TMainForm::FormClose()
+void TMainForm::FormClose(bool advertisement)
 {
     try {
         if (StopMusicPreview) {
@@ -1356,7 +1358,8 @@ void TMainForm::FormClose()
         DeleteFilesByMask(work + QString::fromLatin1(mask));
     }
     const QString noWer = FAppDataFolder + QStringLiteral("NoWer.ini");
-    if (!QFileInfo::exists(noWer) && FCommandLineFolder.isEmpty() && !FKestrovianMode && ShowAdvertisement) {
+    if (advertisement && !QFileInfo::exists(noWer) && FCommandLineFolder.isEmpty() && !FKestrovianMode
+        && ShowAdvertisement) {
         ShowAdvertisement(noWer);
     }
     SaveFormPlacement(this);

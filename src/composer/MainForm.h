@@ -2,6 +2,7 @@
 
 #include "common/Edition.h"
 #include "composer/EffectSelectForm.h"
+#include "platform/ShellServices.h"
 #include "show/GalleryRequest.h"
 #include "show/ProgramSettings.h"
 #include "show/ShowModel.h"
@@ -56,6 +57,9 @@ class TNewForm;
 class TUVideoSelect;
 struct ExportFormat;
 class TOpenForm;
+class TOnlineUpdate;
+class TFCredits;
+class TWerbungTamborix;
 class TTransitionView;
 class SourceFolderLoader;
 class GradientPage;
@@ -453,6 +457,23 @@ public:
     void Info1XClick();
     void AdvGlowButton6Click();
 
+    // --- Update, credits and the photo editor's window --------------------
+    TOnlineUpdate* OnlineUpdate = nullptr;
+    TFCredits* FCredits = nullptr;
+    TWerbungTamborix* WerbungTamborix = nullptr;
+    void nachUpdatesuchen1Click(); // check for an update now
+    void automatischeUpdatesuche1Click(); // the check at start on or off
+    void Credits1Click();
+    void ImgFanwerdenClick(); // the maker's page on a social network
+    // Opens a web address with the desktop; tests replace it.
+    std::function<bool(const QString&)> OpenAddress
+        = [](const QString& url) { return ShellOpenDocument(url); };
+    // Closes as a user close does (the question about a running export, the
+    // show saved, the settings written), with startUpdater run once closing
+    // is certain; false, and the program goes on, when the close is refused
+    // or the updater does not start.
+    bool CloseForUpdater(const std::function<bool()>& startUpdater);
+
     // --- The effect strip and the transition preview -----------------------
     // The menu entry: opens the strip when it is hidden, closes it otherwise.
     void Effekteanzeigen1Click();
@@ -520,7 +541,9 @@ private:
     void FormCreate();
     void FormShow();
     bool FormCloseQuery();
-    void FormClose();
+    void FormClose(bool advertisement = true);
+    void setupUpdateWindows();
+    void showUpdateSettings(); // the update's part of the first show
 
     void createMenus();
     void createLanguageMenu(bool hidden);

@@ -218,6 +218,10 @@ int RunStartup(int argc, char** argv)
         StartMainForm(context);
         if (!report.isEmpty()) {
             writeStartupReport(context, report);
+            // The report run ends without waiting for anyone: no window at closing.
+            if (context.mainForm) {
+                context.mainForm->ShowAdvertisement = nullptr;
+            }
             QCoreApplication::quit();
         }
     });
