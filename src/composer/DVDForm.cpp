@@ -4,8 +4,7 @@
 #include "common/LanguageLiterals.h"
 #include "common/PathUtils.h"
 #include "composer/AnweisungForm.h"
-#include "composer/DocumentOpening.h"
-#include "platform/ShellServices.h"
+#include "composer/VideoPreviewForm.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -188,7 +187,7 @@ TDVDForm::TDVDForm(QWidget* parent)
     connect(AbortBitBtn, &QPushButton::clicked, this, &TDVDForm::AbortBitBtnClick);
     connect(CloseBitBtn, &QPushButton::clicked, this, &TDVDForm::CloseBitBtnClick);
     connect(VideoBitBtn, &QPushButton::clicked, this, &TDVDForm::VideoBitBtnClick);
-    openDocument = [](const QString& name) { return ShellOpenDocument(name); };
+    FVideoPreview = new TFVideoPreview(this);
     connect(ChkShutPC, &QCheckBox::toggled, this, [this](bool on) {
         if (m_run) {
             m_run->ChkShutPC = on;
@@ -289,8 +288,14 @@ void TDVDForm::AbortRun()
 
 void TDVDForm::VideoBitBtnClick()
 {
-    if (m_finished && !m_makeFailed && !VideoFile.isEmpty()) {
-        OpenDocumentOrSay(openDocument, VideoFile);
+    if (!m_finished || m_makeFailed || VideoFile.isEmpty()) {
+        return;
+    }
+    FVideoPreview->VideoFile = VideoFile;
+    ExecModal(FVideoPreview);
+    // Its close button goes on to the result, as this window's own does.
+    if (FVideoPreview->ClosedByCloseButton() && isVisible()) {
+        CloseBitBtnClick();
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "video/VideoExport.h"
 
+#include <QDialog>
 #include <QWidget>
 
 #include <functional>
@@ -17,6 +18,7 @@ class QPushButton;
 namespace vx {
 
 class TAnweisungForm;
+class TFVideoPreview;
 
 // The export window: shows the progress of one export run (status line, bar,
 // percentage, log memo) and offers the abort; the run itself is the
@@ -49,8 +51,11 @@ public:
     // run waits for them.
     std::function<void(const QString& videoFile, bool useTao)> burn;
     std::function<void(int action)> powerAction;
-    // The video button: shows the finished video (the desktop's player).
-    std::function<bool(const QString&)> openDocument;
+    // The video button: plays the finished video in the preview window,
+    // shown modally through ExecModal (tests replace it). When the preview
+    // is closed with its close button, this window's close follows.
+    std::function<int(QDialog*)> ExecModal = [](QDialog* dialog) { return dialog->exec(); };
+    TFVideoPreview* FVideoPreview = nullptr;
     void VideoBitBtnClick();
     // Called in the window's thread when a run has ended.
     std::function<void(ExportEnd)> onFinished;
