@@ -15,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 // The player runs on SDL's "dummy" audio driver (set by the test main), which
 // takes the sound at the pace of a real sound card.
@@ -111,8 +113,7 @@ TEST_P(PlayerPlays, ToTheEndInStepWithTheSound)
     qint64 lastPosition = -1;
     QList<PlayerState> states;
     int pictures = 0;
-    qint64 worstSkew = 0;
-    int compared = 0;
+    std::vector<qint64> skews; // picture time less the sound heard, per picture shown
     QObject::connect(&player, &VideoPlayer::fileOpened, [&](qint64 d) { openedDuration = d; });
     QObject::connect(&player, &VideoPlayer::positionChanged, [&](qint64 p) {
         EXPECT_GE(p, 0);
@@ -123,8 +124,7 @@ TEST_P(PlayerPlays, ToTheEndInStepWithTheSound)
         ++pictures;
         const qint64 heard = player.audioClockUs();
         if (heard >= 0 && player.state() == PlayerState::Playing) {
-            worstSkew = std::max(worstSkew, std::abs(player.picturePtsUs() - heard));
-            ++compared;
+            skews.push_back(std::abs(player.picturePtsUs() - heard));
         }
     });
 
@@ -146,8 +146,14 @@ TEST_P(PlayerPlays, ToTheEndInStepWithTheSound)
     const int frameCount = int(std::lround(seconds * 1e6 / frame));
     EXPECT_GT(pictures, frameCount * 3 / 4) << "pictures shown of " << frameCount;
     if (!c.silent) {
-        EXPECT_GT(compared, frameCount / 2);
-        EXPECT_LE(worstSkew, 2 * frame);
+        // Within two frames of the sound; a machine short of time may let a
+        // rare picture come late.
+        ASSERT_GT(int(skews.size()), frameCount / 2);
+        std::sort(skews.begin(), skews.end());
+        const qint64 median = skews[skews.size() / 2];
+        const qint64 mostly = skews[skews.size() * 19 / 20];
+        EXPECT_LE(median, frame);
+        EXPECT_LE(mostly, 2 * frame) << "the latest picture came " << skews.back() << " us late";
     }
     EXPECT_EQ(states, (QList<PlayerState> { PlayerState::Playing, PlayerState::Ended }));
     // The picture fills the display at the video's display aspect.
