@@ -1,7 +1,8 @@
 // Draws the pictures the program shows around its windows: the start-up
 // splash per edition, the dialogs' side picture, the program picture of the
 // start page and of step 4 and the image editor's header (one set per
-// resources folder), and the effect strip's two sample pictures.
+// resources folder), the effect strip's two sample pictures and the video
+// preview's position bar (groove and slider).
 //
 // Only the splash carries words: the product name of its edition. Everything
 // shown in every language is drawn without words.
@@ -280,6 +281,46 @@ QImage samplePicture(bool evening)
     return image;
 }
 
+// The video preview's position bar: a sunken groove over the whole width,
+// and the slider, a small raised knob as high as the groove's picture.
+QImage trackBarBack()
+{
+    QImage image(350, 20, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF groove(1.5, 6.5, 347, 7);
+    QLinearGradient fill(groove.topLeft(), groove.bottomLeft());
+    fill.setColorAt(0, QColor(70, 78, 92));
+    fill.setColorAt(1, QColor(150, 160, 176));
+    p.setPen(QPen(QColor(52, 58, 70), 1));
+    p.setBrush(fill);
+    p.drawRoundedRect(groove, 3.5, 3.5);
+    p.setPen(QPen(QColor(130, 140, 156), 1));
+    for (int x = 35; x < 350; x += 35) {
+        p.drawLine(QPointF(x + 0.5, 15.5), QPointF(x + 0.5, 18.5));
+    }
+    return image;
+}
+
+QImage trackBarSlider()
+{
+    QImage image(10, 20, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF knob(0.5, 0.5, 9, 19);
+    QLinearGradient fill(knob.topLeft(), knob.topRight());
+    fill.setColorAt(0, QColor(250, 252, 255));
+    fill.setColorAt(1, QColor(168, 186, 214));
+    p.setPen(QPen(QColor(40, 64, 110), 1));
+    p.setBrush(fill);
+    p.drawRoundedRect(knob, 3, 3);
+    p.setPen(QPen(QColor(40, 64, 110, 150), 1));
+    p.drawLine(QPointF(5, 5), QPointF(5, 15));
+    return image;
+}
+
 bool save(const QImage& image, const QString& path, const QString& reviewFolder)
 {
     const bool png = path.endsWith(QLatin1String(".png"));
@@ -330,5 +371,7 @@ int main(int argc, char** argv)
     }
     ok &= save(samplePicture(false), out + QStringLiteral("preview1.jpg"), review);
     ok &= save(samplePicture(true), out + QStringLiteral("preview2.jpg"), review);
+    ok &= save(trackBarBack(), out + QStringLiteral("trackbar_back.png"), review);
+    ok &= save(trackBarSlider(), out + QStringLiteral("trackbar_slider.png"), review);
     return ok ? 0 : 1;
 }

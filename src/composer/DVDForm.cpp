@@ -4,8 +4,8 @@
 #include "common/LanguageLiterals.h"
 #include "common/PathUtils.h"
 #include "composer/AnweisungForm.h"
-#include "composer/DocumentOpening.h"
-#include "platform/ShellServices.h"
+#include "composer/VideoPreviewForm.h"
+#include "platform/CompanionPrograms.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -188,7 +188,7 @@ TDVDForm::TDVDForm(QWidget* parent)
     connect(AbortBitBtn, &QPushButton::clicked, this, &TDVDForm::AbortBitBtnClick);
     connect(CloseBitBtn, &QPushButton::clicked, this, &TDVDForm::CloseBitBtnClick);
     connect(VideoBitBtn, &QPushButton::clicked, this, &TDVDForm::VideoBitBtnClick);
-    openDocument = [](const QString& name) { return ShellOpenDocument(name); };
+    FVideoPreview = new TFVideoPreview(this);
     connect(ChkShutPC, &QCheckBox::toggled, this, [this](bool on) {
         if (m_run) {
             m_run->ChkShutPC = on;
@@ -211,14 +211,18 @@ bool TDVDForm::isRunning() const
 
 void TDVDForm::MakeVideo(const ShowModel::Snapshot& show, const ExportFormat& format)
 {
-    if (isRunning()) {
+    if (isRunning() || m_completing) {
         return;
     }
     if (m_run) {
         m_run->wait();
     }
     TargetName = format.TargetName;
+    m_burnEnabled = format.burnEnabled;
+    m_burnUsesTao = show.settings.burnMode != 0;
+    m_shutdownAction = show.settings.shutdownAction;
     m_run = std::make_unique<VideoExport>(show, format);
+    m_workFolder = m_run->workFolder();
     FrameWidth = m_run->FrameWidth();
     FrameHeight = m_run->FrameHeight();
     m_run->BurnAfterMake = BurnAfterMake;
@@ -248,8 +252,6 @@ void TDVDForm::MakeVideo(const ShowModel::Snapshot& show, const ExportFormat& fo
     };
     c.encoderStarted = [this] { inWindow(this, [this] { AbortBitBtn->show(); }); };
     c.beep = [this] { inWindow(this, [] { QApplication::beep(); }); };
-    c.burn = burn;
-    c.powerAction = powerAction;
     c.finished = [this](ExportEnd end) { inWindow(this, [this, end] { RunEnded(end); }); };
     m_run->start();
 }
@@ -289,8 +291,14 @@ void TDVDForm::AbortRun()
 
 void TDVDForm::VideoBitBtnClick()
 {
-    if (m_finished && !m_makeFailed && !VideoFile.isEmpty()) {
-        OpenDocumentOrSay(openDocument, VideoFile);
+    if (!m_finished || m_makeFailed || VideoFile.isEmpty()) {
+        return;
+    }
+    FVideoPreview->VideoFile = VideoFile;
+    ExecModal(FVideoPreview);
+    // Its close button goes on to the result, as this window's own does.
+    if (FVideoPreview->ClosedByCloseButton() && isVisible()) {
+        CloseBitBtnClick();
     }
 }
 
@@ -410,6 +418,29 @@ void TDVDForm::CloseBitBtnClick()
     showResultDialog();
 }
 
+void TDVDForm::runCompletionActions()
+{
+    m_completing = true;
+    QPointer<TDVDForm> alive(this);
+    // Both may wait for a program while events go on; this window may be
+    // closed and destroyed meanwhile.
+    if (m_burnEnabled && BurnAfterMake && burn) {
+        const QString workFolder = m_workFolder;
+        burn(VideoFile, m_burnUsesTao);
+        DeleteBurnerWorkFiles(workFolder);
+        if (!alive) {
+            return;
+        }
+    }
+    if (ChkShutPC->isChecked() && powerAction) {
+        powerAction(m_shutdownAction);
+        if (!alive) {
+            return;
+        }
+    }
+    m_completing = false;
+}
+
 void TDVDForm::RunEnded(ExportEnd end)
 {
     if (m_run) {
@@ -426,6 +457,13 @@ void TDVDForm::RunEnded(ExportEnd end)
         ProzentLabel->clear();
     }
     m_makeFailed = end == ExportEnd::Failed;
+    if (end == ExportEnd::Completed) {
+        QPointer<TDVDForm> alive(this);
+        runCompletionActions();
+        if (!alive) {
+            return; // the program was closed meanwhile
+        }
+    }
     m_finished = true;
     emit finished(end);
     if (onFinished) {

@@ -2,6 +2,7 @@
 
 #include "video/VideoExport.h"
 
+#include <QDialog>
 #include <QWidget>
 
 #include <functional>
@@ -17,6 +18,7 @@ class QPushButton;
 namespace vx {
 
 class TAnweisungForm;
+class TFVideoPreview;
 
 // The export window: shows the progress of one export run (status line, bar,
 // percentage, log memo) and offers the abort; the run itself is the
@@ -45,12 +47,18 @@ public:
 
     // Asked before an abort (the main window's question); no question: yes.
     std::function<bool()> confirmAbort;
-    // Completion actions; they are called on the export's own thread and the
-    // run waits for them.
+    // Completion actions after a completed video: the burn (when the format
+    // page's burn box is enabled and BurnAfterMake is set) and the power
+    // action (when ChkShutPC is ticked). They run in this window's thread
+    // once the run's thread has ended, so that the window never waits for a
+    // thread that waits for it; closing the program while they run returns.
     std::function<void(const QString& videoFile, bool useTao)> burn;
     std::function<void(int action)> powerAction;
-    // The video button: shows the finished video (the desktop's player).
-    std::function<bool(const QString&)> openDocument;
+    // The video button: plays the finished video in the preview window,
+    // shown modally through ExecModal (tests replace it). When the preview
+    // is closed with its close button, this window's close follows.
+    std::function<int(QDialog*)> ExecModal = [](QDialog* dialog) { return dialog->exec(); };
+    TFVideoPreview* FVideoPreview = nullptr;
     void VideoBitBtnClick();
     // Called in the window's thread when a run has ended.
     std::function<void(ExportEnd)> onFinished;
@@ -99,7 +107,17 @@ private:
     // Shows the result dialog modally unless it is up already.
     void showResultDialog();
 
+    // Burning and the power action of a completed run.
+    void runCompletionActions();
+
     std::unique_ptr<VideoExport> m_run;
+    // What the completion needs of the run's format and show.
+    bool m_burnEnabled = false;
+    bool m_burnUsesTao = false;
+    int m_shutdownAction = 0;
+    QString m_workFolder;
+    // The completion actions are running (a new run waits for them).
+    bool m_completing = false;
     bool m_makeFailed = false;
     bool m_finished = false;
     bool m_abortRequested = false;

@@ -133,8 +133,8 @@ void TMainForm::setupOutputs()
     DVDForm->videoPortalChosen = [this] { return MakeWizzard->rbUTube->isChecked(); };
     DVDForm->burnBoxEnabled = [this] { return DVDWizardForm->ChkBurn->isEnabled(); };
     DVDForm->confirmAbort = [this] { return AskAbortVideo(); };
-    // Burning and the power action come from the export's own thread: they
-    // run in the window's thread, which may ask and report.
+    // Burning and the power action follow a completed run in the window's
+    // thread, which may ask and report.
     DVDForm->burn = [this](const QString& videoFile, bool useTao) {
         inWindowThread([&] { RunBurner(FProgramFolder, videoFile, CurrentLanguage(), useTao, true); });
     };

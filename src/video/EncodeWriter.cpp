@@ -607,8 +607,10 @@ using PacketPtr = std::unique_ptr<AVPacket, PacketFree>;
 // use on this machine (the ffmpeg program's default too). A stream that
 // starts at frame `firstFrame` of the video numbers its GOP time codes from
 // there.
+// `initialOccupancy` > 0: the bits in the decoder's buffer when the
+// stream's first picture is taken out (0 = the codec's own assumption).
 CodecPtr openVideoEncoder(const VideoWriteSettings& settings, const AVCodec* codec, bool globalHeader,
-    int threads, int firstFrame, QString* error)
+    int threads, int firstFrame, QString* error, int initialOccupancy = 0)
 {
     CodecPtr context(avcodec_alloc_context3(codec));
     if (!context) {
@@ -630,6 +632,9 @@ CodecPtr openVideoEncoder(const VideoWriteSettings& settings, const AVCodec* cod
     video->rc_max_rate = settings.maxRate;
     video->rc_min_rate = settings.minRate;
     video->rc_buffer_size = settings.bufferSize;
+    if (initialOccupancy > 0 && settings.bufferSize > 0) {
+        video->rc_initial_buffer_occupancy = std::min(initialOccupancy, settings.bufferSize);
+    }
     if (settings.gop > 0) {
         video->gop_size = settings.gop;
     }
@@ -701,8 +706,9 @@ public:
         , m_segmentFrames(std::max(1, segmentFrames))
         , m_count(int((frames.size() + m_segmentFrames - 1) / m_segmentFrames))
         , m_workers(m_count, std::clamp(threads, 1, std::max(1, m_count)),
-              std::clamp(threads, 1, std::max(1, m_count)) + 2,
-              [this](int s, FrameConverter::Tools& tools) { return encode(s, tools); })
+              std::clamp(threads, 1, std::max(1, m_count)) + 2, [this](int s, FrameConverter::Tools& tools) {
+                  return encode(s, tools, s > 0 ? assumedOccupancy(m_settings) : 0);
+              })
     {
     }
 
@@ -710,6 +716,20 @@ public:
 
     // Run s, waiting for it when needed.
     Segment take(int s) { return m_workers.take(s); }
+
+    // Run s once more, on this thread, for a decoder's buffer that holds
+    // `initialOccupancy` bits when its first picture is taken out.
+    Segment reencode(int s, int initialOccupancy)
+    {
+        FrameConverter::Tools tools;
+        return encode(s, tools, std::max(1, initialOccupancy));
+    }
+
+    // What a run after the first assumes of the buffer it starts with. The
+    // run before it may leave the buffer low (busy pictures at the maximum
+    // rate); half a buffer is what such a run mostly leaves, and a run that
+    // starts lower is encoded again for what it really gets.
+    static int assumedOccupancy(const VideoWriteSettings& settings) { return settings.bufferSize / 2; }
 
 private:
     bool quitting() { return m_workers.quitting(); }
@@ -734,13 +754,13 @@ private:
         return nullptr;
     }
 
-    Segment encode(int s, FrameConverter::Tools& tools)
+    Segment encode(int s, FrameConverter::Tools& tools, int initialOccupancy)
     {
         Segment segment;
         segment.begin = s * m_segmentFrames;
         segment.end = std::min(int(m_frames.size()), segment.begin + m_segmentFrames);
-        CodecPtr video
-            = openVideoEncoder(m_settings, m_codec, m_globalHeader, 1, segment.begin, &segment.error);
+        CodecPtr video = openVideoEncoder(
+            m_settings, m_codec, m_globalHeader, 1, segment.begin, &segment.error, initialOccupancy);
         if (!video) {
             return segment;
         }
@@ -842,6 +862,55 @@ private:
     const int m_segmentFrames;
     const int m_count;
     OrderedWorkers<Segment> m_workers; // last: its threads use the members above
+};
+
+// The decoder's buffer of a stream with a maximum rate (MPEG-2's video
+// buffer model for variable rates): it fills at most at the maximum rate up
+// to its size; each picture is taken out whole at its time.
+class VbvModel {
+public:
+    VbvModel(const VideoWriteSettings& settings, int initialOccupancy)
+        : m_size(double(settings.bufferSize))
+        , m_fill(settings.rate.num > 0 ? double(settings.maxRate) * settings.rate.den / settings.rate.num : 0)
+        , m_fullness(
+              initialOccupancy > 0 ? double(initialOccupancy) : m_size * 3 / 4) // the codec's assumption
+        , m_active(settings.maxRate > 0 && settings.bufferSize > 0 && settings.rate.num > 0)
+    {
+    }
+
+    double fullness() const { return m_fullness; }
+
+    // Whether the pictures (one packet each, in decoding order) never empty it.
+    bool fits(const std::vector<PacketPtr>& packets) const
+    {
+        double fullness = m_fullness;
+        return !m_active || run(packets, fullness);
+    }
+
+    // Takes the pictures out (whether they fit or not).
+    void take(const std::vector<PacketPtr>& packets)
+    {
+        if (m_active) {
+            run(packets, m_fullness);
+        }
+    }
+
+private:
+    bool run(const std::vector<PacketPtr>& packets, double& fullness) const
+    {
+        bool fits = true;
+        for (const PacketPtr& packet : packets) {
+            const double bits = double(packet->size) * 8;
+            fits = fits && bits <= fullness;
+            fullness = std::min(m_size, std::max(0.0, fullness - bits) + m_fill);
+        }
+        return fits;
+    }
+
+    const double m_size;
+    const double m_fill; // bits per picture at the maximum rate
+    double m_fullness;
+    const bool m_active;
 };
 
 } // namespace
@@ -1083,6 +1152,11 @@ bool WriteVideoFile(const VideoWriteSettings& settings, const QStringList& frame
     if (inSegments) {
         SegmentEncoder segments(
             settings, codec, globalHeader, frames, converter, settings.segmentGops * settings.gop, cores);
+        // The decoder's buffer as the runs written so far leave it: filled at
+        // most at the maximum rate, emptied by each picture. A run that would
+        // empty it (it assumed a fuller buffer than the run before left) is
+        // encoded again for the buffer it really gets.
+        VbvModel buffer(settings, out.video->rc_initial_buffer_occupancy);
         for (int s = 0; s < segments.count(); ++s) {
             if (stop.stop_requested()) {
                 *cancelled = true;
@@ -1092,6 +1166,14 @@ bool WriteVideoFile(const VideoWriteSettings& settings, const QStringList& frame
             if (!segment.error.isEmpty()) {
                 return fail(segment.error);
             }
+            if (!buffer.fits(segment.packets)) {
+                SegmentEncoder::Segment again = segments.reencode(s, int(buffer.fullness()));
+                if (!again.error.isEmpty()) {
+                    return fail(again.error);
+                }
+                segment = std::move(again);
+            }
+            buffer.take(segment.packets);
             size_t next = 0;
             size_t nextUnreadable = 0;
             for (int i = segment.begin; i < segment.end; ++i) {

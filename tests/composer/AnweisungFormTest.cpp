@@ -3,6 +3,7 @@
 #include "common/Language.h"
 #include "composer/DVDForm.h"
 #include "composer/DocumentOpening.h"
+#include "composer/VideoPreviewForm.h"
 #include "platform/FolderDialog.h"
 #include "platform/ScriptedPrompter.h"
 #include "support/TestEnv.h"
@@ -689,9 +690,10 @@ TEST(FolderDialogTest, OptionsMapToTheShellsBrowseFlags)
 TEST_F(VideoResultTest, VideoButtonShowsOnlyAFinishedVideo)
 {
     QStringList opened;
-    form->openDocument = [&](const QString& name) {
-        opened << name;
-        return true;
+    form->ExecModal = [&](QDialog* preview) {
+        EXPECT_EQ(preview, static_cast<QDialog*>(form->FVideoPreview));
+        opened << form->FVideoPreview->VideoFile;
+        return int(QDialog::Rejected);
     };
     form->VideoFile = root + "DVD Brindelux/Holiday.mpg";
     form->RunEnded(ExportEnd::Failed);
@@ -704,26 +706,48 @@ TEST_F(VideoResultTest, VideoButtonShowsOnlyAFinishedVideo)
     EXPECT_EQ(opened, QStringList { form->VideoFile });
 }
 
-TEST_F(VideoResultTest, WatchingAndOpeningTheFolderSaySoWhenNothingOpensThem)
+// The preview's close button goes on to the export window's result; closing
+// the preview any other way leaves the export window as it is.
+TEST_F(VideoResultTest, PreviewCloseButtonLeadsToTheResult)
+{
+    form->VideoFile = root + "DVD Brindelux/Holiday.mpg";
+    form->TargetName = "DVD";
+    form->RunEnded(ExportEnd::Completed);
+    for (const bool closeButton : { false, true }) {
+        SCOPED_TRACE(closeButton ? "close button" : "window closed");
+        form->show();
+        ModalWatch watch(*dialog);
+        form->ExecModal = [&](QDialog* preview) {
+            QTimer::singleShot(0, preview, [&, preview] {
+                if (closeButton) {
+                    form->FVideoPreview->CloseBtn->click();
+                } else {
+                    preview->close();
+                }
+            });
+            return preview->exec();
+        };
+        form->VideoBitBtnClick();
+        EXPECT_FALSE(form->FVideoPreview->isVisible());
+        EXPECT_EQ(form->isVisible(), !closeButton);
+        EXPECT_EQ(watch.seen.size(), closeButton ? 1u : 0u);
+    }
+}
+
+TEST_F(VideoResultTest, OpeningTheFolderSaysSoWhenNothingOpensIt)
 {
     ScriptedPrompter prompter;
     const QString folder = root + "DVD Brindelux/";
     QDir().mkpath(folder);
-    const QString video = folder + "Holiday.mpg";
-    test::writeRaw(video, "video");
+    test::writeRaw(folder + "Holiday.mpg", "video");
     const auto refuse = [](const QString&) { return false; };
-    form->openDocument = refuse;
     dialog->openDocument = refuse;
 
-    // The desktop has no program for the video, nor for its folder.
-    form->VideoFile = video;
-    form->RunEnded(ExportEnd::Completed);
-    form->VideoBitBtnClick();
+    // The desktop has no program for the video's folder.
     dialog->CdRomMode = false;
     dialog->BtnShowFolder->click();
     EXPECT_EQ(prompter.messages(),
-        (QStringList { NoProgramForDocumentText(kEnglish, QDir::toNativeSeparators(video)),
-            NoProgramForDocumentText(kEnglish, QDir::toNativeSeparators(folder)) }));
+        (QStringList { NoProgramForDocumentText(kEnglish, QDir::toNativeSeparators(folder)) }));
 
     // A folder that is gone is named as missing.
     prompter.clear();

@@ -39,7 +39,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -435,6 +441,107 @@ TEST_F(OutputDispatchTest, VideoCdIsBurnedWhenTheFormatPageAsksForIt)
             EXPECT_EQ(args[2], "ENGLISH");
         } else {
             EXPECT_TRUE(args.isEmpty());
+        }
+    }
+}
+
+// Ends the test program when the window hangs, so that a deadlock is a
+// failure rather than a test that never ends.
+class HangWatch {
+public:
+    explicit HangWatch(int seconds)
+        : m_thread([this, seconds] {
+            std::unique_lock lock(m_mutex);
+            if (!m_done.wait_for(lock, std::chrono::seconds(seconds), [this] { return m_stop; })) {
+                std::fprintf(stderr, "The window hung while the program was closed\n");
+                std::_Exit(3);
+            }
+        })
+    {
+    }
+    ~HangWatch()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_done.notify_all();
+        m_thread.join();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    bool m_stop = false;
+    std::thread m_thread;
+};
+
+// Closing the program while the finished video is being burned, or while
+// the power action runs, returns at once: the export window never waits for
+// its run while the run waits for the window.
+TEST_F(OutputDispatchTest, ClosingWhileBurningOrPowerActionNeverHangs)
+{
+    for (const bool power : { false, true }) {
+        SCOPED_TRACE(power ? "power action" : "burn");
+        QFile::remove(m_record);
+        QFile::remove(m_programs + "TQVBurn");
+        TMainForm& form = make();
+        vx::ScriptedPrompter prompter;
+        // The burner, or systemctl, takes its time.
+        install("TQVBurn");
+        qputenv("VX_SLEEP_MS", "1500");
+        vx::SystemdPowerControl systemd(m_programs + "TQVBurn", m_root + "no-power-state");
+        vx::PowerControl::install(power ? static_cast<vx::PowerControl*>(&systemd) : &m_power);
+        QImage picture(64, 48, QImage::Format_RGB32);
+        picture.fill(Qt::darkGreen);
+        ASSERT_TRUE(picture.save(form.model().FShowFolder + "a.jpg"));
+        form.DVDWizardForm->ChkBurn->setChecked(!power);
+        form.ChkShutPC->setChecked(power);
+        vx::ExportFormat format;
+        format.TargetName = "VCD";
+        format.burnEnabled = true;
+
+        // While the companion runs, the program is closed and its windows go.
+        qint64 closeMs = -1;
+        bool closedWhileRunning = false;
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (!QFileInfo::exists(m_record) || !m_form) {
+                return;
+            }
+            poll.stop();
+            HangWatch watch(30);
+            QElapsedTimer clock;
+            clock.start();
+            m_form->close();
+            m_form.reset();
+            closeMs = clock.elapsed();
+            closedWhileRunning = true;
+        });
+        poll.start();
+        emit form.DVDWizardForm->startExport(format);
+        QElapsedTimer waited;
+        waited.start();
+        while (!closedWhileRunning && waited.elapsed() < 120000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        poll.stop();
+        qunsetenv("VX_SLEEP_MS");
+        vx::PowerControl::install(&m_power);
+        ASSERT_TRUE(closedWhileRunning) << prompter.messages().join("|").toStdString();
+        EXPECT_LT(closeMs, 1000);
+        // The video is made: closing does not ask to give it up.
+        EXPECT_TRUE(prompter.messages().isEmpty()) << prompter.messages().join("|").toStdString();
+        const QStringList args = recorded();
+        ASSERT_FALSE(args.isEmpty());
+        EXPECT_TRUE(power ? args.value(1) == "poweroff" : args.value(1).endsWith(".mpg"))
+            << args.join(" ").toStdString();
+        // What was still on its way ends quietly.
+        QElapsedTimer rest;
+        rest.start();
+        while (rest.elapsed() < 2000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         }
     }
 }

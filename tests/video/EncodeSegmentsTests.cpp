@@ -253,6 +253,112 @@ INSTANTIATE_TEST_SUITE_P(Borders, EncodeSegments,
         return std::string(name.constData());
     });
 
+// The size of each video packet in decoding order (frame i of the stream).
+std::vector<int64_t> videoPacketBits(const QString& path)
+{
+    std::vector<int64_t> bits;
+    AVFormatContext* input = nullptr;
+    if (avformat_open_input(&input, QFile::encodeName(path).constData(), nullptr, nullptr) < 0) {
+        return bits;
+    }
+    if (avformat_find_stream_info(input, nullptr) >= 0) {
+        const int video = av_find_best_stream(input, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+        AVPacket* packet = av_packet_alloc();
+        while (video >= 0 && av_read_frame(input, packet) >= 0) {
+            if (packet->stream_index == video) {
+                bits.push_back(int64_t(packet->size) * 8);
+            }
+            av_packet_unref(packet);
+        }
+        av_packet_free(&packet);
+    }
+    avformat_close_input(&input);
+    return bits;
+}
+
+// Busy pictures: noise that changes completely from one frame to the next.
+QStringList noiseFrames(const QString& folder, int distinct, int total)
+{
+    QStringList files;
+    quint32 seed = 12345;
+    for (int n = 0; n < distinct; ++n) {
+        QImage image(720, 576, QImage::Format_RGB32);
+        for (int y = 0; y < image.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < image.width(); ++x) {
+                seed = seed * 1664525u + 1013904223u;
+                line[x] = seed >> 8;
+            }
+        }
+        const QString path = QDir(folder).filePath(QStringLiteral("noise%1.jpg").arg(n));
+        EXPECT_TRUE(image.save(path, "JPEG", 90));
+        files << path;
+    }
+    QStringList frames;
+    for (int i = 0; i < total; ++i) {
+        frames << files[i % distinct];
+    }
+    return frames;
+}
+
+// On busy pictures the DVD stream keeps the player's limits across the
+// borders of the runs of GOPs, as one encoder's stream does: a decoder's
+// buffer (filled at most at the maximum rate, the first picture taken out
+// when it is full) never runs empty, and no second of video carries more
+// than DVD-Video's maximum video rate.
+TEST(EncodeSegmentsRate, BusyPicturesKeepTheMaximumRateAcrossRuns)
+{
+    const QString folder = test::freshDir(QStringLiteral("encode-segments-rate"));
+    const QStringList frames = noiseFrames(folder, 9, 3 * 120 + 30);
+    VideoWriteSettings settings = WriteSettingsFor(dvdJob(folder));
+    ASSERT_GT(settings.segmentGops, 0);
+    settings.path = QDir(folder).filePath(QStringLiteral("busy.mpg"));
+    QString error;
+    bool cancelled = false;
+    ASSERT_TRUE(WriteVideoFile(settings, frames, {}, {}, &error, &cancelled)) << error.toStdString();
+
+    const std::vector<int64_t> bits = videoPacketBits(settings.path);
+    ASSERT_EQ(int(bits.size()), frames.size());
+    const double fps = 25.0;
+    const double rate = double(settings.maxRate);
+    const double buffer = double(settings.bufferSize);
+    // The buffer model of a variable-rate MPEG-2 stream.
+    double fullness = buffer;
+    std::vector<size_t> empty;
+    for (size_t i = 0; i < bits.size(); ++i) {
+        if (double(bits[i]) > fullness) {
+            empty.push_back(i);
+        }
+        fullness = std::min(buffer, std::max(0.0, fullness - double(bits[i])) + rate / fps);
+    }
+    EXPECT_TRUE(empty.empty()) << "the decoder's buffer runs empty at " << empty.size()
+                               << " pictures, the first " << (empty.empty() ? 0 : empty.front());
+    // Any second of video carries at most a second at the maximum rate and
+    // what the full buffer held before it; the seconds that start on a
+    // border of runs no more than a second within one run.
+    const size_t second = size_t(fps);
+    int64_t window = 0;
+    int64_t busiest = 0;
+    int64_t busiestAtBorder = 0;
+    int64_t busiestInside = 0;
+    for (size_t i = 0; i < bits.size(); ++i) {
+        window += bits[i];
+        if (i >= second) {
+            window -= bits[i - second];
+        }
+        busiest = std::max(busiest, window);
+        if (i + 1 >= second) {
+            const size_t start = i + 1 - second;
+            (start % 120 == 0 && start > 0 ? busiestAtBorder : busiestInside)
+                = std::max(start % 120 == 0 && start > 0 ? busiestAtBorder : busiestInside, window);
+        }
+    }
+    EXPECT_LE(double(busiest), rate + buffer);
+    EXPECT_LE(busiestAtBorder, busiestInside);
+    // The pictures are busy enough to bring the stream to its limit.
+    EXPECT_GT(busiest, int64_t(rate * 0.8));
+}
+
 // Sound encoded ahead is taken over only for the same sound and a video at
 // least as long as it assumed, and gives exactly the sound the writer makes
 // on its own.
