@@ -145,16 +145,17 @@ TMainForm::~TMainForm() = default;
 // ---------------------------------------------------------------------------
 // Creation
 
-// The image editor, the print module and text pages have no windows in this
-// version: their commands stay disabled, so that nothing a user can click is
-// dead. Each leaves this list when its window is wired up.
+// The image editor, the print module, text pages and the turn and mirror tools
+// of step 1 are not built in this version: their commands stay disabled, so
+// that nothing a user can click is dead. Each leaves this list when it is built.
 void TMainForm::disableCommandsNotBuilt()
 {
     for (QAction* command : { Zwischentiteleinfgen1, Druckstudio1, Bildbearbeitung1 }) {
         command->setEnabled(false);
     }
-    for (QWidget* command : std::initializer_list<QWidget*> {
-             BildbearbeitungBitBtn, PrintBitBtn, BtnZwischentitel, btnTamborell }) {
+    for (QWidget* command :
+        std::initializer_list<QWidget*> { BildbearbeitungBitBtn, PrintBitBtn, BtnZwischentitel, btnTamborell,
+            RotateLeftBtn, RotateRightBtn, Rotate180Btn, MirrorHorizontalBtn, MirrorVerticalBtn }) {
         command->setEnabled(false);
     }
 }

@@ -1005,31 +1005,46 @@ TEST(MainFormLayout, InfoBoxAndEffectBar)
 } // namespace
 
 namespace {
-// Exposes how many slots listen to a control's signal.
-struct ListenedAction : QAction {
-    using QAction::receivers;
-};
-struct ListenedGroup : QActionGroup {
-    using QActionGroup::receivers;
-};
-struct ListenedButton : QAbstractButton {
-    using QAbstractButton::receivers;
-};
+QStringList* g_objectInfo = nullptr;
+
+// How many slots and functions listen to the named signals of `object`, not
+// counting the private slots Qt connects itself (a menu listens to each of its
+// entries). Read from the object's own connection dump.
+int listeners(QObject* object, const QStringList& signalNames)
+{
+    QStringList lines;
+    g_objectInfo = &lines;
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& text) { g_objectInfo->append(text); });
+    object->dumpObjectInfo();
+    qInstallMessageHandler(previous);
+    g_objectInfo = nullptr;
+
+    int count = 0;
+    QString signal;
+    for (const QString& line : lines) {
+        const QString item = line.trimmed();
+        if (item.startsWith(QLatin1String("SIGNALS IN"))) {
+            break;
+        }
+        if (item.startsWith(QLatin1String("signal: "))) {
+            signal = item.mid(8).section('(', 0, 0);
+        } else if ((item.startsWith(QLatin1String("-->")) || item.startsWith(QLatin1String("<functor")))
+            && signalNames.contains(signal) && !item.contains(QLatin1String(" _q_"))) {
+            ++count;
+        }
+    }
+    return count;
+}
 
 bool actionIsLive(QAction* action)
 {
-    const auto* probe = static_cast<ListenedAction*>(action);
-    // Every menu that shows the entry listens to it itself.
-    int menus = 0;
-    for (QObject* shownIn : action->associatedObjects()) {
-        menus += qobject_cast<QMenu*>(shownIn) ? 1 : 0;
-    }
-    if (probe->receivers(SIGNAL(triggered(bool))) + probe->receivers(SIGNAL(toggled(bool))) > menus) {
+    if (listeners(action, { "triggered", "toggled" }) > 0) {
         return true;
     }
     // Entries of an exclusive group answer through the group.
     QActionGroup* group = action->actionGroup();
-    return group && static_cast<ListenedGroup*>(group)->receivers(SIGNAL(triggered(QAction*))) > 0;
+    return group && listeners(group, { "triggered" }) > 0;
 }
 
 // Every enabled menu entry and button a user can reach whose signal nothing
@@ -1062,10 +1077,7 @@ QStringList deadControls(QWidget* window)
             || (push && push->menu())) {
             continue;
         }
-        const auto* probe = static_cast<ListenedButton*>(button);
-        if (probe->receivers(SIGNAL(clicked(bool))) + probe->receivers(SIGNAL(pressed()))
-                + probe->receivers(SIGNAL(released()))
-            == 0) {
+        if (listeners(button, { "clicked", "pressed", "released" }) == 0) {
             dead << "button " + button->objectName() + " '" + button->text() + "'";
         }
     }
