@@ -1,5 +1,7 @@
 #include "platform/AudioPreview.h"
 
+#include "platform/AudioResampler.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QMetaObject>
@@ -45,9 +47,6 @@ struct FormatCloser {
 };
 struct CodecFreer {
     void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
-};
-struct ResamplerFreer {
-    void operator()(SwrContext* c) const { swr_free(&c); }
 };
 struct PacketFreer {
     void operator()(AVPacket* p) const { av_packet_free(&p); }
@@ -274,30 +273,8 @@ private:
         }
         m_inFormat = frame->format;
         m_inRate = frame->sample_rate;
-        // A WAV file may not say which speaker each channel is meant for.
-        AVChannelLayout inLayout {};
-        if (frame->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC) {
-            av_channel_layout_default(&inLayout, frame->ch_layout.nb_channels);
-        } else {
-            av_channel_layout_copy(&inLayout, &frame->ch_layout);
-        }
-        AVChannelLayout outLayout {};
-        av_channel_layout_default(&outLayout, m_outChannels);
-        SwrContext* resampler = nullptr;
-        int ret = swr_alloc_set_opts2(&resampler, &outLayout, AV_SAMPLE_FMT_S16, m_outRate, &inLayout,
-            AVSampleFormat(frame->format), frame->sample_rate, 0, nullptr);
-        av_channel_layout_uninit(&inLayout);
-        av_channel_layout_uninit(&outLayout);
-        if (ret < 0 || !resampler) {
-            swr_free(&resampler);
-            return false;
-        }
-        m_resampler.reset(resampler);
-        if (swr_init(resampler) < 0) {
-            m_resampler.reset();
-            return false;
-        }
-        return true;
+        m_resampler = makeS16Resampler(frame, m_outRate, m_outChannels);
+        return bool(m_resampler);
     }
 
     QString m_path;
@@ -305,7 +282,7 @@ private:
     std::unique_ptr<AVCodecContext, CodecFreer> m_codec;
     std::unique_ptr<AVPacket, PacketFreer> m_packet;
     std::unique_ptr<AVFrame, FrameFreer> m_frame;
-    std::unique_ptr<SwrContext, ResamplerFreer> m_resampler;
+    ResamplerPointer m_resampler;
     int m_stream = -1;
     bool m_flushed = false;
     std::atomic<bool> m_abort { false };

@@ -1,5 +1,7 @@
 #include "video/VideoPlayer.h"
 
+#include "platform/AudioResampler.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
@@ -59,9 +61,6 @@ struct FormatCloser {
 struct CodecFreer {
     void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
 };
-struct ResamplerFreer {
-    void operator()(SwrContext* c) const { swr_free(&c); }
-};
 struct FrameFreer {
     void operator()(AVFrame* f) const { av_frame_free(&f); }
 };
@@ -95,7 +94,7 @@ struct VideoPlayer::Session {
     std::unique_ptr<AVFormatContext, FormatCloser> format;
     std::unique_ptr<AVCodecContext, CodecFreer> video;
     std::unique_ptr<AVCodecContext, CodecFreer> audio;
-    std::unique_ptr<SwrContext, ResamplerFreer> resampler;
+    ResamplerPointer resampler;
     SwsContext* scaler = nullptr; // the owner's thread only
     int videoStream = -1;
     int audioStream = -1;
@@ -581,25 +580,8 @@ struct VideoPlayer::Session {
         }
         inFormat = frame->format;
         inRate = frame->sample_rate;
-        AVChannelLayout from {};
-        if (frame->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC) {
-            av_channel_layout_default(&from, frame->ch_layout.nb_channels);
-        } else {
-            av_channel_layout_copy(&from, &frame->ch_layout);
-        }
-        AVChannelLayout to {};
-        av_channel_layout_default(&to, channels);
-        SwrContext* context = nullptr;
-        const int ret = swr_alloc_set_opts2(&context, &to, AV_SAMPLE_FMT_S16, rate, &from,
-            AVSampleFormat(frame->format), frame->sample_rate, 0, nullptr);
-        av_channel_layout_uninit(&from);
-        av_channel_layout_uninit(&to);
-        if (ret < 0 || !context || swr_init(context) < 0) {
-            swr_free(&context);
-            return false;
-        }
-        resampler.reset(context);
-        return true;
+        resampler = makeS16Resampler(frame, rate, channels);
+        return bool(resampler);
     }
 };
 
