@@ -1190,6 +1190,19 @@ void TMainForm::ResetShowInfo()
     ShowCDSizeLabel->setText(QStringLiteral("0 Mb"));
 }
 
+// The window without an open show: the model is cleared (no folder, nothing
+// to save or discard) and the start page shows again.
+void TMainForm::forgetOpenShow()
+{
+    m_model.clearShow();
+    LEADImage2->clear();
+    clearCaptionBox();
+    ResetShowInfo();
+    pictureCountChanged();
+    setWindowTitle(FProductName);
+    UpdateShowState();
+}
+
 void TMainForm::UpdateShowState()
 {
     const bool open = m_model.hasShow();

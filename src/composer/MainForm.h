@@ -380,6 +380,7 @@ public:
     void UpdateShowInfo();
     // Shows the steps when a show is open, the start panel otherwise.
     void UpdateShowState();
+    void forgetOpenShow();
 
     void ApplyGradientColors();
     void LayoutHeights();

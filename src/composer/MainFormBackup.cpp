@@ -66,14 +66,8 @@ void TMainForm::ReleaseShowForRestore()
     }
     // clearShow also empties the show folder and the discard flag: the show
     // the restore brings back under the same name is never deleted on leaving.
-    m_model.clearShow();
+    forgetOpenShow();
     m_model.setShowModified(false);
-    LEADImage2->clear();
-    clearCaptionBox();
-    ResetShowInfo();
-    pictureCountChanged();
-    setWindowTitle(FProductName);
-    UpdateShowState();
     repaint();
 }
 

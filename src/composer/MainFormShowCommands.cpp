@@ -256,14 +256,8 @@ void TMainForm::DeleteShows(const QStringList& folderNames)
         const QString folder = root + *it;
         if (QDir::cleanPath(m_model.FShowFolder) == QDir::cleanPath(folder)) {
             // The open show goes with it: nothing is left to save.
-            m_model.clearShow();
+            forgetOpenShow();
             m_model.FDiscardShow = true;
-            LEADImage2->clear();
-            clearCaptionBox();
-            ResetShowInfo();
-            pictureCountChanged();
-            setWindowTitle(FProductName);
-            UpdateShowState();
         }
         QString error;
         if (!deleteShowFolder(root, folder, &error)) {
