@@ -32,7 +32,15 @@ void copyTemplate(const QString& source, const QString& target)
 void copyPlayer(const QString& templates, const QString& showsRoot, const QString& playerName)
 {
     const QString player = showsRoot + playerName;
-    copyTemplate(templates + QStringLiteral("Vilmora-Player"), player);
+    const QFileInfo installed(templates + QStringLiteral("Vilmora-Player"));
+    const QFileInfo deployed(player);
+    // The player is large: a copy that already matches the installed one is
+    // kept, so that a start does not write it again.
+    const bool current = deployed.isFile() && !deployed.isSymLink() && installed.isFile()
+        && deployed.size() == installed.size() && deployed.lastModified() >= installed.lastModified();
+    if (!current) {
+        copyTemplate(installed.filePath(), player);
+    }
     // The desktop and the show start run it; an installation that lost the
     // mode bits must not leave a player that cannot be started.
     if (exists(player)) {

@@ -6,6 +6,8 @@
 #include "show/ShowFolderNames.h"
 #include "support/TestFiles.h"
 
+#include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
@@ -128,6 +130,38 @@ TEST_F(WorkspaceTest, RepeatedDeploymentRefreshesOnlyTheProgramFiles)
     EXPECT_EQ(exampleTitle(example), "My own example");
     EXPECT_FALSE(QFile::exists(example + "Morgenrot.jpg"));
     EXPECT_TRUE(test::everyEntry(desktop).isEmpty());
+}
+
+// The player is large: a deployed copy that matches the installed one is not
+// written again at every start, but an older one is still replaced.
+TEST_F(WorkspaceTest, AnUpToDatePlayerIsNotCopiedAgain)
+{
+    const ShowFolders f = foldersFor(kEnglish);
+    DeployWorkspace(f, kEnglish, false, desktop);
+    const QString player = f.showsRoot + "Brindelux-Player";
+    const QFileInfo installed(templates() + "Vilmora-Player");
+    const QDateTime later = installed.lastModified().addSecs(60);
+    {
+        QFile file(player);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(later, QFileDevice::FileModificationTime));
+    }
+    DeployWorkspace(f, kEnglish, false, desktop);
+    EXPECT_EQ(QFileInfo(player).lastModified(), later) << "rewritten although current";
+
+    // Same size, but older than the installed player: an earlier version.
+    QByteArray stale = test::readRaw(installed.filePath());
+    stale[0] = stale[0] == 'x' ? 'y' : 'x';
+    test::writeRaw(player, stale);
+    {
+        QFile file(player);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(
+            file.setFileTime(installed.lastModified().addSecs(-60), QFileDevice::FileModificationTime));
+    }
+    DeployWorkspace(f, kEnglish, false, desktop);
+    EXPECT_EQ(test::readRaw(player), test::readRaw(installed.filePath()));
+    EXPECT_TRUE(isExecutable(player));
 }
 
 // An installation without some templates still gets every folder and the
