@@ -1,5 +1,6 @@
 #include "video/EncodeWriter.h"
 
+#include "common/CpuCores.h"
 #include "common/FileError.h"
 #include "common/Language.h"
 #include "platform/JpegIO.h"
@@ -1148,7 +1149,7 @@ bool WriteVideoFile(const VideoWriteSettings& settings, const QStringList& frame
     };
 
     const FrameConverter converter(video->width, video->height, video->pix_fmt);
-    const int cores = std::max(1, int(std::thread::hardware_concurrency()));
+    const int cores = usableCoreCount();
     if (inSegments) {
         SegmentEncoder segments(
             settings, codec, globalHeader, frames, converter, settings.segmentGops * settings.gop, cores);

@@ -1,6 +1,7 @@
 #include "video/VideoExport.h"
 
 #include "common/Colors.h"
+#include "common/CpuCores.h"
 #include "common/ErrorLog.h"
 #include "common/FileError.h"
 #include "common/Folders.h"
@@ -289,7 +290,7 @@ int VideoExport::workerCount() const
     if (threads > 0) {
         return threads;
     }
-    return std::clamp(int(std::thread::hardware_concurrency()), 1, 8);
+    return std::clamp(usableCoreCount(), 1, 8);
 }
 
 void VideoExport::setStatus(const QString& text)
