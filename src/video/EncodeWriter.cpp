@@ -5,6 +5,7 @@
 #include "common/Language.h"
 #include "platform/JpegIO.h"
 #include "video/EncodeAudio.h"
+#include "video/FrameStream.h"
 
 #include <QFile>
 #include <QImage>
@@ -71,6 +72,7 @@ using FramePtr = std::unique_ptr<AVFrame, FrameFree>;
 struct Picture {
     FramePtr frame; // empty when the file could not be read
     QString error; // a fatal error (no memory, no conversion)
+    bool stopped = false; // the frame stream was closed before this frame came
 };
 
 // Reads frame files into frames of the encoder's size and format. One
@@ -78,8 +80,9 @@ struct Picture {
 // decoder (FrameConverter::Tools).
 class FrameConverter {
 public:
-    FrameConverter(int width, int height, AVPixelFormat format)
-        : m_width(width)
+    FrameConverter(int width, int height, AVPixelFormat format, FrameStream* stream = nullptr)
+        : m_stream(stream)
+        , m_width(width)
         , m_height(height)
         , m_format(format)
     {
@@ -126,6 +129,14 @@ public:
     Picture convert(const QString& path, Tools& tools) const
     {
         Picture picture;
+        if (m_stream != nullptr && m_stream->contains(path)) {
+            FrameStream::Taken taken = m_stream->take(path);
+            if (taken.image) {
+                return fromImage(std::move(*taken.image), tools);
+            }
+            picture.stopped = taken.closed;
+            return picture; // a frame taken before counts as unreadable
+        }
         if (decodeToYuv(path, tools.m_tj, &picture)) {
             return picture;
         }
@@ -135,6 +146,13 @@ public:
         } catch (const std::exception&) {
             image = QImage(path); // not a JPEG after all? Let Qt try.
         }
+        return fromImage(std::move(image), tools);
+    }
+
+private:
+    Picture fromImage(QImage image, Tools& tools) const
+    {
+        Picture picture;
         if (image.isNull()) {
             return picture;
         }
@@ -160,7 +178,6 @@ public:
         return picture;
     }
 
-private:
     // A frame whose buffer comes from the converter's pool, so that the
     // pictures reuse a few buffers instead of allocating one each.
     AVFrame* pooledFrame() const
@@ -242,6 +259,7 @@ private:
 
     static constexpr int kFrameAlign = 64;
 
+    FrameStream* const m_stream;
     const int m_width;
     const int m_height;
     const AVPixelFormat m_format;
@@ -372,7 +390,7 @@ private:
 // may be run ahead (prepare), before the number of frames is known.
 class AudioPipeline {
 public:
-    AudioPipeline(AudioReader& reader, AudioEncoder& encoder, FrameRate rate, int sampleRate)
+    AudioPipeline(MusicReader& reader, AudioEncoder& encoder, FrameRate rate, int sampleRate)
         : m_reader(reader)
         , m_encoder(encoder)
         , m_rate(rate)
@@ -553,7 +571,7 @@ private:
     // sound); the sound runs ahead of the video at most that far.
     static constexpr size_t kMaxQueued = 16384;
 
-    AudioReader& m_reader;
+    MusicReader& m_reader;
     AudioEncoder& m_encoder;
     int m_frames = 0;
     const FrameRate m_rate;
@@ -694,7 +712,11 @@ public:
         int end = 0;
         std::vector<PacketPtr> packets; // in decoding order, time stamps in frames of the whole video
         std::vector<int> unreadable; // frames whose file could not be read (first frame of a repeat)
+        // The picture each run of equal frames starts with, by frame, kept
+        // for encoding the run again (frames in memory pass only once).
+        std::vector<std::pair<int, FramePtr>> pictures;
         QString error;
+        bool stopped = false; // the frame stream closed before the run's frames came
     };
 
     SegmentEncoder(const VideoWriteSettings& settings, const AVCodec* codec, bool globalHeader,
@@ -720,10 +742,10 @@ public:
 
     // Run s once more, on this thread, for a decoder's buffer that holds
     // `initialOccupancy` bits when its first picture is taken out.
-    Segment reencode(int s, int initialOccupancy)
+    Segment reencode(int s, const Segment& first, int initialOccupancy)
     {
         FrameConverter::Tools tools;
-        return encode(s, tools, std::max(1, initialOccupancy));
+        return encode(s, tools, std::max(1, initialOccupancy), &first);
     }
 
     // What a run after the first assumes of the buffer it starts with. The
@@ -748,6 +770,9 @@ private:
                 *error = picture.error;
                 return nullptr;
             }
+            if (picture.stopped) {
+                return nullptr;
+            }
             if (picture.frame) {
                 return std::move(picture.frame);
             }
@@ -755,7 +780,9 @@ private:
         return nullptr;
     }
 
-    Segment encode(int s, FrameConverter::Tools& tools, int initialOccupancy)
+    // Encodes run s; with `first`, from the pictures of an earlier encoding
+    // of the same run.
+    Segment encode(int s, FrameConverter::Tools& tools, int initialOccupancy, const Segment* first = nullptr)
     {
         Segment segment;
         segment.begin = s * m_segmentFrames;
@@ -799,12 +826,25 @@ private:
             }
         };
         FramePtr current;
+        size_t nextKept = 0;
         for (int i = segment.begin; i < segment.end; ++i) {
             if (quitting()) {
                 return segment;
             }
-            if (i == segment.begin || m_frames[i] != m_frames[i - 1]) {
+            if (first != nullptr) {
+                if (nextKept < first->pictures.size() && first->pictures[nextKept].first == i) {
+                    current.reset(av_frame_clone(first->pictures[nextKept++].second.get()));
+                    if (!current) {
+                        segment.error = QStringLiteral("out of memory");
+                        return segment;
+                    }
+                }
+            } else if (i == segment.begin || m_frames[i] != m_frames[i - 1]) {
                 Picture picture = m_converter.convert(m_frames[i], tools);
+                if (picture.stopped) {
+                    segment.stopped = true;
+                    return segment;
+                }
                 if (!picture.error.isEmpty()) {
                     segment.error = picture.error;
                     return segment;
@@ -830,6 +870,12 @@ private:
                         return segment;
                     }
                 }
+                FramePtr kept(av_frame_clone(current.get()));
+                if (!kept) {
+                    segment.error = QStringLiteral("out of memory");
+                    return segment;
+                }
+                segment.pictures.emplace_back(i, std::move(kept));
             }
             av_frame_unref(sendFrame.get());
             if (av_frame_ref(sendFrame.get(), current.get()) < 0) {
@@ -916,8 +962,16 @@ private:
 
 } // namespace
 
+QStringList SoundSources(const VideoWriteSettings& settings)
+{
+    if (!settings.audioSource.isEmpty()) {
+        return { settings.audioSource };
+    }
+    return settings.audioSources;
+}
+
 struct SoundAhead::Impl {
-    QString source;
+    QStringList sources;
     QByteArray codec;
     int sampleRate = 0;
     int channels = 0;
@@ -925,7 +979,7 @@ struct SoundAhead::Impl {
     FrameRate rate;
     bool globalHeader = false;
     int leastFrames = 0;
-    AudioReader reader;
+    MusicReader reader;
     AudioEncoder encoder;
     std::unique_ptr<AudioPipeline> pipeline;
 };
@@ -942,7 +996,7 @@ bool muxerWantsGlobalHeader(const VideoWriteSettings& settings)
 // Opens the sound of `settings` into `impl`: false with the error text.
 bool openSound(SoundAhead::Impl& impl, const VideoWriteSettings& settings, bool globalHeader, QString* error)
 {
-    impl.source = settings.audioSource;
+    impl.sources = SoundSources(settings);
     impl.codec = QByteArray(settings.audioCodec != nullptr ? settings.audioCodec : "");
     impl.sampleRate = settings.sampleRate;
     impl.channels = settings.channels;
@@ -953,7 +1007,7 @@ bool openSound(SoundAhead::Impl& impl, const VideoWriteSettings& settings, bool 
             globalHeader, error)) {
         return false;
     }
-    if (!impl.reader.open(settings.audioSource, impl.encoder.context()->sample_fmt, settings.sampleRate,
+    if (!impl.reader.open(impl.sources, impl.encoder.context()->sample_fmt, settings.sampleRate,
             impl.encoder.context()->ch_layout, error)) {
         return false;
     }
@@ -970,7 +1024,7 @@ SoundAhead::SoundAhead(const VideoWriteSettings& settings, int leastFrames, std:
     QuietLibavLog();
     QString error;
     m_impl->leastFrames = leastFrames;
-    if (settings.audioSource.isEmpty() || settings.audioCodec == nullptr
+    if (SoundSources(settings).isEmpty() || settings.audioCodec == nullptr
         || !openSound(*m_impl, settings, muxerWantsGlobalHeader(settings), &error)
         || !m_impl->pipeline->prepare(leastFrames, stop, &error)) {
         m_impl.reset(); // the writer reads the sound itself and reports what goes wrong
@@ -987,7 +1041,7 @@ int SoundAhead::preparedFrames() const
 std::unique_ptr<SoundAhead::Impl> SoundAhead::take(
     const VideoWriteSettings& settings, bool globalHeader, int frames)
 {
-    if (!m_impl || m_impl->source != settings.audioSource || settings.audioCodec == nullptr
+    if (!m_impl || m_impl->sources != SoundSources(settings) || settings.audioCodec == nullptr
         || m_impl->codec != settings.audioCodec || m_impl->sampleRate != settings.sampleRate
         || m_impl->channels != settings.channels || m_impl->bitRate != settings.audioBitRate
         || m_impl->rate.num != settings.rate.num || m_impl->rate.den != settings.rate.den
@@ -1042,7 +1096,7 @@ bool WriteVideoFile(const VideoWriteSettings& settings, const QStringList& frame
     std::unique_ptr<SoundAhead::Impl> sound;
     AudioEncoder* audio = nullptr;
     AVStream* audioStream = nullptr;
-    if (!settings.audioSource.isEmpty()) {
+    if (!SoundSources(settings).isEmpty()) {
         if (settings.soundAhead != nullptr) {
             sound = settings.soundAhead->take(settings, globalHeader, total);
         }
@@ -1148,7 +1202,7 @@ bool WriteVideoFile(const VideoWriteSettings& settings, const QStringList& frame
         }
     };
 
-    const FrameConverter converter(video->width, video->height, video->pix_fmt);
+    const FrameConverter converter(video->width, video->height, video->pix_fmt, settings.frameStream);
     const int cores = usableCoreCount();
     if (inSegments) {
         SegmentEncoder segments(
@@ -1164,16 +1218,22 @@ bool WriteVideoFile(const VideoWriteSettings& settings, const QStringList& frame
                 return false;
             }
             SegmentEncoder::Segment segment = segments.take(s);
+            if (segment.stopped) {
+                *cancelled = true;
+                return false;
+            }
             if (!segment.error.isEmpty()) {
                 return fail(segment.error);
             }
             if (!buffer.fits(segment.packets)) {
-                SegmentEncoder::Segment again = segments.reencode(s, int(buffer.fullness()));
+                SegmentEncoder::Segment again = segments.reencode(s, segment, int(buffer.fullness()));
                 if (!again.error.isEmpty()) {
                     return fail(again.error);
                 }
+                again.unreadable = std::move(segment.unreadable);
                 segment = std::move(again);
             }
+            segment.pictures.clear();
             buffer.take(segment.packets);
             size_t next = 0;
             size_t nextUnreadable = 0;
@@ -1224,6 +1284,10 @@ bool WriteVideoFile(const VideoWriteSettings& settings, const QStringList& frame
             announce(i);
             if (i == 0 || frames[i] != frames[i - 1]) {
                 Picture picture = pictures.take(nextPicture++);
+                if (picture.stopped) {
+                    *cancelled = true;
+                    return false;
+                }
                 if (!picture.error.isEmpty()) {
                     return fail(picture.error);
                 }
