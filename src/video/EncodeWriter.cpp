@@ -149,6 +149,8 @@ public:
         return fromImage(std::move(image), tools);
     }
 
+    int format() const { return m_format; }
+
 private:
     Picture fromImage(QImage image, Tools& tools) const
     {
@@ -781,23 +783,24 @@ private:
     }
 
     // Encodes run s; with `first`, from the pictures of an earlier encoding
-    // of the same run.
+    // of the same run (then without still GOPs taken over).
     Segment encode(int s, FrameConverter::Tools& tools, int initialOccupancy, const Segment* first = nullptr)
     {
         Segment segment;
         segment.begin = s * m_segmentFrames;
         segment.end = std::min(int(m_frames.size()), segment.begin + m_segmentFrames);
-        CodecPtr video = openVideoEncoder(
-            m_settings, m_codec, m_globalHeader, 1, segment.begin, &segment.error, initialOccupancy);
-        if (!video) {
-            return segment;
-        }
+        const int gop = m_settings.gop;
+        const bool stills = first == nullptr && m_settings.reuseStillGops && gop > 0;
         PacketPtr packet(av_packet_alloc());
         FramePtr sendFrame(av_frame_alloc());
         if (!packet || !sendFrame) {
             segment.error = QStringLiteral("out of memory");
             return segment;
         }
+        // The encoder of the frames that are not still GOPs: opened at the
+        // first such frame, closed before a still GOP, so that each encoder
+        // starts a GOP of its own.
+        CodecPtr video;
         const auto drain = [&]() {
             for (;;) {
                 const int r = avcodec_receive_packet(video.get(), packet.get());
@@ -808,74 +811,110 @@ private:
                     segment.error = QStringLiteral("cannot encode the video: ") + AvErrorText(r);
                     return false;
                 }
-                // A copy of the packet's own size: the encoder's buffer is
-                // made for the largest picture possible (megabytes), and
-                // many runs' packets wait at once.
-                PacketPtr copy(av_packet_alloc());
-                if (!copy || av_new_packet(copy.get(), packet->size) < 0
-                    || av_packet_copy_props(copy.get(), packet.get()) < 0) {
-                    av_packet_unref(packet.get());
+                PacketPtr copy = ownCopy(packet.get());
+                av_packet_unref(packet.get());
+                if (!copy) {
                     segment.error = QStringLiteral("out of memory");
                     return false;
                 }
-                if (packet->size > 0) {
-                    std::memcpy(copy->data, packet->data, size_t(packet->size));
-                }
-                av_packet_unref(packet.get());
                 segment.packets.push_back(std::move(copy));
             }
         };
-        FramePtr current;
-        size_t nextKept = 0;
-        for (int i = segment.begin; i < segment.end; ++i) {
-            if (quitting()) {
-                return segment;
+        const auto closeEncoder = [&]() {
+            if (!video) {
+                return true;
             }
+            const int rc = avcodec_send_frame(video.get(), nullptr);
+            if (rc < 0 && rc != AVERROR_EOF) {
+                segment.error = QStringLiteral("cannot encode the video: ") + AvErrorText(rc);
+                return false;
+            }
+            const bool ok = drain();
+            video.reset();
+            return ok;
+        };
+        FramePtr current;
+        bool currentReadable = false;
+        size_t nextKept = 0;
+        // The picture of frame i when it starts a run of equal frames (or the run).
+        const auto updatePicture = [&](int i) {
             if (first != nullptr) {
                 if (nextKept < first->pictures.size() && first->pictures[nextKept].first == i) {
                     current.reset(av_frame_clone(first->pictures[nextKept++].second.get()));
                     if (!current) {
                         segment.error = QStringLiteral("out of memory");
-                        return segment;
+                        return false;
                     }
                 }
-            } else if (i == segment.begin || m_frames[i] != m_frames[i - 1]) {
-                Picture picture = m_converter.convert(m_frames[i], tools);
-                if (picture.stopped) {
-                    segment.stopped = true;
-                    return segment;
+                return true;
+            }
+            if (i != segment.begin && m_frames[i] == m_frames[i - 1]) {
+                return true;
+            }
+            Picture picture = m_converter.convert(m_frames[i], tools);
+            if (picture.stopped) {
+                segment.stopped = true;
+                return false;
+            }
+            if (!picture.error.isEmpty()) {
+                segment.error = picture.error;
+                return false;
+            }
+            currentReadable = bool(picture.frame);
+            if (picture.frame) {
+                current = std::move(picture.frame);
+            } else {
+                if (i == 0 || m_frames[i] != m_frames[i - 1]) {
+                    segment.unreadable.push_back(i);
                 }
-                if (!picture.error.isEmpty()) {
-                    segment.error = picture.error;
-                    return segment;
-                }
-                if (picture.frame) {
-                    current = std::move(picture.frame);
-                } else {
-                    if (i == 0 || m_frames[i] != m_frames[i - 1]) {
-                        segment.unreadable.push_back(i);
-                    }
-                    // The frame stays as it was; a first frame that cannot be read is black.
-                    if (!current) {
-                        current = pictureBefore(segment.begin, tools, &segment.error);
-                        if (!segment.error.isEmpty()) {
-                            return segment;
-                        }
-                    }
-                    if (!current) {
-                        current.reset(blackFrame(video->width, video->height, video->pix_fmt));
-                    }
-                    if (!current) {
-                        segment.error = QStringLiteral("out of memory");
-                        return segment;
+                // The frame stays as it was; a first frame that cannot be read is black.
+                if (!current) {
+                    current = pictureBefore(segment.begin, tools, &segment.error);
+                    if (!segment.error.isEmpty()) {
+                        return false;
                     }
                 }
-                FramePtr kept(av_frame_clone(current.get()));
-                if (!kept) {
+                if (!current) {
+                    current.reset(blackFrame(m_settings.width, m_settings.height,
+                        static_cast<AVPixelFormat>(m_converter.format())));
+                }
+                if (!current) {
                     segment.error = QStringLiteral("out of memory");
+                    return false;
+                }
+            }
+            FramePtr kept(av_frame_clone(current.get()));
+            if (!kept) {
+                segment.error = QStringLiteral("out of memory");
+                return false;
+            }
+            segment.pictures.emplace_back(i, std::move(kept));
+            return true;
+        };
+        for (int i = segment.begin; i < segment.end;) {
+            if (quitting()) {
+                return segment;
+            }
+            if (!updatePicture(i)) {
+                return segment;
+            }
+            // A whole GOP of one readable picture is taken over from the
+            // still GOP of that picture, encoded once.
+            if (stills && (i - segment.begin) % gop == 0 && i + gop <= segment.end && currentReadable
+                && std::all_of(m_frames.begin() + i + 1, m_frames.begin() + i + gop,
+                    [&](const QString& name) { return name == m_frames[i]; })) {
+                if (!closeEncoder() || !appendStillGop(m_frames[i], current.get(), i, &segment)) {
                     return segment;
                 }
-                segment.pictures.emplace_back(i, std::move(kept));
+                i += gop;
+                continue;
+            }
+            if (!video) {
+                video = openVideoEncoder(m_settings, m_codec, m_globalHeader, 1, i, &segment.error,
+                    i == segment.begin ? initialOccupancy : assumedOccupancy(m_settings));
+                if (!video) {
+                    return segment;
+                }
             }
             av_frame_unref(sendFrame.get());
             if (av_frame_ref(sendFrame.get(), current.get()) < 0) {
@@ -891,15 +930,161 @@ private:
             if (!drain()) {
                 return segment;
             }
+            ++i;
         }
-        const int rc = avcodec_send_frame(video.get(), nullptr);
-        if (rc < 0 && rc != AVERROR_EOF) {
-            segment.error = QStringLiteral("cannot encode the video: ") + AvErrorText(rc);
-            return segment;
-        }
-        drain();
+        closeEncoder();
         return segment;
     }
+
+    // A packet of its own size: the encoder's buffer is made for the largest
+    // picture possible (megabytes), and many runs' packets wait at once.
+    static PacketPtr ownCopy(const AVPacket* packet)
+    {
+        PacketPtr copy(av_packet_alloc());
+        if (!copy || av_new_packet(copy.get(), packet->size) < 0
+            || av_packet_copy_props(copy.get(), packet) < 0) {
+            return nullptr;
+        }
+        if (packet->size > 0) {
+            std::memcpy(copy->data, packet->data, size_t(packet->size));
+        }
+        return copy;
+    }
+
+    // Appends the GOP of `name`'s picture repeated, starting at frame
+    // `start`: encoded once per picture (a GOP that stands alone: an intra
+    // picture and pictures that take every block over from it) and then
+    // copied, with its time stamps and its GOP time code moved to `start`.
+    bool appendStillGop(const QString& name, const AVFrame* picture, int start, Segment* segment)
+    {
+        std::shared_ptr<const std::vector<PacketPtr>> gop = stillGop(name, picture, &segment->error);
+        if (!gop) {
+            return false;
+        }
+        for (size_t k = 0; k < gop->size(); ++k) {
+            PacketPtr copy = ownCopy((*gop)[k].get());
+            if (!copy) {
+                segment->error = QStringLiteral("out of memory");
+                return false;
+            }
+            if (copy->pts != AV_NOPTS_VALUE) {
+                copy->pts += start;
+            }
+            if (copy->dts != AV_NOPTS_VALUE) {
+                copy->dts += start;
+            }
+            if (k == 0) {
+                setGopTimeCode(copy.get(), start);
+            }
+            segment->packets.push_back(std::move(copy));
+        }
+        return true;
+    }
+
+    std::shared_ptr<const std::vector<PacketPtr>> stillGop(
+        const QString& name, const AVFrame* picture, QString* error)
+    {
+        {
+            std::lock_guard guard(m_stillLock);
+            for (const auto& [key, packets] : m_stills) {
+                if (key == name) {
+                    return packets;
+                }
+            }
+        }
+        CodecPtr video = openVideoEncoder(
+            m_settings, m_codec, m_globalHeader, 1, 0, error, assumedOccupancy(m_settings));
+        PacketPtr packet(av_packet_alloc());
+        FramePtr frame(av_frame_alloc());
+        if (!video || !packet || !frame) {
+            if (error->isEmpty()) {
+                *error = QStringLiteral("out of memory");
+            }
+            return nullptr;
+        }
+        auto packets = std::make_shared<std::vector<PacketPtr>>();
+        const auto drain = [&]() {
+            for (;;) {
+                const int r = avcodec_receive_packet(video.get(), packet.get());
+                if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) {
+                    return true;
+                }
+                if (r < 0) {
+                    *error = QStringLiteral("cannot encode the video: ") + AvErrorText(r);
+                    return false;
+                }
+                PacketPtr copy = ownCopy(packet.get());
+                av_packet_unref(packet.get());
+                if (!copy) {
+                    *error = QStringLiteral("out of memory");
+                    return false;
+                }
+                packets->push_back(std::move(copy));
+            }
+        };
+        for (int k = 0; k < m_settings.gop; ++k) {
+            av_frame_unref(frame.get());
+            if (av_frame_ref(frame.get(), picture) < 0) {
+                *error = QStringLiteral("out of memory");
+                return nullptr;
+            }
+            frame->pts = k;
+            const int rc = avcodec_send_frame(video.get(), frame.get());
+            if (rc < 0) {
+                *error = QStringLiteral("cannot encode the video: ") + AvErrorText(rc);
+                return nullptr;
+            }
+            if (!drain()) {
+                return nullptr;
+            }
+        }
+        const int rc = avcodec_send_frame(video.get(), nullptr);
+        if ((rc < 0 && rc != AVERROR_EOF) || !drain()) {
+            if (error->isEmpty()) {
+                *error = QStringLiteral("cannot encode the video: ") + AvErrorText(rc);
+            }
+            return nullptr;
+        }
+        if (int(packets->size()) != m_settings.gop) {
+            *error = QStringLiteral("cannot encode the video: a still GOP came out with %1 pictures")
+                         .arg(packets->size());
+            return nullptr;
+        }
+        std::lock_guard guard(m_stillLock);
+        m_stills.emplace_back(name, packets);
+        // The pictures come in show order: only the last few are asked for again.
+        while (m_stills.size() > kStillsKept) {
+            m_stills.pop_front();
+        }
+        return packets;
+    }
+
+    // Sets the time code of the packet's GOP header to frame `frame`
+    // (non-drop, in whole frames per second, as the encoder counts).
+    void setGopTimeCode(AVPacket* packet, int frame) const
+    {
+        const int fps = std::max(1, (m_settings.rate.num + m_settings.rate.den / 2) / m_settings.rate.den);
+        const uint32_t code = (uint32_t(frame / (fps * 3600) % 24) << 19)
+            | (uint32_t(frame / (fps * 60) % 60) << 13) | (1u << 12) | (uint32_t(frame / fps % 60) << 6)
+            | uint32_t(frame % fps);
+        for (int i = 0; i + 7 < packet->size; ++i) {
+            uint8_t* p = packet->data + i;
+            if (p[0] == 0 && p[1] == 0 && p[2] == 1 && p[3] == 0xB8) {
+                const uint32_t old
+                    = (uint32_t(p[4]) << 24) | (uint32_t(p[5]) << 16) | (uint32_t(p[6]) << 8) | p[7];
+                const uint32_t bits = (code << 7) | (old & 0x7Fu);
+                p[4] = uint8_t(bits >> 24);
+                p[5] = uint8_t(bits >> 16);
+                p[6] = uint8_t(bits >> 8);
+                p[7] = uint8_t(bits);
+                return;
+            }
+        }
+    }
+
+    static constexpr size_t kStillsKept = 16;
+    std::mutex m_stillLock;
+    std::deque<std::pair<QString, std::shared_ptr<const std::vector<PacketPtr>>>> m_stills;
 
     const VideoWriteSettings& m_settings;
     const AVCodec* const m_codec;

@@ -59,6 +59,9 @@ struct VideoWriteSettings {
     // Sound already encoded ahead for these settings; taken over when it
     // was made for the same sound and the video is as long as it assumed.
     SoundAhead* soundAhead = nullptr;
+    // Encoded in runs of GOPs: a GOP that shows one picture throughout is
+    // encoded once per picture and copied wherever it comes again.
+    bool reuseStillGops = true;
     // Frames whose names the stream holds come from it, not from files.
     FrameStream* frameStream = nullptr;
     // The progress window line of frame n of total; empty = "read frame nr n of total".

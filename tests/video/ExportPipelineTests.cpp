@@ -1,6 +1,11 @@
+#include "platform/JpegIO.h"
 #include "support/TestEnv.h"
+#include "video/EarlyMusicJoin.h"
 #include "video/EncodeAudio.h"
+#include "video/EncodeWriter.h"
+#include "video/EncodingBackends.h"
 #include "video/FrameStream.h"
+#include "video/VideoProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <thread>
 
 using namespace vx;
