@@ -260,6 +260,13 @@ public:
         m_stream->close();
     }
 
+    // Waits until the back end has ended (without letting its events out).
+    void waitEnded()
+    {
+        std::unique_lock guard(m_lock);
+        m_changed.wait(guard, [&] { return m_ended; });
+    }
+
     // True when the back end has ended by itself with an error.
     bool failedAlone() const
     {
@@ -531,6 +538,10 @@ ExportEnd VideoExport::MakeVideo()
 
     EstimateProgressTotal();
     const bool converted = convertPictures([this] { return startEncoder(); });
+    if (!m_abort && !converted && m_encoder && m_streamUsed && m_streamUsed->isClosed()) {
+        // The transitions stopped because the encoder has ended: let it finish.
+        m_encoder->waitEnded();
+    }
     if (!m_abort && !converted && m_encoder && m_encoder->failedAlone()) {
         // The encoder failed while the transitions were made: its reason ends the run.
         encode();

@@ -389,3 +389,33 @@ TEST(ExportEncode, EncoderFailingBesideTheTransitionsFailsTheRun)
     EXPECT_TRUE(QDir(show.folders.encoderFolder).entryList(QDir::Files).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(OutputFilePath(job)));
 }
+
+// The AVI choice takes its transition frames from memory as well, with one
+// frame of the video for each frame of the show.
+TEST(ExportEncode, AviExportTakesTheTransitionFramesFromMemory)
+{
+    const QString root = test::freshDir(QStringLiteral("export-avi-memory"));
+    const ShowModel::Snapshot show
+        = colourShow(root, { QColor(220, 30, 30), QColor(30, 30, 220) }, QStringLiteral("Fade"));
+    ExportFormat format;
+    format.TargetName = QStringLiteral("DIVX");
+    format.resolutionIndex = 10; // 320 x 240
+    VideoExport run(show, format);
+    QStringList filesWhileEncoding;
+    run.callbacks.status = [&](const QString& text) {
+        if (text == QStringLiteral("Add pictures to video")) {
+            filesWhileEncoding
+                = QDir(show.folders.encoderFolder).entryList({ QStringLiteral("*.jpg") }, QDir::Files);
+        }
+    };
+    ASSERT_EQ(run.MakeVideo(), ExportEnd::Completed) << run.failureText().toStdString();
+    EXPECT_EQ(filesWhileEncoding.size(), 3); // the key frames alone
+    const test::Probe p = test::probe(run.VideoFile());
+    ASSERT_TRUE(p.opened);
+    EXPECT_EQ(p.videoPackets, 265);
+    const QImage fade = test::decodeVideoFrame(run.VideoFile(), 154);
+    ASSERT_FALSE(fade.isNull());
+    const QColor middle = fade.pixelColor(fade.width() / 2, fade.height() / 2);
+    EXPECT_NEAR(middle.red(), 125, 30);
+    EXPECT_NEAR(middle.blue(), 125, 30);
+}
