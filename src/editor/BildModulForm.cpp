@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
@@ -412,12 +413,12 @@ TBildModulForm::TBildModulForm(QWidget* parent)
     ControllBar1 = new QWidget(this);
     ControllBar1->setObjectName(QStringLiteral("ControllBar1"));
     ControllBar1->setAutoFillBackground(true);
-    auto* barLayout = new QHBoxLayout(ControllBar1);
+    // The logo, below it the command bar, below that the symbol bar.
+    auto* barLayout = new QGridLayout(ControllBar1);
     barLayout->setContentsMargins(4, 2, 4, 2);
     LogoPanel = new QLabel(ControllBar1);
     LogoPanel->setObjectName(QStringLiteral("LogoPanel"));
-    barLayout->addWidget(LogoPanel);
-    auto* bars = new QVBoxLayout;
+    barLayout->addWidget(LogoPanel, 0, 0, Qt::AlignLeft | Qt::AlignVCenter);
     BefehlToolBar = new QToolBar(ControllBar1);
     BefehlToolBar->setObjectName(QStringLiteral("BefehlToolBar"));
     BefehlToolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
@@ -436,7 +437,7 @@ TBildModulForm::TBildModulForm(QWidget* parent)
     for (QToolButton* later : { SaveOneSpeedButton, SaveAllSpeedButton, PrintSpeedButton, UndoSpeedButton }) {
         later->setEnabled(false);
     }
-    bars->addWidget(BefehlToolBar);
+    barLayout->addWidget(BefehlToolBar, 1, 0, Qt::AlignLeft | Qt::AlignVCenter);
     SymbolToolBar = new QToolBar(ControllBar1);
     SymbolToolBar->setObjectName(QStringLiteral("SymbolToolBar"));
     SymbolToolBar->setIconSize(QSize(16, 16));
@@ -449,8 +450,8 @@ TBildModulForm::TBildModulForm(QWidget* parent)
         EffectToolButton[size_t(n)]->setIcon(QIcon(pixmap));
         EffectToolButton[size_t(n)]->setEnabled(false);
     }
-    bars->addWidget(SymbolToolBar);
-    barLayout->addLayout(bars, 1);
+    barLayout->addWidget(SymbolToolBar, 2, 0, Qt::AlignLeft);
+    barLayout->setVerticalSpacing(0);
     outer->addWidget(ControllBar1);
 
     // Middle: list, view with zoom bar, effect buttons.
@@ -747,6 +748,8 @@ void TBildModulForm::FormShow()
     }
     LogoPanel->setPixmap(logo);
     LogoPanel->setVisible(!logo.isNull() && !Logoausblenden1->isChecked());
+    // Without a logo there is nothing to hide.
+    Logoausblenden1->setEnabled(!logo.isNull());
 
     UndoBitBtnNew->setEnabled(false);
     UndoSpeedButton->setEnabled(false);

@@ -145,7 +145,10 @@ bool EditorSession::addPicture(const QString& path, QString* error)
         item.sourcePath = copy.sourcePath;
         item.workCopyPath = copy.workCopyPath;
         item.displayName = copy.displayName;
-        makeThumbnail(item, loadPicture(copy.workCopyPath));
+        // The thumbnail needs only a small picture: the copy is reduced while it is decoded.
+        makeThumbnail(item,
+            loadPictureFitted(
+                copy.workCopyPath, QSize(kEditorThumbnailHeight * 40, kEditorThumbnailHeight * 2)));
         m_items.push_back(item);
         return true;
     } catch (const FileError& e) {

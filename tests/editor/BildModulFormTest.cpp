@@ -32,7 +32,7 @@ namespace {
 using vx::TBildModulForm;
 using namespace vx::test;
 
-const QStringList kEditions { "e1", "e2", "e3", "e4", "e5", "e6", "header.jpg", "e8", "wizard.jpg", "e10",
+const QStringList kEditions { "e1", "e2", "e3", "e4", "e5", "e6", "m_header.jpg", "e8", "wizard.jpg", "e10",
     "help.chm" };
 
 // Shows the editor through its entry point without a modal loop.
@@ -86,7 +86,7 @@ TEST(BildModulForm, ShowEditorStoresTheCallersSettingsAndOpensThePicture)
     TBildModulForm& form = e.form;
     EXPECT_EQ(e.shown, 1);
     EXPECT_EQ(form.windowTitle(), "Vilmorix");
-    EXPECT_EQ(form.FHeaderPicture, "header.jpg");
+    EXPECT_EQ(form.FHeaderPicture, "m_header.jpg");
     EXPECT_EQ(form.FWizardPicture, "wizard.jpg");
     EXPECT_EQ(form.FHelpFileName, "help.chm");
     EXPECT_TRUE(form.GotoArchiveBitBtnNew->isVisible());
@@ -254,7 +254,9 @@ TEST(BildModulForm, SettingsMenuHidesAndShowsParts)
         QAction* toggle;
         QWidget* part;
     };
-    const Case cases[] = { { e.form.Befehlsleisteausblenden1, e.form.BefehlToolBar },
+    ASSERT_FALSE(e.form.LogoPanel->pixmap().isNull()) << "the logo of the caller's edition";
+    const Case cases[] = { { e.form.Logoausblenden1, e.form.LogoPanel },
+        { e.form.Befehlsleisteausblenden1, e.form.BefehlToolBar },
         { e.form.Symbolleisteausblenden1, e.form.SymbolToolBar },
         { e.form.Buttonsausblenden1, e.form.EffectsPanel } };
     for (const Case& c : cases) {
@@ -326,7 +328,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, SaveQuestion,
     ::testing::Values(CloseCase { "save", vx::PromptButton::Yes, true, true },
         CloseCase { "discard", vx::PromptButton::No, true, false },
         CloseCase { "stay", vx::PromptButton::Cancel, false, false }),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(BildModulForm, AFailedSaveIsReportedAndTheWindowStaysOpen)
 {
