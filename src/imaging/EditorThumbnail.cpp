@@ -21,7 +21,7 @@ constexpr QRgb kShadow = 0xFFEAEAEA; // the shadow colour
 constexpr QRgb kOuterLight = 0xFFFFFFFF;
 constexpr QRgb kOuterDark = 0xFF0000FF; // the outer band's blue
 constexpr QRgb kInnerLight = 0xFFFFFFFF;
-constexpr QRgb kInnerDark = 0xFF808080;
+constexpr QRgb kInnerDark = 0xFF404040;
 constexpr int kBand = 5;
 constexpr int kShadowDepth = 2;
 
@@ -63,12 +63,10 @@ int editorThumbnailWidth(const QSize& size, int height)
     return int(std::clamp<qint64>(width, 1, kMaxThumbnailWidth));
 }
 
-QImage makeEditorThumbnail(const QImage& picture, int height)
+namespace {
+
+QImage framedThumbnail(const QImage& picture, int width, int height)
 {
-    if (picture.isNull() || height <= 0) {
-        return QImage();
-    }
-    const int width = editorThumbnailWidth(picture.size(), height);
     QImage thumb = picture.convertToFormat(QImage::Format_RGB32)
                        .scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     // The frame sits on the picture with its shadow below and to the right.
@@ -94,6 +92,16 @@ QImage makeEditorThumbnail(const QImage& picture, int height)
     return thumb;
 }
 
+} // namespace
+
+QImage makeEditorThumbnail(const QImage& picture, int height)
+{
+    if (picture.isNull() || height <= 0) {
+        return QImage();
+    }
+    return framedThumbnail(picture, editorThumbnailWidth(picture.size(), height), height);
+}
+
 bool writeEditorThumbnail(
     const QString& source, const QString& target, bool force, int height, QString* error)
 {
@@ -101,9 +109,14 @@ bool writeEditorThumbnail(
         return true;
     }
     try {
-        // Decoded reduced, but with room to spare for the smooth final scaling.
-        const QImage picture = loadPictureFitted(source, QSize(kMaxThumbnailWidth * 2, height * 2));
-        savePicture(makeEditorThumbnail(picture, height), target, SaveFormat::Jpeg422,
+        if (height <= 0) {
+            throw FileError(target, QStringLiteral("a thumbnail needs a height"));
+        }
+        // The width follows the picture's own proportions; it is decoded
+        // reduced, with room to spare for the smooth final scaling.
+        const int width = editorThumbnailWidth(readPictureFileInfo(source).size, height);
+        const QImage picture = loadPictureFitted(source, QSize(width * 2, height * 2));
+        savePicture(framedThumbnail(picture, width, height), target, SaveFormat::Jpeg422,
             JpegQualityFactor::Factor4, Durability::Replaceable);
         return true;
     } catch (const FileError& failure) {

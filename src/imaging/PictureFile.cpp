@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QImageReader>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace vx {
@@ -96,8 +98,8 @@ void allowLargestPicture()
     }
 }
 
-// A reader for a non-JPEG picture, its format decided by the bytes; the
-// header's size already checked against the limit.
+// A reader for a non-JPEG picture, its format decided by the bytes, that
+// turns the picture upright.
 void prepareReader(QImageReader& reader, const QString& path, PictureFormat format)
 {
     if (const char* name = qtFormatOf(format)) {
@@ -108,11 +110,9 @@ void prepareReader(QImageReader& reader, const QString& path, PictureFormat form
     if (!reader.canRead()) {
         throw FileError(path, QStringLiteral("the file is not a picture the program can read"));
     }
-    const QSize size = reader.size();
-    if (!size.isValid()) {
+    if (!reader.size().isValid()) {
         throw FileError(path, QStringLiteral("the picture gives no size and is not read"));
     }
-    refuseHuge(size, path);
     readUpright(reader);
 }
 
@@ -127,6 +127,7 @@ QImage readWith(QImageReader& reader, const QString& path)
 }
 
 struct TiffFacts {
+    QSize size;
     int compression = 1;
     int photometric = 2;
     int bitsPerPixel = 0;
@@ -160,6 +161,12 @@ TiffFacts readTiffFacts(const QByteArray& d)
         const quint32 n = u32(at + 4);
         const auto shortValue = [&] { return type == 3 ? int(u16(at + 8)) : int(u32(at + 8)); };
         switch (tag) {
+        case 256:
+            facts.size.setWidth(int(std::min<quint32>(quint32(shortValue()), INT_MAX)));
+            break;
+        case 257:
+            facts.size.setHeight(int(std::min<quint32>(quint32(shortValue()), INT_MAX)));
+            break;
         case 258:
             if (n <= 2) {
                 bitsPerSample = u16(at + 8);
@@ -266,6 +273,43 @@ int jpegLeadFormat(JpegSubsampling subsampling)
     }
 }
 
+// The size the header of a BMP, GIF, PNG or TIFF promises, read by ourselves:
+// Qt's readers give no size at all for some headers they find too large, and
+// the limit must hold before any reader allocates. Invalid when unknown.
+QSize headerSize(const QByteArray& head, PictureFormat format)
+{
+    switch (format) {
+    case PictureFormat::Bmp:
+        if (head.size() >= 26 && le32(head, 14) == 12) {
+            return { le16(head, 18), le16(head, 20) };
+        }
+        if (head.size() >= 26) {
+            const qint64 width = qint32(le32(head, 18));
+            const qint64 height = std::abs(qint64(qint32(le32(head, 22))));
+            return { int(std::clamp<qint64>(width, -1, INT_MAX)), int(std::min<qint64>(height, INT_MAX)) };
+        }
+        return {};
+    case PictureFormat::Gif:
+        return head.size() >= 10 ? QSize(le16(head, 6), le16(head, 8)) : QSize();
+    case PictureFormat::Png:
+        if (head.size() >= 24) {
+            return { int(std::min<quint32>(be32(head, 16), INT_MAX)),
+                int(std::min<quint32>(be32(head, 20), INT_MAX)) };
+        }
+        return {};
+    case PictureFormat::Tiff:
+        return readTiffFacts(head).size;
+    default:
+        return {};
+    }
+}
+
+// The whole file when the directory of a TIFF may lie beyond the first bytes.
+QByteArray tiffHead(const QString& path, const QByteArray& head)
+{
+    return head.size() < 64 * 1024 ? head : readAll(path);
+}
+
 } // namespace
 
 PictureFormat sniffPictureFormat(const QByteArray& head)
@@ -325,6 +369,10 @@ PictureFileInfo readPictureFileInfo(const QString& path)
     }
     const QByteArray head = readHead(path, 64 * 1024);
     info.format = sniffPictureFormat(head);
+    if (head.isEmpty()) {
+        readAll(path); // names why the file cannot be read
+        throw FileError(path, QStringLiteral("the file is empty"));
+    }
     switch (info.format) {
     case PictureFormat::Jpeg: {
         const JpegHeader header = readJpegHeader(path);
@@ -358,7 +406,7 @@ PictureFileInfo readPictureFileInfo(const QString& path)
         info.compression = QStringLiteral("LZW");
         break;
     case PictureFormat::Tiff: {
-        const TiffFacts facts = readTiffFacts(head.size() < 64 * 1024 ? head : readAll(path));
+        const TiffFacts facts = readTiffFacts(tiffHead(path, head));
         info.bitsPerPixel = facts.bitsPerPixel;
         info.leadFormat = tiffLeadFormat(facts);
         info.compression = tiffCompressionText(facts.compression);
@@ -378,9 +426,16 @@ PictureFileInfo readPictureFileInfo(const QString& path)
     case PictureFormat::Unknown:
         throw FileError(path, QStringLiteral("the file is not a picture the program can read"));
     }
+    info.size = headerSize(info.format == PictureFormat::Tiff ? tiffHead(path, head) : head, info.format);
     QImageReader reader;
-    prepareReader(reader, path, info.format);
-    info.size = uprightSize(reader);
+    reader.setDecideFormatFromContent(true);
+    reader.setFileName(path);
+    readUpright(reader);
+    if (reader.canRead() && reader.size().isValid()) {
+        info.size = uprightSize(reader);
+    } else if (!info.size.isValid()) {
+        throw FileError(path, QStringLiteral("the picture header cannot be read"));
+    }
     return info;
 }
 
@@ -404,7 +459,7 @@ QImage loadPicture(const QString& path)
 
 QImage loadPictureFitted(const QString& path, const QSize& box)
 {
-    const QByteArray head = readHead(path, 16);
+    const QByteArray head = readHead(path, 64 * 1024);
     if (head.isEmpty()) {
         readAll(path); // names why the file cannot be read
         throw FileError(path, QStringLiteral("the file is empty"));
@@ -430,8 +485,14 @@ QImage loadPictureFitted(const QString& path, const QSize& box)
         }
         return image;
     }
+    if (const QSize promised
+        = headerSize(format == PictureFormat::Tiff ? tiffHead(path, head) : head, format);
+        promised.isValid()) {
+        refuseHuge(promised, path);
+    }
     QImageReader reader;
     prepareReader(reader, path, format);
+    refuseHuge(reader.size(), path);
     QImage image = readWith(reader, path);
     const QSize target = fittedSize(image.size(), box);
     if (image.size() != target) {
