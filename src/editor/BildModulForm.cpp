@@ -418,6 +418,8 @@ TBildModulForm::TBildModulForm(QWidget* parent)
     barLayout->setContentsMargins(4, 2, 4, 2);
     LogoPanel = new QLabel(ControllBar1);
     LogoPanel->setObjectName(QStringLiteral("LogoPanel"));
+    LogoPanel->setMouseTracking(true);
+    LogoPanel->installEventFilter(this);
     barLayout->addWidget(LogoPanel, 0, 0, Qt::AlignLeft | Qt::AlignVCenter);
     BefehlToolBar = new QToolBar(ControllBar1);
     BefehlToolBar->setObjectName(QStringLiteral("BefehlToolBar"));
@@ -441,6 +443,7 @@ TBildModulForm::TBildModulForm(QWidget* parent)
     SymbolToolBar = new QToolBar(ControllBar1);
     SymbolToolBar->setObjectName(QStringLiteral("SymbolToolBar"));
     SymbolToolBar->setIconSize(QSize(16, 16));
+    SymbolToolBar->installEventFilter(this);
     for (int n = 0; n < kEffectButtonCount; ++n) {
         EffectToolButton[size_t(n)] = toolButton(SymbolToolBar, "EffectToolButton");
         EffectToolButton[size_t(n)]->setObjectName(QStringLiteral("EffectToolButton%1").arg(n));
@@ -947,8 +950,13 @@ void TBildModulForm::resizeEvent(QResizeEvent* event)
 
 bool TBildModulForm::eventFilter(QObject* watched, QEvent* event)
 {
+    if (!ViewLEADImage || !FileListBox || !HistoryPanel) {
+        // Still being built.
+        return QDialog::eventFilter(watched, event);
+    }
     if (event->type() == QEvent::MouseMove || event->type() == QEvent::Enter) {
-        if (watched == ViewLEADImage->viewport() || watched == FileListBox->viewport()) {
+        if (watched == ViewLEADImage->viewport() || watched == FileListBox->viewport() || watched == LogoPanel
+            || watched == SymbolToolBar) {
             if (HistoryPanel->isVisible()) {
                 HistoryPanel->hide();
                 FRecentKind = 0;

@@ -4,6 +4,7 @@
 #include "common/Language.h"
 #include "common/LanguageLiterals.h"
 
+#include <QAction>
 #include <QEnterEvent>
 #include <QHash>
 #include <QMouseEvent>
@@ -191,7 +192,8 @@ TBitBtnNew::TBitBtnNew(const QString& caption, QWidget* parent)
     setAutoDefault(false);
     setAttribute(Qt::WA_Hover, true);
     setMouseTracking(true);
-    connect(this, &QPushButton::clicked, this, &TBitBtnNew::onClicked);
+    // Only buttons that act by themselves (Help, Close, an action) listen to
+    // their own click, so a button nothing listens to can be found.
 }
 
 void TBitBtnNew::setGlyph(const QImage& glyph)
@@ -234,6 +236,9 @@ void TBitBtnNew::setKind(ButtonKind kind)
     if (kind == ButtonKind::Custom) {
         return;
     }
+    if (kind == ButtonKind::Help || kind == ButtonKind::Close) {
+        connect(this, &QPushButton::clicked, this, &TBitBtnNew::onClicked, Qt::UniqueConnection);
+    }
     const KindValues v = kindValues(kind);
     setDefault(v.isDefault);
     setCancel(v.cancel);
@@ -244,6 +249,44 @@ void TBitBtnNew::setKind(ButtonKind kind)
     m_numGlyphs = 2;
     updateGeometry();
     update();
+}
+
+void TBitBtnNew::setAction(QAction* action)
+{
+    if (m_action) {
+        disconnect(m_action, nullptr, this, nullptr);
+    }
+    m_action = action;
+    if (!action) {
+        return;
+    }
+    connect(this, &QPushButton::clicked, this, &TBitBtnNew::onClicked, Qt::UniqueConnection);
+    connect(action, &QAction::changed, this, &TBitBtnNew::followAction);
+    connect(action, &QObject::destroyed, this, [this] { m_action = nullptr; });
+    followAction();
+}
+
+void TBitBtnNew::followAction()
+{
+    if (!m_action) {
+        return;
+    }
+    setText(m_action->text());
+    setEnabled(m_action->isEnabled());
+    setVisible(m_action->isVisible());
+    if (m_glyph.isNull() && !m_action->icon().isNull()) {
+        // The action's picture on fuchsia, the colour the drawing leaves out.
+        const QSize size(16, 16);
+        QImage glyph(size, QImage::Format_RGB32);
+        glyph.fill(QColor(255, 0, 255));
+        QPainter p(&glyph);
+        m_action->icon().paint(&p, QRect(QPoint(0, 0), size));
+        p.end();
+        m_glyph = glyph;
+        m_numGlyphs = 1;
+        updateGeometry();
+        update();
+    }
 }
 
 void TBitBtnNew::setLayout(GlyphLayout layout)
@@ -637,6 +680,9 @@ void TBitBtnNew::changeEvent(QEvent* event)
 
 void TBitBtnNew::onClicked()
 {
+    if (m_action) {
+        m_action->trigger();
+    }
     if (m_kind == ButtonKind::Help && Kind() == ButtonKind::Help) {
         for (QWidget* w = this; w; w = w->parentWidget()) {
             const QVariant context = w->property("helpContext");

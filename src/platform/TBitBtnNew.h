@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QRect>
 
+class QAction;
 class QShortcut;
 
 namespace vx {
@@ -87,6 +88,12 @@ public:
 
     bool isMouseOver() const { return m_mouseOver; }
 
+    // The button follows the action's text, enabled state and visibility and
+    // triggers it when clicked; without a glyph of its own it shows the
+    // action's icon.
+    void setAction(QAction* action);
+    QAction* action() const { return m_action; }
+
     // The transparent colour of the glyph: its bottom-left pixel.
     QColor transparentColor() const;
     // The image drawn for a state, with the transparent colour cleared.
@@ -120,6 +127,7 @@ protected:
 
 private:
     void onClicked();
+    void followAction();
     QSize glyphSize() const;
 
     QImage m_glyph;
@@ -135,6 +143,7 @@ private:
     int m_modalResult = mrNone;
     bool m_mouseOver = false;
     QShortcut* m_escape = nullptr;
+    QAction* m_action = nullptr;
     QColor m_downColor;
     QColor m_onMouseColor;
     QColor m_pressColor;

@@ -501,6 +501,10 @@ TEST(BildModulForm, NothingAUserCanClickIsDead)
             ASSERT_TRUE(e.form.OpenFolderPictures(dir));
             e.form.OpenOneSpeedButton->click();
             EXPECT_EQ(deadControls(&e.form), QStringList()) << "with pictures and the recent list";
+            // The check sees a glyph button that nothing listens to.
+            e.form.BitBtnNew[0]->setEnabled(true);
+            EXPECT_EQ(deadControls(&e.form), QStringList({ "button BitBtnNew0 'Turn picture left'" }));
+            e.form.BitBtnNew[0]->setEnabled(false);
         }
     }
 }

@@ -2,8 +2,10 @@
 
 #include "common/Colors.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -313,6 +315,39 @@ TEST(TBitBtnNew, HelpKindReportsTheNearestHelpContext)
     help->click();
     ASSERT_EQ(spy.count(), 1);
     EXPECT_EQ(spy.at(0).at(0).toInt(), 42);
+}
+
+TEST(TBitBtnNew, FollowsAnAssignedAction)
+{
+    QAction action(QStringLiteral("Turn"));
+    QPixmap icon(16, 16);
+    icon.fill(Qt::transparent);
+    {
+        QPainter p(&icon);
+        p.fillRect(4, 4, 8, 8, Qt::darkGreen);
+    }
+    action.setIcon(QIcon(icon));
+    TBitBtnNew button;
+    button.setAction(&action);
+    EXPECT_EQ(button.text(), QStringLiteral("Turn"));
+    ASSERT_FALSE(button.Glyph().isNull());
+    EXPECT_EQ(button.transparentColor(), QColor(255, 0, 255));
+    EXPECT_EQ(QColor(button.Glyph().pixel(8, 8)), QColor(Qt::darkGreen));
+    EXPECT_EQ(button.Kind(), TBitBtnNew::ButtonKind::Custom);
+
+    QSignalSpy triggered(&action, &QAction::triggered);
+    button.click();
+    EXPECT_EQ(triggered.count(), 1);
+    action.setEnabled(false);
+    EXPECT_FALSE(button.isEnabled());
+    action.setText(QStringLiteral("Mirror"));
+    EXPECT_EQ(button.text(), QStringLiteral("Mirror"));
+
+    // A glyph of its own is kept.
+    TBitBtnNew own;
+    own.setGlyph(glyphOf(16, 16, Qt::yellow));
+    own.setAction(&action);
+    EXPECT_EQ(QColor(own.Glyph().pixel(8, 8)), QColor(Qt::yellow));
 }
 
 } // namespace
