@@ -891,6 +891,9 @@ void TBildModulForm::applyMode()
         m->menuAction()->setVisible(!reduced);
     }
     Hilfe1->menuAction()->setVisible(false);
+    // The caller's one picture is the only one: no other is opened, not even by a short cut.
+    NureinBildffnen1->setEnabled(!reduced);
+    Bilderffen1->setEnabled(!reduced);
 }
 
 void TBildModulForm::layoutButtons()

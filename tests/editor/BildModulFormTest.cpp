@@ -100,6 +100,8 @@ TEST(BildModulForm, ShowEditorStoresTheCallersSettingsAndOpensThePicture)
     EXPECT_FALSE(form.ControllBar1->isVisible());
     EXPECT_FALSE(form.Datei1->menuAction()->isVisible());
     EXPECT_FALSE(form.Hilfe1->menuAction()->isVisible());
+    EXPECT_FALSE(form.NureinBildffnen1->isEnabled());
+    EXPECT_FALSE(form.Bilderffen1->isEnabled());
     for (int n : { 9, 10, 14, 16, 18, 19, 20, 21, 22, 23, 24, 25 }) {
         EXPECT_FALSE(form.BitBtnNew[size_t(n)]->isVisible()) << n;
     }
