@@ -561,6 +561,11 @@ TEST(BildModulForm, LooksRightInBothModesAndLanguages)
                 }
             }
             if (!shots.isEmpty()) {
+                if (!reduced) {
+                    // How a selection looks.
+                    e.form.ViewLEADImage->setSelectionShape(vx::PictureView::SelectionShape::Ellipse);
+                    e.form.ViewLEADImage->setSelection(QRect(100, 80, 300, 200));
+                }
                 e.form.grab().save(shots
                     + QStringLiteral("/editor-%1-%2.png")
                           .arg(reduced ? "reduced" : "full")
