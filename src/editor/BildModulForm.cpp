@@ -1169,6 +1169,8 @@ bool TBildModulForm::OpenFolderPictures(const QString& Folder)
     // Commands stay off while the folder is read, so nothing acts on a half list.
     MainMenu->setEnabled(false);
     ControllBar1->setEnabled(false);
+    FileListPanel->setEnabled(false);
+    EffectsPanel->setEnabled(false);
     m_session->openFolder(folder, [this](int done, int total, const QString& name) {
         if (FAbortLoading) {
             return false;
@@ -1178,11 +1180,14 @@ bool TBildModulForm::OpenFolderPictures(const QString& Folder)
             + name + QStringLiteral("   ") + text(4));
         PicProgressBar->setValue(percent);
         FLoadedCount = done + 1;
+        // A stop asked for now takes effect after this picture.
         QCoreApplication::processEvents();
-        return !FAbortLoading;
+        return true;
     });
     MainMenu->setEnabled(true);
     ControllBar1->setEnabled(true);
+    FileListPanel->setEnabled(true);
+    EffectsPanel->setEnabled(true);
     m_model->reload();
     m_loading = false;
     m_lastShown = -1;
@@ -1371,6 +1376,11 @@ void TBildModulForm::FormClose()
 
 void TBildModulForm::reject()
 {
+    if (m_loading) {
+        // Closing while a folder is read stops the reading first.
+        FAbortLoading = true;
+        return;
+    }
     if (m_closing) {
         QDialog::reject();
         return;
@@ -1386,6 +1396,11 @@ void TBildModulForm::reject()
 
 void TBildModulForm::closeEvent(QCloseEvent* event)
 {
+    if (m_loading) {
+        FAbortLoading = true;
+        event->ignore();
+        return;
+    }
     if (m_closing) {
         QDialog::closeEvent(event);
         return;

@@ -392,6 +392,34 @@ TEST(BildModulForm, ReadingAFolderCanBeStopped)
     EXPECT_EQ(e.form.currentIndex(), 0);
 }
 
+TEST(BildModulForm, ClosingWhileAFolderIsReadStopsTheReadingFirst)
+{
+    const QString dir = freshDir("form-close-loading");
+    for (int i = 0; i < 6; ++i) {
+        writeEditorPicture(dir + QStringLiteral("p%1.jpg").arg(i));
+    }
+    Editor e(false, 2);
+    bool closed = true;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (e.form.AbortPanel->isVisible()) {
+            timer.stop();
+            EXPECT_FALSE(e.form.FileListBox->isEnabled());
+            closed = e.form.close();
+        }
+    });
+    timer.start(0);
+    ASSERT_TRUE(e.form.OpenFolderPictures(dir));
+    EXPECT_FALSE(closed);
+    EXPECT_TRUE(e.form.isVisible());
+    EXPECT_GE(e.form.session().count(), 1);
+    EXPECT_LT(e.form.session().count(), 6);
+    EXPECT_TRUE(e.form.FileListBox->isEnabled());
+    const QString work = e.form.session().workFolder();
+    EXPECT_TRUE(e.form.close());
+    EXPECT_TRUE(QDir(work).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System));
+}
+
 TEST(BildModulForm, RecentPicturesAreOfferedAndOpened)
 {
     const QString dir = freshDir("form-recent");
