@@ -701,6 +701,8 @@ void TBildModulForm::storeSettings(const QString& EditFile, const QString& Produ
     FHeaderPicture = Editions.value(6);
     FWizardPicture = Editions.value(8);
     FHelpFileName = Editions.value(10);
+    // What the caller reads afterwards is about this showing only.
+    FModified = false;
 }
 
 void TBildModulForm::ShowEditor(const QString& EditFile, const QString& ProductName,

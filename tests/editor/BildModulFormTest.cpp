@@ -332,6 +332,25 @@ INSTANTIATE_TEST_SUITE_P(Answers, SaveQuestion,
         CloseCase { "stay", vx::PromptButton::Cancel, false, false }),
     [](const auto& test) { return std::string(test.param.name); });
 
+TEST(BildModulForm, EachShowingReportsItsOwnChanges)
+{
+    const QString dir = freshDir("form-again");
+    const QString a = writeEditorPicture(dir + "a.jpg");
+    Editor e(true, 2, a);
+    ASSERT_TRUE(e.form.CommitWorkCopy(editorPattern(Qt::blue)));
+    vx::ScriptedPrompter prompter;
+    prompter.answerButton(vx::PromptButton::No);
+    ASSERT_TRUE(e.form.close());
+    EXPECT_TRUE(e.form.FModified);
+    e.form.ShowEditor(
+        QString(), "Vilmorix", kEditions, "vilmorix", "Back", Qt::white, Qt::blue, true, false, 2);
+    EXPECT_EQ(e.shown, 2);
+    EXPECT_FALSE(e.form.FModified);
+    EXPECT_EQ(e.form.session().count(), 0);
+    EXPECT_TRUE(e.form.close());
+    EXPECT_EQ(prompter.shown().size(), 1u) << "nothing to ask about the second time";
+}
+
 TEST(BildModulForm, AFailedSaveIsReportedAndTheWindowStaysOpen)
 {
     const QString dir = freshDir("form-save-fails");
