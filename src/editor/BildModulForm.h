@@ -1,0 +1,237 @@
+#pragma once
+
+#include "editor/EditorSession.h"
+
+#include <QColor>
+#include <QDialog>
+#include <QStringList>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QFrame;
+class QLabel;
+class QListView;
+class QMenu;
+class QMenuBar;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QSlider;
+class QStatusBar;
+class QToolBar;
+class QToolButton;
+
+namespace vx {
+
+class PictureView;
+class TBitBtnNew;
+class ThumbnailListModel;
+
+// The row height of the effect buttons for a button panel of this height:
+// (height - 40) div 22 in reduced mode; in full mode (height - 20) div 30 on a
+// screen at most 768 pixels high, else (height - 40) div 33.
+int EffectButtonRowHeight(int panelHeight, bool reducedMode, int screenHeight);
+
+// The image editor: one picture at a time in a zoomable view, in full mode
+// with the thumbnail list of the opened pictures beside it. Every picture is
+// edited in a working copy; the source is only written when the user says so.
+class TBildModulForm : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int kEffectButtonCount = 26;
+
+    explicit TBildModulForm(QWidget* parent = nullptr);
+    ~TBildModulForm() override;
+
+    // Stores the caller's settings and shows the editor modally. Editions
+    // holds the caller's eleven edition texts (the 7th is the logo picture,
+    // the 9th the dialogs' side picture, the 11th the help file).
+    void ShowEditor(const QString& EditFile, const QString& ProductName, const QStringList& Editions,
+        const QString& ExeName, const QString& BackButtonCaption, const QColor& GradientStartColor,
+        const QColor& GradientEndColor, bool ShowGradients, bool ReducedMode, int LanguageIndex);
+    // The same, but only prepares the window without showing it.
+    void PrepareEditor(const QString& EditFile, const QString& ProductName, const QStringList& Editions,
+        const QString& ExeName, const QString& BackButtonCaption, const QColor& GradientStartColor,
+        const QColor& GradientEndColor, bool ShowGradients, bool ReducedMode, int LanguageIndex);
+
+    // Selects one list entry (-1 or beyond the last: the last) and shows it.
+    void SelectListEntry(int Index);
+    // The status bar's picture text and the EXIF memo of the current picture.
+    void ShowPictureInfo();
+    void ShowExifInfo();
+    // Applies the zoom track bar to the view.
+    void ZoomTrackBarChange();
+    void FormShow();
+
+    // Opening. False when nothing was opened (refused, unreadable, cancelled).
+    bool OpenPictureFile(const QString& File);
+    bool OpenFolderPictures(const QString& Folder);
+
+    // Puts a changed picture into the working copy of the selected entry.
+    bool CommitWorkCopy(const QImage& picture);
+
+    // Asked before the window closes; false keeps it open.
+    bool FormCloseQuery();
+    // Deletes the editor's work files.
+    void FormClose();
+
+    // How the editor shows itself modally; tests replace it.
+    std::function<int(QDialog*)> ExecModal = [](QDialog* dialog) { return dialog->exec(); };
+
+    EditorSession& session() { return *m_session; }
+    ThumbnailListModel& listModel() { return *m_model; }
+    int currentIndex() const { return m_currentIndex; }
+
+    // Settings of the caller.
+    QString FEditFile;
+    QString FProductName;
+    QStringList FEditions;
+    QString FExeName;
+    QString FBackButtonCaption;
+    QColor FGradientStartColor;
+    QColor FGradientEndColor;
+    bool FShowGradients = true;
+    bool FReducedMode = false;
+    int FLanguageIndex = 1;
+    QString FHeaderPicture;
+    QString FWizardPicture;
+    QString FHelpFileName;
+
+    // Folders.
+    QString FDataFolder; // history and settings files
+    QString FDocumentsFolder;
+    QString FHelpFolder;
+    QString FResourcesFolder;
+
+    // Document state.
+    QString FSourceFolder;
+    QString FCurrentFile;
+    bool FModified = false;
+    int FUndoCount = 0;
+    int FPictureCount = 0;
+    int FLoadedCount = 0;
+    bool FAbortLoading = false;
+    int FRecentKind = 0;
+
+    // Controls.
+    QMenuBar* MainMenu = nullptr;
+    QMenu* Datei1 = nullptr;
+    QAction* NeuesBild1 = nullptr;
+    QAction* NureinBildffnen1 = nullptr;
+    QAction* Bilderffen1 = nullptr;
+    QAction* Bilderspeichern1 = nullptr;
+    QAction* Bilderseriespeichern1 = nullptr;
+    QAction* Bearbeitungrckgnig1 = nullptr;
+    QAction* Programmbeenden1 = nullptr;
+    QMenu* Rotation1 = nullptr;
+    QMenu* Bildmanipulation1 = nullptr;
+    QMenu* Bildeffekte1 = nullptr;
+    QMenu* Zusatzfunktionen1 = nullptr;
+    QMenu* Drucken1 = nullptr;
+    QAction* MainMenuBilderdrucken1 = nullptr;
+    QMenu* Tools1 = nullptr;
+    QAction* ExifMenuItem = nullptr;
+    QAction* Bildformatkonvertieren1 = nullptr;
+    QAction* Dateiverkuepfungenverwalten1 = nullptr;
+    QAction* BilderperEMailversenden1 = nullptr;
+    QAction* FarbendesProgramms1 = nullptr;
+    QMenu* Einstellungen1 = nullptr;
+    QAction* Logoausblenden1 = nullptr;
+    QAction* Befehlsleisteausblenden1 = nullptr;
+    QAction* Symbolleisteausblenden1 = nullptr;
+    QAction* Buttonsausblenden1 = nullptr;
+    QMenu* Hilfe1 = nullptr;
+    std::array<QAction*, kEffectButtonCount> MainMenuItem {};
+
+    QWidget* ControllBar1 = nullptr;
+    QLabel* LogoPanel = nullptr;
+    QToolBar* BefehlToolBar = nullptr;
+    QToolButton* OpenOneSpeedButton = nullptr;
+    QToolButton* OpenAllSpeedButton = nullptr;
+    QToolButton* SaveOneSpeedButton = nullptr;
+    QToolButton* SaveAllSpeedButton = nullptr;
+    QToolButton* PrintSpeedButton = nullptr;
+    QToolButton* UndoSpeedButton = nullptr;
+    QToolBar* SymbolToolBar = nullptr;
+    std::array<QToolButton*, kEffectButtonCount> EffectToolButton {};
+
+    QFrame* HistoryPanel = nullptr;
+    QPushButton* NormalOpenLabel = nullptr;
+    std::array<QPushButton*, 10> ItemLabel {};
+
+    QWidget* FileListPanel = nullptr;
+    QListView* FileListBox = nullptr;
+    PictureView* ViewLEADImage = nullptr;
+    QWidget* ZoomPanel = nullptr;
+    QSlider* ZoomTrackBar = nullptr;
+    QLabel* ZoomLabel = nullptr;
+    TBitBtnNew* Zoom100BitBtn = nullptr;
+    TBitBtnNew* EinpassenBitBtn = nullptr;
+    QWidget* AbortPanel = nullptr;
+    TBitBtnNew* AbortBitBtn = nullptr;
+
+    QWidget* EffectsPanel = nullptr;
+    QWidget* EffectButtonsPanel = nullptr;
+    QLabel* RotationPanel = nullptr;
+    QLabel* ManipulationPanel = nullptr;
+    QLabel* EffectPanel = nullptr;
+    QLabel* ZusatzFunktionenPanel = nullptr;
+    std::array<TBitBtnNew*, kEffectButtonCount> BitBtnNew {};
+    TBitBtnNew* UndoBitBtnNew = nullptr;
+    TBitBtnNew* GotoArchiveBitBtnNew = nullptr;
+
+    QPlainTextEdit* EXIFMemo = nullptr;
+    QProgressBar* PicProgressBar = nullptr;
+    QStatusBar* StatusBar1 = nullptr;
+    QLabel* StatusPanel0 = nullptr;
+    QLabel* StatusPanel1 = nullptr;
+
+public Q_SLOTS:
+    void reject() override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void storeSettings(const QString& EditFile, const QString& ProductName, const QStringList& Editions,
+        const QString& ExeName, const QString& BackButtonCaption, const QColor& GradientStartColor,
+        const QColor& GradientEndColor, bool ShowGradients, bool ReducedMode, int LanguageIndex);
+    QString text(int id) const;
+    QString languageId() const;
+    void applyTexts();
+    void applyColours();
+    void applyMode();
+    void layoutButtons();
+    void enableCommands(bool enabled);
+    void FileListBoxClick(int row);
+    void showHistory(int kind);
+    void openHistoryEntry(int line);
+    void openOneDialog();
+    void openManyDialog();
+    void toggleExifMemo();
+    void fitToView();
+    // The question before pictures with unsaved changes are left; false: stay.
+    bool askToKeepChanges();
+    bool writeBackAll();
+    QString historyFile(int kind) const;
+    void loadExamplesOnFirstStart();
+
+    std::unique_ptr<EditorSession> m_session;
+    ThumbnailListModel* m_model = nullptr;
+    int m_currentIndex = -1;
+    int m_lastShown = -1;
+    bool m_closing = false;
+    bool m_loading = false;
+    // The zoom was chosen for the picture, not by the user: a new view size
+    // chooses again.
+    bool m_autoZoom = false;
+    bool m_settingZoom = false;
+    void chooseZoomForPicture();
+};
+
+} // namespace vx

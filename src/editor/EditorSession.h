@@ -1,0 +1,90 @@
+#pragma once
+
+#include "imaging/WorkCopies.h"
+
+#include <QImage>
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+namespace vx {
+
+// One picture the editor holds: where it came from, its working copy and the
+// thumbnail the list shows. Kept as separate fields, never parsed out of a
+// display text, so that any file name works.
+struct EditorItem {
+    QString sourcePath; // the picture the user opened
+    QString workCopyPath; // its working copy in the editor's private folder
+    QString thumbPath; // the newest thumbnail of the working copy
+    QString displayName; // the source's file name
+    bool modified = false; // the working copy holds a change not yet written back
+};
+
+// The pictures open in the image editor and their working copies. The editor
+// never changes a picture in place: each one is copied into a private folder,
+// every change goes into that copy, and only writeBack() touches the source.
+class EditorSession {
+public:
+    // Makes the editor's private work folder below the program's work
+    // folder. Throws FileError when it cannot be made.
+    EditorSession();
+    ~EditorSession();
+
+    EditorSession(const EditorSession&) = delete;
+    EditorSession& operator=(const EditorSession&) = delete;
+
+    QString workFolder() const { return m_folder.path(); }
+    QString copiesFolder() const { return m_copiesFolder; }
+    QString thumbsFolder() const { return m_thumbsFolder; }
+
+    // True when `path` lies in the editor's private work folder or in one of
+    // another process's; such pictures are never opened (opening empties the
+    // folder).
+    bool isInsideWorkArea(const QString& path) const;
+
+    // Empties the list and the private folder, then makes the working copy of
+    // one picture. False (with `error`) when it cannot be read.
+    bool openPicture(const QString& path, QString* error = nullptr);
+
+    // Empties the list, then adds every picture of the folder in name order.
+    // `progress`(done, total, fileName) is called before each picture; it
+    // returns false to stop after the pictures read so far. Unreadable
+    // pictures are skipped. Returns the number of pictures found.
+    int openFolder(const QString& folder,
+        const std::function<bool(int done, int total, const QString& fileName)>& progress = {});
+
+    const std::vector<EditorItem>& items() const { return m_items; }
+    int count() const { return int(m_items.size()); }
+    bool anyModified() const;
+
+    // Loads the working copy of an entry (by content: JPEG or BMP data).
+    QImage loadWorkCopy(int index) const;
+
+    // Puts a changed picture into the working copy of an entry (BMP data
+    // under the copy's name) and makes a new numbered thumbnail for it.
+    bool commit(int index, const QImage& picture, QString* error = nullptr);
+
+    // Writes a changed working copy back over its source, in the format of
+    // the source's own extension. An unchanged entry is left alone, so the
+    // source keeps its bytes. False (with `error`) when writing failed; the
+    // source is then as it was.
+    bool writeBack(int index, QString* error = nullptr);
+
+    // Deletes every working copy and thumbnail; the list becomes empty.
+    void clear();
+    // True when nothing is left in the private folder.
+    bool workFolderIsEmpty() const { return m_folder.isEmpty(); }
+
+private:
+    bool addPicture(const QString& path, QString* error);
+    bool makeThumbnail(EditorItem& item, const QImage& picture);
+
+    WorkFolder m_folder;
+    QString m_copiesFolder;
+    QString m_thumbsFolder;
+    WorkCopySet m_copies;
+    std::vector<EditorItem> m_items;
+};
+
+} // namespace vx
