@@ -29,6 +29,9 @@ namespace vx {
 // Reads always see the file as it is now, also when another object or another
 // process changed it; a write changes the file as it is now, so keys other
 // writers added are kept. Objects may be used from several threads.
+// A version of a file (its size, inode and nanosecond times) is parsed once
+// for every object of the process that reads it; names are looked up through
+// hashes, so reading or writing many keys costs no more per key than a few.
 // Keys hidden behind an earlier key of the same name, and sections behind an
 // earlier section of the same name, are kept in the file but never read;
 // DeleteKey removes every copy of the key in the section that is read,
