@@ -144,6 +144,33 @@ QString findFileCaseInsensitive(const QString& folder, const QString& name)
     return {};
 }
 
+FolderNames::FolderNames(const QString& folder)
+{
+    if (folder.isEmpty()) {
+        return;
+    }
+    m_base = withTrailingSlash(folder);
+    for (const QString& entry : entryNames(folder, QDir::AllEntries | QDir::System)) {
+        m_exact.insert(entry);
+        const QString folded = entry.toCaseFolded();
+        if (!m_folded.contains(folded)) {
+            m_folded.insert(folded, entry);
+        }
+    }
+}
+
+QString FolderNames::find(const QString& name) const
+{
+    if (m_base.isEmpty() || !isPlainFileName(name)) {
+        return {};
+    }
+    if (m_exact.contains(name)) {
+        return m_base + name;
+    }
+    const auto found = m_folded.constFind(name.toCaseFolded());
+    return found == m_folded.constEnd() ? QString() : m_base + *found;
+}
+
 namespace {
 
 bool fail(QString* errorText, const QString& path, const QString& reason)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -32,6 +34,21 @@ QStringList entriesMatchingMask(const QString& folder, const QString& mask);
 // The full path of the entry of a folder whose name equals name without regard
 // to case; an exact match wins. Empty when there is none or name is not plain.
 QString findFileCaseInsensitive(const QString& folder, const QString& name);
+
+// One listing of a folder for many look-ups like findFileCaseInsensitive (a
+// show folder of thousands of pictures would otherwise be listed once per
+// name): find() answers as findFileCaseInsensitive did when the folder was
+// listed.
+class FolderNames {
+public:
+    explicit FolderNames(const QString& folder);
+    QString find(const QString& name) const;
+
+private:
+    QString m_base;
+    QSet<QString> m_exact;
+    QHash<QString, QString> m_folded; // case-folded name -> first entry of that name
+};
 
 // Deletes a file or a whole folder tree. A symbolic link is removed as a link,
 // never followed. True when nothing is left; on failure errorText (when given)

@@ -53,8 +53,24 @@ enum class Decoder { Jpeg, Qt, Unknown };
 // saved as ".jpg" still loads. JPEGs go to the JPEG codec, which can decode
 // them reduced; everything else Qt recognises is read by Qt. Both deliver
 // the picture upright.
+// A file that starts like every JPEG is one for the JPEG codec; asking every
+// picture plug-in of Qt to look at it costs more than the rest of a small
+// picture's examination.
+bool startsLikeJpeg(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    const QByteArray start = file.read(2);
+    return start.size() == 2 && uchar(start[0]) == 0xFF && uchar(start[1]) == 0xD8;
+}
+
 Decoder openByContent(QImageReader& reader, const QString& path)
 {
+    if (startsLikeJpeg(path)) {
+        return Decoder::Jpeg;
+    }
     reader.setFileName(path);
     reader.setDecideFormatFromContent(true);
     readUpright(reader);
@@ -332,13 +348,15 @@ void DeleteOrphanThumbnails(const QString& showFolder)
     }
     const QString folder = withTrailingSlash(showFolder);
     const QString marker = QStringLiteral("_THUMB_");
+    // Listed once: a show of thousands of pictures has as many thumbnails.
+    const FolderNames names(folder);
     for (const QString& name : filesMatchingMask(folder, QStringLiteral("_THUMB*.*"))) {
         const qsizetype at = name.indexOf(marker, 0, Qt::CaseInsensitive);
         if (at < 0) {
             continue;
         }
         // Everything after the marker, so that "a__b.jpg" keeps its thumbnail.
-        const QString picture = findFileCaseInsensitive(folder, name.mid(at + marker.size()));
+        const QString picture = names.find(name.mid(at + marker.size()));
         if (picture.isEmpty() || !QFileInfo(picture).isFile()) {
             QFile::remove(folder + name);
         }

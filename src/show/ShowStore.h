@@ -9,6 +9,8 @@
 
 namespace vx {
 
+class FolderNames;
+
 // Loads, saves and leaves the open show and adds or removes its pictures: the
 // show folder on disk and the ShowModel are kept in step here. What the main
 // window shows along the way (caption, progress, preview, buttons, labels,
@@ -95,7 +97,9 @@ private:
 
     std::vector<PictureRow> readPictureRows(
         const QString& folder, const PicturesFile& list, const OptionsFile* options) const;
-    PictureRow readPictureRow(const QString& path, int percent) const;
+    // Safe on any thread: calls no hook. madeThumbnail is set when the
+    // picture had no thumbnail yet.
+    PictureRow readPictureRow(const QString& path, const FolderNames& names, bool* madeThumbnail) const;
     void applyLoadedSettings(
         const VilmoraFile& vilmora, const ShowSettingsFile& settingsFile, const OptionsFile* options);
     void finishLoad();
