@@ -251,16 +251,14 @@ QString Report::print(QPrinter& printer) const
     if (!painter.begin(&printer)) {
         return PrintTexts::message(Language, PrintTexts::PrinterNotStarted);
     }
-    const double scale = printer.resolution() / kDpi;
+    // A QPicture plays itself at the device's resolution: 96-dpi pixels
+    // become printer dots without a scale of ours.
     for (int i = 0; i < pageCount(); ++i) {
         if (i > 0 && !printer.newPage()) {
             painter.end();
             return PrintTexts::message(Language, PrintTexts::PrinterNoNewPage);
         }
-        painter.save();
-        painter.scale(scale, scale);
         drawPage(painter, i);
-        painter.restore();
     }
     if (!painter.end()) {
         return PrintTexts::message(Language, PrintTexts::PrintNotFinished);
