@@ -171,6 +171,7 @@ void Report::Prepare()
         throw;
     }
     m_finished = true;
+    emit generated();
 }
 
 void Report::startPage()
@@ -182,6 +183,7 @@ void Report::startPage()
         placeBand(PageHeaderBand, m_y);
         m_y += PageHeaderBand.height;
     }
+    emit pageAdded(int(m_pages.size()));
 }
 
 void Report::placeBand(ReportBand& band, int top)
@@ -228,7 +230,6 @@ void Report::closePage()
         page->picture.setBoundingRect(QRect(QPoint(0, 0), size));
         page->images.clear();
     }));
-    emit pageAdded(int(m_pages.size()));
 }
 
 const ReportPage& Report::page(int index) const

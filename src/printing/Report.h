@@ -131,7 +131,8 @@ public:
     void Prepare();
     bool finished() const { return m_finished; }
     int pageCount() const { return int(m_pages.size()); }
-    // A page once recorded (waits for its recording).
+    // A complete page (waits for its recording); while the report is made,
+    // the last page is still open and not available.
     const ReportPage& page(int index) const;
     void clearPages();
 
@@ -153,7 +154,10 @@ public:
 
 signals:
     void progressChanged(int percent);
+    // A new page was started; the one before it is complete.
     void pageAdded(int count);
+    // All pages are made.
+    void generated();
 
 private:
     void startPage();

@@ -213,7 +213,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        if (m_preview.m_report.pageCount() == 0) {
+        if (m_preview.m_page > m_preview.availablePages()) {
             return;
         }
         const QSize size = this->size();
@@ -244,7 +244,7 @@ public:
         if (option.state & QStyle::State_Selected) {
             painter->fillRect(cell, option.palette.highlight());
         }
-        if (target.isValid() && index.row() < m_preview.m_report.pageCount()) {
+        if (target.isValid() && index.row() < m_preview.availablePages()) {
             painter->drawPixmap(target.topLeft(), m_preview.pagePixmap(index.row(), target.size()));
             painter->setPen(Qt::black);
             painter->drawRect(target.adjusted(0, 0, -1, -1));
@@ -401,6 +401,7 @@ TQRStandardPreview::TQRStandardPreview(Report& report, QWidget* parent, PrinterD
         }
     });
     connect(&m_report, &Report::pageAdded, this, &TQRStandardPreview::pagesArrived);
+    connect(&m_report, &Report::generated, this, &TQRStandardPreview::pagesArrived);
     connect(&m_report, &Report::progressChanged, this, &TQRStandardPreview::showProgress);
 
     CancelButton->setEnabled(false);
@@ -473,9 +474,15 @@ void TQRStandardPreview::applyZoom()
     m_view->update();
 }
 
+int TQRStandardPreview::availablePages() const
+{
+    const int count = m_report.pageCount();
+    return m_report.finished() ? count : std::max(0, count - 1);
+}
+
 void TQRStandardPreview::goToPage(int n)
 {
-    if (n < 1 || n > m_report.pageCount()) {
+    if (n < 1 || n > availablePages()) {
         return;
     }
     if (n != m_page) {
@@ -521,9 +528,8 @@ void TQRStandardPreview::updateButtons()
 
 void TQRStandardPreview::pagesArrived()
 {
-    const int count = m_report.pageCount();
-    // While pages still arrive the last one may be incomplete: it has no row yet.
-    const int rows = m_report.finished() ? std::max(1, count) : std::max(0, count - 1);
+    // While pages still arrive the last one is incomplete: it has no row yet.
+    const int rows = m_report.finished() ? std::max(1, m_report.pageCount()) : availablePages();
     if (ThumbGrid->rowCount() != rows) {
         const QSignalBlocker block(ThumbGrid);
         ThumbGrid->setRowCount(rows);

@@ -90,6 +90,8 @@ private:
     class PageView;
     class ThumbDelegate;
 
+    // The pages that can be shown: all once the report is made, else all but the open one.
+    int availablePages() const;
     void setZoomMode(ZoomMode mode, double percent = 100);
     void applyZoom();
     void updateStatus();
