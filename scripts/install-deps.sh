@@ -9,7 +9,7 @@ PACKAGES=(
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev
   libturbojpeg0-dev libjpeg62-turbo-dev libpng-dev zlib1g-dev libzip-dev
   libtag1-dev libexiv2-dev libcurl4-openssl-dev libssl-dev libsdl2-dev libsane-dev
-  libsecret-1-dev
+  libsecret-1-dev libgif-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   zip unzip
   fonts-liberation2 fonts-dejavu-core

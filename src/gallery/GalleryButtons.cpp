@@ -1,7 +1,8 @@
 #include "gallery/GalleryGenerator.h"
 
+#include "common/FileError.h"
 #include "common/PathUtils.h"
-#include "gallery/GifWriter.h"
+#include "imaging/PictureWriter.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -118,7 +119,12 @@ bool SaveButtonImages(const QString& folder, int set, QString* error)
     const QStringList names = GalleryButtonNames();
     const QList<QImage> images = GalleryButtonImages(set);
     for (int i = 0; i < kGalleryButtonCount; ++i) {
-        if (!WriteGif(images[i], base + names[i], error)) {
+        try {
+            savePicture(images[i], base + names[i], SaveFormat::Gif8);
+        } catch (const FileError& failure) {
+            if (error) {
+                *error = QString::fromStdString(failure.what());
+            }
             return false;
         }
     }

@@ -1,6 +1,7 @@
+#include "common/FileError.h"
 #include "gallery/GalleryFolders.h"
 #include "gallery/GalleryGenerator.h"
-#include "gallery/GifWriter.h"
+#include "imaging/PictureWriter.h"
 
 #include "GalleryFixtures.h"
 #include "common/AtomicFile.h"
@@ -170,7 +171,7 @@ TEST(GalleryAssets, GifEncoderKeepsEveryPixel)
             }
         }
         QImage read;
-        ASSERT_TRUE(read.loadFromData(EncodeGif(image), "GIF")) << c.width;
+        ASSERT_TRUE(read.loadFromData(encodeGif8(image), "GIF")) << c.width;
         EXPECT_EQ(read.convertToFormat(QImage::Format_RGB32), image) << c.width << "x" << c.height;
     }
 
@@ -181,13 +182,13 @@ TEST(GalleryAssets, GifEncoderKeepsEveryPixel)
         }
     }
     QImage read;
-    ASSERT_TRUE(read.loadFromData(EncodeGif(many), "GIF"));
+    ASSERT_TRUE(read.loadFromData(encodeGif8(many), "GIF"));
     ASSERT_EQ(read.size(), many.size());
     const QColor got = read.pixelColor(40, 20);
     const QColor want = many.pixelColor(40, 20);
     EXPECT_LE(
         qAbs(got.red() - want.red()) + qAbs(got.green() - want.green()) + qAbs(got.blue() - want.blue()), 80);
-    EXPECT_TRUE(EncodeGif(QImage()).isEmpty());
+    EXPECT_THROW(encodeGif8(QImage()), FileError);
 }
 
 } // namespace

@@ -1,0 +1,73 @@
+#include "imaging/PictureFile.h"
+#include "platform/JpegIO.h"
+
+#include <QFile>
+#include <QImageReader>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+
+namespace {
+
+// A 12-megapixel camera photo on disk: smooth shading plus grain, 4:2:0 as
+// cameras write it.
+const QString& cameraPhoto()
+{
+    static QTemporaryDir dir;
+    static const QString path = [] {
+        const int width = 4000, height = 3000;
+        QImage image(width, height, QImage::Format_RGB32);
+        QRandomGenerator random(23);
+        for (int y = 0; y < height; ++y) {
+            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < width; ++x) {
+                const int grain = int(random.bounded(24u)) - 12;
+                line[x] = qRgb(std::clamp(x * 255 / width + grain, 0, 255),
+                    std::clamp(y * 255 / height + grain, 0, 255), std::clamp(128 + grain, 0, 255));
+            }
+        }
+        const QString file = dir.path() + QStringLiteral("/camera.jpg");
+        vx::writeJpeg(image, file, 92, vx::JpegSubsampling::S420);
+        return file;
+    }();
+    return path;
+}
+
+// The view boxes: a small editor window, a laptop screen, a full-HD screen.
+void viewBoxes(benchmark::internal::Benchmark* bench)
+{
+    bench->Args({ 800, 600 })->Args({ 1366, 768 })->Args({ 1920, 1080 })->Unit(benchmark::kMillisecond);
+}
+
+// Our loader: reduced while decoding by libjpeg-turbo, then scaled smoothly to the view.
+void BM_FitPhotoToViewOwnLoader(benchmark::State& state)
+{
+    const QString& path = cameraPhoto();
+    const QSize box(int(state.range(0)), int(state.range(1)));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(vx::loadPictureFitted(path, box));
+    }
+    state.counters["width"] = vx::loadPictureFitted(path, box).width();
+}
+BENCHMARK(BM_FitPhotoToViewOwnLoader)->Apply(viewBoxes);
+
+// Qt's reader asked for the same size, on the same file.
+void BM_FitPhotoToViewQImageReader(benchmark::State& state)
+{
+    const QString& path = cameraPhoto();
+    const QSize box(int(state.range(0)), int(state.range(1)));
+    const QSize target = vx::fittedSize(QSize(4000, 3000), box);
+    for (auto _ : state) {
+        QImageReader reader(path);
+        reader.setAutoTransform(true);
+        reader.setScaledSize(target);
+        benchmark::DoNotOptimize(reader.read());
+    }
+    state.counters["width"] = target.width();
+}
+BENCHMARK(BM_FitPhotoToViewQImageReader)->Apply(viewBoxes);
+
+} // namespace

@@ -1,0 +1,260 @@
+#include "imaging/WorkCopies.h"
+
+#include "common/FileError.h"
+#include "common/Folders.h"
+#include "imaging/PictureFile.h"
+#include "imaging/PictureWriter.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <cerrno>
+#include <csignal>
+#include <sys/types.h>
+
+namespace vx {
+
+namespace {
+
+struct Marker {
+    const char* extension; // with the dot, lower case
+    const char* marker;
+};
+
+// The order in which a working-copy name is searched for its marker.
+constexpr Marker kMarkers[] = {
+    { ".tif", "_tif_ff" },
+    { ".tiff", "_tiff_ff" },
+    { ".gif", "_gif_ff" },
+    { ".bmp", "_bmp_ff" },
+    { ".jpeg", "_jpeg_ff" },
+};
+
+QString withSlash(const QString& folder)
+{
+    return folder.endsWith('/') ? folder : folder + '/';
+}
+
+// The path with symbolic links and ".." resolved, also when its last parts do
+// not exist yet: the deepest existing folder is resolved and the rest kept.
+QString resolvedPath(const QString& path)
+{
+    QString rest;
+    QString existing = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    while (!existing.isEmpty() && !QFileInfo::exists(existing)) {
+        const qsizetype slash = existing.lastIndexOf('/');
+        if (slash < 0) {
+            return QDir::cleanPath(path);
+        }
+        rest = existing.mid(slash) + rest;
+        existing = slash == 0 ? QStringLiteral("/") : existing.left(slash);
+    }
+    const QString canonical = QFileInfo(existing).canonicalFilePath();
+    return QDir::cleanPath((canonical.isEmpty() ? existing : canonical) + rest);
+}
+
+bool processRuns(qint64 pid)
+{
+    return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno != ESRCH);
+}
+
+// Folders of this purpose that processes no longer running left behind.
+void removeStaleFolders(const QString& root, const QString& purpose)
+{
+    static const QRegularExpression name(QStringLiteral(R"(^([A-Za-z0-9]+)-(\d+)-\w+$)"));
+    const QFileInfoList entries
+        = QDir(root).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    for (const QFileInfo& entry : entries) {
+        const QRegularExpressionMatch match = name.match(entry.fileName());
+        if (!match.hasMatch() || match.captured(1) != purpose) {
+            continue;
+        }
+        const qint64 pid = match.captured(2).toLongLong();
+        if (pid != QCoreApplication::applicationPid() && !processRuns(pid)) {
+            QDir(entry.absoluteFilePath()).removeRecursively();
+        }
+    }
+}
+
+} // namespace
+
+WorkFolder::WorkFolder(const QString& purpose)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9]+$"));
+    const QString kind = plain.match(purpose).hasMatch() ? purpose : QStringLiteral("work");
+    const QString root = Folders::instance().workDir() + QStringLiteral("work/");
+    if (!QDir().mkpath(root)) {
+        throw FileError(root, QStringLiteral("the work folder cannot be made"));
+    }
+    removeStaleFolders(root, kind);
+    // QTemporaryDir makes the folder with mode 0700 under a name nobody else has.
+    QTemporaryDir dir(
+        root + kind + '-' + QString::number(QCoreApplication::applicationPid()) + QStringLiteral("-XXXXXX"));
+    if (!dir.isValid()) {
+        throw FileError(root, QStringLiteral("the work folder cannot be made (%1)").arg(dir.errorString()));
+    }
+    dir.setAutoRemove(false);
+    const QString canonical = QFileInfo(dir.path()).canonicalFilePath();
+    m_path = withSlash(canonical.isEmpty() ? dir.path() : canonical);
+}
+
+WorkFolder::~WorkFolder()
+{
+    // Links inside are removed as links; nothing outside is touched.
+    QDir(m_path).removeRecursively();
+}
+
+QString WorkFolder::subFolder(const QString& name) const
+{
+    if (name.isEmpty() || name.contains('/') || name == QLatin1String(".") || name == QLatin1String("..")) {
+        throw FileError(m_path + name, QStringLiteral("not a plain folder name"));
+    }
+    const QString path = m_path + name + '/';
+    if (!QDir().mkpath(path)) {
+        throw FileError(path, QStringLiteral("the folder cannot be made"));
+    }
+    return path;
+}
+
+bool WorkFolder::contains(const QString& path) const
+{
+    if (path.isEmpty()) {
+        return false;
+    }
+    const QString resolved = withSlash(resolvedPath(path));
+    return resolved.startsWith(m_path);
+}
+
+void WorkFolder::clear() const
+{
+    const QFileInfoList entries
+        = QDir(m_path).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    for (const QFileInfo& entry : entries) {
+        if (entry.isDir() && !entry.isSymLink()) {
+            QDir(entry.absoluteFilePath()).removeRecursively();
+        } else {
+            QFile::remove(entry.absoluteFilePath());
+        }
+    }
+}
+
+bool WorkFolder::isEmpty() const
+{
+    return QDir(m_path).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+}
+
+QString workCopyName(const QString& source)
+{
+    const QString name = QFileInfo(source).fileName();
+    const qsizetype dot = name.lastIndexOf('.');
+    if (dot < 0) {
+        return QString();
+    }
+    const QString base = name.left(dot);
+    const QString extension = name.mid(dot).toLower();
+    if (extension == QLatin1String(".jpg")) {
+        return base + QStringLiteral(".jpg");
+    }
+    for (const Marker& m : kMarkers) {
+        if (extension == QLatin1String(m.extension)) {
+            return base + QLatin1String(m.marker) + QStringLiteral(".jpg");
+        }
+    }
+    return QString();
+}
+
+bool isEditablePictureName(const QString& source)
+{
+    return !workCopyName(source).isEmpty();
+}
+
+QString workCopyDisplayName(const QString& workCopy)
+{
+    const QString name = QFileInfo(workCopy).fileName();
+    const QString lower = name.toLower();
+    for (const Marker& m : kMarkers) {
+        const qsizetype at = lower.indexOf(QLatin1String(m.marker));
+        if (at >= 0) {
+            return name.left(at) + QLatin1String(m.extension);
+        }
+    }
+    return name;
+}
+
+WorkCopySet::WorkCopySet(const QString& folder)
+    : m_folder(withSlash(folder))
+{
+}
+
+bool WorkCopySet::isTaken(const QString& name) const
+{
+    for (const WorkCopy& copy : m_copies) {
+        if (QFileInfo(copy.workCopyPath).fileName().compare(name, Qt::CaseInsensitive) == 0) {
+            return true;
+        }
+    }
+    const QStringList present
+        = QDir(m_folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    for (const QString& entry : present) {
+        if (entry.compare(name, Qt::CaseInsensitive) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::optional<WorkCopy> WorkCopySet::reserve(const QString& sourcePath)
+{
+    const QString name = workCopyName(sourcePath);
+    if (name.isEmpty()) {
+        return std::nullopt;
+    }
+    // The part a number goes after: the base name without marker and ".jpg".
+    const QString sourceName = QFileInfo(sourcePath).fileName();
+    const QString base = sourceName.left(sourceName.lastIndexOf('.'));
+    const QString tail = name.mid(base.size());
+    QString candidate = name;
+    for (int n = 2; isTaken(candidate); ++n) {
+        candidate = base + '-' + QString::number(n) + tail;
+    }
+    WorkCopy copy { sourcePath, m_folder + candidate, sourceName };
+    m_copies.push_back(copy);
+    return copy;
+}
+
+WorkCopy WorkCopySet::create(const QString& sourcePath)
+{
+    const std::optional<WorkCopy> copy = reserve(sourcePath);
+    if (!copy) {
+        throw FileError(sourcePath, QStringLiteral("pictures of this kind cannot be edited"));
+    }
+    try {
+        const QImage picture = loadPicture(sourcePath);
+        savePicture(picture, copy->workCopyPath, SaveFormat::Jpeg422, JpegQualityFactor::Factor4);
+    } catch (...) {
+        forget(copy->workCopyPath);
+        throw;
+    }
+    return *copy;
+}
+
+const WorkCopy* WorkCopySet::findByWorkCopy(const QString& workCopyPath) const
+{
+    for (const WorkCopy& copy : m_copies) {
+        if (copy.workCopyPath == workCopyPath) {
+            return &copy;
+        }
+    }
+    return nullptr;
+}
+
+void WorkCopySet::forget(const QString& workCopyPath)
+{
+    std::erase_if(m_copies, [&](const WorkCopy& copy) { return copy.workCopyPath == workCopyPath; });
+}
+
+} // namespace vx

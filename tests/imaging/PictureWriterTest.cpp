@@ -1,0 +1,312 @@
+#include "imaging/PictureWriter.h"
+
+#include "ImagingFixtures.h"
+#include "common/FileError.h"
+#include "imaging/PictureFile.h"
+#include "support/TestEnv.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <gif_lib.h>
+#include <gtest/gtest.h>
+
+namespace vx {
+namespace {
+
+using test::quarterDistance;
+using test::quarters;
+
+// A photo-like picture: smooth gradients in every channel, far more than 256 colours.
+QImage gradients(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            image.setPixel(x, y, qRgb(x * 255 / width, y * 255 / height, (x + y) * 255 / (width + height)));
+        }
+    }
+    return image;
+}
+
+// The TIFF fields of the first directory that tell how the data is stored,
+// read by the test itself.
+struct TiffFields {
+    int compression = -1;
+    int samples = -1;
+    int bitsPerSample = -1;
+};
+
+TiffFields tiffFields(const QByteArray& d)
+{
+    TiffFields fields;
+    const bool big = d.startsWith("MM");
+    const auto u16 = [&](qsizetype at) {
+        return big ? int(uchar(d[at]) << 8 | uchar(d[at + 1])) : int(uchar(d[at]) | uchar(d[at + 1]) << 8);
+    };
+    const auto u32 = [&](qsizetype at) {
+        return big ? quint32(u16(at)) << 16 | quint32(u16(at + 2))
+                   : quint32(u16(at)) | quint32(u16(at + 2)) << 16;
+    };
+    const qsizetype ifd = qsizetype(u32(4));
+    for (int i = 0; i < u16(ifd); ++i) {
+        const qsizetype at = ifd + 2 + i * 12;
+        const int tag = u16(at);
+        const int count = int(u32(at + 4));
+        if (tag == 259) {
+            fields.compression = u16(at + 8);
+        } else if (tag == 277) {
+            fields.samples = u16(at + 8);
+        } else if (tag == 258) {
+            fields.bitsPerSample = count <= 2 ? u16(at + 8) : u16(qsizetype(u32(at + 8)));
+        }
+    }
+    return fields;
+}
+
+// The first value of the first quantisation table of a JPEG.
+int firstQuantiser(const QByteArray& jpeg)
+{
+    const qsizetype dqt = jpeg.indexOf(QByteArray("\xFF\xDB", 2));
+    return dqt < 0 ? -1 : uchar(jpeg[dqt + 5]);
+}
+
+struct GifFacts {
+    bool ok = false;
+    int images = 0;
+    int colourCount = 0;
+    QImage picture; // the first picture through its palette
+};
+
+GifFacts readGif(const QByteArray& bytes)
+{
+    struct Source {
+        const QByteArray* data;
+        qsizetype at;
+    } source { &bytes, 0 };
+    const auto read = [](GifFileType* gif, GifByteType* out, int length) {
+        auto* s = static_cast<Source*>(gif->UserData);
+        const int n = int(std::min<qsizetype>(length, s->data->size() - s->at));
+        memcpy(out, s->data->constData() + s->at, size_t(n));
+        s->at += n;
+        return n;
+    };
+    GifFacts facts;
+    int error = 0;
+    GifFileType* gif = DGifOpen(&source, read, &error);
+    if (!gif) {
+        return facts;
+    }
+    if (DGifSlurp(gif) == GIF_OK && gif->ImageCount > 0) {
+        const ColorMapObject* map = gif->SColorMap ? gif->SColorMap : gif->SavedImages[0].ImageDesc.ColorMap;
+        facts.ok = map != nullptr;
+        facts.images = gif->ImageCount;
+        if (map) {
+            facts.colourCount = map->ColorCount;
+            const SavedImage& image = gif->SavedImages[0];
+            facts.picture = QImage(image.ImageDesc.Width, image.ImageDesc.Height, QImage::Format_RGB32);
+            for (int y = 0; y < image.ImageDesc.Height; ++y) {
+                for (int x = 0; x < image.ImageDesc.Width; ++x) {
+                    const GifColorType c = map->Colors[image.RasterBits[y * image.ImageDesc.Width + x]];
+                    facts.picture.setPixel(x, y, qRgb(c.Red, c.Green, c.Blue));
+                }
+            }
+        }
+    }
+    DGifCloseFile(gif, &error);
+    return facts;
+}
+
+TEST(PictureWriter, EveryFormatReadsBackAsWritten)
+{
+    const QString dir = test::freshDir(QStringLiteral("roundtrip"));
+    const QImage picture = quarters(61, 35); // odd sizes cross row padding and colour sampling
+    const struct {
+        SaveFormat format;
+        const char* name;
+        PictureFormat sniffed;
+        int tolerance;
+    } cases[] = {
+        { SaveFormat::Jpeg422, "a.jpg", PictureFormat::Jpeg, 12 },
+        { SaveFormat::TiffLzw, "a.tif", PictureFormat::Tiff, 0 },
+        { SaveFormat::Gif8, "a.gif", PictureFormat::Gif, 0 },
+        { SaveFormat::Bmp24, "a.bmp", PictureFormat::Bmp, 0 },
+        { SaveFormat::Bmp32, "b.bmp", PictureFormat::Bmp, 0 },
+    };
+    for (const auto& c : cases) {
+        const QString path = dir + QLatin1String(c.name);
+        savePicture(picture, path, c.format);
+        EXPECT_EQ(sniffPictureFormat(path), c.sniffed) << c.name;
+        const QImage read = loadPicture(path);
+        ASSERT_EQ(read.size(), picture.size()) << c.name;
+        if (c.tolerance == 0) {
+            EXPECT_EQ(read.convertToFormat(QImage::Format_RGB32), picture) << c.name;
+        } else {
+            EXPECT_LE(quarterDistance(read, picture), c.tolerance) << c.name;
+        }
+    }
+    // Nothing but the files themselves: no temporary files left behind.
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden).size(), int(std::size(cases)));
+}
+
+TEST(PictureWriter, JpegIsSampledFourTwoTwoAtTheFactorsQuality)
+{
+    const QImage picture = gradients(64, 48);
+    for (const auto factor : { JpegQualityFactor::Factor2, JpegQualityFactor::Factor4 }) {
+        const QByteArray jpeg = encodePicture(picture, SaveFormat::Jpeg422, factor);
+        const JpegHeader header = readJpegHeader(jpeg);
+        EXPECT_EQ(header.subsampling, JpegSubsampling::S422);
+        // The standard luminance table starts at 16: quality 98 scales it to
+        // 1, quality 95 to 2.
+        EXPECT_EQ(firstQuantiser(jpeg), factor == JpegQualityFactor::Factor2 ? 1 : 2);
+    }
+}
+
+TEST(PictureWriter, TiffIsLzwCompressedColour)
+{
+    for (const QImage& picture : { quarters(40, 30), gradients(100, 70) }) {
+        const QByteArray tiff = encodeTiffLzw(picture);
+        const TiffFields fields = tiffFields(tiff);
+        EXPECT_EQ(fields.compression, 5); // LZW
+        EXPECT_EQ(fields.samples, 3);
+        EXPECT_EQ(fields.bitsPerSample, 8);
+    }
+}
+
+TEST(PictureWriter, GifHasOnePictureOfAtMost256Colours)
+{
+    QRandomGenerator random(7);
+    const struct {
+        int width;
+        int height;
+        int colours;
+    } cases[] = { { 1, 1, 1 }, { 7, 3, 2 }, { 33, 17, 5 }, { 200, 150, 256 }, { 320, 240, 64 } };
+    // Up to 256 colours: kept exactly.
+    for (const auto& c : cases) {
+        QList<QRgb> palette;
+        for (int i = 0; i < c.colours; ++i) {
+            palette << qRgb(random.bounded(256), random.bounded(256), random.bounded(256));
+        }
+        QImage image(c.width, c.height, QImage::Format_RGB32);
+        for (int y = 0; y < c.height; ++y) {
+            for (int x = 0; x < c.width; ++x) {
+                // Runs of one colour and noise, so both long and short codes occur.
+                image.setPixel(x, y, palette[(x / 3 + y) % 4 == 0 ? 0 : random.bounded(c.colours)]);
+            }
+        }
+        const GifFacts gif = readGif(encodeGif8(image));
+        ASSERT_TRUE(gif.ok) << c.width;
+        EXPECT_EQ(gif.images, 1);
+        EXPECT_LE(gif.colourCount, 256);
+        EXPECT_EQ(gif.picture, image) << c.width << "x" << c.height;
+    }
+    // More colours: 256 chosen for the picture, every pixel close to its colour.
+    const QImage photo = gradients(256, 192);
+    const GifFacts gif = readGif(encodeGif8(photo));
+    ASSERT_TRUE(gif.ok);
+    EXPECT_EQ(gif.colourCount, 256);
+    ASSERT_EQ(gif.picture.size(), photo.size());
+    int worst = 0;
+    double total = 0;
+    for (int y = 0; y < photo.height(); ++y) {
+        for (int x = 0; x < photo.width(); ++x) {
+            const int d = test::colourDistance(gif.picture.pixel(x, y), photo.pixel(x, y));
+            worst = std::max(worst, d);
+            total += d;
+        }
+    }
+    EXPECT_LE(worst, 24);
+    EXPECT_LE(total / (photo.width() * photo.height()), 8.0);
+    // Alpha is ignored: a half-transparent picture gives its colours.
+    QImage seeThrough(4, 4, QImage::Format_ARGB32);
+    seeThrough.fill(qRgba(10, 20, 30, 128));
+    EXPECT_EQ(readGif(encodeGif8(seeThrough)).picture.pixel(1, 1), qRgb(10, 20, 30));
+}
+
+TEST(PictureWriter, BitmapsHaveTheirDepth)
+{
+    const QImage picture = quarters(5, 3);
+    for (const int bits : { 24, 32 }) {
+        const QByteArray bmp = encodeBmp(picture, bits);
+        ASSERT_GE(bmp.size(), 54);
+        EXPECT_TRUE(bmp.startsWith("BM"));
+        EXPECT_EQ(uchar(bmp[28]), bits);
+        const int stride = (5 * bits / 8 + 3) / 4 * 4;
+        EXPECT_EQ(bmp.size(), 54 + stride * 3);
+        // Stored bottom-up: the first row of data is the picture's last (blue, yellow).
+        EXPECT_EQ(uchar(bmp[54]), 210);
+        EXPECT_EQ(uchar(bmp[55]), 0);
+        EXPECT_EQ(uchar(bmp[56]), 0);
+    }
+    EXPECT_THROW(encodeBmp(picture, 16), FileError);
+}
+
+TEST(PictureWriter, SavingByExtensionWritesTheFormatOfTheName)
+{
+    const QString dir = test::freshDir(QStringLiteral("byname"));
+    const QImage picture = quarters(20, 10);
+    const struct {
+        const char* name;
+        PictureFormat format;
+    } cases[] = {
+        { "a.jpg", PictureFormat::Jpeg },
+        { "b.JPEG", PictureFormat::Jpeg },
+        { "c.tif", PictureFormat::Tiff },
+        { "d.TIFF", PictureFormat::Tiff },
+        { "e.gif", PictureFormat::Gif },
+        { "f.Bmp", PictureFormat::Bmp },
+        // A marker inside the name changes nothing: the extension decides.
+        { "a_jpeg_ff.bmp", PictureFormat::Bmp },
+        { "holiday_tif_ff.jpg", PictureFormat::Jpeg },
+        { "x.gif.jpg", PictureFormat::Jpeg },
+    };
+    for (const auto& c : cases) {
+        const QString path = dir + QLatin1String(c.name);
+        savePictureByExtension(picture, path);
+        EXPECT_EQ(sniffPictureFormat(path), c.format) << c.name;
+    }
+    const QString tiffName = dir + QStringLiteral("c.tif");
+    EXPECT_EQ(tiffFields(test::readBytes(tiffName)).compression, 5);
+    EXPECT_EQ(readPictureFileInfo(dir + QStringLiteral("f.Bmp")).bitsPerPixel, 24);
+}
+
+TEST(PictureWriter, FailuresAreReportedAndLeaveNoFile)
+{
+    const QString dir = test::freshDir(QStringLiteral("fail"));
+    const QImage picture = quarters(20, 10);
+    const QString existing = dir + QStringLiteral("kept.jpg");
+    test::writeBytes(existing, "the old content");
+    const struct {
+        const char* what;
+        QString path;
+        QImage image;
+        const char* reason;
+    } cases[] = {
+        { "unknown extension", dir + QStringLiteral("a.png"), picture, "extension" },
+        { "no extension", dir + QStringLiteral("a"), picture, "extension" },
+        { "missing folder", dir + QStringLiteral("nowhere/a.jpg"), picture, "" },
+        { "no picture", existing, QImage(), "no picture" },
+    };
+    for (const auto& c : cases) {
+        try {
+            savePictureByExtension(c.image, c.path);
+            ADD_FAILURE() << c.what << " was written";
+        } catch (const FileError& error) {
+            EXPECT_EQ(error.path(), c.path) << c.what;
+            EXPECT_TRUE(error.reason().contains(QLatin1String(c.reason)))
+                << c.what << ": " << error.reason().toStdString();
+        }
+    }
+    EXPECT_EQ(test::readBytes(existing), QByteArray("the old content"));
+    EXPECT_EQ(QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+        QStringList { "kept.jpg" });
+
+    SaveFormat format;
+    EXPECT_FALSE(saveFormatForName(QStringLiteral("a.png"), &format));
+    ASSERT_TRUE(saveFormatForName(QStringLiteral("/x.y/a.TIFF"), &format));
+    EXPECT_EQ(format, SaveFormat::TiffLzw);
+}
+
+} // namespace
+} // namespace vx
