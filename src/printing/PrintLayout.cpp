@@ -3,9 +3,9 @@
 #include "common/CpuCores.h"
 #include "common/ErrorLog.h"
 #include "common/FileError.h"
-#include "common/Folders.h"
+#include "imaging/PictureFile.h"
+#include "imaging/WorkCopies.h"
 #include "platform/JpegIO.h"
-#include "platform/PictureOrientation.h"
 #include "platform/Prompter.h"
 #include "printing/PrintPicture.h"
 #include "printing/PrintTexts.h"
@@ -14,9 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QLocale>
-#include <QTemporaryDir>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -82,35 +80,18 @@ private:
 
 QSize printPictureSize(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        throw FileError(path, file.errorString());
-    }
-    const QByteArray start = file.read(2);
-    file.close();
-    if (start == QByteArray("\xFF\xD8", 2)) {
-        const QSize size = readJpegHeader(path).uprightSize();
-        refuseOversizedPicture(size, path);
-        return size;
-    }
-    QImageReader reader(path);
-    readUpright(reader);
-    const QSize size = uprightSize(reader);
-    if (!size.isValid() || size.isEmpty()) {
-        throw FileError(path, reader.errorString());
-    }
+    const QSize size = readPictureFileInfo(path).size;
     refuseOversizedPicture(size, path);
     return size;
 }
 
 QImage loadPrintPicture(const QString& path, QSize cover)
 {
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly) && file.read(2) == QByteArray("\xFF\xD8", 2)) {
-        file.close();
+    // Working copies may hold other formats under a ".jpg" name: the bytes decide.
+    if (sniffPictureFormat(path) == PictureFormat::Jpeg) {
         return decodeJpegToCover(path, cover.width(), cover.height());
     }
-    return loadPictureUpright(path);
+    return loadPicture(path);
 }
 
 QImage writePrintCopy(const QImage& picture, const QString& copyPath)
@@ -166,7 +147,7 @@ void PrintLayout::WritePrintProgress(int percent)
 
 QString PrintLayout::printCopyFolder() const
 {
-    return m_copies ? m_copies->path() + QLatin1Char('/') : QString();
+    return m_copies ? m_copies->path() : QString();
 }
 
 void PrintLayout::CleanupPrintFiles()
@@ -186,14 +167,7 @@ void PrintLayout::startRun()
     m_pipeline.reset();
     m_failures.clear();
     if (!m_copies) {
-        const QString work = Folders::instance().workDir();
-        QDir().mkpath(work);
-        m_copies = std::make_unique<QTemporaryDir>(work + QStringLiteral("print-XXXXXX"));
-        if (!m_copies->isValid()) {
-            const QString reason = m_copies->errorString();
-            m_copies.reset();
-            throw FileError(work, reason);
-        }
+        m_copies = std::make_unique<WorkFolder>(QStringLiteral("print"));
     }
     QStringList paths;
     QStringList copies;

@@ -9,12 +9,12 @@
 #include <functional>
 #include <memory>
 
-class QTemporaryDir;
 class QWidget;
 
 namespace vx {
 
 class PicturePipeline;
+class WorkFolder;
 class PrinterDialogs;
 
 // A picture made ready for its field: read, scaled, turned and framed, and
@@ -30,8 +30,8 @@ struct PreparedPicture {
 // the print copies in a private folder of the run, and the progress signal.
 //
 // Job lines are "name|text"; the names are looked up in FPrintWorkFolder,
-// which is only ever read. The print copies live in a temporary folder of
-// their own that CleanupPrintFiles (and the destructor) removes.
+// which is only ever read. The print copies live in a private work folder of
+// the run that CleanupPrintFiles (and the destructor) removes.
 class PrintLayout : public QObject {
     Q_OBJECT
 public:
@@ -106,7 +106,7 @@ protected:
 private:
     void startRun();
 
-    std::unique_ptr<QTemporaryDir> m_copies;
+    std::unique_ptr<WorkFolder> m_copies;
     std::unique_ptr<PicturePipeline> m_pipeline;
     QStringList m_failures;
 };

@@ -1,6 +1,7 @@
 #include "printing/PrintPicture.h"
 
 #include "common/NumberUtils.h"
+#include "imaging/WorkCopies.h"
 
 #include <QFileInfo>
 #include <QPainter>
@@ -47,19 +48,14 @@ int atLeastOne(int value)
 
 QString workingCopyName(const QString& name)
 {
-    const int dot = name.lastIndexOf(QLatin1Char('.'));
-    if (dot < 0) {
+    const QString copy = workCopyName(name);
+    // A JPEG is its own working copy, under the name it has (in its letter case).
+    if (copy.isEmpty() || name.endsWith(QLatin1String(".jpg"), Qt::CaseInsensitive)) {
         return name;
     }
-    const QString extension = name.mid(dot).toLower();
-    static const QLatin1String mapped[] = { QLatin1String(".tif"), QLatin1String(".tiff"),
-        QLatin1String(".bmp"), QLatin1String(".gif"), QLatin1String(".jpeg") };
-    for (const QLatin1String ext : mapped) {
-        if (extension == ext) {
-            return name.left(dot) + QLatin1Char('_') + ext.mid(1) + QStringLiteral("_ff.jpg");
-        }
-    }
-    return name;
+    // The working copy lies beside the name as it was given (a name may carry a folder).
+    const int slash = name.lastIndexOf(QLatin1Char('/'));
+    return name.left(slash + 1) + copy;
 }
 
 QString PrintDisplayName(const QString& path)
