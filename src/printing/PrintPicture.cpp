@@ -33,6 +33,9 @@ constexpr Marker kMarkers[] = {
     { "_jpeg_ff", ".jpeg" },
 };
 
+// The album's tallest picture: an upright one stands 435 high in its half page.
+constexpr int kAlbumHeight = 435;
+
 int rounded(double value)
 {
     return static_cast<int>(roundHalfEven(value));
@@ -90,13 +93,20 @@ ListPlacement listPlacement(QSize picture, int size, bool upright, bool album, b
         return p;
     }
     if (q >= 1) {
-        const int s = album ? 550 : size;
-        const int h = atLeastOne(rounded(s / q));
+        int s = album ? 550 : size;
+        int h = atLeastOne(rounded(s / q));
+        if (album && h > kAlbumHeight) {
+            // Nearly square pictures 550 wide would stand taller than their
+            // half of the page and run into the next picture: they get the
+            // album's height instead.
+            h = kAlbumHeight;
+            s = atLeastOne(rounded(q * kAlbumHeight));
+        }
         p.resize = { s, h };
         p.bandHeight = h + below;
         p.textTop = h + 20;
     } else {
-        const int s = album ? 435 : size;
+        const int s = album ? kAlbumHeight : size;
         p.resize = { atLeastOne(rounded(q * s)), s };
         p.bandHeight = s + below;
         p.textTop = s + 20;

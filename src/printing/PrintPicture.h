@@ -36,8 +36,8 @@ struct ListPlacement {
     int textTop = 0; // text label, below the picture
 };
 // upright: A5, or A4 with DIN format (landscape pictures are turned to stand
-// upright); album: the album's fixed long sides; texts: the picture texts are
-// printed (more room under the picture).
+// upright); album: the album's sizes (550 wide, at most 435 high); texts: the
+// picture texts are printed (more room under the picture).
 ListPlacement listPlacement(QSize picture, int size, bool upright, bool album, bool texts);
 
 // The overview's pictures: the long side 120 pixels.

@@ -249,8 +249,11 @@ public:
             painter->setPen(Qt::black);
             painter->drawRect(target.adjusted(0, 0, -1, -1));
         }
+        // The number stays readable on the column's colour, whatever the caller chose.
+        const QColor base = option.palette.color(QPalette::Base);
+        const QColor ink = qGray(base.rgb()) < 128 ? QColor(Qt::white) : QColor(Qt::black);
         painter->setPen(
-            option.state & QStyle::State_Selected ? option.palette.highlightedText().color() : Qt::black);
+            option.state & QStyle::State_Selected ? option.palette.highlightedText().color() : ink);
         painter->drawText(
             cell.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop, QString::number(index.row() + 1));
     }

@@ -465,6 +465,25 @@ TEST(PrintPreview, Screenshots)
         QApplication::processEvents();
         preview.grab().save(shots + '/' + name + "-width.png");
     }
+    makeJpeg(folder + "paper.jpg", { 600, 800 }, QColor(245, 235, 205));
+    TQRListA4Form album;
+    album.FPictureList = { "harbour.jpg|Harbour at dawn", "tower.jpg|The old tower", "garden.jpg|Garden" };
+    album.FPrintWorkFolder = folder;
+    album.FAlbum = true;
+    album.FShadow = true;
+    album.FPrintTexts = true;
+    album.FPictureSize = 495;
+    album.FAlbumTitle = QStringLiteral("Sommer 2026");
+    album.FBackgroundImage = folder + "paper.jpg";
+    album.QuickRep().Language = 1;
+    album.Prepare();
+    TQRStandardPreview preview(album.QuickRep());
+    preview.resize(1026, 781);
+    preview.show();
+    preview.nextPage->click();
+    preview.Zoom100->click();
+    QApplication::processEvents();
+    preview.grab().save(shots + "/print-preview-album-de.png");
 }
 
 } // namespace

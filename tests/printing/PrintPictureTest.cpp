@@ -79,6 +79,10 @@ TEST(PrintPictureGeometry, ListPlacements)
         // The album's own sizes: 550 across, 435 high.
         { "album landscape", kLandscape, 495, false, true, false, { 550, 412 }, false, 432, 432 },
         { "album portrait", kPortrait, 495, false, true, true, { 272, 435 }, false, 485, 455 },
+        // A square 550 wide would overrun its half page (481): it keeps the album's height.
+        { "album square", kSquare, 495, false, true, false, { 435, 435 }, false, 455, 455 },
+        { "album nearly square", QSize(1200, 1000), 495, false, true, false, { 522, 435 }, false, 455, 455 },
+        { "album wide enough", QSize(1300, 1000), 495, false, true, false, { 550, 423 }, false, 443, 443 },
     };
     for (const auto& c : cases) {
         const ListPlacement p = listPlacement(c.picture, c.size, c.upright, c.album, c.texts);
