@@ -11,7 +11,6 @@
 #include "printing/PrintTexts.h"
 #include "printing/TQRStandardPreview.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
