@@ -343,6 +343,8 @@ TQRStandardPreview::TQRStandardPreview(Report& report, QWidget* parent, PrinterD
     ThumbGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ThumbGrid->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     ThumbGrid->setItemDelegate(new ThumbDelegate(*this));
+    // The column's wheel stays with the column, even where it cannot scroll further.
+    ThumbGrid->setAttribute(Qt::WA_NoMousePropagation);
     {
         QPalette palette = ThumbGrid->palette();
         palette.setColor(QPalette::Base, report.StartColor);
@@ -635,7 +637,8 @@ bool TQRStandardPreview::eventFilter(QObject* watched, QEvent* event)
     }
     case QEvent::Wheel: {
         // Over the page column the column scrolls; elsewhere the wheel pages like the arrow keys.
-        if (watched == ThumbGrid->viewport() || watched == ThumbGrid) {
+        auto* target = qobject_cast<QWidget*>(watched);
+        if (target == ThumbGrid || ThumbGrid->isAncestorOf(target)) {
             return false;
         }
         const int delta = static_cast<QWheelEvent*>(event)->angleDelta().y();

@@ -251,6 +251,17 @@ TEST(PrintPreview, ZoomModesAndScrollingAcrossPages)
             Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(target, &event);
     };
+    // Over the page column the wheel scrolls the column and leaves the page alone.
+    {
+        QWidget* column = preview.ThumbGrid->viewport();
+        const QPointF at(20, 20);
+        QWheelEvent event(at, column->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+            Qt::NoModifier, Qt::NoScrollPhase, false);
+        const int before = bar->value();
+        QApplication::sendEvent(column, &event);
+        EXPECT_EQ(preview.pageNumber(), 1);
+        EXPECT_EQ(bar->value(), before);
+    }
     const int bottom = bar->value();
     wheel(120);
     EXPECT_EQ(bar->value(), bottom - 43);
