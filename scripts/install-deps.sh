@@ -19,6 +19,8 @@ PACKAGES=(
   python3 python3-pyftpdlib python3-openssl openssl
   # The password tests start a session bus without a secret service.
   dbus-daemon
+  # The print tests read the PDF files they print.
+  poppler-utils
 )
 
 missing=()

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <vector>
 
 namespace vx {
 
@@ -310,7 +311,117 @@ QByteArray tiffHead(const QString& path, const QByteArray& head)
     return head.size() < 64 * 1024 ? head : readAll(path);
 }
 
+// For one axis: the source pixels each target pixel covers and how much of
+// each, in 256ths that add up to exactly 256 for every target pixel. Every
+// target pixel has the same number of taps (unused ones weigh 0), so the
+// loops over them have a fixed length.
+struct Spans {
+    int taps = 0;
+    std::vector<int> first; // per target pixel
+    std::vector<quint32> weights; // taps per target pixel
+};
+
+Spans areaSpans(int from, int to)
+{
+    Spans spans;
+    const double step = double(from) / to;
+    spans.taps = int(std::ceil(step)) + 1;
+    spans.first.resize(size_t(to));
+    spans.weights.assign(size_t(to) * size_t(spans.taps), 0);
+    for (int i = 0; i < to; ++i) {
+        const double start = i * step;
+        const double end = std::min(double(from), (i + 1) * step);
+        // The last taps may reach past the edge: start early enough that they never do.
+        const int first = std::clamp(int(start), 0, std::max(0, from - spans.taps));
+        spans.first[size_t(i)] = first;
+        quint32* weights = spans.weights.data() + size_t(i) * size_t(spans.taps);
+        quint32 total = 0;
+        for (int t = 0; t < spans.taps && first + t < from; ++t) {
+            const int s = first + t;
+            const double cover = std::min(end, s + 1.0) - std::max(start, double(s));
+            if (cover > 0) {
+                weights[t] = quint32(std::lround(cover / step * 256));
+                total += weights[t];
+            }
+        }
+        // Rounding must neither lighten nor darken: the largest weight takes the rest.
+        quint32* largest = std::max_element(weights, weights + spans.taps);
+        *largest = *largest + 256 - total;
+    }
+    return spans;
+}
+
+// Adds one source row, weighted, to the channel sums. Kept apart so that the
+// compiler turns it into vector code.
+#if defined(__GNUC__) && !defined(__clang__)
+__attribute__((optimize("tree-loop-vectorize", "vect-cost-model=dynamic")))
+#endif
+void addWeightedRow(const quint32* __restrict src, size_t width, quint32 w, quint32* __restrict red,
+    quint32* __restrict green, quint32* __restrict blue)
+{
+    for (size_t x = 0; x < width; ++x) {
+        const quint32 p = src[x];
+        red[x] += w * ((p >> 16) & 0xFF);
+        green[x] += w * ((p >> 8) & 0xFF);
+        blue[x] += w * (p & 0xFF);
+    }
+}
+
 } // namespace
+
+QImage shrinkPicture(const QImage& image, const QSize& size)
+{
+    if (image.isNull() || size.isEmpty()) {
+        return QImage();
+    }
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    if (size == rgb.size()) {
+        return rgb;
+    }
+    if (size.width() > rgb.width() || size.height() > rgb.height()) {
+        return rgb.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    const Spans columns = areaSpans(rgb.width(), size.width());
+    const Spans rows = areaSpans(rgb.height(), size.height());
+    QImage out(size, QImage::Format_RGB32);
+    if (out.isNull()) {
+        return out;
+    }
+    // Each target row: the source rows it covers summed per channel (in
+    // 256ths), then each target pixel from the columns it covers.
+    const auto width = size_t(rgb.width());
+    std::vector<quint32> red(width);
+    std::vector<quint32> green(width);
+    std::vector<quint32> blue(width);
+    for (int y = 0; y < size.height(); ++y) {
+        std::fill(red.begin(), red.end(), 0u);
+        std::fill(green.begin(), green.end(), 0u);
+        std::fill(blue.begin(), blue.end(), 0u);
+        const quint32* rowWeights = rows.weights.data() + size_t(y) * size_t(rows.taps);
+        for (int t = 0; t < rows.taps; ++t) {
+            if (rowWeights[t] != 0) {
+                addWeightedRow(reinterpret_cast<const quint32*>(rgb.constScanLine(rows.first[size_t(y)] + t)),
+                    width, rowWeights[t], red.data(), green.data(), blue.data());
+            }
+        }
+        auto* dst = reinterpret_cast<QRgb*>(out.scanLine(y));
+        const quint32* weights = columns.weights.data();
+        for (int x = 0; x < size.width(); ++x, weights += columns.taps) {
+            const size_t first = size_t(columns.first[size_t(x)]);
+            quint32 r = 1u << 15;
+            quint32 g = 1u << 15;
+            quint32 b = 1u << 15;
+            for (int t = 0; t < columns.taps; ++t) {
+                r += weights[t] * red[first + size_t(t)];
+                g += weights[t] * green[first + size_t(t)];
+                b += weights[t] * blue[first + size_t(t)];
+            }
+            dst[x] = qRgb(
+                int(std::min(r >> 16, 255u)), int(std::min(g >> 16, 255u)), int(std::min(b >> 16, 255u)));
+        }
+    }
+    return out;
+}
 
 PictureFormat sniffPictureFormat(const QByteArray& head)
 {
@@ -469,21 +580,14 @@ QImage loadPictureFitted(const QString& path, const QSize& box)
         const QByteArray data = readAll(path);
         const JpegHeader header = readJpegHeader(data);
         refuseHuge(header.size(), path);
-        const QSize upright = header.uprightSize();
-        const QSize target = fittedSize(upright, box);
-        const JpegScale scale = target == upright
-            ? JpegScale::Full
-            : chooseScaleToCover(upright.width(), upright.height(), target.width(), target.height());
+        const QSize target = fittedSize(header.uprightSize(), box);
         QImage image;
         try {
-            image = decodeJpeg(data, scale);
+            image = decodeJpegCovering(data, target.width(), target.height());
         } catch (const FileError& error) {
             throw FileError(path, error.reason());
         }
-        if (image.size() != target) {
-            image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        }
-        return image;
+        return image.size() == target ? image : shrinkPicture(image, target);
     }
     if (const QSize promised
         = headerSize(format == PictureFormat::Tiff ? tiffHead(path, head) : head, format);
@@ -495,10 +599,7 @@ QImage loadPictureFitted(const QString& path, const QSize& box)
     refuseHuge(reader.size(), path);
     QImage image = readWith(reader, path);
     const QSize target = fittedSize(image.size(), box);
-    if (image.size() != target) {
-        image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    }
-    return image;
+    return image.size() == target ? image : shrinkPicture(image, target);
 }
 
 } // namespace vx

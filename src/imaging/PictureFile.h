@@ -57,6 +57,11 @@ QImage loadPicture(const QString& path);
 // full decode. A box that is empty loads the full picture.
 QImage loadPictureFitted(const QString& path, const QSize& box);
 
+// The picture reduced to `size` (both sides no larger than the picture's) by
+// averaging the area each new pixel covers, on the calling thread; alpha is
+// dropped (Format_RGB32). Larger sizes are scaled smoothly by Qt.
+QImage shrinkPicture(const QImage& image, const QSize& size);
+
 // The size of `size` fitted into `box`, proportions kept, never enlarged and
 // never below 1x1; `size` itself when the box is empty.
 QSize fittedSize(const QSize& size, const QSize& box);

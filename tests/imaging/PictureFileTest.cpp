@@ -430,3 +430,49 @@ TEST(PictureFile, BadFilesAreRefusedWithTheirReason)
 
 } // namespace
 } // namespace vx
+
+namespace vx {
+namespace {
+
+TEST(PictureFile, ShrinkingAveragesTheAreaEachPixelCovers)
+{
+    // Flat pictures stay exactly flat at every ratio: the weights never lose or add light.
+    QImage flat(997, 613, QImage::Format_RGB32);
+    flat.fill(qRgb(201, 17, 99));
+    for (const QSize size :
+        { QSize(800, 600), QSize(1, 1), QSize(996, 612), QSize(997, 1), QSize(333, 613) }) {
+        const QImage small = shrinkPicture(flat, size);
+        ASSERT_EQ(small.size(), size);
+        for (int y = 0; y < size.height(); y += std::max(1, size.height() / 7)) {
+            for (int x = 0; x < size.width(); x += std::max(1, size.width() / 7)) {
+                ASSERT_EQ(small.pixel(x, y), qRgb(201, 17, 99)) << size.width() << "x" << size.height();
+            }
+        }
+    }
+    // Halving: each pixel is the mean of its 2x2 block, rounded.
+    QImage stripes(4, 2, QImage::Format_RGB32);
+    const QRgb columns[] = { qRgb(0, 0, 0), qRgb(255, 100, 10), qRgb(10, 20, 30), qRgb(30, 40, 50) };
+    for (int x = 0; x < 4; ++x) {
+        stripes.setPixel(x, 0, columns[x]);
+        stripes.setPixel(x, 1, columns[x]);
+    }
+    const QImage half = shrinkPicture(stripes, QSize(2, 1));
+    EXPECT_EQ(half.pixel(0, 0), qRgb(128, 50, 5));
+    EXPECT_EQ(half.pixel(1, 0), qRgb(20, 30, 40));
+    // Three to two: the middle source pixel is split between both.
+    QImage three(3, 1, QImage::Format_RGB32);
+    three.setPixel(0, 0, qRgb(0, 0, 0));
+    three.setPixel(1, 0, qRgb(240, 240, 240));
+    three.setPixel(2, 0, qRgb(0, 0, 0));
+    const QImage two = shrinkPicture(three, QSize(2, 1));
+    EXPECT_EQ(two.pixel(0, 0), qRgb(80, 80, 80));
+    EXPECT_EQ(two.pixel(1, 0), qRgb(80, 80, 80));
+    // Same size and enlarging keep the picture; nothing to shrink gives nothing.
+    EXPECT_EQ(shrinkPicture(stripes, stripes.size()), stripes);
+    EXPECT_EQ(shrinkPicture(stripes, QSize(8, 4)).size(), QSize(8, 4));
+    EXPECT_TRUE(shrinkPicture(QImage(), QSize(2, 2)).isNull());
+    EXPECT_TRUE(shrinkPicture(stripes, QSize(0, 2)).isNull());
+}
+
+} // namespace
+} // namespace vx
