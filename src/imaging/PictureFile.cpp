@@ -1,6 +1,7 @@
 #include "imaging/PictureFile.h"
 
 #include "common/FileError.h"
+#include "platform/ImageMemory.h"
 #include "platform/JpegIO.h"
 #include "platform/PictureOrientation.h"
 
@@ -11,6 +12,9 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <sys/mman.h>
 #include <vector>
 
 namespace vx {
@@ -60,6 +64,37 @@ QByteArray readAll(const QString& path)
         throw FileError(path, QStringLiteral("the file cannot be read (%1)").arg(file.errorString()));
     }
     return data;
+}
+
+// A whole photo file in memory the kernel may back with huge pages (see
+// allocateLargeImage): reading a photo into fresh ordinary memory costs a
+// page fault per 4 KiB.
+struct FileBytes {
+    std::unique_ptr<char, void (*)(void*)> memory { nullptr, std::free };
+    QByteArray bytes; // a view of memory, or an ordinary copy
+};
+
+FileBytes readPhoto(const QString& path)
+{
+    constexpr qint64 hugePage = 2 * 1024 * 1024;
+    FileBytes out;
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly) && file.size() >= hugePage / 2 && file.size() < (qint64(1) << 31)) {
+        const qint64 size = file.size();
+        const auto rounded = size_t((size + hugePage - 1) / hugePage * hugePage);
+        void* memory = nullptr;
+        if (posix_memalign(&memory, size_t(hugePage), rounded) == 0 && memory) {
+            out.memory.reset(static_cast<char*>(memory));
+            ::madvise(memory, rounded, MADV_HUGEPAGE);
+            if (file.read(out.memory.get(), size) == size) {
+                out.bytes = QByteArray::fromRawData(out.memory.get(), qsizetype(size));
+                return out;
+            }
+            out.memory.reset();
+        }
+    }
+    out.bytes = readAll(path);
+    return out;
 }
 
 void refuseHuge(const QSize& size, const QString& path)
@@ -383,7 +418,7 @@ QImage shrinkPicture(const QImage& image, const QSize& size)
     }
     const Spans columns = areaSpans(rgb.width(), size.width());
     const Spans rows = areaSpans(rgb.height(), size.height());
-    QImage out(size, QImage::Format_RGB32);
+    QImage out = allocateLargeImage(size, QImage::Format_RGB32);
     if (out.isNull()) {
         return out;
     }
@@ -577,7 +612,8 @@ QImage loadPictureFitted(const QString& path, const QSize& box)
     }
     const PictureFormat format = sniffPictureFormat(head);
     if (format == PictureFormat::Jpeg) {
-        const QByteArray data = readAll(path);
+        const FileBytes photo = readPhoto(path);
+        const QByteArray& data = photo.bytes;
         const JpegHeader header = readJpegHeader(data);
         refuseHuge(header.size(), path);
         const QSize target = fittedSize(header.uprightSize(), box);
