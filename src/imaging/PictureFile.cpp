@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <sys/mman.h>
 #include <vector>
 
@@ -128,10 +129,13 @@ const char* qtFormatOf(PictureFormat format)
 // which is below what the largest picture the program accepts needs.
 void allowLargestPicture()
 {
-    constexpr int neededMb = int(kMaxPicturePixels * 4 / (1024 * 1024)) + 16;
-    if (QImageReader::allocationLimit() != 0 && QImageReader::allocationLimit() < neededMb) {
-        QImageReader::setAllocationLimit(neededMb);
-    }
+    static std::once_flag once;
+    std::call_once(once, [] {
+        constexpr int neededMb = int(kMaxPicturePixels * 4 / (1024 * 1024)) + 16;
+        if (QImageReader::allocationLimit() != 0 && QImageReader::allocationLimit() < neededMb) {
+            QImageReader::setAllocationLimit(neededMb);
+        }
+    });
 }
 
 // A reader for a non-JPEG picture, its format decided by the bytes, that
