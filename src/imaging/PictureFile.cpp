@@ -364,7 +364,9 @@ Spans areaSpans(int from, int to)
 {
     Spans spans;
     const double step = double(from) / to;
-    spans.taps = int(std::ceil(step)) + 1;
+    // A span of `step` pixels touches at most ceil(step) + 1 of them, and
+    // never more than there are.
+    spans.taps = std::min(int(std::ceil(step)) + 1, from);
     spans.first.resize(size_t(to));
     spans.weights.assign(size_t(to) * size_t(spans.taps), 0);
     for (int i = 0; i < to; ++i) {

@@ -8,6 +8,7 @@
 
 #include <QBuffer>
 #include <QImageWriter>
+#include <QRandomGenerator>
 
 #include <exiv2/exiv2.hpp>
 #include <gtest/gtest.h>
@@ -472,6 +473,50 @@ TEST(PictureFile, ShrinkingAveragesTheAreaEachPixelCovers)
     EXPECT_EQ(shrinkPicture(stripes, QSize(8, 4)).size(), QSize(8, 4));
     EXPECT_TRUE(shrinkPicture(QImage(), QSize(2, 2)).isNull());
     EXPECT_TRUE(shrinkPicture(stripes, QSize(0, 2)).isNull());
+}
+
+} // namespace
+} // namespace vx
+
+namespace vx {
+namespace {
+
+TEST(PictureFile, DamagedFilesNeverCrashTheReaders)
+{
+    // Every format cut short at many places and with bytes of its header
+    // changed: each read gives a picture or a FileError, never a crash or
+    // an endless loop.
+    const QString dir = test::freshDir(QStringLiteral("damaged"));
+    const QImage picture = quarters(37, 23);
+    const QByteArray files[] = { encodeJpeg(picture, 90), encodeTiffLzw(picture), encodeGif8(picture),
+        encodeBmp(picture, 24), qtEncoded(picture, "png"), os2Bmp(picture) };
+    QRandomGenerator random(5);
+    int variant = 0;
+    for (const QByteArray& whole : files) {
+        QList<QByteArray> damaged;
+        for (const double keep : { 0.05, 0.2, 0.5, 0.9 }) {
+            damaged << whole.left(std::max<qsizetype>(3, qsizetype(whole.size() * keep)));
+        }
+        for (int i = 0; i < 12; ++i) {
+            QByteArray changed = whole;
+            const qsizetype at = 2 + random.bounded(int(std::min<qsizetype>(60, changed.size() - 2)));
+            changed[at] = char(random.bounded(256));
+            damaged << changed;
+        }
+        for (const QByteArray& bytes : damaged) {
+            const QString path = dir + QStringLiteral("d%1.jpg").arg(variant++);
+            test::writeBytes(path, bytes);
+            try {
+                const QImage image = loadPictureFitted(path, QSize(20, 20));
+                EXPECT_LE(image.width(), 20);
+            } catch (const FileError&) {
+            }
+            try {
+                readPictureFileInfo(path);
+            } catch (const FileError&) {
+            }
+        }
+    }
 }
 
 } // namespace
