@@ -604,13 +604,16 @@ QSize fittedSize(const QSize& size, const QSize& box)
         std::max(1, int(std::nearbyint(size.height() * scale))) };
 }
 
-QImage loadPicture(const QString& path)
+QImage loadPicture(const QString& path, QString* warning)
 {
-    return loadPictureFitted(path, QSize());
+    return loadPictureFitted(path, QSize(), warning);
 }
 
-QImage loadPictureFitted(const QString& path, const QSize& box)
+QImage loadPictureFitted(const QString& path, const QSize& box, QString* warning)
 {
+    if (warning) {
+        warning->clear();
+    }
     const QByteArray head = readHead(path, 64 * 1024);
     if (head.isEmpty()) {
         readAll(path); // names why the file cannot be read
@@ -620,12 +623,13 @@ QImage loadPictureFitted(const QString& path, const QSize& box)
     if (format == PictureFormat::Jpeg) {
         const FileBytes photo = readPhoto(path);
         const QByteArray& data = photo.bytes;
-        const JpegHeader header = readJpegHeader(data);
-        refuseHuge(header.size(), path);
-        const QSize target = fittedSize(header.uprightSize(), box);
         QImage image;
+        QSize target;
         try {
-            image = decodeJpegCovering(data, target.width(), target.height());
+            const JpegHeader header = readJpegHeader(data);
+            refuseHuge(header.size(), path);
+            target = fittedSize(header.uprightSize(), box);
+            image = decodeJpegCovering(data, target.width(), target.height(), warning);
         } catch (const FileError& error) {
             throw FileError(path, error.reason());
         }

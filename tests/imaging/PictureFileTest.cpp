@@ -392,11 +392,35 @@ TEST(PictureFile, SniffingAndTheBitmapMark)
     EXPECT_EQ(sniffPictureFormat(dir + QStringLiteral("missing.bmp")), PictureFormat::Unknown);
 }
 
+TEST(PictureFile, ACutOffPhotoLoadsWithAWarning)
+{
+    const QString dir = test::freshDir(QStringLiteral("cut"));
+    QImage grain(320, 240, QImage::Format_RGB32);
+    QRandomGenerator random(3);
+    for (int y = 0; y < grain.height(); ++y) {
+        for (int x = 0; x < grain.width(); ++x) {
+            grain.setPixel(x, y, qRgb(random.bounded(256), x % 256, y));
+        }
+    }
+    const QByteArray whole = encodeJpeg(grain, 95);
+    test::writeBytes(dir + QStringLiteral("whole.jpg"), whole);
+    test::writeBytes(dir + QStringLiteral("cut.jpg"), whole.left(whole.size() * 2 / 3));
+    for (const QSize& box : { QSize(), QSize(32, 32) }) {
+        QString warning = QStringLiteral("left from before");
+        EXPECT_FALSE(loadPictureFitted(dir + QStringLiteral("whole.jpg"), box, &warning).isNull());
+        EXPECT_TRUE(warning.isEmpty()) << warning.toStdString();
+        const QImage cut = loadPictureFitted(dir + QStringLiteral("cut.jpg"), box, &warning);
+        EXPECT_FALSE(cut.isNull());
+        EXPECT_FALSE(warning.isEmpty());
+    }
+}
+
 TEST(PictureFile, BadFilesAreRefusedWithTheirReason)
 {
     const QString dir = test::freshDir(QStringLiteral("bad"));
     test::writeBytes(dir + QStringLiteral("text.jpg"), "just some words, not a picture");
     test::writeBytes(dir + QStringLiteral("empty.jpg"), QByteArray());
+    test::writeBytes(dir + QStringLiteral("header-only.jpg"), encodeJpeg(quarters(40, 30), 90).left(200));
     QByteArray cut = encodeBmp(quarters(40, 30), 24);
     cut.truncate(20);
     test::writeBytes(dir + QStringLiteral("cut.bmp"), cut);
@@ -406,6 +430,7 @@ TEST(PictureFile, BadFilesAreRefusedWithTheirReason)
     } cases[] = {
         { "missing.jpg", "does not exist" },
         { "text.jpg", "not a picture" },
+        { "header-only.jpg", "" },
         { "empty.jpg", "empty" },
         { "cut.bmp", "" },
     };
