@@ -1,6 +1,7 @@
 #include "imaging/PictureFile.h"
 
 #include "common/FileError.h"
+#include "platform/ImageMemory.h"
 #include "platform/JpegIO.h"
 #include "platform/PictureOrientation.h"
 
@@ -11,6 +12,10 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <sys/mman.h>
 #include <vector>
 
 namespace vx {
@@ -62,6 +67,37 @@ QByteArray readAll(const QString& path)
     return data;
 }
 
+// A whole photo file in memory the kernel may back with huge pages (see
+// allocateLargeImage): reading a photo into fresh ordinary memory costs a
+// page fault per 4 KiB.
+struct FileBytes {
+    std::unique_ptr<char, void (*)(void*)> memory { nullptr, std::free };
+    QByteArray bytes; // a view of memory, or an ordinary copy
+};
+
+FileBytes readPhoto(const QString& path)
+{
+    constexpr qint64 hugePage = 2 * 1024 * 1024;
+    FileBytes out;
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly) && file.size() >= hugePage / 2 && file.size() < (qint64(1) << 31)) {
+        const qint64 size = file.size();
+        const auto rounded = size_t((size + hugePage - 1) / hugePage * hugePage);
+        void* memory = nullptr;
+        if (posix_memalign(&memory, size_t(hugePage), rounded) == 0 && memory) {
+            out.memory.reset(static_cast<char*>(memory));
+            ::madvise(memory, rounded, MADV_HUGEPAGE);
+            if (file.read(out.memory.get(), size) == size) {
+                out.bytes = QByteArray::fromRawData(out.memory.get(), qsizetype(size));
+                return out;
+            }
+            out.memory.reset();
+        }
+    }
+    out.bytes = readAll(path);
+    return out;
+}
+
 void refuseHuge(const QSize& size, const QString& path)
 {
     if (qint64(size.width()) * size.height() > kMaxPicturePixels) {
@@ -93,10 +129,13 @@ const char* qtFormatOf(PictureFormat format)
 // which is below what the largest picture the program accepts needs.
 void allowLargestPicture()
 {
-    constexpr int neededMb = int(kMaxPicturePixels * 4 / (1024 * 1024)) + 16;
-    if (QImageReader::allocationLimit() != 0 && QImageReader::allocationLimit() < neededMb) {
-        QImageReader::setAllocationLimit(neededMb);
-    }
+    static std::once_flag once;
+    std::call_once(once, [] {
+        constexpr int neededMb = int(kMaxPicturePixels * 4 / (1024 * 1024)) + 16;
+        if (QImageReader::allocationLimit() != 0 && QImageReader::allocationLimit() < neededMb) {
+            QImageReader::setAllocationLimit(neededMb);
+        }
+    });
 }
 
 // A reader for a non-JPEG picture, its format decided by the bytes, that
@@ -325,7 +364,9 @@ Spans areaSpans(int from, int to)
 {
     Spans spans;
     const double step = double(from) / to;
-    spans.taps = int(std::ceil(step)) + 1;
+    // A span of `step` pixels touches at most ceil(step) + 1 of them, and
+    // never more than there are.
+    spans.taps = std::min(int(std::ceil(step)) + 1, from);
     spans.first.resize(size_t(to));
     spans.weights.assign(size_t(to) * size_t(spans.taps), 0);
     for (int i = 0; i < to; ++i) {
@@ -383,7 +424,7 @@ QImage shrinkPicture(const QImage& image, const QSize& size)
     }
     const Spans columns = areaSpans(rgb.width(), size.width());
     const Spans rows = areaSpans(rgb.height(), size.height());
-    QImage out(size, QImage::Format_RGB32);
+    QImage out = allocateLargeImage(size, QImage::Format_RGB32);
     if (out.isNull()) {
         return out;
     }
@@ -563,13 +604,16 @@ QSize fittedSize(const QSize& size, const QSize& box)
         std::max(1, int(std::nearbyint(size.height() * scale))) };
 }
 
-QImage loadPicture(const QString& path)
+QImage loadPicture(const QString& path, QString* warning)
 {
-    return loadPictureFitted(path, QSize());
+    return loadPictureFitted(path, QSize(), warning);
 }
 
-QImage loadPictureFitted(const QString& path, const QSize& box)
+QImage loadPictureFitted(const QString& path, const QSize& box, QString* warning)
 {
+    if (warning) {
+        warning->clear();
+    }
     const QByteArray head = readHead(path, 64 * 1024);
     if (head.isEmpty()) {
         readAll(path); // names why the file cannot be read
@@ -577,13 +621,15 @@ QImage loadPictureFitted(const QString& path, const QSize& box)
     }
     const PictureFormat format = sniffPictureFormat(head);
     if (format == PictureFormat::Jpeg) {
-        const QByteArray data = readAll(path);
-        const JpegHeader header = readJpegHeader(data);
-        refuseHuge(header.size(), path);
-        const QSize target = fittedSize(header.uprightSize(), box);
+        const FileBytes photo = readPhoto(path);
+        const QByteArray& data = photo.bytes;
         QImage image;
+        QSize target;
         try {
-            image = decodeJpegCovering(data, target.width(), target.height());
+            const JpegHeader header = readJpegHeader(data);
+            refuseHuge(header.size(), path);
+            target = fittedSize(header.uprightSize(), box);
+            image = decodeJpegCovering(data, target.width(), target.height(), warning);
         } catch (const FileError& error) {
             throw FileError(path, error.reason());
         }

@@ -1,5 +1,7 @@
 #include "platform/JpegIO.h"
 
+#include "platform/ImageMemory.h"
+
 #include "common/AtomicFile.h"
 #include "common/FileError.h"
 #include "platform/PictureOrientation.h"
@@ -863,7 +865,7 @@ QImage decodeWith(const QByteArray& jpeg, const std::function<int(const JpegHead
         }
     }
     const QSize size = sizeAtEighths(header.size(), eighths);
-    QImage image(size, QImage::Format_RGB32);
+    QImage image = allocateLargeImage(size, QImage::Format_RGB32);
     if (image.isNull()) {
         throw FileError(path,
             QStringLiteral("not enough memory for a picture of %1 x %2 pixels")

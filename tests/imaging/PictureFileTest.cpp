@@ -8,6 +8,7 @@
 
 #include <QBuffer>
 #include <QImageWriter>
+#include <QRandomGenerator>
 
 #include <exiv2/exiv2.hpp>
 #include <gtest/gtest.h>
@@ -391,11 +392,35 @@ TEST(PictureFile, SniffingAndTheBitmapMark)
     EXPECT_EQ(sniffPictureFormat(dir + QStringLiteral("missing.bmp")), PictureFormat::Unknown);
 }
 
+TEST(PictureFile, ACutOffPhotoLoadsWithAWarning)
+{
+    const QString dir = test::freshDir(QStringLiteral("cut"));
+    QImage grain(320, 240, QImage::Format_RGB32);
+    QRandomGenerator random(3);
+    for (int y = 0; y < grain.height(); ++y) {
+        for (int x = 0; x < grain.width(); ++x) {
+            grain.setPixel(x, y, qRgb(random.bounded(256), x % 256, y));
+        }
+    }
+    const QByteArray whole = encodeJpeg(grain, 95);
+    test::writeBytes(dir + QStringLiteral("whole.jpg"), whole);
+    test::writeBytes(dir + QStringLiteral("cut.jpg"), whole.left(whole.size() * 2 / 3));
+    for (const QSize& box : { QSize(), QSize(32, 32) }) {
+        QString warning = QStringLiteral("left from before");
+        EXPECT_FALSE(loadPictureFitted(dir + QStringLiteral("whole.jpg"), box, &warning).isNull());
+        EXPECT_TRUE(warning.isEmpty()) << warning.toStdString();
+        const QImage cut = loadPictureFitted(dir + QStringLiteral("cut.jpg"), box, &warning);
+        EXPECT_FALSE(cut.isNull());
+        EXPECT_FALSE(warning.isEmpty());
+    }
+}
+
 TEST(PictureFile, BadFilesAreRefusedWithTheirReason)
 {
     const QString dir = test::freshDir(QStringLiteral("bad"));
     test::writeBytes(dir + QStringLiteral("text.jpg"), "just some words, not a picture");
     test::writeBytes(dir + QStringLiteral("empty.jpg"), QByteArray());
+    test::writeBytes(dir + QStringLiteral("header-only.jpg"), encodeJpeg(quarters(40, 30), 90).left(200));
     QByteArray cut = encodeBmp(quarters(40, 30), 24);
     cut.truncate(20);
     test::writeBytes(dir + QStringLiteral("cut.bmp"), cut);
@@ -405,6 +430,7 @@ TEST(PictureFile, BadFilesAreRefusedWithTheirReason)
     } cases[] = {
         { "missing.jpg", "does not exist" },
         { "text.jpg", "not a picture" },
+        { "header-only.jpg", "" },
         { "empty.jpg", "empty" },
         { "cut.bmp", "" },
     };
@@ -472,6 +498,50 @@ TEST(PictureFile, ShrinkingAveragesTheAreaEachPixelCovers)
     EXPECT_EQ(shrinkPicture(stripes, QSize(8, 4)).size(), QSize(8, 4));
     EXPECT_TRUE(shrinkPicture(QImage(), QSize(2, 2)).isNull());
     EXPECT_TRUE(shrinkPicture(stripes, QSize(0, 2)).isNull());
+}
+
+} // namespace
+} // namespace vx
+
+namespace vx {
+namespace {
+
+TEST(PictureFile, DamagedFilesNeverCrashTheReaders)
+{
+    // Every format cut short at many places and with bytes of its header
+    // changed: each read gives a picture or a FileError, never a crash or
+    // an endless loop.
+    const QString dir = test::freshDir(QStringLiteral("damaged"));
+    const QImage picture = quarters(37, 23);
+    const QByteArray files[] = { encodeJpeg(picture, 90), encodeTiffLzw(picture), encodeGif8(picture),
+        encodeBmp(picture, 24), qtEncoded(picture, "png"), os2Bmp(picture) };
+    QRandomGenerator random(5);
+    int variant = 0;
+    for (const QByteArray& whole : files) {
+        QList<QByteArray> damaged;
+        for (const double keep : { 0.05, 0.2, 0.5, 0.9 }) {
+            damaged << whole.left(std::max<qsizetype>(3, qsizetype(whole.size() * keep)));
+        }
+        for (int i = 0; i < 12; ++i) {
+            QByteArray changed = whole;
+            const qsizetype at = 2 + random.bounded(int(std::min<qsizetype>(60, changed.size() - 2)));
+            changed[at] = char(random.bounded(256));
+            damaged << changed;
+        }
+        for (const QByteArray& bytes : damaged) {
+            const QString path = dir + QStringLiteral("d%1.jpg").arg(variant++);
+            test::writeBytes(path, bytes);
+            try {
+                const QImage image = loadPictureFitted(path, QSize(20, 20));
+                EXPECT_LE(image.width(), 20);
+            } catch (const FileError&) {
+            }
+            try {
+                readPictureFileInfo(path);
+            } catch (const FileError&) {
+            }
+        }
+    }
 }
 
 } // namespace
