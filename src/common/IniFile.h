@@ -74,6 +74,10 @@ public:
     // before its EndUpdate writes nothing.
     void BeginUpdate();
     void EndUpdate();
+    // Ends the outermost update like EndUpdate, but writes nothing: returns
+    // the content the file would get, for a caller that replaces several
+    // files together. Throws FileError when the file exists but cannot be read.
+    QByteArray EndUpdateAsContent();
 
 private:
     struct Entry {

@@ -1,5 +1,7 @@
 #include "show/ShowPictures.h"
 
+#include "common/AtomicFile.h"
+
 #include "common/Convert.h"
 #include "common/ErrorLog.h"
 #include "common/FileError.h"
@@ -18,6 +20,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <utility>
 
@@ -55,6 +58,12 @@ enum class Decoder { Jpeg, Qt, Unknown };
 // the picture upright.
 Decoder openByContent(QImageReader& reader, const QString& path)
 {
+    // A named pipe would block the reader, a device would never end.
+    if (!isReadableRegularFile(path)) {
+        throw FileError(path,
+            errno == ENOENT ? QStringLiteral("the file does not exist")
+                            : QStringLiteral("not a picture file"));
+    }
     reader.setFileName(path);
     reader.setDecideFormatFromContent(true);
     readUpright(reader);
@@ -73,9 +82,14 @@ void refuseDamaged(const QString& warning, const QString& path)
     }
 }
 
+// The widest thumbnail: a picture of 60000 x 2 pixels must not make one
+// millions of pixels wide.
+constexpr int kMaxThumbnailWidth = 4096;
+
 int thumbnailWidth(const QSize& picture, int height)
 {
-    return int(std::max<qint64>(1, roundHalfEven(double(height) * picture.width() / picture.height())));
+    const double width = roundHalfEven(double(height) * picture.width() / std::max(1, picture.height()));
+    return int(std::clamp<double>(width, 1.0, kMaxThumbnailWidth));
 }
 
 struct LoadedPicture {
@@ -231,14 +245,15 @@ PictureFacts ReadPictureFacts(const QString& picturePath)
     PictureFacts facts;
     facts.usedPath = picturePath;
     QImageReader reader;
-    QSize size = openByContent(reader, picturePath) == Decoder::Qt ? uprightSize(reader) : QSize();
-    if (!size.isValid()) {
-        try {
+    QSize size;
+    try {
+        size = openByContent(reader, picturePath) == Decoder::Qt ? uprightSize(reader) : QSize();
+        if (!size.isValid()) {
             size = readJpegHeader(picturePath).uprightSize();
-        } catch (const FileError& error) {
-            facts.error = errorText(error, picturePath);
-            return facts;
         }
+    } catch (const FileError& error) {
+        facts.error = errorText(error, picturePath);
+        return facts;
     }
     facts.ok = true;
     facts.width = size.width();

@@ -2,18 +2,19 @@
 
 #include "common/AtomicFile.h"
 #include "common/FileError.h"
+#include "common/FileSet.h"
 #include "common/Folders.h"
 #include "common/Language.h"
 #include "common/LanguageLiterals.h"
 #include "common/PathUtils.h"
 #include "common/SysTools.h"
 #include "common/TitleCase.h"
-#include "show/ShowList.h"
-#include "show/ShowPictures.h"
-#include "show/Workspace.h"
 #include "platform/CompanionPrograms.h"
 #include "platform/HourglassGuard.h"
 #include "platform/Prompter.h"
+#include "show/ShowList.h"
+#include "show/ShowPictures.h"
+#include "show/Workspace.h"
 
 #include <QDir>
 #include <QFile>
@@ -102,7 +103,7 @@ void reportFailure(const QString& lead, const QString& path, const QString& reas
 
 void makeWritable(const QString& path)
 {
-    QFile::setPermissions(path, QFile::permissions(path) | QFile::ReadOwner | QFile::WriteOwner);
+    makeOwnerWritable(path);
 }
 
 bool sameFolder(const QString& a, const QString& b)
@@ -203,6 +204,9 @@ bool ShowStore::LoadShow(const QString& folderArgument)
     ShowSettingsFile settingsFile;
     PicturesFile list;
     std::optional<OptionsFile> options;
+    // A save that was cut short is finished (or undone) first, so that the
+    // files read below all belong to one save.
+    FinishInterruptedShowSave(folder);
     try {
         vilmora = VilmoraFile::load(folder);
         if (vilmora) {
@@ -409,8 +413,8 @@ bool ShowStore::SaveShow(bool startPlayer)
         }
     } else {
         std::vector<WriteError> errors;
-        if (adoptOutsideFiles(errors)) {
-            writePictureList(errors);
+        AtomicFileSet set(m_model.FShowFolder);
+        if (adoptOutsideFiles(set, errors)) {
             const QString folder = m_model.FShowFolder;
             const PlayerSettings player = playerSettingsOf(m_model.settings(), m_model.FEffect);
             const auto attempt = [&errors](const std::function<void()>& write) {
@@ -420,8 +424,12 @@ bool ShowStore::SaveShow(bool startPlayer)
                     errors.push_back({ error.path(), error.reason() });
                 }
             };
-            attempt([&] { VilmoraFile { m_model.FShowTitle, m_model.FDefaultTime }.save(folder); });
-            attempt([&] { ShowSettingsFile { player }.save(folder); });
+            // Every file of the show is replaced together: a crash leaves
+            // the whole old show or the whole new one.
+            stagePictureList(set, errors);
+            attempt([&] { VilmoraFile { m_model.FShowTitle, m_model.FDefaultTime }.stage(set, folder); });
+            attempt([&] { ShowSettingsFile { player }.stage(set, folder); });
+            attempt([&] { set.commit(); });
             if (!m_model.folders.showsRoot.isEmpty()) {
                 attempt([&] { RootSettingsFile { player }.save(m_model.folders.showsRoot); });
             }
@@ -449,8 +457,14 @@ bool ShowStore::SavePictureList()
         return false;
     }
     std::vector<WriteError> errors;
-    if (adoptOutsideFiles(errors)) {
-        writePictureList(errors);
+    AtomicFileSet set(m_model.FShowFolder);
+    if (adoptOutsideFiles(set, errors)) {
+        stagePictureList(set, errors);
+        try {
+            set.commit();
+        } catch (const FileError& error) {
+            errors.push_back({ error.path(), error.reason() });
+        }
     }
     if (errors.empty()) {
         return true;
@@ -470,7 +484,7 @@ void ShowStore::reportSaveFailure(const std::vector<WriteError>& errors)
     m_model.setShowModified(true);
 }
 
-bool ShowStore::adoptOutsideFiles(std::vector<WriteError>& errors)
+bool ShowStore::adoptOutsideFiles(AtomicFileSet& set, std::vector<WriteError>& errors)
 {
     const QString folder = m_model.FShowFolder;
     if (!QDir().mkpath(folder)) {
@@ -530,7 +544,7 @@ bool ShowStore::adoptOutsideFiles(std::vector<WriteError>& errors)
             for (const AudioRow& row : audio.rows()) {
                 names << QFileInfo(row.path).fileName();
             }
-            writeLineFile(ShowFilePath(folder, kAudioIniName), names);
+            set.add(QFileInfo(ShowFilePath(folder, kAudioIniName)).fileName(), lineFileContent(names));
         }
     } catch (const FileError& error) {
         errors.push_back({ error.path(), error.reason() });
@@ -539,7 +553,7 @@ bool ShowStore::adoptOutsideFiles(std::vector<WriteError>& errors)
     return true;
 }
 
-void ShowStore::writePictureList(std::vector<WriteError>& errors)
+void ShowStore::stagePictureList(AtomicFileSet& set, std::vector<WriteError>& errors)
 {
     const QString folder = m_model.FShowFolder;
     const ShowSettings& s = m_model.settings();
@@ -558,12 +572,12 @@ void ShowStore::writePictureList(std::vector<WriteError>& errors)
     // The picture list is written even when the options could not be: it
     // decides which pictures the show keeps.
     try {
-        options.save(folder);
+        options.stage(set, folder);
     } catch (const FileError& error) {
         errors.push_back({ error.path(), error.reason() });
     }
     try {
-        list.save(folder);
+        list.stage(set, folder);
     } catch (const FileError& error) {
         errors.push_back({ error.path(), error.reason() });
     }

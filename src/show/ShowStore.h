@@ -9,6 +9,8 @@
 
 namespace vx {
 
+class AtomicFileSet;
+
 // Loads, saves and leaves the open show and adds or removes its pictures: the
 // show folder on disk and the ShowModel are kept in step here. What the main
 // window shows along the way (caption, progress, preview, buttons, labels,
@@ -99,8 +101,8 @@ private:
     void applyLoadedSettings(
         const VilmoraFile& vilmora, const ShowSettingsFile& settingsFile, const OptionsFile* options);
     void finishLoad();
-    bool adoptOutsideFiles(std::vector<WriteError>& errors);
-    void writePictureList(std::vector<WriteError>& errors);
+    bool adoptOutsideFiles(AtomicFileSet& set, std::vector<WriteError>& errors);
+    void stagePictureList(AtomicFileSet& set, std::vector<WriteError>& errors);
     void reportSaveFailure(const std::vector<WriteError>& errors);
     bool hasMusic() const;
     bool deleteFolderOfShow();
