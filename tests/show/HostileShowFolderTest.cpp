@@ -8,6 +8,7 @@
 #include "platform/JpegIO.h"
 #include "platform/ScriptedPrompter.h"
 #include "show/AudioInfo.h"
+#include "show/MusicList.h"
 #include "show/ShowPictures.h"
 #include "show/ShowStore.h"
 #include "support/TestEnv.h"
@@ -192,6 +193,8 @@ TEST_F(HostileShowFolderTest, OpeningShowsTheRegularPicturesAndChangesNothingOut
 
 TEST_F(HostileShowFolderTest, SavingReplacesLinksInsteadOfWritingThroughThem)
 {
+    // The shows root's settings file is a link out of the shows root as well.
+    link(outside + "Settings.ini", showsRoot + "Settings.ini");
     {
         const Deadline deadline(20, "opening and saving the show");
         ASSERT_TRUE(store.LoadShow(show));
@@ -207,6 +210,8 @@ TEST_F(HostileShowFolderTest, SavingReplacesLinksInsteadOfWritingThroughThem)
     EXPECT_TRUE(readFileSnapshot(show + "Options.ini").bytes.contains("Secret=outside"));
     EXPECT_TRUE(outsideNow() == before);
     EXPECT_TRUE(QFileInfo(show + "outside.jpg").isSymLink()) << "a picture link stays a link";
+    EXPECT_FALSE(QFileInfo(showsRoot + "Settings.ini").isSymLink());
+    EXPECT_TRUE(readFileSnapshot(showsRoot + "Settings.ini").bytes.contains("Secret=outside"));
 }
 
 TEST_F(HostileShowFolderTest, RemovingAPictureRemovesTheLinkOnly)
@@ -237,6 +242,13 @@ TEST_F(HostileShowFolderTest, ThumbnailsAndPictureFactsSkipEverythingButRegularF
         EXPECT_FALSE(ReadPictureFacts(show + name).ok);
         EXPECT_TRUE(JpegToBmp(show + name).isNull());
     }
+    // A thumbnail name that is a link is replaced, never written through.
+    link(outside + "picture.jpg", show + "_THUMB_real.jpg");
+    const PictureFacts real
+        = MakeThumbnailFile(show + "real.jpg", show + "_THUMB_real.jpg", model.folders.tempFolder);
+    EXPECT_TRUE(real.ok) << real.error.toStdString();
+    EXPECT_FALSE(QFileInfo(show + "_THUMB_real.jpg").isSymLink());
+    EXPECT_EQ(readJpegHeader(show + "_THUMB_real.jpg").size().height(), 70);
     const PictureFacts linked
         = MakeThumbnailFile(show + "outside.jpg", show + "_THUMB_outside.jpg", model.folders.tempFolder);
     EXPECT_TRUE(linked.ok) << linked.error.toStdString();
@@ -253,6 +265,26 @@ TEST_F(HostileShowFolderTest, MusicThatIsNoRegularFileIsNeverRead)
         EXPECT_EQ(info.durationMs, 0);
     }
     EXPECT_TRUE(outsideNow() == before);
+}
+
+TEST_F(HostileShowFolderTest, DeletingMusicRemovesTheLinkOnly)
+{
+    writeBytes(outside + "song.mp3", "not really music");
+    QFile::setPermissions(outside + "song.mp3", QFile::ReadOwner | QFile::ReadGroup);
+    before = outsideNow();
+    link(outside + "song.mp3", show + "linked.mp3");
+    model.FShowFolder = withoutTrailingSlash(show);
+    model.audio().setRows({ AudioRow { "linked.mp3", {}, {}, {}, show + "linked.mp3", {} } });
+    MusicList list(model);
+    prompter.answerButton(Yes);
+    {
+        const Deadline deadline(10, "deleting music");
+        list.DeleteAudioBitBtnClick({ 0 });
+    }
+    EXPECT_EQ(model.audio().count(), 0);
+    EXPECT_FALSE(QFileInfo(show + "linked.mp3").isSymLink());
+    EXPECT_TRUE(outsideNow() == before) << "the target keeps its content and stays read-only";
+    EXPECT_FALSE(QFileInfo(show + "Audio.ini").isSymLink());
 }
 
 TEST_F(HostileShowFolderTest, AShowFileThatIsAPipeCountsAsMissing)
