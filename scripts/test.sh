@@ -11,7 +11,9 @@ export QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy
 if [ "${SANITIZE:-0}" = thread ]; then
   export BUILD_DIR=build-tsan
   bash scripts/build.sh -DVILMORIX_SANITIZE_THREAD=ON -DVILMORIX_BUILD_BENCH=OFF
-  export TSAN_OPTIONS="suppressions=$PWD/scripts/tsan.supp halt_on_error=1 exitcode=66 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
+  # The libraries (Qt, FFmpeg, x264, fontconfig) are not instrumented: their
+  # own memory traffic through the sanitizer's interceptors is not judged.
+  export TSAN_OPTIONS="suppressions=$PWD/scripts/tsan.supp ignore_noninstrumented_modules=1 halt_on_error=1 exitcode=66 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
   ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$(nproc)" --timeout 600 -R '^(common|effectview|video)\.'
   exit
 elif [ "${SANITIZE:-0}" = 1 ]; then
