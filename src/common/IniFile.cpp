@@ -448,6 +448,28 @@ void TIniFile::BeginUpdate()
     ++m_updateDepth;
 }
 
+QByteArray TIniFile::EndUpdateAsContent()
+{
+    std::lock_guard lock(iniMutex());
+    if (m_updateDepth > 0) {
+        --m_updateDepth;
+    }
+    const std::vector<Change> changes = std::move(m_pending);
+    m_pending.clear();
+    m_loaded = false;
+    const QString unreadable = refresh();
+    if (!unreadable.isEmpty()) {
+        throw FileError(m_fileName, unreadable);
+    }
+    for (const Change& c : changes) {
+        apply(c);
+    }
+    const QByteArray content = serialize();
+    // The copy is ahead of the file until the caller has written it.
+    m_loaded = false;
+    return content;
+}
+
 void TIniFile::EndUpdate()
 {
     std::lock_guard lock(iniMutex());

@@ -79,6 +79,10 @@ public:
     // before its EndUpdate writes nothing.
     void BeginUpdate();
     void EndUpdate();
+    // Ends the outermost update like EndUpdate, but writes nothing: returns
+    // the content the file would get, for a caller that replaces several
+    // files together. Throws FileError when the file exists but cannot be read.
+    QByteArray EndUpdateAsContent();
 
     // How many times this process parsed the text of an INI file; for tests
     // and benchmarks that check that lookups do not read the file again.

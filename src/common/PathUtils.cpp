@@ -6,6 +6,12 @@
 
 #include <algorithm>
 
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace vx {
 
 QString withTrailingSlash(const QString& folder)
@@ -222,6 +228,27 @@ bool deleteTree(const QString& path, QString* errorText)
         return true;
     }
     return removeEntry(target, errorText);
+}
+
+void makeOwnerWritable(const QString& path)
+{
+    const int fd = ::open(
+        QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        // A file its owner may not even read: checked by name, as a link.
+        struct stat info;
+        if (errno == EACCES && ::lstat(QFile::encodeName(path).constData(), &info) == 0
+            && S_ISREG(info.st_mode)) {
+            ::chmod(QFile::encodeName(path).constData(), (info.st_mode & 07777) | S_IRUSR | S_IWUSR);
+        }
+        return;
+    }
+    struct stat info;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)
+        && (info.st_mode & (S_IRUSR | S_IWUSR)) != (S_IRUSR | S_IWUSR)) {
+        ::fchmod(fd, (info.st_mode & 07777) | S_IRUSR | S_IWUSR);
+    }
+    ::close(fd);
 }
 
 bool isDirectChildOf(const QString& parent, const QString& child)

@@ -59,6 +59,12 @@ bool deleteTree(const QString& path, QString* errorText = nullptr);
 // shows root (after resolving "." and ".." in both); anything else is refused.
 bool deleteShowFolder(const QString& showsRoot, const QString& showFolder, QString* errorText = nullptr);
 
+// Gives the owner read and write permission on a regular file, so that a copy
+// taken from a write-protected medium can be replaced or deleted later. A
+// symbolic link is left alone, and so is what it points to: its target may
+// lie outside the program's folders. Never blocks on a named pipe.
+void makeOwnerWritable(const QString& path);
+
 // True when child names a direct child folder of parent (both cleaned first).
 bool isDirectChildOf(const QString& parent, const QString& child);
 

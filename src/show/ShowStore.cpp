@@ -3,6 +3,7 @@
 #include "common/AtomicFile.h"
 #include "common/CpuCores.h"
 #include "common/FileError.h"
+#include "common/FileSet.h"
 #include "common/Folders.h"
 #include "common/Language.h"
 #include "common/LanguageLiterals.h"
@@ -108,7 +109,7 @@ void reportFailure(const QString& lead, const QString& path, const QString& reas
 
 void makeWritable(const QString& path)
 {
-    QFile::setPermissions(path, QFile::permissions(path) | QFile::ReadOwner | QFile::WriteOwner);
+    makeOwnerWritable(path);
 }
 
 bool sameFolder(const QString& a, const QString& b)
@@ -209,6 +210,9 @@ bool ShowStore::LoadShow(const QString& folderArgument)
     ShowSettingsFile settingsFile;
     PicturesFile list;
     std::optional<OptionsFile> options;
+    // A save that was cut short is finished (or undone) first, so that the
+    // files read below all belong to one save.
+    FinishInterruptedShowSave(folder);
     try {
         vilmora = VilmoraFile::load(folder);
         if (vilmora) {
@@ -489,8 +493,8 @@ bool ShowStore::SaveShow(bool startPlayer)
         }
     } else {
         std::vector<WriteError> errors;
-        if (adoptOutsideFiles(errors)) {
-            writePictureList(errors);
+        AtomicFileSet set(m_model.FShowFolder);
+        if (adoptOutsideFiles(set, errors)) {
             const QString folder = m_model.FShowFolder;
             const PlayerSettings player = playerSettingsOf(m_model.settings(), m_model.FEffect);
             const auto attempt = [&errors](const std::function<void()>& write) {
@@ -500,8 +504,12 @@ bool ShowStore::SaveShow(bool startPlayer)
                     errors.push_back({ error.path(), error.reason() });
                 }
             };
-            attempt([&] { VilmoraFile { m_model.FShowTitle, m_model.FDefaultTime }.save(folder); });
-            attempt([&] { ShowSettingsFile { player }.save(folder); });
+            // Every file of the show is replaced together: a crash leaves
+            // the whole old show or the whole new one.
+            stagePictureList(set, errors);
+            attempt([&] { VilmoraFile { m_model.FShowTitle, m_model.FDefaultTime }.stage(set, folder); });
+            attempt([&] { ShowSettingsFile { player }.stage(set, folder); });
+            attempt([&] { set.commit(); });
             if (!m_model.folders.showsRoot.isEmpty()) {
                 attempt([&] { RootSettingsFile { player }.save(m_model.folders.showsRoot); });
             }
@@ -529,8 +537,14 @@ bool ShowStore::SavePictureList()
         return false;
     }
     std::vector<WriteError> errors;
-    if (adoptOutsideFiles(errors)) {
-        writePictureList(errors);
+    AtomicFileSet set(m_model.FShowFolder);
+    if (adoptOutsideFiles(set, errors)) {
+        stagePictureList(set, errors);
+        try {
+            set.commit();
+        } catch (const FileError& error) {
+            errors.push_back({ error.path(), error.reason() });
+        }
     }
     if (errors.empty()) {
         return true;
@@ -550,7 +564,7 @@ void ShowStore::reportSaveFailure(const std::vector<WriteError>& errors)
     m_model.setShowModified(true);
 }
 
-bool ShowStore::adoptOutsideFiles(std::vector<WriteError>& errors)
+bool ShowStore::adoptOutsideFiles(AtomicFileSet& set, std::vector<WriteError>& errors)
 {
     const QString folder = m_model.FShowFolder;
     if (!QDir().mkpath(folder)) {
@@ -610,7 +624,7 @@ bool ShowStore::adoptOutsideFiles(std::vector<WriteError>& errors)
             for (const AudioRow& row : audio.rows()) {
                 names << QFileInfo(row.path).fileName();
             }
-            writeLineFile(ShowFilePath(folder, kAudioIniName), names);
+            set.add(QFileInfo(ShowFilePath(folder, kAudioIniName)).fileName(), lineFileContent(names));
         }
     } catch (const FileError& error) {
         errors.push_back({ error.path(), error.reason() });
@@ -619,7 +633,7 @@ bool ShowStore::adoptOutsideFiles(std::vector<WriteError>& errors)
     return true;
 }
 
-void ShowStore::writePictureList(std::vector<WriteError>& errors)
+void ShowStore::stagePictureList(AtomicFileSet& set, std::vector<WriteError>& errors)
 {
     const QString folder = m_model.FShowFolder;
     const ShowSettings& s = m_model.settings();
@@ -638,12 +652,12 @@ void ShowStore::writePictureList(std::vector<WriteError>& errors)
     // The picture list is written even when the options could not be: it
     // decides which pictures the show keeps.
     try {
-        options.save(folder);
+        options.stage(set, folder);
     } catch (const FileError& error) {
         errors.push_back({ error.path(), error.reason() });
     }
     try {
-        list.save(folder);
+        list.stage(set, folder);
     } catch (const FileError& error) {
         errors.push_back({ error.path(), error.reason() });
     }

@@ -9,6 +9,7 @@
 
 namespace vx {
 
+class AtomicFileSet;
 class FolderNames;
 
 // Loads, saves and leaves the open show and adds or removes its pictures: the
@@ -103,8 +104,8 @@ private:
     void applyLoadedSettings(
         const VilmoraFile& vilmora, const ShowSettingsFile& settingsFile, const OptionsFile* options);
     void finishLoad();
-    bool adoptOutsideFiles(std::vector<WriteError>& errors);
-    void writePictureList(std::vector<WriteError>& errors);
+    bool adoptOutsideFiles(AtomicFileSet& set, std::vector<WriteError>& errors);
+    void stagePictureList(AtomicFileSet& set, std::vector<WriteError>& errors);
     void reportSaveFailure(const std::vector<WriteError>& errors);
     bool hasMusic() const;
     bool deleteFolderOfShow();

@@ -960,7 +960,8 @@ void VideoExport::completion()
         QFile::remove(m_workFolder + QStringLiteral("Quellix.bin"));
     }
     m_finished = true;
-    if (ChkShutPC && callbacks.powerAction) {
+    // An abort confirmed while the burner ran still keeps the computer on.
+    if (ChkShutPC && callbacks.powerAction && !m_abort.load()) {
         callbacks.powerAction(m_show.settings.shutdownAction);
     }
 }
