@@ -456,7 +456,7 @@ QByteArray TIniFile::EndUpdateAsContent()
     }
     const std::vector<Change> changes = std::move(m_pending);
     m_pending.clear();
-    m_loaded = false;
+    m_content.reset();
     const QString unreadable = refresh();
     if (!unreadable.isEmpty()) {
         throw FileError(m_fileName, unreadable);
@@ -466,7 +466,7 @@ QByteArray TIniFile::EndUpdateAsContent()
     }
     const QByteArray content = serialize();
     // The copy is ahead of the file until the caller has written it.
-    m_loaded = false;
+    m_content.reset();
     return content;
 }
 
