@@ -679,7 +679,7 @@ CodecPtr openVideoEncoder(const VideoWriteSettings& settings, const AVCodec* cod
     if (settings.crf > 0) {
         av_dict_set_int(&codecOptions, "crf", settings.crf, 0);
     }
-    if (firstFrame > 0) {
+    if (firstFrame > 0 && codec->id == AV_CODEC_ID_MPEG2VIDEO) {
         // The time code of the first GOP, counted in whole frames per second
         // (non-drop), as a single encoder started at frame 0 would give it.
         const int fps = std::max(1, (settings.rate.num + settings.rate.den / 2) / settings.rate.den);
@@ -973,7 +973,7 @@ private:
             if (copy->dts != AV_NOPTS_VALUE) {
                 copy->dts += start;
             }
-            if (k == 0) {
+            if (k == 0 && m_codec->id == AV_CODEC_ID_MPEG2VIDEO) {
                 setGopTimeCode(copy.get(), start);
             }
             segment->packets.push_back(std::move(copy));
