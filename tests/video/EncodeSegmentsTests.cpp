@@ -467,8 +467,8 @@ TEST(EncodeSegmentsStills, H264StillsAreEncodedOncePerPicture)
     const QString folder = test::freshDir(QStringLiteral("encode-h264-stills"));
     const QString dark = texturedFrame(folder, QStringLiteral("dark.jpg"), 60);
     const QString light = texturedFrame(folder, QStringLiteral("light.jpg"), 190);
-    // 100 frames dark, 20 changing every other frame, 101 light (the last
-    // run of one frame): GOPs of 25 (a second), runs of 8 GOPs.
+    // 100 frames dark, 20 changing every other frame, 101 light: GOPs of 25
+    // (a second), runs of 8 GOPs (the light frames cross from one to the next).
     const int total = 221;
     QStringList frames;
     std::vector<int> expected;
@@ -519,18 +519,21 @@ TEST(EncodeSegmentsStills, H264StillsAreEncodedOncePerPicture)
         }
     }
     // The still seconds of each picture are copies of one another (packets
-    // in decoding order: one run after the other, one packet per frame).
-    const auto second = [&](int s) {
+    // in decoding order: one run after the other, one packet per frame). A
+    // still second starts where the picture does, not on a fixed grid.
+    const auto second = [&](int start) {
         QByteArray bytes;
-        for (int k = s * 25; k < s * 25 + 25; ++k) {
+        for (int k = start; k < start + 25; ++k) {
             bytes += d.videoBytes[size_t(k)];
         }
         return bytes;
     };
-    EXPECT_EQ(second(0), second(1));
-    EXPECT_EQ(second(0), second(3));
-    EXPECT_EQ(second(5), second(7));
-    EXPECT_NE(second(0), second(5));
+    EXPECT_EQ(second(0), second(25));
+    EXPECT_EQ(second(0), second(75));
+    // The light picture stays from frame 119 on.
+    EXPECT_EQ(second(119), second(144));
+    EXPECT_EQ(second(119), second(169));
+    EXPECT_NE(second(0), second(119));
     // The ffmpeg program reads it without a word.
     VX_REQUIRE_FFMPEG();
     for (const QString& path : paths) {
