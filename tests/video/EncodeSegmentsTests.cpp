@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 
@@ -545,6 +546,65 @@ TEST(EncodeSegmentsStills, H264StillsAreEncodedOncePerPicture)
         EXPECT_EQ(ffmpeg.exitCode(), 0);
         EXPECT_EQ(ffmpeg.readAllStandardError() + ffmpeg.readAllStandardOutput(), QByteArray())
             << path.toStdString();
+    }
+}
+
+// Runs shorter than the encoder's picture delay, between still seconds, at
+// a run border or alone, still make one stream with rising decoding times.
+TEST(EncodeSegmentsStills, H264ShortRunsMakeOneStream)
+{
+    const QString folder = test::freshDir(QStringLiteral("encode-h264-short-runs"));
+    QStringList pictures;
+    for (const int grey : { 40, 120, 200 }) {
+        QImage image(160, 128, QImage::Format_RGB32);
+        image.fill(qRgb(grey, grey, grey));
+        pictures << QDir(folder).filePath(QStringLiteral("grey%1.jpg").arg(grey));
+        ASSERT_TRUE(image.save(pictures.back(), "JPEG", 95));
+    }
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, int>> runs; // (picture, frames)
+    };
+    const Case cases[] = {
+        { "one frame between stills", { { 0, 30 }, { 1, 1 }, { 0, 30 } } },
+        { "two frames between stills", { { 0, 25 }, { 1, 2 }, { 2, 25 } } },
+        { "single frames", { { 0, 1 }, { 1, 1 }, { 2, 1 } } },
+        { "still across a run border", { { 0, 190 }, { 1, 30 }, { 2, 1 } } },
+        { "one frame after a still", { { 0, 50 }, { 1, 1 } } },
+    };
+    EncodeJob job = dvdJob(folder);
+    job.targetName = QStringLiteral("MP4");
+    job.frameWidth = 160;
+    job.frameHeight = 128;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList frames;
+        std::vector<int> expected;
+        for (const auto& [picture, count] : c.runs) {
+            for (int k = 0; k < count; ++k) {
+                frames << pictures[picture];
+                expected.push_back(picture);
+            }
+        }
+        VideoWriteSettings settings = WriteSettingsFor(job);
+        settings.path = QDir(folder).filePath(QStringLiteral("short.mp4"));
+        QString error;
+        bool cancelled = false;
+        ASSERT_TRUE(WriteVideoFile(settings, frames, {}, {}, &error, &cancelled)) << error.toStdString();
+        const Decoded d = decode(settings.path);
+        ASSERT_TRUE(d.opened);
+        EXPECT_EQ(d.decodeErrors, 0);
+        ASSERT_EQ(d.centreLuma.size(), expected.size());
+        for (size_t i = 0; i < expected.size(); ++i) {
+            EXPECT_NEAR(d.centreLuma[i], lumaOf(std::array { 40, 120, 200 }[size_t(expected[i])]), 6)
+                << "frame " << i;
+        }
+        for (size_t i = 0; i < d.videoDts.size(); ++i) {
+            EXPECT_LE(d.videoDts[i], d.videoPts[i]) << "packet " << i;
+            if (i > 0) {
+                EXPECT_LT(d.videoDts[i - 1], d.videoDts[i]) << "packet " << i;
+            }
+        }
     }
 }
 
