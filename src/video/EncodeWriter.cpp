@@ -679,7 +679,7 @@ CodecPtr openVideoEncoder(const VideoWriteSettings& settings, const AVCodec* cod
     if (settings.crf > 0) {
         av_dict_set_int(&codecOptions, "crf", settings.crf, 0);
     }
-    if (firstFrame > 0) {
+    if (firstFrame > 0 && codec->id == AV_CODEC_ID_MPEG2VIDEO) {
         // The time code of the first GOP, counted in whole frames per second
         // (non-drop), as a single encoder started at frame 0 would give it.
         const int fps = std::max(1, (settings.rate.num + settings.rate.den / 2) / settings.rate.den);
@@ -722,7 +722,8 @@ public:
     };
 
     SegmentEncoder(const VideoWriteSettings& settings, const AVCodec* codec, bool globalHeader,
-        const QStringList& frames, const FrameConverter& converter, int segmentFrames, int threads)
+        const QStringList& frames, const FrameConverter& converter, int segmentFrames, int threads,
+        int reorderDelay)
         : m_settings(settings)
         , m_codec(codec)
         , m_globalHeader(globalHeader)
@@ -730,6 +731,8 @@ public:
         , m_converter(converter)
         , m_segmentFrames(std::max(1, segmentFrames))
         , m_count(int((frames.size() + m_segmentFrames - 1) / m_segmentFrames))
+        , m_encoderThreads(encoderThreads(codec, threads))
+        , m_reorderDelay(std::max(0, reorderDelay))
         , m_workers(m_count, std::clamp(threads, 1, std::max(1, m_count)),
               std::clamp(threads, 1, std::max(1, m_count)) + 2, [this](int s, FrameConverter::Tools& tools) {
                   return encode(s, tools, s > 0 ? assumedOccupancy(m_settings) : 0);
@@ -757,6 +760,15 @@ public:
     static int assumedOccupancy(const VideoWriteSettings& settings) { return settings.bufferSize / 2; }
 
 private:
+    // The threads of each encoder. The frames in memory pass through a
+    // window of a few dozen pictures; at 1080p that holds the frames of
+    // about two H.264 runs with moving pictures, so each such run's encoder
+    // takes half the cores. An MPEG-2 encoder works on one thread.
+    static int encoderThreads(const AVCodec* codec, int threads)
+    {
+        return codec->id == AV_CODEC_ID_H264 ? std::max(1, threads / 2) : 1;
+    }
+
     bool quitting() { return m_workers.quitting(); }
 
     // The picture shown before frame `frame`: the last frame file before
@@ -899,8 +911,12 @@ private:
                 return segment;
             }
             // A whole GOP of one readable picture is taken over from the
-            // still GOP of that picture, encoded once.
-            if (stills && (i - segment.begin) % gop == 0 && i + gop <= segment.end && currentReadable
+            // still GOP of that picture, encoded once. MPEG-2 keeps its GOPs
+            // on a fixed grid; an H.264 still GOP starts wherever a picture
+            // stays for a GOP's length, the rest of the picture's time going
+            // with the frames after it.
+            const bool onGrid = m_codec->id != AV_CODEC_ID_MPEG2VIDEO || (i - segment.begin) % gop == 0;
+            if (stills && onGrid && i + gop <= segment.end && currentReadable
                 && std::all_of(m_frames.begin() + i + 1, m_frames.begin() + i + gop,
                     [&](const QString& name) { return name == m_frames[i]; })) {
                 if (!closeEncoder() || !appendStillGop(m_frames[i], current.get(), i, &segment)) {
@@ -910,8 +926,8 @@ private:
                 continue;
             }
             if (!video) {
-                video = openVideoEncoder(m_settings, m_codec, m_globalHeader, 1, i, &segment.error,
-                    i == segment.begin ? initialOccupancy : assumedOccupancy(m_settings));
+                video = openVideoEncoder(m_settings, m_codec, m_globalHeader, m_encoderThreads, i,
+                    &segment.error, i == segment.begin ? initialOccupancy : assumedOccupancy(m_settings));
                 if (!video) {
                     return segment;
                 }
@@ -932,8 +948,22 @@ private:
             }
             ++i;
         }
-        closeEncoder();
+        if (closeEncoder() && m_codec->id == AV_CODEC_ID_H264) {
+            renumberDecodingTimes(&segment);
+        }
         return segment;
+    }
+
+    // The H.264 encoder gives a run that is shorter than its picture delay
+    // decoding times of its own reckoning, which can clash with the next
+    // run's. Every run holds one packet per frame in decoding order and
+    // reorders no further than the stream's delay, so packet k of the
+    // segment is decoded at frame begin + k - delay, as in one long run.
+    void renumberDecodingTimes(Segment* segment) const
+    {
+        for (size_t k = 0; k < segment->packets.size(); ++k) {
+            segment->packets[k]->dts = segment->begin + int64_t(k) - m_reorderDelay;
+        }
     }
 
     // A packet of its own size: the encoder's buffer is made for the largest
@@ -973,7 +1003,7 @@ private:
             if (copy->dts != AV_NOPTS_VALUE) {
                 copy->dts += start;
             }
-            if (k == 0) {
+            if (k == 0 && m_codec->id == AV_CODEC_ID_MPEG2VIDEO) {
                 setGopTimeCode(copy.get(), start);
             }
             segment->packets.push_back(std::move(copy));
@@ -993,7 +1023,7 @@ private:
             }
         }
         CodecPtr video = openVideoEncoder(
-            m_settings, m_codec, m_globalHeader, 1, 0, error, assumedOccupancy(m_settings));
+            m_settings, m_codec, m_globalHeader, m_encoderThreads, 0, error, assumedOccupancy(m_settings));
         PacketPtr packet(av_packet_alloc());
         FramePtr frame(av_frame_alloc());
         if (!video || !packet || !frame) {
@@ -1093,6 +1123,8 @@ private:
     const FrameConverter& m_converter;
     const int m_segmentFrames;
     const int m_count;
+    const int m_encoderThreads;
+    const int m_reorderDelay; // pictures a decoder holds back for reordering
     OrderedWorkers<Segment> m_workers; // last: its threads use the members above
 };
 
@@ -1390,8 +1422,8 @@ bool WriteVideoFile(const VideoWriteSettings& settings, const QStringList& frame
     const FrameConverter converter(video->width, video->height, video->pix_fmt, settings.frameStream);
     const int cores = usableCoreCount();
     if (inSegments) {
-        SegmentEncoder segments(
-            settings, codec, globalHeader, frames, converter, settings.segmentGops * settings.gop, cores);
+        SegmentEncoder segments(settings, codec, globalHeader, frames, converter,
+            settings.segmentGops * settings.gop, cores, out.video->has_b_frames);
         // The decoder's buffer as the runs written so far leave it: filled at
         // most at the maximum rate, emptied by each picture. A run that would
         // empty it (it assumed a fuller buffer than the run before left) is

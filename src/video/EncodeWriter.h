@@ -42,8 +42,9 @@ struct VideoWriteSettings {
     int bufferSize = 0;
     int gop = 0;
     // > 0: the video is encoded in runs of this many GOPs, each run by an
-    // encoder of its own, several at once. Only for encoders whose GOPs
-    // stand alone (no B-frames), with gop > 0.
+    // encoder of its own, several at once. Only for encoders whose runs
+    // stand alone (MPEG-2 without B-frames, H.264 starting each run with an
+    // IDR picture), with gop > 0.
     int segmentGops = 0;
     bool scanOffset = false;
     int qscale = 0; // fixed quantiser, 0 = rate control

@@ -271,6 +271,17 @@ VideoWriteSettings WriteSettingsFor(const EncodeJob& job)
     if (qstrcmp(preset->videoCodec, "mpeg2video") == 0 && settings.gop > 0) {
         settings.segmentGops = 8;
     }
+    // H.264: every encoder run is closed (it starts with an IDR picture that
+    // clears all references), so runs of GOPs are encoded side by side too,
+    // and a second of one picture is encoded once and copied. A GOP is one
+    // second long (the encoder's own default allows up to ten).
+    if (qstrcmp(preset->videoCodec, "libx264") == 0) {
+        if (settings.gop <= 0) {
+            settings.gop
+                = std::max(1, (settings.rate.num + settings.rate.den / 2) / std::max(1, settings.rate.den));
+        }
+        settings.segmentGops = 8;
+    }
     if (!job.audioFiles.isEmpty()) {
         settings.audioSources = job.audioFiles;
         settings.audioCodec = preset->audioCodec;
