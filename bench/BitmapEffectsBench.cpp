@@ -80,6 +80,15 @@ VX_EFFECT_BENCH(Plasma, {
 });
 VX_EFFECT_BENCH(TileSplit, vx::fx::TileSplit(i, 300));
 VX_EFFECT_BENCH(TileOverlapping, vx::fx::TileOverlapping(i, 300));
+VX_EFFECT_BENCH(Blend, {
+    const QImage a = i;
+    vx::fx::Blend(a, a, i, 0.3L);
+});
+VX_EFFECT_BENCH(ShiftDown, vx::fx::ShiftDown(i, 40));
+VX_EFFECT_BENCH(ShiftDownRandom, vx::fx::ShiftDownRandom(i, 40));
+VX_EFFECT_BENCH(LiftByBrightness, vx::fx::LiftByBrightness(i, 40));
+VX_EFFECT_BENCH(MaskColor, vx::fx::MaskColor(i, qRgb(0, 0, 0)));
+VX_EFFECT_BENCH(MaskOtherColors, vx::fx::MaskOtherColors(i, qRgb(0, 0, 0)));
 
 // ImageMagick on the same picture, one thread, writing nothing.
 void magick(benchmark::State& state, const QStringList& operation)

@@ -62,4 +62,26 @@ void Plasma(const QImage& picture, const QImage& index, QImage& destination, lon
 void TileSplit(QImage& image, int tileSize);
 void TileOverlapping(QImage& image, int tileSize);
 
+// Does nothing.
+void Void(QImage& image, int amount);
+// Every channel of the destination = (1 - factor) * first + factor * second
+// (low 8 bits); the destination takes the first picture's size. A second
+// picture smaller than the first, or a factor that is not finite (or beyond a
+// million), leaves the destination unchanged.
+void Blend(const QImage& first, const QImage& second, QImage& destination, long double factor);
+// Columns pushed down by a saw-tooth offset of up to min(height / 2, amount).
+// A negative amount changes nothing.
+void ShiftDown(QImage& image, int amount);
+// As ShiftDown with random offsets; reseeds the program-wide generator from
+// the clock first.
+void ShiftDownRandom(QImage& image, int amount);
+// Every pixel lifted by its brightness / 255 * amount rows; a pixel that
+// would land outside the picture is dropped.
+void LiftByBrightness(QImage& image, int amount);
+// The picture becomes Format_ARGB32 with black as the transparent colour:
+// MaskColor blacks out the pixels of the colour, MaskOtherColors every other
+// pixel; then every black pixel is transparent, every other opaque.
+void MaskColor(QImage& image, QRgb colour);
+void MaskOtherColors(QImage& image, QRgb colour);
+
 } // namespace vx::fx

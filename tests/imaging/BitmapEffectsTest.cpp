@@ -424,6 +424,22 @@ TEST(BitmapEffectsSizes, EveryRoutineRunsOnOddAndTinyPictures)
         },
         [](QImage& i) { fx::TileSplit(i, 30); },
         [](QImage& i) { fx::TileOverlapping(i, 30); },
+        [](QImage& i) { fx::Void(i, 1); },
+        [](QImage& i) {
+            const QImage a = i;
+            fx::Blend(a, a, i, 0.3L);
+        },
+        [](QImage& i) { fx::ShiftDown(i, 40); },
+        [](QImage& i) { fx::ShiftDownRandom(i, 40); },
+        [](QImage& i) { fx::LiftByBrightness(i, 40); },
+        [](QImage& i) {
+            fx::MaskColor(i, qRgb(0, 0, 0));
+            i = i.convertToFormat(QImage::Format_RGB32);
+        },
+        [](QImage& i) {
+            fx::MaskOtherColors(i, qRgb(7, 5, 1));
+            i = i.convertToFormat(QImage::Format_RGB32);
+        },
     };
     for (const QSize size : { QSize(333, 211), QSize(1, 1) }) {
         QImage base(size, QImage::Format_RGB32);
@@ -454,6 +470,78 @@ TEST(BitmapEffectsSizes, OtherFormatsAreConvertedAndAlphaTravels)
     alpha.setPixel(0, 0, qRgba(10, 20, 30, 77));
     fx::Contrast(alpha, 255);
     EXPECT_EQ(qAlpha(alpha.pixel(0, 0)), 77);
+}
+
+TEST(BitmapEffectsOther, BlendShiftLiftAndMasks)
+{
+    QImage blended;
+    fx::Blend(grey({ { 10, 20 } }), grey({ { 30, 25 }, { 0, 0 } }), blended, 0.5L);
+    EXPECT_EQ(values(blended), (Rows { { 20, 22 } })); // 22.5 rounds to even
+    fx::Blend(grey({ { 10, 20 } }), grey({ { 30, 25 } }), blended, 0.25L);
+    EXPECT_EQ(values(blended), (Rows { { 15, 21 } }));
+    // A smaller second picture or a factor that is no number: unchanged.
+    QImage kept = grey({ { 1, 2 } });
+    fx::Blend(grey({ { 10, 20 } }), grey({ { 30 } }), kept, 0.5L);
+    fx::Blend(grey({ { 10, 20 } }), grey({ { 30, 25 } }), kept, std::numeric_limits<long double>::infinity());
+    EXPECT_EQ(values(kept), (Rows { { 1, 2 } }));
+
+    const struct {
+        const char* name;
+        std::function<void(QImage&)> routine;
+        QImage in;
+        Rows out;
+    } cases[] = {
+        { "shift down 1", [](QImage& i) { fx::ShiftDown(i, 1); }, numbered(2, 4),
+            { { 1, 2 }, { 11, 2 }, { 21, 12 }, { 31, 22 } } },
+        { "shift down negative", [](QImage& i) { fx::ShiftDown(i, -3); }, numbered(2, 4),
+            { { 1, 2 }, { 11, 12 }, { 21, 22 }, { 31, 32 } } },
+        { "shift down one row", [](QImage& i) { fx::ShiftDown(i, 100); }, numbered(3, 1), { { 1, 2, 3 } } },
+        // lifted by mean / 255 * 3 rows: 10 by 0, 127 by 1 (1.49), 255 by 3 (off the top), 128 by 2 (1.51)
+        { "lift by brightness", [](QImage& i) { fx::LiftByBrightness(i, 3); },
+            grey({ { 10 }, { 127 }, { 255 }, { 128 } }), { { 127 }, { 128 }, { 255 }, { 128 } } },
+        { "lift by brightness below", [](QImage& i) { fx::LiftByBrightness(i, -3); },
+            grey({ { 10 }, { 127 }, { 255 }, { 128 } }), { { 10 }, { 127 }, { 127 }, { 128 } } },
+        { "void", [](QImage& i) { fx::Void(i, 5); }, numbered(2, 1), { { 1, 2 } } },
+    };
+    for (const auto& c : cases) {
+        QImage image = c.in;
+        c.routine(image);
+        EXPECT_EQ(values(image), c.out) << c.name;
+    }
+
+    QImage masked(3, 1, QImage::Format_RGB32);
+    masked.setPixel(0, 0, qRgb(255, 0, 0));
+    masked.setPixel(1, 0, qRgb(0, 0, 255));
+    masked.setPixel(2, 0, qRgb(0, 0, 0));
+    QImage other = masked;
+    fx::MaskColor(masked, qRgb(255, 0, 0));
+    EXPECT_EQ(masked.format(), QImage::Format_ARGB32);
+    EXPECT_EQ(masked.pixel(0, 0), qRgba(0, 0, 0, 0));
+    EXPECT_EQ(masked.pixel(1, 0), qRgba(0, 0, 255, 255));
+    EXPECT_EQ(masked.pixel(2, 0), qRgba(0, 0, 0, 0));
+    fx::MaskOtherColors(other, qRgb(255, 0, 0));
+    EXPECT_EQ(other.pixel(0, 0), qRgba(255, 0, 0, 255));
+    EXPECT_EQ(other.pixel(1, 0), qRgba(0, 0, 0, 0));
+    EXPECT_EQ(other.pixel(2, 0), qRgba(0, 0, 0, 0));
+}
+
+TEST(BitmapEffectsOther, RandomShiftStaysInsideItsRange)
+{
+    for (const int amount : { 0, 1, 2, 50 }) {
+        QImage image = numbered(5, 6);
+        fx::ShiftDownRandom(image, amount);
+        const Rows got = values(image);
+        // Every pixel comes from its own column, at most min(3, amount) rows up.
+        const int c = std::min(3, amount);
+        for (int y = 0; y < 6; ++y) {
+            for (int x = 0; x < 5; ++x) {
+                const int fromRow = (got[y][x] - x - 1) / 10;
+                EXPECT_EQ((got[y][x] - 1) % 10, x);
+                EXPECT_LE(fromRow, y);
+                EXPECT_GE(fromRow, y - c);
+            }
+        }
+    }
 }
 
 } // namespace
