@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QImage>
+
+// The image editor's pixel routines. Every routine works on 32-bit pictures
+// (QImage::Format_RGB32 or Format_ARGB32; any other format is converted to
+// Format_RGB32 first) and only touches blue, green and red; the alpha byte of
+// a pixel travels with it. Every routine checks its arguments: an amount that
+// would divide by zero, read or write outside a picture or never end leaves
+// the picture unchanged (the routine's comment says which).
+//
+// Arithmetic: "div" truncates toward zero, rounding is half to even, real
+// parameters are long double; the fish-eye and the twist keep their
+// coordinates in float.
+namespace vx::fx {
+
+// Channels pushed away from 127 (positive amounts) or toward it (negative).
+void Contrast(QImage& image, int amount);
+// Channels moved toward white by amount / 255 of their distance to 255.
+void Lightness(QImage& image, int amount);
+// Distance of each channel from the pixel's grey mean scaled by amount / 255.
+void Saturation(QImage& image, int amount);
+// Each channel draws its own number in -amount/2 .. amount/2 from the
+// program-wide generator. A negative amount changes nothing.
+void ColorNoise(QImage& image, int amount);
+// One number per pixel, added to all three channels. Negative: nothing.
+void MonoNoise(QImage& image, int amount);
+// Every pixel becomes the mean of four neighbours `offset` away (rows above
+// already blurred). An offset of 0 or less changes nothing.
+void FourPointBlur(QImage& image, int offset);
+// FourPointBlur(3), passes + 1 times. Negative passes change nothing.
+void MultiPassBlur(QImage& image, int passes);
+// Blocks of blockSize x blockSize take their top-left colour. Below 1: nothing.
+void Mosaic(QImage& image, int blockSize);
+// Blends the top band and the right band so that the picture tiles without a
+// seam. A divisor below 1 changes nothing.
+void SeamlessEdges(QImage& image, int divisor);
+void Emboss(QImage& image);
+void FilterRed(QImage& image, int low, int high);
+void FilterGreen(QImage& image, int low, int high);
+void FilterBlue(QImage& image, int low, int high);
+void FilterXRed(QImage& image, int low, int high);
+void FilterXGreen(QImage& image, int low, int high);
+void FilterXBlue(QImage& image, int low, int high);
+// Source into destination (the destination takes the source's size and
+// format; source and destination may be the same picture).
+void Solarize(const QImage& source, QImage& destination, int threshold);
+// A step below 1 copies the source unchanged.
+void Posterize(const QImage& source, QImage& destination, int step);
+// The destination keeps its size (a null destination takes the source's).
+// A strength that is not finite copies the source.
+void FishEye(const QImage& source, QImage& destination, long double strength);
+// The destination takes the source's size. An amount below 1 copies the source.
+void Twist(const QImage& source, QImage& destination, int amount);
+// Displaces every pixel by an offset chosen by the blue channel of the index
+// picture. Index and destination must cover the picture, and scale and
+// turbulence be finite; otherwise the destination is unchanged.
+void Plasma(const QImage& picture, const QImage& index, QImage& destination, long double scale,
+    long double turbulence);
+// The whole picture shrunk into tiles drawn side by side; a tile size below 1
+// (also a picture narrower or lower than 2 pixels) changes nothing.
+void TileSplit(QImage& image, int tileSize);
+void TileOverlapping(QImage& image, int tileSize);
+
+// Does nothing.
+void Void(QImage& image, int amount);
+// Every channel of the destination = (1 - factor) * first + factor * second
+// (low 8 bits); the destination takes the first picture's size. A second
+// picture smaller than the first, or a factor that is not finite (or beyond a
+// million), leaves the destination unchanged.
+void Blend(const QImage& first, const QImage& second, QImage& destination, long double factor);
+// Columns pushed down by a saw-tooth offset of up to min(height / 2, amount).
+// A negative amount changes nothing.
+void ShiftDown(QImage& image, int amount);
+// As ShiftDown with random offsets; reseeds the program-wide generator from
+// the clock first.
+void ShiftDownRandom(QImage& image, int amount);
+// Every pixel lifted by its brightness / 255 * amount rows; a pixel that
+// would land outside the picture is dropped.
+void LiftByBrightness(QImage& image, int amount);
+// The picture becomes Format_ARGB32 with black as the transparent colour:
+// MaskColor blacks out the pixels of the colour, MaskOtherColors every other
+// pixel; then every black pixel is transparent, every other opaque.
+void MaskColor(QImage& image, QRgb colour);
+void MaskOtherColors(QImage& image, QRgb colour);
+
+} // namespace vx::fx
