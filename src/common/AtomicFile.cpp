@@ -1,5 +1,6 @@
 #include "common/AtomicFile.h"
 
+#include "common/FileDescriptor.h"
 #include "common/FileError.h"
 #include "common/TextCodec.h"
 
@@ -24,51 +25,6 @@ namespace {
 constexpr char kTempMarker[] = ".vxtmp-";
 // Keeps ".<name>.vxtmp-XXXXXXXX" within the 255 bytes a file name may have.
 constexpr qsizetype kMaxNameInTemp = 200;
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd = -1)
-        : m_fd(fd)
-    {
-    }
-    ~Descriptor() { reset(); }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-
-    int get() const { return m_fd; }
-    bool valid() const { return m_fd >= 0; }
-    void reset(int fd = -1)
-    {
-        if (m_fd >= 0) {
-            ::close(m_fd);
-        }
-        m_fd = fd;
-    }
-
-private:
-    int m_fd;
-};
-
-QString reasonFor(int error)
-{
-    switch (error) {
-    case ENOENT:
-    case ENOTDIR:
-        return QStringLiteral("the folder does not exist");
-    case EACCES:
-    case EPERM:
-        return QStringLiteral("no permission");
-    case ENOSPC:
-    case EDQUOT:
-        return QStringLiteral("the disk is full");
-    case EROFS:
-        return QStringLiteral("the file system is read-only");
-    case EISDIR:
-        return QStringLiteral("is a folder");
-    default:
-        return qt_error_string(error);
-    }
-}
 
 FileStamp stampOf(const struct stat& info)
 {
@@ -111,7 +67,7 @@ void removeStaleTemporaryFiles(int dirFd, const QByteArray& name)
         if (!QByteArrayView(entry->d_name).startsWith(prefix)) {
             continue;
         }
-        const Descriptor candidate(
+        const FileDescriptor candidate(
             ::openat(dirFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
         if (!candidate.valid() || ::flock(candidate.get(), LOCK_EX | LOCK_NB) != 0) {
             continue;
@@ -176,10 +132,11 @@ void commit(int dirFd, const QByteArray& tempName, const QByteArray& name, const
     if (::renameat(dirFd, tempName.constData(), dirFd, name.constData()) != 0) {
         const int error = errno;
         ::unlinkat(dirFd, tempName.constData(), 0);
-        throw FileError(path, reasonFor(error));
+        throw FileError(path, fileErrorReason(error));
     }
     if (sync && ::fsync(dirFd) != 0) {
-        throw FileError(path, QStringLiteral("the folder could not be flushed to disk: ") + reasonFor(errno));
+        throw FileError(
+            path, QStringLiteral("the folder could not be flushed to disk: ") + fileErrorReason(errno));
     }
 }
 
@@ -188,16 +145,16 @@ void commit(int dirFd, const QByteArray& tempName, const QByteArray& name, const
 FileSnapshot readFileSnapshot(const QString& path)
 {
     FileSnapshot snapshot;
-    const Descriptor fd(openRegularFile(path));
+    const FileDescriptor fd(openRegularFile(path));
     if (!fd.valid()) {
         if (errno == ENOENT || errno == ENOTDIR || errno == ENODEV || errno == ENXIO) {
             return snapshot;
         }
-        throw FileError(path, reasonFor(errno));
+        throw FileError(path, fileErrorReason(errno));
     }
     struct stat info;
     if (::fstat(fd.get(), &info) != 0) {
-        throw FileError(path, reasonFor(errno));
+        throw FileError(path, fileErrorReason(errno));
     }
     snapshot.stamp = stampOf(info);
     // Never more than the size the file had when it was opened: a file that
@@ -211,7 +168,7 @@ FileSnapshot readFileSnapshot(const QString& path)
             if (errno == EINTR) {
                 continue;
             }
-            throw FileError(path, reasonFor(errno));
+            throw FileError(path, fileErrorReason(errno));
         }
         if (got == 0) {
             break;
@@ -249,7 +206,7 @@ int openRegularFile(const QString& path)
 
 bool isReadableRegularFile(const QString& path)
 {
-    const Descriptor fd(openRegularFile(path));
+    const FileDescriptor fd(openRegularFile(path));
     return fd.valid();
 }
 
@@ -275,9 +232,9 @@ void writeFileAtomically(const QString& path, const QByteArray& bytes, Durabilit
         throw FileError(path, QStringLiteral("not a file name"));
     }
 
-    const Descriptor dirFd(::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const FileDescriptor dirFd(::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!dirFd.valid()) {
-        throw FileError(path, reasonFor(errno));
+        throw FileError(path, fileErrorReason(errno));
     }
     bool replacing = false;
     mode_t mode = 0;
@@ -298,11 +255,11 @@ void writeFileAtomically(const QString& path, const QByteArray& bytes, Durabilit
 
     // Preferred: an unnamed file that only gets a name once it is complete, so
     // a process killed while writing leaves nothing behind.
-    Descriptor file(::openat(dirFd.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+    FileDescriptor file(::openat(dirFd.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
     if (file.valid()) {
         ::flock(file.get(), LOCK_EX);
         if (const int error = fillAndSync(file.get(), bytes, replacing, mode, sync)) {
-            throw FileError(path, reasonFor(error));
+            throw FileError(path, fileErrorReason(error));
         }
         const QByteArray tempName = linkUnnamedFile(file.get(), dirFd.get(), name);
         if (!tempName.isEmpty()) {
@@ -311,7 +268,7 @@ void writeFileAtomically(const QString& path, const QByteArray& bytes, Durabilit
         }
         file.reset();
     } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
-        throw FileError(path, reasonFor(errno));
+        throw FileError(path, fileErrorReason(errno));
     }
 
     // File systems without unnamed files: a named temporary file, locked at
@@ -322,7 +279,7 @@ void writeFileAtomically(const QString& path, const QByteArray& bytes, Durabilit
         file.reset(::openat(
             dirFd.get(), tempName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
         if (!file.valid() && errno != EEXIST) {
-            throw FileError(path, reasonFor(errno));
+            throw FileError(path, fileErrorReason(errno));
         }
     }
     if (!file.valid()) {
@@ -331,7 +288,7 @@ void writeFileAtomically(const QString& path, const QByteArray& bytes, Durabilit
     ::flock(file.get(), LOCK_EX);
     if (const int error = fillAndSync(file.get(), bytes, replacing, mode, sync)) {
         ::unlinkat(dirFd.get(), tempName.constData(), 0);
-        throw FileError(path, reasonFor(error));
+        throw FileError(path, fileErrorReason(error));
     }
     commit(dirFd.get(), tempName, name, path, sync);
 }

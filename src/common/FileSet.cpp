@@ -1,6 +1,7 @@
 #include "common/FileSet.h"
 
 #include "common/AtomicFile.h"
+#include "common/FileDescriptor.h"
 #include "common/FileError.h"
 #include "common/PathUtils.h"
 #include "common/TextCodec.h"
@@ -23,46 +24,6 @@ namespace {
 
 // A marker larger than this was not written by the program.
 constexpr qint64 kMaxMarkerBytes = 64 * 1024;
-
-class Fd {
-public:
-    explicit Fd(int fd = -1)
-        : m_fd(fd)
-    {
-    }
-    ~Fd()
-    {
-        if (m_fd >= 0) {
-            ::close(m_fd);
-        }
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return m_fd; }
-    bool valid() const { return m_fd >= 0; }
-
-private:
-    int m_fd;
-};
-
-QString reasonFor(int error)
-{
-    switch (error) {
-    case ENOENT:
-    case ENOTDIR:
-        return QStringLiteral("the folder does not exist");
-    case EACCES:
-    case EPERM:
-        return QStringLiteral("no permission");
-    case ENOSPC:
-    case EDQUOT:
-        return QStringLiteral("the disk is full");
-    case EROFS:
-        return QStringLiteral("the file system is read-only");
-    default:
-        return qt_error_string(error);
-    }
-}
 
 QByteArray encoded(const QString& name)
 {
@@ -135,7 +96,7 @@ void finishInFolder(int dirFd, const QString& folder)
                         && S_ISREG(temp.st_mode)) {
                         if (::renameat(dirFd, encoded(r.temp).constData(), dirFd, encoded(r.name).constData())
                             != 0) {
-                            throw FileError(withTrailingSlash(folder) + r.name, reasonFor(errno));
+                            throw FileError(withTrailingSlash(folder) + r.name, fileErrorReason(errno));
                         }
                     }
                 }
@@ -144,7 +105,7 @@ void finishInFolder(int dirFd, const QString& folder)
         }
         // A marker that is not a regular file or not ours is removed as it is.
         if (::unlinkat(dirFd, markerName.constData(), 0) != 0 && errno != ENOENT) {
-            throw FileError(withTrailingSlash(folder) + kFileSetMarkerName, reasonFor(errno));
+            throw FileError(withTrailingSlash(folder) + kFileSetMarkerName, fileErrorReason(errno));
         }
         syncFolder(dirFd);
     }
@@ -171,9 +132,9 @@ void finishInFolder(int dirFd, const QString& folder)
     ::closedir(dir);
 }
 
-Fd openFolder(const QString& folder)
+FileDescriptor openFolder(const QString& folder)
 {
-    return Fd(::open(encoded(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return FileDescriptor(::open(encoded(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 }
 
 int writeAll(int fd, const QByteArray& bytes)
@@ -224,9 +185,9 @@ void AtomicFileSet::commit()
         return;
     }
     const QString folder = withTrailingSlash(m_folder);
-    const Fd dirFd = openFolder(m_folder);
+    const FileDescriptor dirFd = openFolder(m_folder);
     if (!dirFd.valid()) {
-        throw FileError(m_folder, reasonFor(errno));
+        throw FileError(m_folder, fileErrorReason(errno));
     }
     const FolderLock lock(dirFd.get());
     finishInFolder(dirFd.get(), m_folder);
@@ -265,21 +226,21 @@ void AtomicFileSet::commit()
             if (fd < 0 && errno != EEXIST) {
                 const int error = errno;
                 dropTemps();
-                throw FileError(folder + file.name, reasonFor(error));
+                throw FileError(folder + file.name, fileErrorReason(error));
             }
         }
         if (fd < 0) {
             dropTemps();
             throw FileError(folder + file.name, QStringLiteral("no temporary file could be made"));
         }
-        const Fd written(fd);
+        const FileDescriptor written(fd);
         renames.push_back({ temp, file.name });
         if (keepMode) {
             ::fchmod(fd, old.st_mode & 07777);
         }
         if (const int error = writeAll(fd, file.bytes)) {
             dropTemps();
-            throw FileError(folder + file.name, reasonFor(error));
+            throw FileError(folder + file.name, fileErrorReason(error));
         }
     }
 
@@ -301,7 +262,7 @@ void AtomicFileSet::commit()
 
 void FinishInterruptedFileSet(const QString& folder)
 {
-    const Fd dirFd = openFolder(withoutTrailingSlash(folder));
+    const FileDescriptor dirFd = openFolder(withoutTrailingSlash(folder));
     if (!dirFd.valid() || ::faccessat(dirFd.get(), ".", W_OK, AT_EACCESS) != 0) {
         return;
     }
