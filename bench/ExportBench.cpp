@@ -9,6 +9,8 @@
 #include "video/EncodingBackends.h"
 #include "video/VideoExport.h"
 
+#include "BenchApplication.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QDataStream>
@@ -31,18 +33,6 @@ namespace {
 int photoCount()
 {
     return qEnvironmentVariableIntValue("VX_EXPORT_BENCH_FULL") ? 20 : 5;
-}
-
-// Captions need a GUI application for their fonts; the benchmark main makes none.
-void ensureGuiApplication()
-{
-    if (QGuiApplication::instance() == nullptr) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "vilmorix_bench";
-        static char* argv[] = { name, nullptr };
-        new QGuiApplication(argc, argv);
-    }
 }
 
 // 12-megapixel photos with texture and noise, made once per machine; every
@@ -220,7 +210,7 @@ void exportOnce(benchmark::State& state, BenchTarget target)
 
 void BM_ExportDvdPalBesideFfmpeg(benchmark::State& state)
 {
-    ensureGuiApplication();
+    vx::bench::ensureGuiApplication();
     for (auto _ : state) {
         (void)_;
         exportOnce(state, BenchTarget::DvdPal);
@@ -230,7 +220,7 @@ BENCHMARK(BM_ExportDvdPalBesideFfmpeg)->UseManualTime()->Iterations(1)->Unit(ben
 
 void BM_ExportHd1080BesideFfmpeg(benchmark::State& state)
 {
-    ensureGuiApplication();
+    vx::bench::ensureGuiApplication();
     for (auto _ : state) {
         (void)_;
         exportOnce(state, BenchTarget::Hd1080);

@@ -22,6 +22,8 @@
 #include <QRandomGenerator>
 #include <QTimer>
 
+#include "BenchApplication.h"
+
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -29,18 +31,6 @@
 namespace {
 
 constexpr int kShowPictures = 200;
-
-bool ensureWidgetApplication()
-{
-    if (QCoreApplication::instance() == nullptr) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "vilmorix_bench";
-        static char* argv[] = { name, nullptr };
-        new QApplication(argc, argv);
-    }
-    return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
-}
 
 // The shows root with one show of 200 photos of 4000 x 3000, made once per machine.
 QString showsRoot()
@@ -107,7 +97,7 @@ QString showsRoot()
 // on a worker and ask for its transition.
 void BM_PlayerFirstPictureFullHd(benchmark::State& state)
 {
-    ensureWidgetApplication();
+    vx::bench::ensureWidgetApplication();
     const QString root = showsRoot();
     for (auto _ : state) {
         QElapsedTimer clock;
@@ -136,7 +126,7 @@ BENCHMARK(BM_PlayerFirstPictureFullHd)->UseManualTime()->Unit(benchmark::kMillis
 // picture shown whole.
 void BM_PlayerWindowFirstPicture(benchmark::State& state)
 {
-    if (!ensureWidgetApplication()) {
+    if (!vx::bench::ensureWidgetApplication()) {
         state.SkipWithError("another benchmark made a GUI application without widgets");
         return;
     }

@@ -15,6 +15,8 @@
 #include <QRandomGenerator>
 #include <QtConcurrent/QtConcurrentMap>
 
+#include "BenchApplication.h"
+
 #include <benchmark/benchmark.h>
 
 #include <fstream>
@@ -23,17 +25,6 @@
 namespace {
 
 constexpr int kPhotos = 100;
-
-void ensureGuiApplication()
-{
-    if (QGuiApplication::instance() == nullptr) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "vilmorix_bench";
-        static char* argv[] = { name, nullptr };
-        new QGuiApplication(argc, argv);
-    }
-}
 
 // 4000 x 3000 photos (every fifth one upright) with shapes and noise, so
 // that they compress like photos; made once per machine.
@@ -94,7 +85,7 @@ void resetPeak()
 
 void BM_PrintA4ListToPdf(benchmark::State& state)
 {
-    ensureGuiApplication();
+    vx::bench::ensureGuiApplication();
     const QString folder = photoFolder();
     QStringList lines;
     for (int i = 0; i < kPhotos; ++i) {

@@ -17,6 +17,8 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
+#include "BenchApplication.h"
+
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -32,17 +34,6 @@ int showPictures()
         return ok && value > 0 ? value : 10000;
     }();
     return count;
-}
-
-void ensureApplication()
-{
-    if (QCoreApplication::instance() == nullptr) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "vilmorix_bench";
-        static char* argv[] = { name, nullptr };
-        new QApplication(argc, argv);
-    }
 }
 
 bool link(const QString& from, const QString& to)
@@ -97,7 +88,7 @@ template <typename Step> double timed(Step step)
 
 void BM_ShowOpenSaveReopen(benchmark::State& state)
 {
-    ensureApplication();
+    vx::bench::ensureWidgetApplication();
     QTemporaryDir root;
     const QString showsRoot = root.path() + QStringLiteral("/shows/");
     const QString folder = makeShow(showsRoot);

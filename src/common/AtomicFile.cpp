@@ -87,21 +87,8 @@ void removeStaleTemporaryFiles(int dirFd, const QByteArray& name)
 // and flushes it to disk. Returns 0 or the error number.
 int fillAndSync(int fd, const QByteArray& bytes, bool keepMode, mode_t mode, bool sync)
 {
-    const char* data = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, size_t(left));
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return errno;
-        }
-        if (written == 0) {
-            return ENOSPC;
-        }
-        data += written;
-        left -= written;
+    if (const int error = writeAllBytes(fd, bytes)) {
+        return error;
     }
     if (keepMode) {
         ::fchmod(fd, mode);

@@ -14,6 +14,27 @@ void FileDescriptor::reset(int fd)
     m_fd = fd;
 }
 
+int writeAllBytes(int fd, const QByteArray& bytes)
+{
+    const char* data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, size_t(left));
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return errno;
+        }
+        if (written == 0) {
+            return ENOSPC;
+        }
+        data += written;
+        left -= written;
+    }
+    return 0;
+}
+
 QString fileErrorReason(int error)
 {
     switch (error) {

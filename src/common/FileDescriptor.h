@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 namespace vx {
@@ -22,6 +23,10 @@ public:
 private:
     int m_fd;
 };
+
+// Writes all of `bytes` to `fd`, going on after interrupted writes. Returns 0
+// or the error number (a write that makes no progress counts as a full disk).
+int writeAllBytes(int fd, const QByteArray& bytes);
 
 // The words a user reads for a failed file operation's errno.
 QString fileErrorReason(int error);
