@@ -2,6 +2,7 @@
 
 #include "common/Edition.h"
 #include "composer/EffectSelectForm.h"
+#include "composer/PictureEditorHandOff.h"
 #include "platform/ShellServices.h"
 #include "show/GalleryRequest.h"
 #include "show/ProgramSettings.h"
@@ -439,8 +440,24 @@ public:
     // The export window's close with its result, when the window is visible.
     void closeExportWindow();
     void disableCommandsNotBuilt();
+    void setupPictureTools();
+    void updatePictureTools();
     // The picture-editing command of step 1 (F5).
     std::function<void()> EditPictureCommand;
+
+    // --- Picture tools of step 1 ---------------------------------------------
+    // Turns or mirrors the current picture's file and refreshes its row.
+    void RotateCurrentPicture(PictureTurn turn);
+    // After the current picture's file was changed: its row, thumbnail,
+    // dates and rating anew; caption, time and transition kept.
+    void RefreshRotatedPicture();
+    void RefreshEditedPicture();
+    // Hands the current picture to the image editor.
+    void BildbearbeitungBitBtnClick();
+    void EnablePictureTools();
+    void DisablePictureTools();
+    // The image editor the pictures are handed to; tests put a stand-in here.
+    std::unique_ptr<PictureEditorHandOff> PictureEditor;
 
     // --- Complete backup and import of shows --------------------------------
     // The backup dialog (menu entry "complete backup").

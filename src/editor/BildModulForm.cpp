@@ -899,6 +899,11 @@ void TBildModulForm::applyMode()
         m->menuAction()->setVisible(!reduced);
     }
     Hilfe1->menuAction()->setVisible(false);
+    if (FEmbeddedInArchive) {
+        Datei1->menuAction()->setVisible(false);
+        FarbendesProgramms1->setVisible(false);
+        BefehlToolBar->hide();
+    }
     // The caller's one picture is the only one: no other is opened, not even by a short cut.
     NureinBildffnen1->setEnabled(!reduced);
     Bilderffen1->setEnabled(!reduced);

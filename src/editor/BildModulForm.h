@@ -118,6 +118,9 @@ public:
     QColor FGradientEndColor;
     bool FShowGradients = true;
     bool FReducedMode = false;
+    // Opened from the photo archive's main window: no file menu, no program
+    // colours and no command bar of its own. Set before the editor is shown.
+    bool FEmbeddedInArchive = false;
     int FLanguageIndex = 1;
     QString FHeaderPicture;
     QString FWizardPicture;
