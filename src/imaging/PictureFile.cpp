@@ -1,6 +1,7 @@
 #include "imaging/PictureFile.h"
 
 #include "common/FileError.h"
+#include "platform/ImageMemory.h"
 #include "platform/JpegIO.h"
 #include "platform/PictureOrientation.h"
 
@@ -11,6 +12,11 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <sys/mman.h>
+#include <vector>
 
 namespace vx {
 
@@ -61,6 +67,37 @@ QByteArray readAll(const QString& path)
     return data;
 }
 
+// A whole photo file in memory the kernel may back with huge pages (see
+// allocateLargeImage): reading a photo into fresh ordinary memory costs a
+// page fault per 4 KiB.
+struct FileBytes {
+    std::unique_ptr<char, void (*)(void*)> memory { nullptr, std::free };
+    QByteArray bytes; // a view of memory, or an ordinary copy
+};
+
+FileBytes readPhoto(const QString& path)
+{
+    constexpr qint64 hugePage = 2 * 1024 * 1024;
+    FileBytes out;
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly) && file.size() >= hugePage / 2 && file.size() < (qint64(1) << 31)) {
+        const qint64 size = file.size();
+        const auto rounded = size_t((size + hugePage - 1) / hugePage * hugePage);
+        void* memory = nullptr;
+        if (posix_memalign(&memory, size_t(hugePage), rounded) == 0 && memory) {
+            out.memory.reset(static_cast<char*>(memory));
+            ::madvise(memory, rounded, MADV_HUGEPAGE);
+            if (file.read(out.memory.get(), size) == size) {
+                out.bytes = QByteArray::fromRawData(out.memory.get(), qsizetype(size));
+                return out;
+            }
+            out.memory.reset();
+        }
+    }
+    out.bytes = readAll(path);
+    return out;
+}
+
 void refuseHuge(const QSize& size, const QString& path)
 {
     if (qint64(size.width()) * size.height() > kMaxPicturePixels) {
@@ -92,10 +129,13 @@ const char* qtFormatOf(PictureFormat format)
 // which is below what the largest picture the program accepts needs.
 void allowLargestPicture()
 {
-    constexpr int neededMb = int(kMaxPicturePixels * 4 / (1024 * 1024)) + 16;
-    if (QImageReader::allocationLimit() != 0 && QImageReader::allocationLimit() < neededMb) {
-        QImageReader::setAllocationLimit(neededMb);
-    }
+    static std::once_flag once;
+    std::call_once(once, [] {
+        constexpr int neededMb = int(kMaxPicturePixels * 4 / (1024 * 1024)) + 16;
+        if (QImageReader::allocationLimit() != 0 && QImageReader::allocationLimit() < neededMb) {
+            QImageReader::setAllocationLimit(neededMb);
+        }
+    });
 }
 
 // A reader for a non-JPEG picture, its format decided by the bytes, that
@@ -310,7 +350,119 @@ QByteArray tiffHead(const QString& path, const QByteArray& head)
     return head.size() < 64 * 1024 ? head : readAll(path);
 }
 
+// For one axis: the source pixels each target pixel covers and how much of
+// each, in 256ths that add up to exactly 256 for every target pixel. Every
+// target pixel has the same number of taps (unused ones weigh 0), so the
+// loops over them have a fixed length.
+struct Spans {
+    int taps = 0;
+    std::vector<int> first; // per target pixel
+    std::vector<quint32> weights; // taps per target pixel
+};
+
+Spans areaSpans(int from, int to)
+{
+    Spans spans;
+    const double step = double(from) / to;
+    // A span of `step` pixels touches at most ceil(step) + 1 of them, and
+    // never more than there are.
+    spans.taps = std::min(int(std::ceil(step)) + 1, from);
+    spans.first.resize(size_t(to));
+    spans.weights.assign(size_t(to) * size_t(spans.taps), 0);
+    for (int i = 0; i < to; ++i) {
+        const double start = i * step;
+        const double end = std::min(double(from), (i + 1) * step);
+        // The last taps may reach past the edge: start early enough that they never do.
+        const int first = std::clamp(int(start), 0, std::max(0, from - spans.taps));
+        spans.first[size_t(i)] = first;
+        quint32* weights = spans.weights.data() + size_t(i) * size_t(spans.taps);
+        quint32 total = 0;
+        for (int t = 0; t < spans.taps && first + t < from; ++t) {
+            const int s = first + t;
+            const double cover = std::min(end, s + 1.0) - std::max(start, double(s));
+            if (cover > 0) {
+                weights[t] = quint32(std::lround(cover / step * 256));
+                total += weights[t];
+            }
+        }
+        // Rounding must neither lighten nor darken: the largest weight takes the rest.
+        quint32* largest = std::max_element(weights, weights + spans.taps);
+        *largest = *largest + 256 - total;
+    }
+    return spans;
+}
+
+// Adds one source row, weighted, to the channel sums. Kept apart so that the
+// compiler turns it into vector code.
+#if defined(__GNUC__) && !defined(__clang__)
+__attribute__((optimize("tree-loop-vectorize", "vect-cost-model=dynamic")))
+#endif
+void addWeightedRow(const quint32* __restrict src, size_t width, quint32 w, quint32* __restrict red,
+    quint32* __restrict green, quint32* __restrict blue)
+{
+    for (size_t x = 0; x < width; ++x) {
+        const quint32 p = src[x];
+        red[x] += w * ((p >> 16) & 0xFF);
+        green[x] += w * ((p >> 8) & 0xFF);
+        blue[x] += w * (p & 0xFF);
+    }
+}
+
 } // namespace
+
+QImage shrinkPicture(const QImage& image, const QSize& size)
+{
+    if (image.isNull() || size.isEmpty()) {
+        return QImage();
+    }
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    if (size == rgb.size()) {
+        return rgb;
+    }
+    if (size.width() > rgb.width() || size.height() > rgb.height()) {
+        return rgb.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    const Spans columns = areaSpans(rgb.width(), size.width());
+    const Spans rows = areaSpans(rgb.height(), size.height());
+    QImage out = allocateLargeImage(size, QImage::Format_RGB32);
+    if (out.isNull()) {
+        return out;
+    }
+    // Each target row: the source rows it covers summed per channel (in
+    // 256ths), then each target pixel from the columns it covers.
+    const auto width = size_t(rgb.width());
+    std::vector<quint32> red(width);
+    std::vector<quint32> green(width);
+    std::vector<quint32> blue(width);
+    for (int y = 0; y < size.height(); ++y) {
+        std::fill(red.begin(), red.end(), 0u);
+        std::fill(green.begin(), green.end(), 0u);
+        std::fill(blue.begin(), blue.end(), 0u);
+        const quint32* rowWeights = rows.weights.data() + size_t(y) * size_t(rows.taps);
+        for (int t = 0; t < rows.taps; ++t) {
+            if (rowWeights[t] != 0) {
+                addWeightedRow(reinterpret_cast<const quint32*>(rgb.constScanLine(rows.first[size_t(y)] + t)),
+                    width, rowWeights[t], red.data(), green.data(), blue.data());
+            }
+        }
+        auto* dst = reinterpret_cast<QRgb*>(out.scanLine(y));
+        const quint32* weights = columns.weights.data();
+        for (int x = 0; x < size.width(); ++x, weights += columns.taps) {
+            const size_t first = size_t(columns.first[size_t(x)]);
+            quint32 r = 1u << 15;
+            quint32 g = 1u << 15;
+            quint32 b = 1u << 15;
+            for (int t = 0; t < columns.taps; ++t) {
+                r += weights[t] * red[first + size_t(t)];
+                g += weights[t] * green[first + size_t(t)];
+                b += weights[t] * blue[first + size_t(t)];
+            }
+            dst[x] = qRgb(
+                int(std::min(r >> 16, 255u)), int(std::min(g >> 16, 255u)), int(std::min(b >> 16, 255u)));
+        }
+    }
+    return out;
+}
 
 PictureFormat sniffPictureFormat(const QByteArray& head)
 {
@@ -452,13 +604,16 @@ QSize fittedSize(const QSize& size, const QSize& box)
         std::max(1, int(std::nearbyint(size.height() * scale))) };
 }
 
-QImage loadPicture(const QString& path)
+QImage loadPicture(const QString& path, QString* warning)
 {
-    return loadPictureFitted(path, QSize());
+    return loadPictureFitted(path, QSize(), warning);
 }
 
-QImage loadPictureFitted(const QString& path, const QSize& box)
+QImage loadPictureFitted(const QString& path, const QSize& box, QString* warning)
 {
+    if (warning) {
+        warning->clear();
+    }
     const QByteArray head = readHead(path, 64 * 1024);
     if (head.isEmpty()) {
         readAll(path); // names why the file cannot be read
@@ -466,24 +621,19 @@ QImage loadPictureFitted(const QString& path, const QSize& box)
     }
     const PictureFormat format = sniffPictureFormat(head);
     if (format == PictureFormat::Jpeg) {
-        const QByteArray data = readAll(path);
-        const JpegHeader header = readJpegHeader(data);
-        refuseHuge(header.size(), path);
-        const QSize upright = header.uprightSize();
-        const QSize target = fittedSize(upright, box);
-        const JpegScale scale = target == upright
-            ? JpegScale::Full
-            : chooseScaleToCover(upright.width(), upright.height(), target.width(), target.height());
+        const FileBytes photo = readPhoto(path);
+        const QByteArray& data = photo.bytes;
         QImage image;
+        QSize target;
         try {
-            image = decodeJpeg(data, scale);
+            const JpegHeader header = readJpegHeader(data);
+            refuseHuge(header.size(), path);
+            target = fittedSize(header.uprightSize(), box);
+            image = decodeJpegCovering(data, target.width(), target.height(), warning);
         } catch (const FileError& error) {
             throw FileError(path, error.reason());
         }
-        if (image.size() != target) {
-            image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        }
-        return image;
+        return image.size() == target ? image : shrinkPicture(image, target);
     }
     if (const QSize promised
         = headerSize(format == PictureFormat::Tiff ? tiffHead(path, head) : head, format);
@@ -495,10 +645,7 @@ QImage loadPictureFitted(const QString& path, const QSize& box)
     refuseHuge(reader.size(), path);
     QImage image = readWith(reader, path);
     const QSize target = fittedSize(image.size(), box);
-    if (image.size() != target) {
-        image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    }
-    return image;
+    return image.size() == target ? image : shrinkPicture(image, target);
 }
 
 } // namespace vx

@@ -48,14 +48,22 @@ inline constexpr qint64 kMaxPicturePixels = 100'000'000;
 // Reads a picture decided by its content (JPEG, BMP, GIF, TIFF, PNG), turned
 // upright by its EXIF orientation. A header promising more than
 // kMaxPicturePixels is refused before anything is decoded. Throws FileError
-// naming the file and the reason.
-QImage loadPicture(const QString& path);
+// naming the file and the reason. A damaged JPEG that still gives a picture
+// (a cut-off file, its missing part grey) is returned with the decoder's
+// complaint in *warning (cleared otherwise), so that the caller can say so
+// before anything is written back over the original.
+QImage loadPicture(const QString& path, QString* warning = nullptr);
 
 // Like loadPicture, but the picture comes out at the size that fits into
 // `box` with its proportions kept (never enlarged). JPEGs are reduced while
 // they are decoded, so a large photo for a fitted view costs a fraction of a
 // full decode. A box that is empty loads the full picture.
-QImage loadPictureFitted(const QString& path, const QSize& box);
+QImage loadPictureFitted(const QString& path, const QSize& box, QString* warning = nullptr);
+
+// The picture reduced to `size` (both sides no larger than the picture's) by
+// averaging the area each new pixel covers, on the calling thread; alpha is
+// dropped (Format_RGB32). Larger sizes are scaled smoothly by Qt.
+QImage shrinkPicture(const QImage& image, const QSize& size);
 
 // The size of `size` fitted into `box`, proportions kept, never enlarged and
 // never below 1x1; `size` itself when the box is empty.

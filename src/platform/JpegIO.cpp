@@ -1,5 +1,7 @@
 #include "platform/JpegIO.h"
 
+#include "platform/ImageMemory.h"
+
 #include "common/AtomicFile.h"
 #include "common/FileError.h"
 #include "platform/PictureOrientation.h"
@@ -831,15 +833,28 @@ private:
 // The scale is picked once the header is known.
 enum class Averages { Exact, BlockAveragesAllowed };
 
-QImage decodeWith(const QByteArray& jpeg, const std::function<JpegScale(const JpegHeader&)>& pickScale,
+// The decoder reduces in steps of eighths: at M/8 each side is the stored
+// side times M/8, rounded up.
+int eighthsOf(JpegScale scale)
+{
+    return 8 / static_cast<int>(scale);
+}
+
+QSize sizeAtEighths(const QSize& size, int eighths)
+{
+    return { (size.width() * eighths + 7) / 8, (size.height() * eighths + 7) / 8 };
+}
+
+// pickEighths answers the reduction M (1..8) for M/8 of each side.
+QImage decodeWith(const QByteArray& jpeg, const std::function<int(const JpegHeader&)>& pickEighths,
     QString* warning, const QString& path, Averages averages = Averages::Exact)
 {
     const TjHandle handle = startDecoder(path);
     tjhandle tj = handle.get();
     const JpegHeader header = headerOf(tj, jpeg, path);
     refuseOversizedPicture(QSize(header.width, header.height), path);
-    const JpegScale scale = pickScale(header);
-    if (averages == Averages::BlockAveragesAllowed && scale == JpegScale::Eighth
+    const int eighths = std::clamp(pickEighths(header), 1, 8);
+    if (averages == Averages::BlockAveragesAllowed && eighths == 1
         && (header.colourSpace == JpegColourSpace::YCbCr || header.colourSpace == JpegColourSpace::Grey)) {
         const auto* data = reinterpret_cast<const uchar*>(jpeg.constData());
         if (QImage image = BlockAverageReader().read(data, data + jpeg.size()); !image.isNull()) {
@@ -849,8 +864,8 @@ QImage decodeWith(const QByteArray& jpeg, const std::function<JpegScale(const Jp
             return turnedUpright(image, header.orientation);
         }
     }
-    const QSize size = scaledJpegSize(header.size(), scale);
-    QImage image(size, QImage::Format_RGB32);
+    const QSize size = sizeAtEighths(header.size(), eighths);
+    QImage image = allocateLargeImage(size, QImage::Format_RGB32);
     if (image.isNull()) {
         throw FileError(path,
             QStringLiteral("not enough memory for a picture of %1 x %2 pixels")
@@ -953,13 +968,13 @@ JpegScale chooseScaleToCover(int width, int height, int minWidth, int minHeight)
 QImage decodeJpeg(const QString& path, JpegScale scale, QString* warning)
 {
     return decodeWith(
-        readWholeFile(path), [scale](const JpegHeader&) { return scale; }, warning, path);
+        readWholeFile(path), [scale](const JpegHeader&) { return eighthsOf(scale); }, warning, path);
 }
 
 QImage decodeJpeg(const QByteArray& jpeg, JpegScale scale, QString* warning)
 {
     return decodeWith(
-        jpeg, [scale](const JpegHeader&) { return scale; }, warning, QString());
+        jpeg, [scale](const JpegHeader&) { return eighthsOf(scale); }, warning, QString());
 }
 
 QImage decodeJpegToCover(const QString& path, int minWidth, int minHeight, QString* warning)
@@ -968,9 +983,26 @@ QImage decodeJpegToCover(const QString& path, int minWidth, int minHeight, QStri
     // upright size as well as on the stored one.
     const auto cover = [minWidth, minHeight](const JpegHeader& header) {
         const QSize upright = header.uprightSize();
-        return chooseScaleToCover(upright.width(), upright.height(), minWidth, minHeight);
+        return eighthsOf(chooseScaleToCover(upright.width(), upright.height(), minWidth, minHeight));
     };
     return decodeWith(readWholeFile(path), cover, warning, path, Averages::BlockAveragesAllowed);
+}
+
+QImage decodeJpegCovering(const QByteArray& jpeg, int minWidth, int minHeight, QString* warning)
+{
+    const auto cover = [minWidth, minHeight](const JpegHeader& header) {
+        const QSize upright = header.uprightSize();
+        int eighths = 1;
+        while (eighths < 8) {
+            const QSize reduced = sizeAtEighths(upright, eighths);
+            if (reduced.width() >= minWidth && reduced.height() >= minHeight) {
+                break;
+            }
+            ++eighths;
+        }
+        return eighths;
+    };
+    return decodeWith(jpeg, cover, warning, QString());
 }
 
 void refuseOversizedPicture(const QSize& size, const QString& path)

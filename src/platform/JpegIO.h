@@ -94,4 +94,11 @@ QImage decodeJpeg(const QByteArray& jpeg, JpegScale scale = JpegScale::Full, QSt
 // reports it.
 QImage decodeJpegToCover(const QString& path, int minWidth, int minHeight, QString* warning = nullptr);
 
+// Decodes at the strongest of the decoder's finer reductions (7/8, 6/8, ...
+// 1/8 of each side, rounded up) whose upright result still covers minWidth x
+// minHeight; pictures smaller than that are decoded in full. For fitting a
+// photo to a view: less to decode and less to scale than at the next power of
+// two. Orientation and damage as decodeJpeg.
+QImage decodeJpegCovering(const QByteArray& jpeg, int minWidth, int minHeight, QString* warning = nullptr);
+
 } // namespace vx

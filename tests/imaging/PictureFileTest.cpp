@@ -8,6 +8,7 @@
 
 #include <QBuffer>
 #include <QImageWriter>
+#include <QRandomGenerator>
 
 #include <exiv2/exiv2.hpp>
 #include <gtest/gtest.h>
@@ -391,11 +392,35 @@ TEST(PictureFile, SniffingAndTheBitmapMark)
     EXPECT_EQ(sniffPictureFormat(dir + QStringLiteral("missing.bmp")), PictureFormat::Unknown);
 }
 
+TEST(PictureFile, ACutOffPhotoLoadsWithAWarning)
+{
+    const QString dir = test::freshDir(QStringLiteral("cut"));
+    QImage grain(320, 240, QImage::Format_RGB32);
+    QRandomGenerator random(3);
+    for (int y = 0; y < grain.height(); ++y) {
+        for (int x = 0; x < grain.width(); ++x) {
+            grain.setPixel(x, y, qRgb(random.bounded(256), x % 256, y));
+        }
+    }
+    const QByteArray whole = encodeJpeg(grain, 95);
+    test::writeBytes(dir + QStringLiteral("whole.jpg"), whole);
+    test::writeBytes(dir + QStringLiteral("cut.jpg"), whole.left(whole.size() * 2 / 3));
+    for (const QSize& box : { QSize(), QSize(32, 32) }) {
+        QString warning = QStringLiteral("left from before");
+        EXPECT_FALSE(loadPictureFitted(dir + QStringLiteral("whole.jpg"), box, &warning).isNull());
+        EXPECT_TRUE(warning.isEmpty()) << warning.toStdString();
+        const QImage cut = loadPictureFitted(dir + QStringLiteral("cut.jpg"), box, &warning);
+        EXPECT_FALSE(cut.isNull());
+        EXPECT_FALSE(warning.isEmpty());
+    }
+}
+
 TEST(PictureFile, BadFilesAreRefusedWithTheirReason)
 {
     const QString dir = test::freshDir(QStringLiteral("bad"));
     test::writeBytes(dir + QStringLiteral("text.jpg"), "just some words, not a picture");
     test::writeBytes(dir + QStringLiteral("empty.jpg"), QByteArray());
+    test::writeBytes(dir + QStringLiteral("header-only.jpg"), encodeJpeg(quarters(40, 30), 90).left(200));
     QByteArray cut = encodeBmp(quarters(40, 30), 24);
     cut.truncate(20);
     test::writeBytes(dir + QStringLiteral("cut.bmp"), cut);
@@ -405,6 +430,7 @@ TEST(PictureFile, BadFilesAreRefusedWithTheirReason)
     } cases[] = {
         { "missing.jpg", "does not exist" },
         { "text.jpg", "not a picture" },
+        { "header-only.jpg", "" },
         { "empty.jpg", "empty" },
         { "cut.bmp", "" },
     };
@@ -423,6 +449,96 @@ TEST(PictureFile, BadFilesAreRefusedWithTheirReason)
                 EXPECT_FALSE(error.reason().isEmpty()) << c.name;
                 EXPECT_TRUE(error.reason().contains(QLatin1String(c.reason)))
                     << c.name << ": " << error.reason().toStdString();
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace vx
+
+namespace vx {
+namespace {
+
+TEST(PictureFile, ShrinkingAveragesTheAreaEachPixelCovers)
+{
+    // Flat pictures stay exactly flat at every ratio: the weights never lose or add light.
+    QImage flat(997, 613, QImage::Format_RGB32);
+    flat.fill(qRgb(201, 17, 99));
+    for (const QSize size :
+        { QSize(800, 600), QSize(1, 1), QSize(996, 612), QSize(997, 1), QSize(333, 613) }) {
+        const QImage small = shrinkPicture(flat, size);
+        ASSERT_EQ(small.size(), size);
+        for (int y = 0; y < size.height(); y += std::max(1, size.height() / 7)) {
+            for (int x = 0; x < size.width(); x += std::max(1, size.width() / 7)) {
+                ASSERT_EQ(small.pixel(x, y), qRgb(201, 17, 99)) << size.width() << "x" << size.height();
+            }
+        }
+    }
+    // Halving: each pixel is the mean of its 2x2 block, rounded.
+    QImage stripes(4, 2, QImage::Format_RGB32);
+    const QRgb columns[] = { qRgb(0, 0, 0), qRgb(255, 100, 10), qRgb(10, 20, 30), qRgb(30, 40, 50) };
+    for (int x = 0; x < 4; ++x) {
+        stripes.setPixel(x, 0, columns[x]);
+        stripes.setPixel(x, 1, columns[x]);
+    }
+    const QImage half = shrinkPicture(stripes, QSize(2, 1));
+    EXPECT_EQ(half.pixel(0, 0), qRgb(128, 50, 5));
+    EXPECT_EQ(half.pixel(1, 0), qRgb(20, 30, 40));
+    // Three to two: the middle source pixel is split between both.
+    QImage three(3, 1, QImage::Format_RGB32);
+    three.setPixel(0, 0, qRgb(0, 0, 0));
+    three.setPixel(1, 0, qRgb(240, 240, 240));
+    three.setPixel(2, 0, qRgb(0, 0, 0));
+    const QImage two = shrinkPicture(three, QSize(2, 1));
+    EXPECT_EQ(two.pixel(0, 0), qRgb(80, 80, 80));
+    EXPECT_EQ(two.pixel(1, 0), qRgb(80, 80, 80));
+    // Same size and enlarging keep the picture; nothing to shrink gives nothing.
+    EXPECT_EQ(shrinkPicture(stripes, stripes.size()), stripes);
+    EXPECT_EQ(shrinkPicture(stripes, QSize(8, 4)).size(), QSize(8, 4));
+    EXPECT_TRUE(shrinkPicture(QImage(), QSize(2, 2)).isNull());
+    EXPECT_TRUE(shrinkPicture(stripes, QSize(0, 2)).isNull());
+}
+
+} // namespace
+} // namespace vx
+
+namespace vx {
+namespace {
+
+TEST(PictureFile, DamagedFilesNeverCrashTheReaders)
+{
+    // Every format cut short at many places and with bytes of its header
+    // changed: each read gives a picture or a FileError, never a crash or
+    // an endless loop.
+    const QString dir = test::freshDir(QStringLiteral("damaged"));
+    const QImage picture = quarters(37, 23);
+    const QByteArray files[] = { encodeJpeg(picture, 90), encodeTiffLzw(picture), encodeGif8(picture),
+        encodeBmp(picture, 24), qtEncoded(picture, "png"), os2Bmp(picture) };
+    QRandomGenerator random(5);
+    int variant = 0;
+    for (const QByteArray& whole : files) {
+        QList<QByteArray> damaged;
+        for (const double keep : { 0.05, 0.2, 0.5, 0.9 }) {
+            damaged << whole.left(std::max<qsizetype>(3, qsizetype(whole.size() * keep)));
+        }
+        for (int i = 0; i < 12; ++i) {
+            QByteArray changed = whole;
+            const qsizetype at = 2 + random.bounded(int(std::min<qsizetype>(60, changed.size() - 2)));
+            changed[at] = char(random.bounded(256));
+            damaged << changed;
+        }
+        for (const QByteArray& bytes : damaged) {
+            const QString path = dir + QStringLiteral("d%1.jpg").arg(variant++);
+            test::writeBytes(path, bytes);
+            try {
+                const QImage image = loadPictureFitted(path, QSize(20, 20));
+                EXPECT_LE(image.width(), 20);
+            } catch (const FileError&) {
+            }
+            try {
+                readPictureFileInfo(path);
+            } catch (const FileError&) {
             }
         }
     }

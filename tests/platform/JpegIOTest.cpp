@@ -182,6 +182,30 @@ QByteArray forgedHuge(int width, int height)
     return jpeg;
 }
 
+TEST(JpegIO, DecodeCoveringTakesTheStrongestEighthThatStillCovers)
+{
+    const QByteArray jpeg = vx::encodeJpeg(ramp(1001, 667), 95);
+    const struct {
+        QSize cover;
+        QSize want;
+    } cases[] = {
+        { { 105, 70 }, { 126, 84 } }, // 1/8
+        { { 127, 10 }, { 251, 167 } }, // 2/8
+        { { 300, 200 }, { 376, 251 } }, // 3/8, where a power of two would give 501 x 334
+        { { 800, 500 }, { 876, 584 } }, // 7/8
+        { { 877, 10 }, { 1001, 667 } },
+        { { 2000, 10 }, { 1001, 667 } },
+    };
+    for (const auto& c : cases) {
+        const QImage image = vx::decodeJpegCovering(jpeg, c.cover.width(), c.cover.height());
+        EXPECT_EQ(image.size(), c.want) << c.cover.width() << "x" << c.cover.height();
+        const QImage want
+            = ramp(1001, 667).scaled(image.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        EXPECT_LE(vx::test::maxChannelDifference(image, want), 16) << c.cover.width();
+    }
+    EXPECT_THROW(vx::decodeJpegCovering(forgedHuge(20000, 20000), 10, 10), vx::FileError);
+}
+
 TEST(JpegIO, PicturesOverOneHundredMegapixelsAreRefused)
 {
     const QSize sizes[] = { { 20000, 20000 }, { 10001, 10000 } };
