@@ -39,6 +39,8 @@ class QButtonGroup;
 
 namespace vx {
 
+class TBildModulForm;
+
 struct StartupContext;
 class AudioPreview;
 class MusicList;
@@ -458,6 +460,10 @@ public:
     void DisablePictureTools();
     // The image editor the pictures are handed to; tests put a stand-in here.
     std::unique_ptr<PictureEditorHandOff> PictureEditor;
+    // The photo archive's own image editor window, beside the main window:
+    // made on first use, shown again later with its pictures kept.
+    void StartStandAloneEditor();
+    TBildModulForm* FStandAloneEditor = nullptr;
 
     // --- Complete backup and import of shows --------------------------------
     // The backup dialog (menu entry "complete backup").

@@ -7,6 +7,7 @@
 #include "common/FileError.h"
 #include "common/Language.h"
 #include "common/LanguageLiterals.h"
+#include "editor/BildModulForm.h"
 #include "platform/HourglassGuard.h"
 #include "platform/Prompter.h"
 #include "show/PictureTurn.h"
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
 
@@ -76,7 +78,14 @@ void TMainForm::setupPictureTools()
     connect(MirrorVerticalBtn, &QToolButton::clicked, this,
         [this] { RotateCurrentPicture(PictureTurn::UpsideDown); });
     connect(BildbearbeitungBitBtn, &QPushButton::clicked, this, &TMainForm::BildbearbeitungBitBtnClick);
-    connect(Bildbearbeitung1, &QAction::triggered, this, &TMainForm::BildbearbeitungBitBtnClick);
+    connect(Bildbearbeitung1, &QAction::triggered, this, &TMainForm::StartStandAloneEditor);
+    // Balloons go when the user moves to another step or turns them off.
+    connect(BrindeluxPageControl, &QTabWidget::currentChanged, this, [this] { HideBalloonHint(); });
+    connect(ChkBallonHints, &QAction::toggled, this, [this](bool on) {
+        if (!on) {
+            HideBalloonHint();
+        }
+    });
     LEADImage2->installEventFilter(new PreviewDoubleClick(this));
     PictureTable* pictures = &m_model.pictures();
     for (auto signal : { &QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved }) {
@@ -104,7 +113,6 @@ void TMainForm::EnablePictureTools()
              RotateRightBtn, Rotate180Btn, MirrorHorizontalBtn, MirrorVerticalBtn }) {
         tool->setEnabled(true);
     }
-    Bildbearbeitung1->setEnabled(true);
 }
 
 void TMainForm::DisablePictureTools()
@@ -114,7 +122,6 @@ void TMainForm::DisablePictureTools()
              RotateRightBtn, Rotate180Btn, MirrorHorizontalBtn, MirrorVerticalBtn }) {
         tool->setEnabled(false);
     }
-    Bildbearbeitung1->setEnabled(false);
 }
 
 void TMainForm::turnCurrentPicture(PictureTurn turn)
@@ -195,6 +202,32 @@ void TMainForm::BildbearbeitungBitBtnClick()
             return;
         }
     }
+}
+
+void TMainForm::StartStandAloneEditor()
+{
+    HideBalloonHint();
+    if (!FStandAloneEditor) {
+        FStandAloneEditor = new TBildModulForm(this);
+        FStandAloneEditor->setObjectName(QStringLiteral("StandAloneEditor"));
+        // The main window keeps working while the editor is open.
+        FStandAloneEditor->setModal(false);
+        FStandAloneEditor->ExecModal = [](QDialog* dialog) {
+            dialog->show();
+            dialog->raise();
+            return 0;
+        };
+    } else if (FStandAloneEditor->isVisible()) {
+        FStandAloneEditor->raise();
+        FStandAloneEditor->activateWindow();
+        return;
+    }
+    // The full editor with its own file menu and command bar.
+    FStandAloneEditor->FEmbeddedInArchive = false;
+    const QStringList editions { FProductName, FVersion, FHelpFolder, FResourcesFolder, FWebShortName,
+        FProductPage, FHeaderPicture, FCompanyName, FWizardPicture, FSupportMail, FHelpFileName };
+    FStandAloneEditor->ShowEditor(QString(), FProductName, editions, QString(), LangText(3010),
+        QColor(222, 230, 247), QColor(142, 172, 229), true, false, LanguageNumber());
 }
 
 } // namespace vx

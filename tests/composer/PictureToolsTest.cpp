@@ -2,6 +2,7 @@
 #include "composer/MainForm.h"
 #include "composer/PictureEditorHandOff.h"
 #include "composer/StartupSequence.h"
+#include "editor/BildModulForm.h"
 #include "platform/ExifData.h"
 #include "platform/JpegIO.h"
 #include "platform/ScriptedPrompter.h"
@@ -16,9 +17,12 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QToolBar>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -311,6 +315,56 @@ TEST_F(PictureToolsTest, ToolsFollowThePictureList)
              form.RotateRightBtn, form.Rotate180Btn, form.MirrorHorizontalBtn, form.MirrorVerticalBtn }) {
         EXPECT_FALSE(tool->isEnabled()) << tool->objectName().toStdString();
     }
+}
+
+TEST_F(PictureToolsTest, TheStandAloneEditorOpensBesideTheMainWindowAndIsKept)
+{
+    vx::TMainForm& form = makeShow();
+    form.Bildbearbeitung1->setVisible(true); // as in the photo-archive mode
+    ASSERT_TRUE(form.Bildbearbeitung1->isEnabled());
+    form.Bildbearbeitung1->trigger();
+    vx::TBildModulForm* editor = form.FStandAloneEditor;
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_FALSE(editor->isModal());
+    EXPECT_FALSE(editor->FReducedMode);
+    EXPECT_TRUE(editor->Datei1->menuAction()->isVisible()) << "its own file menu";
+    EXPECT_TRUE(m_editor->requests.empty()) << "not the show's picture hand-off";
+    form.Bildbearbeitung1->trigger();
+    EXPECT_EQ(form.FStandAloneEditor, editor);
+    editor->hide();
+    form.Bildbearbeitung1->trigger();
+    EXPECT_EQ(form.FStandAloneEditor, editor);
+    EXPECT_TRUE(editor->isVisible());
+    editor->hide();
+}
+
+TEST_F(PictureToolsTest, TheShowsEditorHidesItsFileMenuInThePhotoArchive)
+{
+    vx::TBildModulForm editor;
+    editor.ExecModal = [](QDialog*) { return 0; };
+    for (bool archive : { false, true }) {
+        editor.FEmbeddedInArchive = archive;
+        editor.ShowEditor(QString(), "Kestrovian", QStringList(11, QString()), QString(), "Back", Qt::white,
+            Qt::blue, true, false, 2);
+        EXPECT_EQ(editor.Datei1->menuAction()->isVisible(), !archive);
+        EXPECT_EQ(editor.BefehlToolBar->isVisibleTo(&editor), !archive);
+    }
+}
+
+TEST_F(PictureToolsTest, BalloonsGoOnStepChangesAndWhenTurnedOff)
+{
+    vx::TMainForm& form = makeShow();
+    form.ChkBallonHints->setChecked(true);
+    form.ShowBalloonHint(1);
+    ASSERT_NE(form.BalloonHint, nullptr);
+    form.BrindeluxPageControl->setCurrentIndex(1);
+    EXPECT_EQ(form.BalloonHint, nullptr);
+    form.BrindeluxPageControl->setCurrentIndex(0);
+    form.ShowBalloonHint(3);
+    ASSERT_NE(form.BalloonHint, nullptr);
+    form.ChkBallonHints->trigger(); // unticked
+    EXPECT_EQ(form.BalloonHint, nullptr);
 }
 
 } // namespace
