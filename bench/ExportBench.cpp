@@ -1,8 +1,9 @@
-// The whole export of a show of 12-megapixel photos to DVD (PAL): wall time
-// of each stage (key frames, transitions, music, encode) and in total,
-// beside the ffmpeg command line making the same slideshow (scale, pad,
-// captions, a crossfade per pair, the music) in one filter graph, in the
-// same run. VX_EXPORT_BENCH_FULL=1 for the 20-photo show.
+// The whole export of a show of 12-megapixel photos (every fifth a
+// portrait) with captions, crossfades and 60 s of music played twice, to DVD
+// (PAL) and to 1920 x 1080 H.264 + AAC: wall time of each stage and in
+// total, beside the ffmpeg command line making the same slideshow (scale,
+// pad, captions, a crossfade per pair, the music looped) in one filter graph,
+// in the same run. VX_EXPORT_BENCH_FULL=1 for the 20-photo show.
 
 #include "platform/JpegIO.h"
 #include "video/EncodingBackends.h"
@@ -44,10 +45,11 @@ void ensureGuiApplication()
     }
 }
 
-// 12-megapixel photos with texture and noise, made once per machine.
+// 12-megapixel photos with texture and noise, made once per machine; every
+// fifth one is a portrait (3000 x 4000).
 QString photoFolder()
 {
-    const QString folder = QDir::tempPath() + QStringLiteral("/vilmorix-export-bench-photos/");
+    const QString folder = QDir::tempPath() + QStringLiteral("/vilmorix-export-bench-photos-2/");
     QDir().mkpath(folder);
     QRandomGenerator random(7);
     for (int i = 0; i < photoCount(); ++i) {
@@ -55,7 +57,8 @@ QString photoFolder()
         if (QFileInfo::exists(path)) {
             continue;
         }
-        QImage image(4000, 3000, QImage::Format_RGB32);
+        const bool portrait = i % 5 == 4;
+        QImage image(portrait ? 3000 : 4000, portrait ? 4000 : 3000, QImage::Format_RGB32);
         for (int y = 0; y < image.height(); ++y) {
             auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
             for (int x = 0; x < image.width(); ++x) {
@@ -69,74 +72,72 @@ QString photoFolder()
     return folder;
 }
 
-void writeWav(const QString& path, double seconds)
+// A 60 s MP3 made by the ffmpeg program; empty when it cannot be made.
+QString musicFile(const QString& root)
 {
-    const int rate = 44100;
-    const int frames = int(seconds * rate);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return;
+    const QString path = root + QStringLiteral("music.mp3");
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("/usr/bin/ffmpeg"),
+        { QStringLiteral("-y"), QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-f"),
+            QStringLiteral("lavfi"), QStringLiteral("-i"),
+            QStringLiteral("sine=frequency=330:beep_factor=3:duration=60"), QStringLiteral("-ac"),
+            QStringLiteral("2"), QStringLiteral("-ar"), QStringLiteral("44100"), QStringLiteral("-c:a"),
+            QStringLiteral("libmp3lame"), QStringLiteral("-b:a"), QStringLiteral("192k"), path });
+    if (!ffmpeg.waitForFinished(120000) || ffmpeg.exitCode() != 0) {
+        return {};
     }
-    QDataStream out(&file);
-    out.setByteOrder(QDataStream::LittleEndian);
-    const quint32 bytes = quint32(frames) * 4;
-    out.writeRawData("RIFF", 4);
-    out << quint32(36 + bytes);
-    out.writeRawData("WAVEfmt ", 8);
-    out << quint32(16) << quint16(1) << quint16(2) << quint32(rate) << quint32(rate * 4) << quint16(4)
-        << quint16(16);
-    out.writeRawData("data", 4);
-    out << bytes;
-    for (int i = 0; i < frames; ++i) {
-        const auto v = qint16(6000 * std::sin(2 * M_PI * (220.0 + i % 44100 / 200.0) * i / rate));
-        out << v << v;
-    }
+    return path;
 }
 
 } // namespace
 
-void exportOnce(benchmark::State& state)
+enum class BenchTarget { DvdPal, Hd1080 };
+
+void exportOnce(benchmark::State& state, BenchTarget target)
 {
+    const bool dvd = target == BenchTarget::DvdPal;
     const QString photos = photoFolder();
     const QString root = QDir::tempPath() + QStringLiteral("/vilmorix-export-bench/");
     QDir(root).removeRecursively();
     QDir().mkpath(root);
-    const QString music = root + QStringLiteral("music.wav");
-    writeWav(music, 90);
+    const QString music = musicFile(root);
+    if (music.isEmpty()) {
+        state.SkipWithError("the ffmpeg program cannot make the music");
+        return;
+    }
 
     ShowModel::Snapshot show;
-    const char* effects[] = { "Fade", "Random", "Uneven shred from top" };
     for (int i = 0; i < photoCount(); ++i) {
         PictureRow row;
         row.path = photos + QStringLiteral("p%1.jpg").arg(i, 2, 10, QLatin1Char('0'));
         row.text = QStringLiteral("Road trip, day %1").arg(i + 1);
         row.time = QStringLiteral("4 sec");
-        row.effect = QString::fromLatin1(effects[i % 3]);
+        row.effect = QStringLiteral("Fade");
         show.pictures.push_back(row);
     }
-    AudioRow audio;
-    audio.path = music;
-    show.audio.push_back(audio);
+    // The 60 s of music twice: the show is longer.
+    for (int k = 0; k < 2; ++k) {
+        AudioRow audio;
+        audio.path = music;
+        show.audio.push_back(audio);
+    }
+    show.transitionFrames = 12;
     show.folders.dvdFolder = root + QStringLiteral("dvd/");
     show.folders.encoderFolder = root + QStringLiteral("dvd/encoder/");
     show.folders.workFolder = root + QStringLiteral("work/");
     show.showTitle = QStringLiteral("Bench");
     show.settings.captionsVisible = true;
     show.settings.fontName = QStringLiteral("DejaVu Sans");
-    show.settings.backgroundColor = 0xFF0000; // blue
-    show.settings.branding = true;
+    show.settings.backgroundColor = 0; // black
+    show.settings.branding = false;
     ExportFormat format;
+    if (!dvd) {
+        format.TargetName = QStringLiteral("MP4");
+        format.resolutionIndex = 0; // 1920 x 1080
+    }
 
     QElapsedTimer clock;
     clock.start();
-    QString error;
-    if (!JoinMusicToMp3({ music }, root + QStringLiteral("alone.mp3"), 128, &error)) {
-        state.SkipWithError(error.toStdString().c_str());
-        return;
-    }
-    const qint64 audioAlone = clock.elapsed();
-
-    clock.restart();
     VideoExport run(show, format);
     if (run.MakeVideo() != ExportEnd::Completed) {
         state.SkipWithError(run.failureText().toStdString().c_str());
@@ -146,17 +147,16 @@ void exportOnce(benchmark::State& state)
     const VideoExport::StageTimes times = run.stageTimes();
     state.counters["keyframes_ms"] = double(times.keyFrames);
     state.counters["transitions_ms"] = double(times.transitions);
-    state.counters["audio_alone_ms"] = double(audioAlone);
-    state.counters["music_encode_ms"] = double(times.encode);
+    state.counters["encode_ms"] = double(times.encode);
     state.counters["total_ms"] = double(total);
+    state.counters["frames_held"] = double(run.mostFramesHeld());
     state.SetIterationTime(double(total) / 1000.0);
 
-    if (!QFileInfo::exists(QStringLiteral("/usr/bin/ffmpeg"))) {
-        return;
-    }
-    // The same show in one filter graph: each photo 4 s plus its 0.8 s
-    // crossfade (120 frames), filling the 4:3 screen (768 x 576 on square
-    // pixels, then squeezed to 720 x 576), captions, music, DVD settings.
+    // The same show in one filter graph: each photo fitted into the frame
+    // (scale and pad), its caption, 5.6 s of it with a 0.8 s crossfade into
+    // the next (the length of the program's show), the music looped once.
+    const int width = dvd ? 720 : 1920;
+    const int height = dvd ? 576 : 1080;
     QStringList args { QStringLiteral("-y"), QStringLiteral("-loglevel"), QStringLiteral("error") };
     QString graph;
     for (int i = 0; i < photoCount(); ++i) {
@@ -165,38 +165,51 @@ void exportOnce(benchmark::State& state)
         args << QStringLiteral("-i") << show.pictures[size_t(i)].path;
         QString caption = show.pictures[size_t(i)].text;
         caption.remove(QLatin1Char(','));
-        graph += QStringLiteral("[%1:v]scale=768:576,"
-                                "drawtext=text='%2':fontcolor=white:fontsize=24:x=(w-tw)/2:y=h-th-10:"
-                                "box=1:boxcolor=0x0000ff,scale=720:576,setsar=16/15,format=yuv420p,"
-                                "loop=loop=119:size=1:start=0,settb=1/25,setpts=N[v%1];")
+        graph += QStringLiteral("[%1:v]scale=%3:%4:force_original_aspect_ratio=decrease,"
+                                "pad=%3:%4:(ow-iw)/2:(oh-ih)/2,"
+                                "drawtext=text='%2':fontcolor=white:fontsize=%5:x=(w-tw)/2:y=h-th-10:"
+                                "box=1:boxcolor=black,setsar=1,format=yuv420p,"
+                                "loop=loop=139:size=1:start=0,settb=1/25,setpts=N[v%1];")
                      .arg(i)
-                     .arg(caption);
+                     .arg(caption)
+                     .arg(width)
+                     .arg(height)
+                     .arg(dvd ? 18 : 28);
     }
-    args << QStringLiteral("-i") << music;
+    args << QStringLiteral("-stream_loop") << QStringLiteral("1") << QStringLiteral("-i") << music;
     QString last = QStringLiteral("v0");
     for (int i = 1; i < photoCount(); ++i) {
         const QString out = QStringLiteral("x%1").arg(i);
         graph += QStringLiteral("[%1][v%2]xfade=transition=fade:duration=0.8:offset=%3[%4];")
                      .arg(last)
                      .arg(i)
-                     .arg(4.0 * i)
+                     .arg(4.8 * i)
                      .arg(out);
         last = out;
     }
     graph.chop(1);
     args << QStringLiteral("-filter_complex") << graph << QStringLiteral("-map")
          << QStringLiteral("[%1]").arg(last) << QStringLiteral("-map")
-         << QStringLiteral("%1:a").arg(photoCount()) << QStringLiteral("-c:v") << QStringLiteral("mpeg2video")
-         << QStringLiteral("-b:v") << QStringLiteral("6000k") << QStringLiteral("-maxrate")
-         << QStringLiteral("9000k") << QStringLiteral("-bufsize") << QStringLiteral("1835008")
-         << QStringLiteral("-g") << QStringLiteral("15") << QStringLiteral("-c:a") << QStringLiteral("ac3")
-         << QStringLiteral("-b:a") << QStringLiteral("128k") << QStringLiteral("-ar")
-         << QStringLiteral("48000") << QStringLiteral("-f") << QStringLiteral("dvd")
-         << QStringLiteral("-shortest") << root + QStringLiteral("anchor.mpg");
+         << QStringLiteral("%1:a").arg(photoCount());
+    if (dvd) {
+        args << QStringLiteral("-c:v") << QStringLiteral("mpeg2video") << QStringLiteral("-b:v")
+             << QStringLiteral("6000k") << QStringLiteral("-maxrate") << QStringLiteral("9000k")
+             << QStringLiteral("-bufsize") << QStringLiteral("1835008") << QStringLiteral("-g")
+             << QStringLiteral("15") << QStringLiteral("-aspect") << QStringLiteral("4:3")
+             << QStringLiteral("-c:a") << QStringLiteral("ac3") << QStringLiteral("-b:a")
+             << QStringLiteral("128k") << QStringLiteral("-ar") << QStringLiteral("48000")
+             << QStringLiteral("-f") << QStringLiteral("dvd") << QStringLiteral("-shortest")
+             << root + QStringLiteral("anchor.mpg");
+    } else {
+        args << QStringLiteral("-c:v") << QStringLiteral("libx264") << QStringLiteral("-preset")
+             << QStringLiteral("medium") << QStringLiteral("-crf") << QStringLiteral("23")
+             << QStringLiteral("-c:a") << QStringLiteral("aac") << QStringLiteral("-b:a")
+             << QStringLiteral("128k") << QStringLiteral("-shortest") << root + QStringLiteral("anchor.mp4");
+    }
     clock.restart();
     QProcess ffmpeg;
     ffmpeg.start(QStringLiteral("/usr/bin/ffmpeg"), args);
-    if (!ffmpeg.waitForFinished(600000) || ffmpeg.exitCode() != 0) {
+    if (!ffmpeg.waitForFinished(1800000) || ffmpeg.exitCode() != 0) {
         state.SkipWithError(ffmpeg.readAllStandardError().toStdString().c_str());
         return;
     }
@@ -210,7 +223,17 @@ void BM_ExportDvdPalBesideFfmpeg(benchmark::State& state)
     ensureGuiApplication();
     for (auto _ : state) {
         (void)_;
-        exportOnce(state);
+        exportOnce(state, BenchTarget::DvdPal);
     }
 }
 BENCHMARK(BM_ExportDvdPalBesideFfmpeg)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_ExportHd1080BesideFfmpeg(benchmark::State& state)
+{
+    ensureGuiApplication();
+    for (auto _ : state) {
+        (void)_;
+        exportOnce(state, BenchTarget::Hd1080);
+    }
+}
+BENCHMARK(BM_ExportHd1080BesideFfmpeg)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);

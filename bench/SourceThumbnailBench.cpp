@@ -1,5 +1,6 @@
-#include "show/SourceScanner.h"
+#include "common/CpuCores.h"
 #include "platform/JpegIO.h"
+#include "show/SourceScanner.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,6 +15,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
+#include <vector>
 
 #include <sched.h>
 #include <sys/resource.h>
@@ -97,10 +100,12 @@ const QString& pictureFolder()
     return folder;
 }
 
-double threadCpuSeconds()
+// Processor time of the whole process: the scan's thumbnailers are threads
+// of their own (one while the process is held to one core).
+double processCpuSeconds()
 {
     timespec now {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
@@ -133,9 +138,9 @@ void BM_SourceScanNewThumbnails(benchmark::State& state)
         state.PauseTiming();
         QDir(scanner.cacheFolder()).removeRecursively();
         state.ResumeTiming();
-        const double start = threadCpuSeconds();
+        const double start = processCpuSeconds();
         scanner.scan(folder, cancel, [&rows](vx::SourceRow) { ++rows; });
-        cpu += threadCpuSeconds() - start;
+        cpu += processCpuSeconds() - start;
     }
     if (rows != state.iterations() * kPictures) {
         state.SkipWithError("a picture gave no row");
@@ -153,11 +158,11 @@ void BM_SourceScanCachedThumbnails(benchmark::State& state)
     const vx::SourceScanner scanner(work.path(), work.path() + QStringLiteral("/temp"));
     const std::atomic<bool> cancel { false };
     scanner.scan(folder, cancel, {});
-    const double start = threadCpuSeconds();
+    const double start = processCpuSeconds();
     for (auto _ : state) {
         scanner.scan(folder, cancel, [](vx::SourceRow row) { benchmark::DoNotOptimize(row); });
     }
-    reportPictures(state, threadCpuSeconds() - start, core);
+    reportPictures(state, processCpuSeconds() - start, core);
 }
 BENCHMARK(BM_SourceScanCachedThumbnails)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -198,5 +203,82 @@ void BM_VipsThumbnailAnchor(benchmark::State& state)
     reportPictures(state, cpu, core);
 }
 BENCHMARK(BM_VipsThumbnailAnchor)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
+// The same first visit with every core the process may use: the pool of the
+// scan sizes itself by the affinity mask.
+void BM_SourceScanNewThumbnailsAllCores(benchmark::State& state)
+{
+    const QString folder = pictureFolder();
+    QTemporaryDir work;
+    const vx::SourceScanner scanner(work.path(), work.path() + QStringLiteral("/temp"));
+    const std::atomic<bool> cancel { false };
+    int rows = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QDir(scanner.cacheFolder()).removeRecursively();
+        state.ResumeTiming();
+        scanner.scan(folder, cancel, [&rows](vx::SourceRow) { ++rows; });
+    }
+    if (rows != state.iterations() * kPictures) {
+        state.SkipWithError("a picture gave no row");
+    }
+    state.SetItemsProcessed(state.iterations() * kPictures);
+    state.counters["pictures_per_s"]
+        = benchmark::Counter(double(state.iterations() * kPictures), benchmark::Counter::kIsRate);
+    state.counters["cores"] = vx::usableCoreCount();
+}
+BENCHMARK(BM_SourceScanNewThumbnailsAllCores)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
+// N vipsthumbnail processes on N cores (N = the cores the process may use),
+// each with one worker thread and its share of the folder: the yardstick for
+// the scan above.
+void BM_VipsThumbnailAnchorAllCores(benchmark::State& state)
+{
+    const QString program = QStringLiteral("/usr/bin/vipsthumbnail");
+    if (!QFileInfo::exists(program)) {
+        state.SkipWithError("vipsthumbnail is not installed (package libvips-tools)");
+        return;
+    }
+    const int cores = vx::usableCoreCount();
+    const QString folder = pictureFolder();
+    const QStringList names = QDir(folder).entryList(QDir::Files, QDir::Name);
+    QTemporaryDir out;
+    std::vector<QStringList> shares(static_cast<std::size_t>(cores));
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        shares[std::size_t(i % cores)] << folder + names[i];
+    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("VIPS_CONCURRENCY"), QStringLiteral("1"));
+    for (auto _ : state) {
+        std::vector<std::unique_ptr<QProcess>> processes;
+        for (const QStringList& share : shares) {
+            if (share.isEmpty()) {
+                continue;
+            }
+            auto vips = std::make_unique<QProcess>();
+            vips->setProcessEnvironment(environment);
+            vips->start(program,
+                share
+                    + QStringList { QStringLiteral("--size"), QStringLiteral("x70"), QStringLiteral("-o"),
+                        out.path() + QStringLiteral("/%s.jpg") });
+            processes.push_back(std::move(vips));
+        }
+        for (const auto& vips : processes) {
+            if (!vips->waitForFinished(-1) || vips->exitStatus() != QProcess::NormalExit
+                || vips->exitCode() != 0) {
+                state.SkipWithError("vipsthumbnail failed");
+                return;
+            }
+        }
+    }
+    if (QDir(out.path()).entryList(QDir::Files).size() != kPictures) {
+        state.SkipWithError("vipsthumbnail did not write every thumbnail");
+    }
+    state.SetItemsProcessed(state.iterations() * kPictures);
+    state.counters["pictures_per_s"]
+        = benchmark::Counter(double(state.iterations() * kPictures), benchmark::Counter::kIsRate);
+    state.counters["cores"] = cores;
+}
+BENCHMARK(BM_VipsThumbnailAnchorAllCores)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 } // namespace

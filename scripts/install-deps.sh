@@ -15,10 +15,14 @@ PACKAGES=(
   fonts-liberation2 fonts-dejavu-core
   xvfb xauth
   ffmpeg
+  # Hands a prepared e-mail to the desktop's mail program (xdg-email).
+  xdg-utils
   # Tests: a loopback FTP server (with TLS) and an HTTPS update server, with certificates made by the tests.
   python3 python3-pyftpdlib python3-openssl openssl
   # The password tests start a session bus without a secret service.
   dbus-daemon
+  # The print tests read the PDF files they print.
+  poppler-utils
 )
 
 missing=()

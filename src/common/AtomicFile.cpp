@@ -7,7 +7,6 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
-#include <cstdlib>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -64,6 +63,8 @@ QString reasonFor(int error)
         return QStringLiteral("the disk is full");
     case EROFS:
         return QStringLiteral("the file system is read-only");
+    case EISDIR:
+        return QStringLiteral("is a folder");
     default:
         return qt_error_string(error);
     }
@@ -187,9 +188,9 @@ void commit(int dirFd, const QByteArray& tempName, const QByteArray& name, const
 FileSnapshot readFileSnapshot(const QString& path)
 {
     FileSnapshot snapshot;
-    const Descriptor fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
+    const Descriptor fd(openRegularFile(path));
     if (!fd.valid()) {
-        if (errno == ENOENT || errno == ENOTDIR) {
+        if (errno == ENOENT || errno == ENOTDIR || errno == ENODEV || errno == ENXIO) {
             return snapshot;
         }
         throw FileError(path, reasonFor(errno));
@@ -198,14 +199,14 @@ FileSnapshot readFileSnapshot(const QString& path)
     if (::fstat(fd.get(), &info) != 0) {
         throw FileError(path, reasonFor(errno));
     }
-    if (S_ISDIR(info.st_mode)) {
-        throw FileError(path, QStringLiteral("is a folder"));
-    }
     snapshot.stamp = stampOf(info);
-    snapshot.bytes.reserve(qsizetype(info.st_size));
-    char buffer[65536];
-    for (;;) {
-        const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
+    // Never more than the size the file had when it was opened: a file that
+    // grows while it is read must not take the memory with it.
+    const qint64 size = qint64(info.st_size);
+    snapshot.bytes.resize(qsizetype(size));
+    qint64 done = 0;
+    while (done < size) {
+        const ssize_t got = ::read(fd.get(), snapshot.bytes.data() + done, size_t(size - done));
         if (got < 0) {
             if (errno == EINTR) {
                 continue;
@@ -215,9 +216,41 @@ FileSnapshot readFileSnapshot(const QString& path)
         if (got == 0) {
             break;
         }
-        snapshot.bytes.append(buffer, got);
+        done += got;
     }
+    snapshot.bytes.truncate(qsizetype(done));
     return snapshot;
+}
+
+int openRegularFile(const QString& path)
+{
+    // Without blocking: opening a named pipe for reading would wait for a
+    // writer. The type is that of what was opened, not of the name, which
+    // may have been swapped in between.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        return -1;
+    }
+    struct stat info;
+    if (::fstat(fd, &info) != 0) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return -1;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        ::close(fd);
+        errno = S_ISDIR(info.st_mode) ? EISDIR : ENODEV;
+        return -1;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+bool isReadableRegularFile(const QString& path)
+{
+    const Descriptor fd(openRegularFile(path));
+    return fd.valid();
 }
 
 FileStamp currentFileStamp(const QString& path)
@@ -232,14 +265,9 @@ FileStamp currentFileStamp(const QString& path)
 void writeFileAtomically(const QString& path, const QByteArray& bytes, Durability durability)
 {
     const bool sync = durability == Durability::Durable;
-    QByteArray target = QFile::encodeName(path);
-    struct stat linkInfo;
-    if (::lstat(target.constData(), &linkInfo) == 0 && S_ISLNK(linkInfo.st_mode)) {
-        if (char* resolved = ::realpath(target.constData(), nullptr)) {
-            target = resolved;
-            std::free(resolved);
-        }
-    }
+    // A symbolic link at the path is replaced by the new file, never written
+    // through: it may lead anywhere outside the folder.
+    const QByteArray target = QFile::encodeName(path);
     const qsizetype slash = target.lastIndexOf('/');
     const QByteArray dir = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : target.left(slash);
     const QByteArray name = target.mid(slash + 1);
@@ -254,10 +282,10 @@ void writeFileAtomically(const QString& path, const QByteArray& bytes, Durabilit
     bool replacing = false;
     mode_t mode = 0;
     struct stat old;
-    if (::fstatat(dirFd.get(), name.constData(), &old, 0) == 0) {
-        if (S_ISDIR(old.st_mode)) {
-            throw FileError(path, QStringLiteral("is a folder"));
-        }
+    if (::fstatat(dirFd.get(), name.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(old.st_mode)) {
+        throw FileError(path, QStringLiteral("is a folder"));
+    }
+    if (::fstatat(dirFd.get(), name.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode)) {
         if (::faccessat(dirFd.get(), name.constData(), W_OK, AT_EACCESS) != 0 && errno == EACCES) {
             throw FileError(path, QStringLiteral("the file is write-protected"));
         }
@@ -317,7 +345,7 @@ QStringList readLineFile(const QString& path)
     return splitLines(decodeText(snapshot.bytes));
 }
 
-void writeLineFile(const QString& path, const QStringList& lines)
+QByteArray lineFileContent(const QStringList& lines)
 {
     QString text;
     for (QString line : lines) {
@@ -325,7 +353,12 @@ void writeLineFile(const QString& path, const QStringList& lines)
         text += line;
         text += '\n';
     }
-    writeFileAtomically(path, text.toUtf8());
+    return text.toUtf8();
+}
+
+void writeLineFile(const QString& path, const QStringList& lines)
+{
+    writeFileAtomically(path, lineFileContent(lines));
 }
 
 } // namespace vx

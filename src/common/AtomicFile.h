@@ -27,9 +27,20 @@ struct FileSnapshot {
 
 // Reads a whole file and its stamp from the same open file, so that the two
 // always belong together even while another process replaces the file.
-// A missing file gives an empty snapshot with stamp.exists false; any other
-// failure throws FileError.
+// A missing file, and anything that is not a regular file (a named pipe, a
+// device, a link to one), gives an empty snapshot with stamp.exists false; a
+// folder and any other failure throw FileError. Opening never blocks, and
+// never more than the file's size is read.
 FileSnapshot readFileSnapshot(const QString& path);
+
+// Opens a regular file for reading (a link to one is followed) without
+// blocking on a named pipe, and checks the type of what was opened. Returns
+// the descriptor (close-on-exec, blocking again), or -1 with errno set
+// (ENODEV for a pipe, device or socket, EISDIR for a folder).
+int openRegularFile(const QString& path);
+
+// True when openRegularFile would succeed.
+bool isReadableRegularFile(const QString& path);
 
 // The stamp of the file as it is now; a missing or unreachable file gives a
 // stamp with exists false.
@@ -39,8 +50,9 @@ FileStamp currentFileStamp(const QString& path);
 // content at every moment, also when the process is killed or the machine
 // loses power: the bytes go to a temporary file in the same folder, which is
 // flushed to disk and renamed over the target; the folder is flushed too.
-// A symbolic link is followed and its target replaced. An existing file keeps
-// its permissions; a write-protected file is refused.
+// A symbolic link (or a pipe or device) at the path is replaced by a regular
+// file; a link's target is never written. An existing regular file keeps its
+// permissions; a write-protected one is refused.
 // On failure (missing folder, no permission, disk full, ...) throws FileError
 // with the reason; the old file is untouched and no temporary file remains.
 // Temporary files that a killed process left behind for the same target are
@@ -61,5 +73,7 @@ QStringList readLineFile(const QString& path);
 // Writes a line file as UTF-8 with LF after every line, atomically. A line
 // break inside a line would split it into two entries, so it becomes a blank.
 void writeLineFile(const QString& path, const QStringList& lines);
+// The bytes writeLineFile writes.
+QByteArray lineFileContent(const QStringList& lines);
 
 } // namespace vx

@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <mutex>
 
@@ -25,11 +26,15 @@ std::mutex& iniMutex()
     return mutex;
 }
 
-// File times come from a coarse clock, so a file changed twice within one tick
-// (same size, same inode after a reuse) could look unchanged. A copy read from
-// a file whose last change is older than this margin cannot be fooled: any
-// later change gets a later time. Younger files are simply read again.
-constexpr qint64 kRacyMarginNs = 2'000'000'000;
+// File times come from the kernel's coarse clock, so a file changed twice
+// within one tick (same size, same inode after a reuse) could look unchanged.
+// A copy read from a file whose last change is older than a margin cannot be
+// fooled: any later change gets a later time. Files on file systems that keep
+// whole seconds only (every time without a nanosecond part) need a margin of
+// two seconds; others one of a few clock ticks. Younger files are read again
+// at each lookup, but parsed again only when their bytes differ.
+constexpr qint64 kCoarseMarginNs = 2'000'000'000;
+constexpr qint64 kMinFineMarginNs = 20'000'000;
 
 qint64 nowNs()
 {
@@ -37,6 +42,45 @@ qint64 nowNs()
     ::clock_gettime(CLOCK_REALTIME, &now);
     return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
+
+qint64 fineMarginNs()
+{
+    static const qint64 margin = [] {
+        timespec resolution {};
+        if (::clock_getres(CLOCK_REALTIME_COARSE, &resolution) != 0) {
+            return kCoarseMarginNs;
+        }
+        const qint64 tick = qint64(resolution.tv_sec) * 1'000'000'000 + resolution.tv_nsec;
+        return std::max(4 * tick, kMinFineMarginNs);
+    }();
+    return margin;
+}
+
+bool stampIsTrustworthy(const FileStamp& stamp, qint64 readAt)
+{
+    if (!stamp.exists) {
+        return true;
+    }
+    const bool wholeSeconds = stamp.modifiedNs % 1'000'000'000 == 0 && stamp.changedNs % 1'000'000'000 == 0;
+    return stamp.changedNs < readAt - (wholeSeconds ? kCoarseMarginNs : fineMarginNs());
+}
+
+// The key under which names are hashed: names that differ only in case
+// (as QString::compare without case sees them) get the same key.
+QString foldedName(const QString& name)
+{
+    return name.toCaseFolded();
+}
+
+// Records where a name occurs first; later occurrences stay hidden.
+void keepFirst(QHash<QString, std::size_t>& index, const QString& key, std::size_t at)
+{
+    if (!index.contains(key)) {
+        index.insert(key, at);
+    }
+}
+
+std::atomic<quint64> parseCounter { 0 };
 
 bool sameName(const QString& a, const QString& b)
 {
@@ -121,9 +165,33 @@ bool parseInteger(const QString& text, int& result)
 
 } // namespace
 
+// Parsed files by path, so that objects made for a lookup or two do not
+// parse the same version of a file again. Entries are checked against the
+// file like an object's own copy; the cache is emptied when it grows large.
+QHash<QString, std::shared_ptr<TIniFile::Content>>& TIniFile::sharedContents()
+{
+    static QHash<QString, std::shared_ptr<TIniFile::Content>> contents;
+    return contents;
+}
+
+void TIniFile::share(const QString& fileName, const std::shared_ptr<TIniFile::Content>& content)
+{
+    auto& contents = sharedContents();
+    constexpr qsizetype kMaxSharedContents = 64;
+    if (contents.size() >= kMaxSharedContents && !contents.contains(fileName)) {
+        contents.clear();
+    }
+    contents.insert(fileName, content);
+}
+
 TIniFile::TIniFile(const QString& fileName)
     : m_fileName(fileName)
 {
+}
+
+quint64 TIniFile::ParseCount()
+{
+    return parseCounter.load();
 }
 
 QString TIniFile::refresh() const
@@ -132,38 +200,60 @@ QString TIniFile::refresh() const
         // The copy holds writes that are not in the file yet.
         return {};
     }
-    if (m_loaded && m_stampTrusted && currentFileStamp(m_fileName) == m_stamp) {
+    const bool usable = m_content && !m_content->edited;
+    const FileStamp now = currentFileStamp(m_fileName);
+    if (usable && m_content->trusted && now == m_content->stamp) {
+        return {};
+    }
+    const auto shared = sharedContents().constFind(m_fileName);
+    if (shared != sharedContents().constEnd() && (*shared)->trusted && (*shared)->stamp == now) {
+        m_content = *shared;
         return {};
     }
     const qint64 readAt = nowNs();
-    m_loaded = true;
+    FileSnapshot snapshot;
     try {
-        const FileSnapshot snapshot = readFileSnapshot(m_fileName);
-        parse(snapshot.bytes);
-        m_stamp = snapshot.stamp;
-        m_stampTrusted = !snapshot.stamp.exists || snapshot.stamp.changedNs < readAt - kRacyMarginNs;
+        snapshot = readFileSnapshot(m_fileName);
     } catch (const FileError& error) {
-        parse({});
-        m_stamp = {};
-        m_stampTrusted = false;
+        m_content = parse({});
+        m_content->stamp = {};
+        m_content->trusted = false;
+        m_content->edited = true; // describes no version of the file
         return error.reason();
     }
+    std::shared_ptr<Content> content;
+    if (usable && m_content->bytes == snapshot.bytes) {
+        content = m_content;
+    } else if (shared != sharedContents().constEnd() && !(*shared)->edited
+        && (*shared)->bytes == snapshot.bytes) {
+        content = *shared;
+    } else {
+        content = parse(snapshot.bytes);
+    }
+    // The same bytes are the same parse; only what is known about the file's
+    // version changes, for every holder alike.
+    content->bytes = snapshot.bytes;
+    content->stamp = snapshot.stamp;
+    content->trusted = stampIsTrustworthy(snapshot.stamp, readAt);
+    m_content = content;
+    share(m_fileName, content);
     return {};
 }
 
-void TIniFile::parse(const QByteArray& bytes) const
+std::shared_ptr<TIniFile::Content> TIniFile::parse(const QByteArray& bytes)
 {
-    m_preamble.clear();
-    m_sections.clear();
+    ++parseCounter;
+    auto content = std::make_shared<Content>();
+    content->bytes = bytes;
     for (const QString& line : splitLines(decodeText(bytes))) {
         const QString trimmed = line.trimmed();
         const QString name = sectionNameOf(trimmed);
         if (!name.isNull()) {
-            m_sections.push_back({ line, name, {} });
+            content->sections.push_back({ line, name, {}, {} });
             continue;
         }
-        if (m_sections.empty()) {
-            m_preamble.append(line);
+        if (content->sections.empty()) {
+            content->preamble.append(line);
             continue;
         }
         Entry entry { line, {}, {} };
@@ -172,17 +262,41 @@ void TIniFile::parse(const QByteArray& bytes) const
             entry.key = line.left(equals).trimmed();
             entry.value = line.mid(equals + 1).trimmed();
         }
-        m_sections.back().entries.push_back(entry);
+        content->sections.back().entries.push_back(std::move(entry));
+    }
+    for (Section& section : content->sections) {
+        indexKeys(section);
+    }
+    indexSections(*content);
+    return content;
+}
+
+void TIniFile::indexKeys(Section& section)
+{
+    section.keys.clear();
+    section.keys.reserve(qsizetype(section.entries.size()));
+    for (std::size_t i = 0; i < section.entries.size(); ++i) {
+        if (!section.entries[i].key.isEmpty()) {
+            keepFirst(section.keys, foldedName(section.entries[i].key), i);
+        }
+    }
+}
+
+void TIniFile::indexSections(Content& content)
+{
+    content.sectionIndex.clear();
+    for (std::size_t i = 0; i < content.sections.size(); ++i) {
+        keepFirst(content.sectionIndex, foldedName(content.sections[i].name), i);
     }
 }
 
 QByteArray TIniFile::serialize() const
 {
     QString text;
-    for (const QString& line : m_preamble) {
+    for (const QString& line : m_content->preamble) {
         text += line + '\n';
     }
-    for (const Section& section : m_sections) {
+    for (const Section& section : m_content->sections) {
         text += section.header + '\n';
         for (const Entry& entry : section.entries) {
             text += entry.raw + '\n';
@@ -193,87 +307,115 @@ QByteArray TIniFile::serialize() const
 
 const TIniFile::Section* TIniFile::findSection(const QString& name) const
 {
-    for (const Section& section : m_sections) {
-        if (sameName(section.name, name)) {
-            return &section;
-        }
-    }
-    return nullptr;
+    const auto found = m_content->sectionIndex.constFind(foldedName(name));
+    return found == m_content->sectionIndex.constEnd() ? nullptr : &m_content->sections[*found];
 }
 
 const TIniFile::Entry* TIniFile::findEntry(const QString& section, const QString& ident) const
 {
     if (const Section* found = findSection(section)) {
-        for (const Entry& entry : found->entries) {
-            if (!entry.key.isEmpty() && sameName(entry.key, ident)) {
-                return &entry;
-            }
+        const auto entry = found->keys.constFind(foldedName(ident));
+        if (entry != found->keys.constEnd()) {
+            return &found->entries[*entry];
         }
     }
     return nullptr;
 }
 
+TIniFile::Content& TIniFile::editable()
+{
+    if (m_content.use_count() > 1) {
+        m_content = std::make_shared<Content>(*m_content);
+    }
+    m_content->edited = true;
+    return *m_content;
+}
+
 bool TIniFile::apply(const Change& change)
 {
-    auto sectionIt = std::find_if(m_sections.begin(), m_sections.end(),
-        [&](const Section& s) { return sameName(s.name, change.section); });
+    const Section* existing = findSection(change.section);
     switch (change.kind) {
     case ChangeKind::EraseSection: {
-        const auto before = m_sections.size();
-        std::erase_if(m_sections, [&](const Section& s) { return sameName(s.name, change.section); });
-        return m_sections.size() != before;
-    }
-    case ChangeKind::DeleteKey: {
-        if (sectionIt == m_sections.end()) {
+        if (!existing) {
             return false;
         }
-        const auto erased = std::erase_if(sectionIt->entries,
+        Content& content = editable();
+        std::erase_if(content.sections, [&](const Section& s) { return sameName(s.name, change.section); });
+        indexSections(content);
+        return true;
+    }
+    case ChangeKind::DeleteKey: {
+        if (!existing || !existing->keys.contains(foldedName(change.ident))) {
+            return false;
+        }
+        const auto at = std::size_t(existing - m_content->sections.data());
+        Section& section = editable().sections[at];
+        std::erase_if(section.entries,
             [&](const Entry& e) { return !e.key.isEmpty() && sameName(e.key, change.ident); });
-        return erased > 0;
+        indexKeys(section);
+        return true;
     }
     case ChangeKind::Write:
         break;
     }
     const QString value = oneLine(change.value);
-    if (sectionIt == m_sections.end()) {
-        m_sections.push_back({ '[' + change.section + ']', change.section, {} });
-        sectionIt = std::prev(m_sections.end());
+    if (const Entry* entry = findEntry(change.section, change.ident);
+        entry && entry->value == value.trimmed()) {
+        return false;
     }
-    std::vector<Entry>& entries = sectionIt->entries;
-    for (Entry& entry : entries) {
-        if (!entry.key.isEmpty() && sameName(entry.key, change.ident)) {
-            if (entry.value == value.trimmed()) {
-                return false;
-            }
-            entry.raw = entry.key + '=' + value;
-            entry.value = value.trimmed();
-            return true;
-        }
+    const std::size_t sectionAt
+        = existing ? std::size_t(existing - m_content->sections.data()) : m_content->sections.size();
+    Content& content = editable();
+    if (sectionAt == content.sections.size()) {
+        content.sections.push_back({ '[' + change.section + ']', change.section, {}, {} });
+        keepFirst(content.sectionIndex, foldedName(change.section), sectionAt);
+    }
+    Section& section = content.sections[sectionAt];
+    std::vector<Entry>& entries = section.entries;
+    const QString folded = foldedName(change.ident);
+    if (const auto found = section.keys.constFind(folded); found != section.keys.constEnd()) {
+        Entry& entry = entries[*found];
+        entry.raw = entry.key + '=' + value;
+        entry.value = value.trimmed();
+        return true;
     }
     // After the section's last line of content, so that blank lines and a
     // comment that introduce the next section stay in front of it.
-    auto insertAt = entries.begin();
-    for (auto it = entries.begin(); it != entries.end(); ++it) {
-        const QString trimmed = it->raw.trimmed();
+    std::size_t insertAt = entries.size();
+    while (insertAt > 0) {
+        const QString trimmed = entries[insertAt - 1].raw.trimmed();
         if (!trimmed.isEmpty() && !isComment(trimmed)) {
-            insertAt = std::next(it);
+            break;
         }
+        --insertAt;
     }
-    entries.insert(insertAt, Entry { change.ident + '=' + value, change.ident, value.trimmed() });
+    entries.insert(entries.begin() + std::ptrdiff_t(insertAt),
+        Entry { change.ident + '=' + value, change.ident, value.trimmed() });
+    if (insertAt + 1 == entries.size()) {
+        section.keys.insert(folded, insertAt);
+    } else {
+        indexKeys(section);
+    }
     return true;
 }
 
 void TIniFile::save()
 {
+    const QByteArray bytes = serialize();
     try {
-        writeFileAtomically(m_fileName, serialize());
+        writeFileAtomically(m_fileName, bytes);
     } catch (...) {
         // The copy holds content that never reached the file.
-        m_loaded = false;
+        m_content.reset();
         throw;
     }
-    // The file is younger than the racy margin now; the next read looks again.
-    m_stampTrusted = false;
+    // The copy is the file now; the file is young, so the next read compares
+    // its bytes once more.
+    m_content->bytes = bytes;
+    m_content->stamp = currentFileStamp(m_fileName);
+    m_content->trusted = false;
+    m_content->edited = false;
+    share(m_fileName, m_content);
 }
 
 void TIniFile::change(const Change& change)
@@ -306,6 +448,28 @@ void TIniFile::BeginUpdate()
     ++m_updateDepth;
 }
 
+QByteArray TIniFile::EndUpdateAsContent()
+{
+    std::lock_guard lock(iniMutex());
+    if (m_updateDepth > 0) {
+        --m_updateDepth;
+    }
+    const std::vector<Change> changes = std::move(m_pending);
+    m_pending.clear();
+    m_content.reset();
+    const QString unreadable = refresh();
+    if (!unreadable.isEmpty()) {
+        throw FileError(m_fileName, unreadable);
+    }
+    for (const Change& c : changes) {
+        apply(c);
+    }
+    const QByteArray content = serialize();
+    // The copy is ahead of the file until the caller has written it.
+    m_content.reset();
+    return content;
+}
+
 void TIniFile::EndUpdate()
 {
     std::lock_guard lock(iniMutex());
@@ -316,7 +480,6 @@ void TIniFile::EndUpdate()
     m_pending.clear();
     // Apply the batch to the file as it is now, not as it was when the batch
     // began, so that keys another writer added meanwhile are kept.
-    m_loaded = false;
     const QString unreadable = refresh();
     if (!unreadable.isEmpty()) {
         throw FileError(m_fileName, unreadable);
@@ -402,9 +565,11 @@ QStringList TIniFile::ReadSections() const
     std::lock_guard lock(iniMutex());
     refresh();
     QStringList names;
-    for (const Section& section : m_sections) {
-        if (!names.contains(section.name, Qt::CaseInsensitive)) {
-            names.append(section.name);
+    const std::vector<Section>& sections = m_content->sections;
+    for (std::size_t i = 0; i < sections.size(); ++i) {
+        // A repeated section is hidden behind its first occurrence.
+        if (m_content->sectionIndex.value(foldedName(sections[i].name)) == i) {
+            names.append(sections[i].name);
         }
     }
     return names;
@@ -424,12 +589,11 @@ QStringList TIniFile::ReadSectionValues(const QString& section) const
     std::lock_guard lock(iniMutex());
     refresh();
     QStringList lines;
-    QStringList seen;
     if (const Section* found = findSection(section)) {
         // A repeated key is hidden behind its first occurrence, as for ReadString.
-        for (const Entry& entry : found->entries) {
-            if (!entry.key.isEmpty() && !seen.contains(entry.key, Qt::CaseInsensitive)) {
-                seen.append(entry.key);
+        for (std::size_t i = 0; i < found->entries.size(); ++i) {
+            const Entry& entry = found->entries[i];
+            if (!entry.key.isEmpty() && found->keys.value(foldedName(entry.key)) == i) {
                 lines.append(entry.key + '=' + entry.value);
             }
         }

@@ -2,9 +2,11 @@
 
 #include "common/AtomicFile.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <vector>
 
 namespace vx {
@@ -27,6 +29,9 @@ namespace vx {
 // Reads always see the file as it is now, also when another object or another
 // process changed it; a write changes the file as it is now, so keys other
 // writers added are kept. Objects may be used from several threads.
+// A version of a file (its size, inode and nanosecond times) is parsed once
+// for every object of the process that reads it; names are looked up through
+// hashes, so reading or writing many keys costs no more per key than a few.
 // Keys hidden behind an earlier key of the same name, and sections behind an
 // earlier section of the same name, are kept in the file but never read;
 // DeleteKey removes every copy of the key in the section that is read,
@@ -74,6 +79,14 @@ public:
     // before its EndUpdate writes nothing.
     void BeginUpdate();
     void EndUpdate();
+    // Ends the outermost update like EndUpdate, but writes nothing: returns
+    // the content the file would get, for a caller that replaces several
+    // files together. Throws FileError when the file exists but cannot be read.
+    QByteArray EndUpdateAsContent();
+
+    // How many times this process parsed the text of an INI file; for tests
+    // and benchmarks that check that lookups do not read the file again.
+    static quint64 ParseCount();
 
 private:
     struct Entry {
@@ -85,6 +98,20 @@ private:
         QString header; // the "[name]" line as read
         QString name;
         std::vector<Entry> entries;
+        // Case-folded key -> index of its first entry.
+        QHash<QString, std::size_t> keys;
+    };
+    // The file parsed once, shared by every object that reads the same
+    // version of it; an object that changes it gets its own copy first.
+    struct Content {
+        QByteArray bytes; // what the file held when parsed (meaningless once edited)
+        FileStamp stamp;
+        bool trusted = false; // comparing stamps is enough to detect a change
+        bool edited = false; // holds changes that are not in the file
+        QStringList preamble; // lines before the first section
+        std::vector<Section> sections;
+        // Case-folded section name -> index of its first section.
+        QHash<QString, std::size_t> sectionIndex;
     };
     enum class ChangeKind { Write, DeleteKey, EraseSection };
     struct Change {
@@ -97,8 +124,13 @@ private:
     // Brings the in-memory copy up to date with the file. Returns the reason
     // when the file exists but cannot be read (empty otherwise).
     QString refresh() const;
-    void parse(const QByteArray& bytes) const;
+    static QHash<QString, std::shared_ptr<Content>>& sharedContents();
+    static void share(const QString& fileName, const std::shared_ptr<Content>& content);
+    static std::shared_ptr<Content> parse(const QByteArray& bytes);
+    static void indexKeys(Section& section);
+    static void indexSections(Content& content);
     QByteArray serialize() const;
+    Content& editable();
     bool apply(const Change& change);
     void change(const Change& change);
     void save();
@@ -106,13 +138,7 @@ private:
     const Entry* findEntry(const QString& section, const QString& ident) const;
 
     QString m_fileName;
-    mutable QStringList m_preamble; // lines before the first section
-    mutable std::vector<Section> m_sections;
-    mutable bool m_loaded = false;
-    // The file version the copy was read from, and whether comparing it with
-    // the file is enough to detect a change (see refresh()).
-    mutable FileStamp m_stamp;
-    mutable bool m_stampTrusted = false;
+    mutable std::shared_ptr<Content> m_content; // null until first read
     int m_updateDepth = 0;
     std::vector<Change> m_pending; // writes of the open update
 };

@@ -54,11 +54,12 @@ void mergeLanguageFile(TextTable& t, const QString& path)
     const TIniFile file(path);
     for (const QString& section : file.ReadSections()) {
         QHash<int, QString>& target = t.texts[section.toUpper()];
-        for (const QString& key : file.ReadSection(section)) {
+        for (const QString& line : file.ReadSectionValues(section)) {
+            const qsizetype equals = line.indexOf('=');
             bool ok = false;
-            const int number = key.trimmed().toInt(&ok);
+            const int number = line.left(equals).trimmed().toInt(&ok);
             if (ok && !target.contains(number)) {
-                target.insert(number, file.ReadString(section, key, QString()));
+                target.insert(number, line.mid(equals + 1));
             }
         }
     }

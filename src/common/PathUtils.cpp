@@ -6,6 +6,12 @@
 
 #include <algorithm>
 
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace vx {
 
 QString withTrailingSlash(const QString& folder)
@@ -144,6 +150,33 @@ QString findFileCaseInsensitive(const QString& folder, const QString& name)
     return {};
 }
 
+FolderNames::FolderNames(const QString& folder)
+{
+    if (folder.isEmpty()) {
+        return;
+    }
+    m_base = withTrailingSlash(folder);
+    for (const QString& entry : entryNames(folder, QDir::AllEntries | QDir::System)) {
+        m_exact.insert(entry);
+        const QString folded = entry.toCaseFolded();
+        if (!m_folded.contains(folded)) {
+            m_folded.insert(folded, entry);
+        }
+    }
+}
+
+QString FolderNames::find(const QString& name) const
+{
+    if (m_base.isEmpty() || !isPlainFileName(name)) {
+        return {};
+    }
+    if (m_exact.contains(name)) {
+        return m_base + name;
+    }
+    const auto found = m_folded.constFind(name.toCaseFolded());
+    return found == m_folded.constEnd() ? QString() : m_base + *found;
+}
+
 namespace {
 
 bool fail(QString* errorText, const QString& path, const QString& reason)
@@ -195,6 +228,27 @@ bool deleteTree(const QString& path, QString* errorText)
         return true;
     }
     return removeEntry(target, errorText);
+}
+
+void makeOwnerWritable(const QString& path)
+{
+    const int fd = ::open(
+        QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        // A file its owner may not even read: checked by name, as a link.
+        struct stat info;
+        if (errno == EACCES && ::lstat(QFile::encodeName(path).constData(), &info) == 0
+            && S_ISREG(info.st_mode)) {
+            ::chmod(QFile::encodeName(path).constData(), (info.st_mode & 07777) | S_IRUSR | S_IWUSR);
+        }
+        return;
+    }
+    struct stat info;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)
+        && (info.st_mode & (S_IRUSR | S_IWUSR)) != (S_IRUSR | S_IWUSR)) {
+        ::fchmod(fd, (info.st_mode & 07777) | S_IRUSR | S_IWUSR);
+    }
+    ::close(fd);
 }
 
 bool isDirectChildOf(const QString& parent, const QString& child)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -33,6 +35,21 @@ QStringList entriesMatchingMask(const QString& folder, const QString& mask);
 // to case; an exact match wins. Empty when there is none or name is not plain.
 QString findFileCaseInsensitive(const QString& folder, const QString& name);
 
+// One listing of a folder for many look-ups like findFileCaseInsensitive (a
+// show folder of thousands of pictures would otherwise be listed once per
+// name): find() answers as findFileCaseInsensitive did when the folder was
+// listed.
+class FolderNames {
+public:
+    explicit FolderNames(const QString& folder);
+    QString find(const QString& name) const;
+
+private:
+    QString m_base;
+    QSet<QString> m_exact;
+    QHash<QString, QString> m_folded; // case-folded name -> first entry of that name
+};
+
 // Deletes a file or a whole folder tree. A symbolic link is removed as a link,
 // never followed. True when nothing is left; on failure errorText (when given)
 // names the first entry that could not be removed and why.
@@ -41,6 +58,12 @@ bool deleteTree(const QString& path, QString* errorText = nullptr);
 // Deletes a whole show folder, but only when it is a direct child of the
 // shows root (after resolving "." and ".." in both); anything else is refused.
 bool deleteShowFolder(const QString& showsRoot, const QString& showFolder, QString* errorText = nullptr);
+
+// Gives the owner read and write permission on a regular file, so that a copy
+// taken from a write-protected medium can be replaced or deleted later. A
+// symbolic link is left alone, and so is what it points to: its target may
+// lie outside the program's folders. Never blocks on a named pipe.
+void makeOwnerWritable(const QString& path);
 
 // True when child names a direct child folder of parent (both cleaned first).
 bool isDirectChildOf(const QString& parent, const QString& child);

@@ -396,7 +396,11 @@ void TThreadEx::waitForProcedureEnd()
     run.wait();
 }
 
-void TThreadEx::renewThread()
+// Kept out of line: the thread sanitizer cannot see that QThread::wait()
+// ordered Qt's own clean-up of the finished thread before the old object is
+// freed here (Qt is not instrumented), and scripts/tsan.supp names this
+// function for that report.
+[[gnu::noinline]] void TThreadEx::renewThread()
 {
     auto fresh = std::make_unique<TEventThread>(*this);
     fresh->priority = m_thread->priority;

@@ -258,7 +258,7 @@ void TDVDForm::MakeVideo(const ShowModel::Snapshot& show, const ExportFormat& fo
 
 void TDVDForm::AbortBitBtnClick()
 {
-    if (!isRunning()) {
+    if (!isRunning() && !m_completing) {
         return;
     }
     if (confirmAbort && !confirmAbort()) {
@@ -270,6 +270,11 @@ void TDVDForm::AbortBitBtnClick()
 void TDVDForm::AbortRun()
 {
     if (!isRunning()) {
+        // The video is made and the burner may be running: it cannot be
+        // stopped from here, but nothing follows it any more.
+        if (m_completing) {
+            m_abortRequested = true;
+        }
         return;
     }
     m_abortRequested = true;
@@ -328,7 +333,7 @@ QString TDVDForm::resultPathText() const
 
 void TDVDForm::closeEvent(QCloseEvent* event)
 {
-    if (isRunning() && !m_abortRequested) {
+    if ((isRunning() || m_completing) && !m_abortRequested) {
         event->ignore();
         AbortBitBtnClick();
         return;
@@ -432,7 +437,8 @@ void TDVDForm::runCompletionActions()
             return;
         }
     }
-    if (ChkShutPC->isChecked() && powerAction) {
+    // Never after an abort, also one confirmed while the burner ran.
+    if (ChkShutPC->isChecked() && powerAction && !m_abortRequested) {
         powerAction(m_shutdownAction);
         if (!alive) {
             return;

@@ -60,6 +60,16 @@ QString stagingFailedText(const QString& language)
             .french = QStringLiteral("Les fichiers n'ont pas pu être préparés :") });
 }
 
+// The copies that failed, at most five of them, one a line.
+QString incompleteCopyText(const QStringList& errors)
+{
+    QStringList shown = errors.mid(0, 5);
+    if (errors.size() > shown.size()) {
+        shown << QStringLiteral("… (%1)").arg(errors.size());
+    }
+    return shown.join(QLatin1Char('\n'));
+}
+
 } // namespace
 
 void TMainForm::setupOutputs()
@@ -440,9 +450,10 @@ TMainForm::OutputEnd TMainForm::ExportCdRom()
     HourglassGuard hourglass;
     const CdRomStaging staged
         = StageCdRom(FShowsRoot, CurrentLanguage(), FKestrovianMode, selection->checkedFolders());
-    if (!staged.made) {
-        Prompter::current().showMessage(
-            stagingFailedText(CurrentLanguage()) + QLatin1Char('\n') + staged.error);
+    if (!staged.made || !staged.copyErrors.isEmpty()) {
+        // An incomplete folder is never burnt nor reported as made.
+        Prompter::current().showMessage(stagingFailedText(CurrentLanguage()) + QLatin1Char('\n')
+            + (staged.made ? incompleteCopyText(staged.copyErrors) : staged.error));
         return OutputEnd::Failed;
     }
     if (DVDForm->BurnAfterMake) {
@@ -474,9 +485,9 @@ void TMainForm::ExportScreensaver()
         // The files are copied straight into place; failed copies are skipped.
         const ScreensaverStaging staged = StageScreensaver(FShowsRoot, folders.documentsDir(),
             folders.systemDir(), CurrentLanguage(), FKestrovianMode, selection->checkedFolders());
-        if (!staged.made) {
-            Prompter::current().showMessage(
-                stagingFailedText(CurrentLanguage()) + QLatin1Char('\n') + staged.error);
+        if (!staged.made || !staged.copyErrors.isEmpty()) {
+            Prompter::current().showMessage(stagingFailedText(CurrentLanguage()) + QLatin1Char('\n')
+                + (staged.made ? incompleteCopyText(staged.copyErrors) : staged.error));
             showStepPage(0);
             return;
         }

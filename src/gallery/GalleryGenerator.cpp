@@ -18,9 +18,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
 
 namespace vx {
 
@@ -659,6 +662,59 @@ QStringList GalleryGenerator::ConvertPicturesForWeb(const GalleryCallbacks& call
     return errors;
 }
 
+namespace {
+
+// Copies every file of the finished gallery into a hidden folder inside the
+// output folder first, each copy checked, and only then renames them to
+// their names there. A full disk or any other failure leaves the output
+// folder as it was, without a half-written gallery under the final names.
+bool moveGalleryInto(const QString& workFolder, const QString& output, QString* error)
+{
+    const QString work = withTrailingSlash(workFolder);
+    const QString target = withTrailingSlash(output);
+    QString staging;
+    for (int attempt = 0; attempt < 100 && staging.isEmpty(); ++attempt) {
+        const QString candidate = target + QStringLiteral(".gallery-")
+            + QString::number(QRandomGenerator::global()->generate(), 16) + u'/';
+        if (QDir().mkdir(candidate)) {
+            staging = candidate;
+        }
+    }
+    if (staging.isEmpty()) {
+        *error = QStringLiteral("no temporary folder can be made there");
+        return false;
+    }
+    const QStringList names = filesMatchingMask(work, QStringLiteral("*.*"));
+    for (const QString& name : names) {
+        QFile source(work + name);
+        if (!source.copy(staging + name)) {
+            *error = name + QStringLiteral(": ") + source.errorString();
+            deleteTree(staging);
+            return false;
+        }
+    }
+    for (const QString& name : names) {
+        if (QFileInfo(target + name).isDir() && !QFileInfo(target + name).isSymLink()) {
+            *error = target + name + QStringLiteral(": is a folder");
+            deleteTree(staging);
+            return false;
+        }
+    }
+    for (const QString& name : names) {
+        if (::rename(
+                QFile::encodeName(staging + name).constData(), QFile::encodeName(target + name).constData())
+            != 0) {
+            *error = target + name + QStringLiteral(": ") + qt_error_string(errno);
+            deleteTree(staging);
+            return false;
+        }
+    }
+    deleteTree(staging);
+    return true;
+}
+
+} // namespace
+
 GalleryResult GalleryGenerator::Generate(const GalleryCallbacks& callbacks)
 {
     GalleryResult result;
@@ -714,15 +770,15 @@ GalleryResult GalleryGenerator::Generate(const GalleryCallbacks& callbacks)
         return fail(error);
     }
 
-    // 5. The buttons.
-    if (!SaveButtonImages(output, m_job.settings.Buttons, &error)
-        || !SaveButtonImages(m_job.workFolder, m_job.settings.Buttons, &error)) {
+    // 5. The buttons, with the rest in the work folder.
+    if (!SaveButtonImages(m_job.workFolder, m_job.settings.Buttons, &error)) {
         return fail(error);
     }
 
-    // 6. Everything into the output folder.
-    if (!ShellCopyFiles(m_job.workFolder + QStringLiteral("*.*"), output, false)) {
-        return fail(QStringLiteral("The gallery cannot be copied to ") + output);
+    // 6. Everything into the output folder, only once all of it is there.
+    if (!moveGalleryInto(m_job.workFolder, output, &error)) {
+        return fail(
+            QStringLiteral("The gallery cannot be copied to ") + output + QStringLiteral(": ") + error);
     }
     result.ok = true;
     result.address = output + QStringLiteral("gallery.html");

@@ -1,5 +1,7 @@
 #include "show/AudioInfo.h"
 
+#include "common/AtomicFile.h"
+
 #include "common/NumberUtils.h"
 #include "common/SysTools.h"
 
@@ -306,8 +308,9 @@ AudioInfo analyseMpeg(const QString& path)
         return info;
     }
     const QString cannotRead = QStringLiteral("Can not read data from the file: ") + path;
+    // Only a regular file: a named pipe would block, a device never end.
     QFile file(path);
-    if (!fileInfo.isFile() || !file.open(QIODevice::ReadOnly)) {
+    if (!isReadableRegularFile(path) || !file.open(QIODevice::ReadOnly)) {
         info.error = cannotRead;
         return info;
     }
@@ -357,7 +360,7 @@ AudioInfo analyseWav(const QString& path)
     AudioInfo info;
     info.kind = AudioKind::Wav;
     const QFileInfo fileInfo(path);
-    if (!fileInfo.isFile()) {
+    if (!isReadableRegularFile(path)) {
         return info;
     }
     info.fileSize = fileInfo.size();
@@ -424,7 +427,7 @@ AudioInfo AudioInfo::ReadWmaInfo(const QString& path)
     AudioInfo info;
     info.kind = AudioKind::Wma;
     const QFileInfo fileInfo(path);
-    if (!fileInfo.isFile()) {
+    if (!isReadableRegularFile(path)) {
         return info;
     }
     info.fileSize = fileInfo.size();

@@ -42,7 +42,7 @@ void reportFileError(const FileError& error)
 
 void makeWritable(const QString& path)
 {
-    QFile::setPermissions(path, QFile::permissions(path) | QFile::ReadOwner | QFile::WriteOwner);
+    makeOwnerWritable(path);
 }
 
 QString cleanAbsolute(const QString& path)
@@ -595,7 +595,7 @@ void MusicList::writeAudioList(QStringList names)
         }
     }
     try {
-        writeLineFile(ShowFilePath(folder, kAudioIniName), names);
+        SaveShowFile(folder, kAudioIniName, lineFileContent(names));
     } catch (const FileError& error) {
         reportFileError(error);
     }

@@ -1,5 +1,6 @@
 #include "show/OutputStaging.h"
 
+#include "common/AtomicFile.h"
 #include "common/FileError.h"
 #include "common/IniFile.h"
 #include "common/Language.h"
@@ -45,8 +46,9 @@ bool isExistingAbsoluteFolder(const QString& path)
 // One run of copies into a staging folder; remembers what could not be copied.
 class StagingCopier {
 public:
-    explicit StagingCopier(QStringList& failures)
+    StagingCopier(QStringList& failures, QStringList& copyErrors)
         : m_failures(failures)
+        , m_copyErrors(copyErrors)
     {
     }
 
@@ -56,15 +58,20 @@ public:
     // executable.
     bool copyFile(const QString& source, const QString& target, bool normalise = false)
     {
-        if (!isRegularFile(source) || isRealFolder(target)) {
-            return failed(source);
+        if (!isRegularFile(source) || !isReadableRegularFile(source)) {
+            return failed(source); // missing, or a pipe or device: skipped
+        }
+        if (isRealFolder(target)) {
+            return copyFailed(source, target + QStringLiteral(": is a folder"));
         }
         const QFileInfo old(target);
         if ((old.exists() || old.isSymLink()) && !QFile::remove(target)) {
-            return failed(source);
+            return copyFailed(source, target + QStringLiteral(": cannot be replaced"));
         }
-        if (!QFile::copy(source, target)) {
-            return failed(source);
+        QFile file(source);
+        if (!file.copy(target)) {
+            // A full disk ends here; Qt leaves no part of the copy behind.
+            return copyFailed(source, target + QStringLiteral(": ") + file.errorString());
         }
         std::error_code ec;
         std::filesystem::last_write_time(
@@ -93,7 +100,7 @@ public:
     void copyTree(const QString& folder, const QString& target)
     {
         if (!isRealFolder(target) && !QDir().mkdir(target)) {
-            failed(folder);
+            copyFailed(folder, target + QStringLiteral(": the folder could not be made"));
             return;
         }
         for (const QString& name : entriesMatchingMask(folder, QStringLiteral("*"))) {
@@ -112,8 +119,17 @@ public:
         return false;
     }
 
+    // A file that is there but could not be copied: the output is incomplete.
+    bool copyFailed(const QString& path, const QString& why)
+    {
+        m_failures.append(path);
+        m_copyErrors.append(why);
+        return false;
+    }
+
 private:
     QStringList& m_failures;
+    QStringList& m_copyErrors;
 };
 
 // Deletes the staging folder parent + name (a plain folder name) with
@@ -213,7 +229,7 @@ CdRomStaging StageCdRom(const QString& showsRoot, const QString& language, bool 
         return result;
     }
     result.made = true;
-    StagingCopier copier(result.failedFiles);
+    StagingCopier copier(result.failedFiles, result.copyErrors);
 
     copier.copyFilesOf(root, result.folder, true);
 
@@ -267,7 +283,7 @@ ScreensaverStaging StageScreensaver(const QString& showsRoot, const QString& doc
         return result;
     }
     result.made = true;
-    StagingCopier copier(result.failedFiles);
+    StagingCopier copier(result.failedFiles, result.copyErrors);
     const QString staging = result.folder;
 
     const QString ltrDll = findFileCaseInsensitive(root, kLtrDll);
@@ -311,7 +327,7 @@ ScreensaverStaging StageScreensaver(const QString& showsRoot, const QString& doc
     for (const QString& name : usableShowFolders(root, showFolderNames, QString(), result.failedFiles)) {
         const QString target = staging + name + '/';
         if (!QDir().mkdir(target)) {
-            copier.failed(root + name);
+            copier.copyFailed(root + name, target + QStringLiteral(": the folder could not be made"));
             continue;
         }
         copier.copyFilesOf(root + name + '/', target, false);
@@ -324,7 +340,7 @@ ScreensaverStaging StageScreensaver(const QString& showsRoot, const QString& doc
         TIniFile(stagedSettings.isEmpty() ? staging + QStringLiteral("Settings.ini") : stagedSettings)
             .WriteString(QStringLiteral("SETTINGS"), QStringLiteral("Fullscreen"), QStringLiteral("TRUE"));
     } catch (const FileError& error) {
-        copier.failed(error.path());
+        copier.copyFailed(error.path(), error.path() + QStringLiteral(": ") + error.reason());
     }
     return result;
 }

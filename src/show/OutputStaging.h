@@ -29,6 +29,10 @@ struct CdRomStaging {
     QString folder; // the staging folder, ending in '/'
     QString error; // when not made: the path and why (for the message to the user)
     QStringList failedFiles; // sources that could not be copied (for the log)
+    // Copies that failed although their source is there (a full disk, a
+    // folder that cannot be made): each the target and why. Any of them
+    // makes the output incomplete, and it must not be reported as made.
+    QStringList copyErrors;
 };
 
 // Fills the CD-ROM staging folder CdRomFolderName(language) of the shows root:
@@ -42,7 +46,9 @@ struct CdRomStaging {
 //  - Autorun.inf of the shows root;
 //  - in the photo-archive mode the slide-show player of the shows root under
 //    the photo-archive player's name.
-// Missing sources and failed copies are skipped and listed in failedFiles.
+// Missing sources (and pipes or devices) are skipped and listed in
+// failedFiles; copies that fail although their source is there are listed in
+// copyErrors as well.
 // The shows root must be an existing absolute folder.
 CdRomStaging StageCdRom(const QString& showsRoot, const QString& language, bool photoArchiveMode,
     const QStringList& showFolderNames);
@@ -53,6 +59,7 @@ struct ScreensaverStaging {
     QString folder; // the staging folder, ending in '/'
     QString error; // when not made: the path and why
     QStringList failedFiles; // files that could not be copied or written (for the log)
+    QStringList copyErrors; // as for the CD-ROM: any of them makes the output incomplete
     QStringList installed; // the files written into the system folders, in order
 };
 

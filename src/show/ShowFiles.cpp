@@ -1,6 +1,7 @@
 #include "show/ShowFiles.h"
 
 #include "common/AtomicFile.h"
+#include "common/FileSet.h"
 #include "common/IniFile.h"
 #include "common/Language.h"
 #include "common/PathUtils.h"
@@ -24,7 +25,10 @@ std::optional<QString> existingFile(const QString& folder, const QString& name)
     if (path.isEmpty()) {
         return std::nullopt;
     }
-    readFileSnapshot(path);
+    // A pipe, a device or a link to one counts as missing.
+    if (!readFileSnapshot(path).stamp.exists) {
+        return std::nullopt;
+    }
     return path;
 }
 
@@ -54,13 +58,28 @@ void writePlayerSettings(TIniFile& ini, const PlayerSettings& s)
     ini.WriteInteger(section, PlayerSettings::kTextOffset, s.textOffset);
 }
 
-// The writes of one file as one replacement of it.
-template <typename Writes> void writeIni(const QString& path, Writes writes)
+// The new content of an INI file of the show: its present content (unknown
+// keys stay) with the writes applied.
+template <typename Writes> QByteArray iniContent(const QString& path, Writes writes)
 {
     TIniFile ini(path);
     ini.BeginUpdate();
     writes(ini);
-    ini.EndUpdate();
+    return ini.EndUpdateAsContent();
+}
+
+// The name a show file is written under: the one it has in the folder, in
+// whatever case, else the program's.
+QString nameInFolder(const QString& folder, const QString& name)
+{
+    return QFileInfo(ShowFilePath(folder, name)).fileName();
+}
+
+template <typename File> void saveAlone(const File& file, const QString& folder)
+{
+    AtomicFileSet set(folder);
+    file.stage(set, folder);
+    set.commit();
 }
 
 bool isLineBreak(QChar c)
@@ -74,6 +93,18 @@ QString ShowFilePath(const QString& folder, const QString& name)
 {
     const QString found = findFileCaseInsensitive(folder, name);
     return found.isEmpty() ? withTrailingSlash(folder) + name : found;
+}
+
+void SaveShowFile(const QString& folder, const QString& name, const QByteArray& bytes)
+{
+    AtomicFileSet set(folder);
+    set.add(nameInFolder(folder, name), bytes);
+    set.commit();
+}
+
+void FinishInterruptedShowSave(const QString& folder)
+{
+    FinishInterruptedFileSet(folder);
 }
 
 QString DefaultEffectName()
@@ -100,12 +131,18 @@ std::optional<VilmoraFile> VilmoraFile::load(const QString& folder)
     return file;
 }
 
+void VilmoraFile::stage(AtomicFileSet& set, const QString& folder) const
+{
+    set.add(nameInFolder(folder, kVilmoraIniName),
+        iniContent(ShowFilePath(folder, kVilmoraIniName), [this](TIniFile& ini) {
+            ini.WriteString(kSection, kTitel, title);
+            ini.WriteString(kSection, kTime, time);
+        }));
+}
+
 void VilmoraFile::save(const QString& folder) const
 {
-    writeIni(ShowFilePath(folder, kVilmoraIniName), [this](TIniFile& ini) {
-        ini.WriteString(kSection, kTitel, title);
-        ini.WriteString(kSection, kTime, time);
-    });
+    saveAlone(*this, folder);
 }
 
 // ---------------------------------------------------------------------------
@@ -197,14 +234,19 @@ PicturesFile PicturesFile::load(const QString& folder)
     return file;
 }
 
-void PicturesFile::save(const QString& folder) const
+void PicturesFile::stage(AtomicFileSet& set, const QString& folder) const
 {
     QStringList text;
     text.reserve(qsizetype(lines.size()));
     for (const PictureLine& line : lines) {
         text << line.format();
     }
-    writeLineFile(ShowFilePath(folder, kPicturesIniName), text);
+    set.add(nameInFolder(folder, kPicturesIniName), lineFileContent(text));
+}
+
+void PicturesFile::save(const QString& folder) const
+{
+    saveAlone(*this, folder);
 }
 
 // ---------------------------------------------------------------------------
@@ -234,18 +276,24 @@ std::optional<OptionsFile> OptionsFile::load(const QString& folder, int rowCount
 
 void OptionsFile::save(const QString& folder) const
 {
-    writeIni(ShowFilePath(folder, kOptionsIniName), [this](TIniFile& ini) {
-        for (std::size_t i = 0; i < rows.size(); ++i) {
-            const QString n = QString::number(i);
-            ini.WriteString(kSection, kEffect + n, rows[i].effect);
-            ini.WriteString(kSection, kTime + n, rows[i].time);
-        }
-        ini.WriteBool(kBrandingSection, kPlayer, branding);
-        ini.WriteInteger(kSection, kFont, font);
-        ini.WriteString(kSection, kFontText, fontText);
-        ini.WriteBool(kSection, kBold, bold);
-        ini.WriteString(kSection, kFontSize, fontSize);
-    });
+    saveAlone(*this, folder);
+}
+
+void OptionsFile::stage(AtomicFileSet& set, const QString& folder) const
+{
+    set.add(nameInFolder(folder, kOptionsIniName),
+        iniContent(ShowFilePath(folder, kOptionsIniName), [this](TIniFile& ini) {
+            for (std::size_t i = 0; i < rows.size(); ++i) {
+                const QString n = QString::number(i);
+                ini.WriteString(kSection, kEffect + n, rows[i].effect);
+                ini.WriteString(kSection, kTime + n, rows[i].time);
+            }
+            ini.WriteBool(kBrandingSection, kPlayer, branding);
+            ini.WriteInteger(kSection, kFont, font);
+            ini.WriteString(kSection, kFontText, fontText);
+            ini.WriteBool(kSection, kBold, bold);
+            ini.WriteString(kSection, kFontSize, fontSize);
+        }));
 }
 
 // ---------------------------------------------------------------------------
@@ -278,21 +326,29 @@ ShowSettingsFile ShowSettingsFile::load(const QString& folder)
 
 void ShowSettingsFile::save(const QString& folder) const
 {
-    writeIni(ShowFilePath(folder, kSettingsIniName), [this](TIniFile& ini) {
-        writePlayerSettings(ini, settings);
-        const QString timePanel = QStringLiteral("TIMEPANEL");
-        ini.WriteString(timePanel, QStringLiteral("Bevel"), QStringLiteral("True"));
-        ini.WriteString(timePanel, QStringLiteral("Visible"), QStringLiteral("False"));
-        ini.WriteInteger(timePanel, QStringLiteral("Left"), 205);
-        ini.WriteInteger(timePanel, QStringLiteral("Top"), 360);
-        ini.WriteString(QStringLiteral("ERRORMESSAGES"), QStringLiteral("On"), QStringLiteral("False"));
-    });
+    saveAlone(*this, folder);
+}
+
+void ShowSettingsFile::stage(AtomicFileSet& set, const QString& folder) const
+{
+    set.add(nameInFolder(folder, kSettingsIniName),
+        iniContent(ShowFilePath(folder, kSettingsIniName), [this](TIniFile& ini) {
+            writePlayerSettings(ini, settings);
+            const QString timePanel = QStringLiteral("TIMEPANEL");
+            ini.WriteString(timePanel, QStringLiteral("Bevel"), QStringLiteral("True"));
+            ini.WriteString(timePanel, QStringLiteral("Visible"), QStringLiteral("False"));
+            ini.WriteInteger(timePanel, QStringLiteral("Left"), 205);
+            ini.WriteInteger(timePanel, QStringLiteral("Top"), 360);
+            ini.WriteString(QStringLiteral("ERRORMESSAGES"), QStringLiteral("On"), QStringLiteral("False"));
+        }));
 }
 
 void RootSettingsFile::save(const QString& showsRoot) const
 {
-    writeIni(ShowFilePath(showsRoot, kSettingsIniName),
-        [this](TIniFile& ini) { writePlayerSettings(ini, settings); });
+    // The shows root is no show: its settings file is replaced on its own.
+    const QString path = ShowFilePath(showsRoot, kSettingsIniName);
+    writeFileAtomically(
+        path, iniContent(path, [this](TIniFile& ini) { writePlayerSettings(ini, settings); }));
 }
 
 } // namespace vx

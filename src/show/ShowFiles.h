@@ -10,12 +10,18 @@
 
 namespace vx {
 
+class AtomicFileSet;
+
 // The small files that describe a show in its folder, and the player settings
 // of the shows root. Each file has one struct here that is loaded and saved in
 // one place. Loading accepts what the Windows versions wrote: names in any
 // letter case, UTF-8 or Windows-1252, CRLF or LF. A file that exists but cannot
 // be read, and every failed write, throws FileError with the path and the
 // reason; a write replaces the file atomically, so a failure leaves the old one.
+// stage() adds a file's new content to a set of files that are replaced
+// together (a whole show is saved that way); save() is a set of one file.
+// Links and other non-files under a show file's name are replaced, never
+// written through.
 
 inline const QString kVilmoraIniName = QStringLiteral("Vilmora.ini");
 inline const QString kPicturesIniName = QStringLiteral("Pictures.ini");
@@ -28,6 +34,14 @@ inline const QString kAudioIniName = QStringLiteral("Audio.ini");
 // folder + "/" + name. Writing through it never leaves two copies that differ
 // only in case.
 QString ShowFilePath(const QString& folder, const QString& name);
+
+// Replaces one file of a show folder (its name as ShowFilePath finds it), as a
+// set of one, so that an interrupted save of the whole show is finished first.
+void SaveShowFile(const QString& folder, const QString& name, const QByteArray& bytes);
+
+// Finishes or clears an interrupted save of the show in folder; called before
+// a show is read.
+void FinishInterruptedShowSave(const QString& folder);
 
 // The effect name a picture gets when none is stored: the random transition,
 // "Zufall" under German, "Random" otherwise.
@@ -46,6 +60,7 @@ struct VilmoraFile {
 
     // Nothing when the folder has no Vilmora.ini.
     static std::optional<VilmoraFile> load(const QString& folder);
+    void stage(AtomicFileSet& set, const QString& folder) const;
     void save(const QString& folder) const;
 };
 
@@ -75,6 +90,7 @@ struct PicturesFile {
     // Throws FileError also when the file is missing: a show without its
     // picture list cannot be opened.
     static PicturesFile load(const QString& folder);
+    void stage(AtomicFileSet& set, const QString& folder) const;
     void save(const QString& folder) const;
 };
 
@@ -107,6 +123,7 @@ struct OptionsFile {
     static std::optional<OptionsFile> load(const QString& folder, int rowCount);
     // Writes the rows, then Player, Font, FontText, Bold and FontSize. Keys
     // of rows beyond rows.size() stay in the file.
+    void stage(AtomicFileSet& set, const QString& folder) const;
     void save(const QString& folder) const;
 };
 
@@ -143,6 +160,7 @@ struct ShowSettingsFile {
 
     // The defaults of PlayerSettings when the folder has no Settings.ini.
     static ShowSettingsFile load(const QString& folder);
+    void stage(AtomicFileSet& set, const QString& folder) const;
     void save(const QString& folder) const;
 };
 

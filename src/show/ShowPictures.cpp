@@ -1,5 +1,7 @@
 #include "show/ShowPictures.h"
 
+#include "common/AtomicFile.h"
+
 #include "common/Convert.h"
 #include "common/ErrorLog.h"
 #include "common/FileError.h"
@@ -18,8 +20,11 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <utility>
+
+#include <unistd.h>
 
 namespace vx {
 
@@ -53,8 +58,32 @@ enum class Decoder { Jpeg, Qt, Unknown };
 // saved as ".jpg" still loads. JPEGs go to the JPEG codec, which can decode
 // them reduced; everything else Qt recognises is read by Qt. Both deliver
 // the picture upright.
+// A file that starts like every JPEG is one for the JPEG codec; asking every
+// picture plug-in of Qt to look at it costs more than the rest of a small
+// picture's examination.
+bool startsLikeJpeg(const QString& path)
+{
+    const int fd = openRegularFile(path);
+    if (fd < 0) {
+        return false;
+    }
+    unsigned char start[2] = {};
+    const ssize_t got = ::read(fd, start, sizeof start);
+    ::close(fd);
+    return got == 2 && start[0] == 0xFF && start[1] == 0xD8;
+}
+
 Decoder openByContent(QImageReader& reader, const QString& path)
 {
+    // A named pipe would block the reader, a device would never end.
+    if (!isReadableRegularFile(path)) {
+        throw FileError(path,
+            errno == ENOENT ? QStringLiteral("the file does not exist")
+                            : QStringLiteral("not a picture file"));
+    }
+    if (startsLikeJpeg(path)) {
+        return Decoder::Jpeg;
+    }
     reader.setFileName(path);
     reader.setDecideFormatFromContent(true);
     readUpright(reader);
@@ -73,9 +102,14 @@ void refuseDamaged(const QString& warning, const QString& path)
     }
 }
 
+// The widest thumbnail: a picture of 60000 x 2 pixels must not make one
+// millions of pixels wide.
+constexpr int kMaxThumbnailWidth = 4096;
+
 int thumbnailWidth(const QSize& picture, int height)
 {
-    return int(std::max<qint64>(1, roundHalfEven(double(height) * picture.width() / picture.height())));
+    const double width = roundHalfEven(double(height) * picture.width() / std::max(1, picture.height()));
+    return int(std::clamp<double>(width, 1.0, kMaxThumbnailWidth));
 }
 
 struct LoadedPicture {
@@ -231,14 +265,15 @@ PictureFacts ReadPictureFacts(const QString& picturePath)
     PictureFacts facts;
     facts.usedPath = picturePath;
     QImageReader reader;
-    QSize size = openByContent(reader, picturePath) == Decoder::Qt ? uprightSize(reader) : QSize();
-    if (!size.isValid()) {
-        try {
+    QSize size;
+    try {
+        size = openByContent(reader, picturePath) == Decoder::Qt ? uprightSize(reader) : QSize();
+        if (!size.isValid()) {
             size = readJpegHeader(picturePath).uprightSize();
-        } catch (const FileError& error) {
-            facts.error = errorText(error, picturePath);
-            return facts;
         }
+    } catch (const FileError& error) {
+        facts.error = errorText(error, picturePath);
+        return facts;
     }
     facts.ok = true;
     facts.width = size.width();
@@ -332,13 +367,15 @@ void DeleteOrphanThumbnails(const QString& showFolder)
     }
     const QString folder = withTrailingSlash(showFolder);
     const QString marker = QStringLiteral("_THUMB_");
+    // Listed once: a show of thousands of pictures has as many thumbnails.
+    const FolderNames names(folder);
     for (const QString& name : filesMatchingMask(folder, QStringLiteral("_THUMB*.*"))) {
         const qsizetype at = name.indexOf(marker, 0, Qt::CaseInsensitive);
         if (at < 0) {
             continue;
         }
         // Everything after the marker, so that "a__b.jpg" keeps its thumbnail.
-        const QString picture = findFileCaseInsensitive(folder, name.mid(at + marker.size()));
+        const QString picture = names.find(name.mid(at + marker.size()));
         if (picture.isEmpty() || !QFileInfo(picture).isFile()) {
             QFile::remove(folder + name);
         }

@@ -1,19 +1,21 @@
 #include "show/ShowStore.h"
 
 #include "common/AtomicFile.h"
+#include "common/CpuCores.h"
 #include "common/FileError.h"
+#include "common/FileSet.h"
 #include "common/Folders.h"
 #include "common/Language.h"
 #include "common/LanguageLiterals.h"
 #include "common/PathUtils.h"
 #include "common/SysTools.h"
 #include "common/TitleCase.h"
-#include "show/ShowList.h"
-#include "show/ShowPictures.h"
-#include "show/Workspace.h"
 #include "platform/CompanionPrograms.h"
 #include "platform/HourglassGuard.h"
 #include "platform/Prompter.h"
+#include "show/ShowList.h"
+#include "show/ShowPictures.h"
+#include "show/Workspace.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,7 +23,12 @@
 #include <QFontDatabase>
 #include <QHash>
 
+#include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
 
 namespace vx {
 
@@ -102,7 +109,7 @@ void reportFailure(const QString& lead, const QString& path, const QString& reas
 
 void makeWritable(const QString& path)
 {
-    QFile::setPermissions(path, QFile::permissions(path) | QFile::ReadOwner | QFile::WriteOwner);
+    makeOwnerWritable(path);
 }
 
 bool sameFolder(const QString& a, const QString& b)
@@ -203,6 +210,9 @@ bool ShowStore::LoadShow(const QString& folderArgument)
     ShowSettingsFile settingsFile;
     PicturesFile list;
     std::optional<OptionsFile> options;
+    // A save that was cut short is finished (or undone) first, so that the
+    // files read below all belong to one save.
+    FinishInterruptedShowSave(folder);
     try {
         vilmora = VilmoraFile::load(folder);
         if (vilmora) {
@@ -267,26 +277,101 @@ std::vector<PictureRow> ShowStore::readPictureRows(
 {
     std::vector<PictureRow> rows;
     const int total = int(list.lines.size()) - 1;
-    if (total >= 0 && hooks.progress) {
+    if (total < 0) {
+        return rows;
+    }
+    if (hooks.progress) {
         hooks.progress(0, total);
     }
+    // The folder is listed once for all the names looked up in it.
+    const FolderNames names(folder);
+
+    // The pictures are examined on a pool, each worker taking the next row;
+    // this thread calls the hooks and collects the rows in list order.
+    struct Slot {
+        bool finished = false;
+        bool kept = false; // the picture is there and has its row
+        bool madeThumbnail = false;
+        PictureRow row;
+        std::exception_ptr error;
+    };
+    std::vector<Slot> results(list.lines.size());
+    std::mutex mutex;
+    std::condition_variable changed;
+    int nextRow = 0;
+    bool stopping = false;
+    const auto work = [&] {
+        for (;;) {
+            int i = 0;
+            {
+                std::lock_guard lock(mutex);
+                if (stopping || nextRow > total) {
+                    return;
+                }
+                i = nextRow++;
+            }
+            Slot slot;
+            try {
+                const PictureLine& line = list.lines[std::size_t(i)];
+                // Only a plain name inside the show folder is used; anything
+                // else is treated like a missing picture.
+                const QString path = isPlainFileName(line.fileName) ? names.find(line.fileName) : QString();
+                if (!path.isEmpty() && QFileInfo(path).isFile()) {
+                    slot.row = readPictureRow(path, names, &slot.madeThumbnail);
+                    slot.kept = true;
+                }
+            } catch (...) {
+                slot.error = std::current_exception();
+            }
+            slot.finished = true;
+            {
+                std::lock_guard lock(mutex);
+                results[std::size_t(i)] = std::move(slot);
+            }
+            changed.notify_all();
+        }
+    };
+    const int workerCount = std::clamp(usableCoreCount(), 1, total + 1);
+    std::vector<std::thread> workers;
+    workers.reserve(std::size_t(workerCount));
+    for (int w = 0; w < workerCount; ++w) {
+        workers.emplace_back(work);
+    }
+    const auto stopWorkers = [&] {
+        {
+            std::lock_guard lock(mutex);
+            stopping = true;
+        }
+        for (std::thread& worker : workers) {
+            worker.join();
+        }
+    };
+
+    rows.reserve(list.lines.size());
     for (int i = 0; i <= total; ++i) {
         if (total > 0 && hooks.progress) {
             hooks.progress(i, total);
         }
-        const PictureLine& line = list.lines[std::size_t(i)];
-        // Only a plain name inside the show folder is used; anything else is
-        // treated like a missing picture.
-        if (!isPlainFileName(line.fileName)) {
+        Slot slot;
+        {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return results[std::size_t(i)].finished; });
+            slot = std::move(results[std::size_t(i)]);
+        }
+        if (slot.error) {
+            stopWorkers();
+            std::rethrow_exception(slot.error);
+        }
+        if (slot.madeThumbnail) {
+            const int percent = total > 0 ? int(std::nearbyint(i * 100.0 / total)) : 0;
+            setStatus(LangText(14000) + u' ' + QString::number(percent) + u' ' + LangText(14001));
+            setStatus(QStringLiteral("Complete"));
+        }
+        if (!slot.kept) {
             continue;
         }
-        const QString path = findFileCaseInsensitive(folder, line.fileName);
-        if (path.isEmpty() || !QFileInfo(path).isFile()) {
-            continue;
-        }
-        const int percent = total > 0 ? int(std::nearbyint(i * 100.0 / total)) : 0;
-        PictureRow row = readPictureRow(path, percent);
-        row.text = line.caption;
+        PictureRow row = std::move(slot.row);
+        row.text = list.lines[std::size_t(i)].caption;
         if (options) {
             const OptionsFile::Row& stored = options->rows[std::size_t(i)];
             row.effect = stored.effect;
@@ -297,13 +382,13 @@ std::vector<PictureRow> ShowStore::readPictureRows(
         }
         rows.push_back(std::move(row));
     }
+    stopWorkers();
     return rows;
 }
 
-PictureRow ShowStore::readPictureRow(const QString& path, int percent) const
+PictureRow ShowStore::readPictureRow(const QString& path, const FolderNames& names, bool* madeThumbnail) const
 {
     const QFileInfo info(path);
-    const QString folder = info.absolutePath();
     const QString name = info.fileName();
     PictureRow row;
     row.fileName = TitleCaseText(FileBaseName(name));
@@ -311,14 +396,13 @@ PictureRow ShowStore::readPictureRow(const QString& path, int percent) const
     row.fileDate = FileDateText(path);
     try {
         PictureFacts facts;
-        QString thumbnail = findFileCaseInsensitive(folder, kThumbPrefix + name);
+        QString thumbnail = names.find(kThumbPrefix + name);
         if (!thumbnail.isEmpty()) {
             facts = ReadPictureFacts(path);
         } else {
             thumbnail = ShowThumbnailName(path);
-            setStatus(LangText(14000) + u' ' + QString::number(percent) + u' ' + LangText(14001));
+            *madeThumbnail = true;
             facts = MakeThumbnailFile(path, thumbnail, m_model.folders.tempFolder);
-            setStatus(QStringLiteral("Complete"));
         }
         row.thumb = JpegToBmp(thumbnail);
         row.quality = facts.ok ? QualityBySum(facts.width + facts.height) : -1;
@@ -330,7 +414,7 @@ PictureRow ShowStore::readPictureRow(const QString& path, int percent) const
         row.date = row.fileDate;
     }
     // Older versions left a bitmap copy of the thumbnail behind.
-    const QString staleBitmap = findFileCaseInsensitive(folder, kThumbPrefix + FileBaseName(name) + ".bmp");
+    const QString staleBitmap = names.find(kThumbPrefix + FileBaseName(name) + ".bmp");
     if (!staleBitmap.isEmpty()) {
         makeWritable(staleBitmap);
         QFile::remove(staleBitmap);
@@ -409,8 +493,8 @@ bool ShowStore::SaveShow(bool startPlayer)
         }
     } else {
         std::vector<WriteError> errors;
-        if (adoptOutsideFiles(errors)) {
-            writePictureList(errors);
+        AtomicFileSet set(m_model.FShowFolder);
+        if (adoptOutsideFiles(set, errors)) {
             const QString folder = m_model.FShowFolder;
             const PlayerSettings player = playerSettingsOf(m_model.settings(), m_model.FEffect);
             const auto attempt = [&errors](const std::function<void()>& write) {
@@ -420,8 +504,12 @@ bool ShowStore::SaveShow(bool startPlayer)
                     errors.push_back({ error.path(), error.reason() });
                 }
             };
-            attempt([&] { VilmoraFile { m_model.FShowTitle, m_model.FDefaultTime }.save(folder); });
-            attempt([&] { ShowSettingsFile { player }.save(folder); });
+            // Every file of the show is replaced together: a crash leaves
+            // the whole old show or the whole new one.
+            stagePictureList(set, errors);
+            attempt([&] { VilmoraFile { m_model.FShowTitle, m_model.FDefaultTime }.stage(set, folder); });
+            attempt([&] { ShowSettingsFile { player }.stage(set, folder); });
+            attempt([&] { set.commit(); });
             if (!m_model.folders.showsRoot.isEmpty()) {
                 attempt([&] { RootSettingsFile { player }.save(m_model.folders.showsRoot); });
             }
@@ -449,8 +537,14 @@ bool ShowStore::SavePictureList()
         return false;
     }
     std::vector<WriteError> errors;
-    if (adoptOutsideFiles(errors)) {
-        writePictureList(errors);
+    AtomicFileSet set(m_model.FShowFolder);
+    if (adoptOutsideFiles(set, errors)) {
+        stagePictureList(set, errors);
+        try {
+            set.commit();
+        } catch (const FileError& error) {
+            errors.push_back({ error.path(), error.reason() });
+        }
     }
     if (errors.empty()) {
         return true;
@@ -470,7 +564,7 @@ void ShowStore::reportSaveFailure(const std::vector<WriteError>& errors)
     m_model.setShowModified(true);
 }
 
-bool ShowStore::adoptOutsideFiles(std::vector<WriteError>& errors)
+bool ShowStore::adoptOutsideFiles(AtomicFileSet& set, std::vector<WriteError>& errors)
 {
     const QString folder = m_model.FShowFolder;
     if (!QDir().mkpath(folder)) {
@@ -530,7 +624,7 @@ bool ShowStore::adoptOutsideFiles(std::vector<WriteError>& errors)
             for (const AudioRow& row : audio.rows()) {
                 names << QFileInfo(row.path).fileName();
             }
-            writeLineFile(ShowFilePath(folder, kAudioIniName), names);
+            set.add(QFileInfo(ShowFilePath(folder, kAudioIniName)).fileName(), lineFileContent(names));
         }
     } catch (const FileError& error) {
         errors.push_back({ error.path(), error.reason() });
@@ -539,7 +633,7 @@ bool ShowStore::adoptOutsideFiles(std::vector<WriteError>& errors)
     return true;
 }
 
-void ShowStore::writePictureList(std::vector<WriteError>& errors)
+void ShowStore::stagePictureList(AtomicFileSet& set, std::vector<WriteError>& errors)
 {
     const QString folder = m_model.FShowFolder;
     const ShowSettings& s = m_model.settings();
@@ -558,12 +652,12 @@ void ShowStore::writePictureList(std::vector<WriteError>& errors)
     // The picture list is written even when the options could not be: it
     // decides which pictures the show keeps.
     try {
-        options.save(folder);
+        options.stage(set, folder);
     } catch (const FileError& error) {
         errors.push_back({ error.path(), error.reason() });
     }
     try {
-        list.save(folder);
+        list.stage(set, folder);
     } catch (const FileError& error) {
         errors.push_back({ error.path(), error.reason() });
     }

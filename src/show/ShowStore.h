@@ -9,6 +9,9 @@
 
 namespace vx {
 
+class AtomicFileSet;
+class FolderNames;
+
 // Loads, saves and leaves the open show and adds or removes its pictures: the
 // show folder on disk and the ShowModel are kept in step here. What the main
 // window shows along the way (caption, progress, preview, buttons, labels,
@@ -95,12 +98,14 @@ private:
 
     std::vector<PictureRow> readPictureRows(
         const QString& folder, const PicturesFile& list, const OptionsFile* options) const;
-    PictureRow readPictureRow(const QString& path, int percent) const;
+    // Safe on any thread: calls no hook. madeThumbnail is set when the
+    // picture had no thumbnail yet.
+    PictureRow readPictureRow(const QString& path, const FolderNames& names, bool* madeThumbnail) const;
     void applyLoadedSettings(
         const VilmoraFile& vilmora, const ShowSettingsFile& settingsFile, const OptionsFile* options);
     void finishLoad();
-    bool adoptOutsideFiles(std::vector<WriteError>& errors);
-    void writePictureList(std::vector<WriteError>& errors);
+    bool adoptOutsideFiles(AtomicFileSet& set, std::vector<WriteError>& errors);
+    void stagePictureList(AtomicFileSet& set, std::vector<WriteError>& errors);
     void reportSaveFailure(const std::vector<WriteError>& errors);
     bool hasMusic() const;
     bool deleteFolderOfShow();

@@ -1,6 +1,7 @@
 #include "show/SourceScanner.h"
 
 #include "common/Convert.h"
+#include "common/CpuCores.h"
 #include "common/FileError.h"
 #include "common/Language.h"
 #include "common/LanguageLiterals.h"
@@ -17,6 +18,9 @@
 #include <QFile>
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <utility>
 
 namespace vx {
@@ -234,6 +238,15 @@ std::optional<SourceRow> SourceScanner::makeRow(const QString& picturePath) cons
     return rowFor(picture, cacheFileName(picture), nullptr);
 }
 
+namespace {
+
+// How far the thumbnailers may run ahead of the rows handed on, per
+// thumbnailer: enough to keep them busy while a row is shown, little enough
+// that a cancelled scan stops soon and the waiting rows stay few.
+constexpr int kLookaheadPerWorker = 4;
+
+} // namespace
+
 SourceScanResult SourceScanner::scan(const QString& folder, const std::atomic<bool>& cancel,
     const RowSink& onRow, const ProgressSink& onProgress) const
 {
@@ -248,22 +261,107 @@ SourceScanResult SourceScanner::scan(const QString& folder, const std::atomic<bo
     if (onProgress) {
         onProgress(0, result.total, false);
     }
+    if (pictures.isEmpty()) {
+        return result;
+    }
     QDir().mkpath(m_cacheFolder);
-    CacheIndex index = indexCache();
-    for (const QString& path : pictures) {
-        const QFileInfo picture(path);
-        const QString thumbnail = cacheFileName(picture);
+    CacheVersions versions { indexCache(), {} };
+
+    // The thumbnails are made on a pool, each worker taking the next file in
+    // list order, so the first rows of the grid are the first ready; this
+    // thread hands the rows on in that order and alone calls the sinks.
+    struct Slot {
+        bool started = false;
+        bool makingThumbnail = false;
+        bool finished = false;
+        std::optional<SourceRow> row;
+    };
+    std::vector<Slot> states(std::size_t(result.total));
+    std::mutex mutex;
+    std::condition_variable changed;
+    int nextFile = 0;
+    int handedOn = 0;
+    bool stopping = false;
+    const int workerCount = std::clamp(usableCoreCount(), 1, result.total);
+    const int lookahead = workerCount * kLookaheadPerWorker;
+
+    const auto work = [&] {
+        for (;;) {
+            int file = 0;
+            {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] { return stopping || nextFile - handedOn < lookahead; });
+                if (stopping || nextFile == result.total) {
+                    return;
+                }
+                file = nextFile++;
+            }
+            const QFileInfo picture(pictures[file]);
+            const QString thumbnail = cacheFileName(picture);
+            const bool making = !QFileInfo::exists(thumbnail);
+            {
+                std::lock_guard lock(mutex);
+                states[std::size_t(file)].started = true;
+                states[std::size_t(file)].makingThumbnail = making;
+            }
+            changed.notify_all();
+            std::optional<SourceRow> row;
+            try {
+                row = rowFor(picture, thumbnail, &versions);
+            } catch (...) {
+                // Left out like a picture that cannot be read; the scan goes on.
+            }
+            {
+                std::lock_guard lock(mutex);
+                states[std::size_t(file)].row = std::move(row);
+                states[std::size_t(file)].finished = true;
+            }
+            changed.notify_all();
+        }
+    };
+    std::vector<std::thread> workers;
+    workers.reserve(std::size_t(workerCount));
+    for (int i = 0; i < workerCount; ++i) {
+        workers.emplace_back(work);
+    }
+
+    for (int file = 0; file < result.total; ++file) {
+        Slot& slot = states[std::size_t(file)];
+        bool making = false;
+        {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return slot.started; });
+            making = slot.makingThumbnail;
+        }
         ++result.done;
         if (onProgress) {
-            onProgress(result.done, result.total, !QFileInfo::exists(thumbnail));
+            onProgress(result.done, result.total, making);
         }
-        if (std::optional<SourceRow> row = rowFor(picture, thumbnail, &index); row && onRow) {
+        std::optional<SourceRow> row;
+        {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return slot.finished; });
+            row = std::move(slot.row);
+            slot.row.reset();
+            ++handedOn;
+        }
+        changed.notify_all();
+        if (row && onRow) {
             onRow(std::move(*row));
         }
         if (cancel) {
             result.cancelled = result.done < result.total;
             break;
         }
+    }
+    {
+        // Thumbnails under way are finished (and cached); no new one begins.
+        std::lock_guard lock(mutex);
+        stopping = true;
+    }
+    changed.notify_all();
+    for (std::thread& worker : workers) {
+        worker.join();
     }
     return result;
 }
@@ -280,9 +378,9 @@ SourceScanner::CacheIndex SourceScanner::indexCache() const
 }
 
 std::optional<SourceRow> SourceScanner::rowFor(
-    const QFileInfo& picture, const QString& thumbnail, CacheIndex* index) const
+    const QFileInfo& picture, const QString& thumbnail, CacheVersions* versions) const
 {
-    QImage pic = thumbnailFor(picture, thumbnail, index);
+    QImage pic = thumbnailFor(picture, thumbnail, versions);
     if (pic.isNull()) {
         return std::nullopt;
     }
@@ -301,7 +399,7 @@ std::optional<SourceRow> SourceScanner::rowFor(
 }
 
 QImage SourceScanner::thumbnailFor(
-    const QFileInfo& picture, const QString& thumbnail, CacheIndex* index) const
+    const QFileInfo& picture, const QString& thumbnail, CacheVersions* versions) const
 {
     if (QFileInfo::exists(thumbnail)) {
         try {
@@ -313,7 +411,7 @@ QImage SourceScanner::thumbnailFor(
     if (!MakeThumbnailFile(picture.absoluteFilePath(), thumbnail, m_tempFolder, kSourceThumbHeight).ok) {
         return {};
     }
-    dropEarlierVersions(thumbnail, index);
+    dropEarlierVersions(thumbnail, versions);
     try {
         return decodeJpeg(thumbnail);
     } catch (const FileError&) {
@@ -321,21 +419,26 @@ QImage SourceScanner::thumbnailFor(
     }
 }
 
-void SourceScanner::dropEarlierVersions(const QString& thumbnail, CacheIndex* index) const
+void SourceScanner::dropEarlierVersions(const QString& thumbnail, CacheVersions* versions) const
 {
-    CacheIndex ownIndex;
-    if (!index) {
-        ownIndex = indexCache();
-        index = &ownIndex;
+    CacheVersions own;
+    if (!versions) {
+        own.index = indexCache();
+        versions = &own;
     }
     const QString name = FileNameOfPath(thumbnail);
-    QStringList& versions = (*index)[pictureKey(name)];
-    for (const QString& earlier : std::as_const(versions)) {
-        if (earlier != name) {
-            QFile::remove(m_cacheFolder + earlier);
+    QStringList earlier;
+    {
+        std::lock_guard lock(versions->mutex);
+        QStringList& names = versions->index[pictureKey(name)];
+        earlier = names;
+        names = QStringList { name };
+    }
+    for (const QString& other : std::as_const(earlier)) {
+        if (other != name) {
+            QFile::remove(m_cacheFolder + other);
         }
     }
-    versions = QStringList { name };
 }
 
 } // namespace vx

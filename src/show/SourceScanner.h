@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <functional>
+#include <mutex>
 #include <optional>
 
 namespace vx {
@@ -86,8 +87,12 @@ public:
     std::optional<SourceRow> makeRow(const QString& picturePath) const;
 
     // Lists the folder once, then makes the rows in ListSourcePictures order,
-    // handing each to onRow. cancel is tested after every file, also after one
-    // that was skipped. A refused folder is not listed.
+    // handing each to onRow. The thumbnails are made on as many threads as
+    // the process may use cores, the files begun in list order; the sinks are
+    // called on the calling thread only, in list order. cancel is tested after
+    // every file handed on, also after one that was skipped; thumbnails
+    // already under way are finished (into the cache) before the scan returns.
+    // A refused folder is not listed.
     SourceScanResult scan(const QString& folder, const std::atomic<bool>& cancel, const RowSink& onRow,
         const ProgressSink& onProgress = {}) const;
 
@@ -96,11 +101,17 @@ private:
     // a picture's earlier thumbnails when it gets a new one.
     using CacheIndex = QHash<QString, QStringList>;
 
+    // The index of one scan, shared by its thumbnailers.
+    struct CacheVersions {
+        CacheIndex index;
+        std::mutex mutex;
+    };
+
     CacheIndex indexCache() const;
     std::optional<SourceRow> rowFor(
-        const QFileInfo& picture, const QString& thumbnail, CacheIndex* index) const;
-    QImage thumbnailFor(const QFileInfo& picture, const QString& thumbnail, CacheIndex* index) const;
-    void dropEarlierVersions(const QString& thumbnail, CacheIndex* index) const;
+        const QFileInfo& picture, const QString& thumbnail, CacheVersions* versions) const;
+    QImage thumbnailFor(const QFileInfo& picture, const QString& thumbnail, CacheVersions* versions) const;
+    void dropEarlierVersions(const QString& thumbnail, CacheVersions* versions) const;
 
     QString m_cacheFolder;
     QString m_tempFolder;

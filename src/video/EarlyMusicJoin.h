@@ -1,12 +1,11 @@
 #pragma once
 
-// Joining the show's music into the work folder's "temp.mp3" ahead of the
-// FFmpeg back end, on a thread of its own, so that the MP3 encode runs
-// while the frames are still being rendered. The back end then waits for
-// the joined file where it would otherwise join it, and reports the join
-// (its progress lines and any error) at that point as before. Once joined,
-// the music can go on into the first part of the video's sound, so that
-// little of it is left to encode beside the frames.
+// The show's music for the FFmpeg back end, started with the export: the
+// music files are checked and then decoded straight into the video's sound
+// encoder on a thread of their own while the frames are still being
+// rendered, as far as the key frames alone make the video last. The back
+// end takes the encoded sound over and goes on from there beside the
+// video; no joined music file is written.
 
 #include "video/EncodeWriter.h"
 #include "video/EncodingBackends.h"
@@ -23,8 +22,8 @@
 
 namespace vx {
 
-// The writer's settings for the job (output, codecs, rates, the joined
-// music as the sound source).
+// The writer's settings for the job (output, codecs, rates, the show's
+// music files as the sound).
 VideoWriteSettings WriteSettingsFor(const EncodeJob& job);
 
 // The number of frames the job's video has at least: the repeats of its key
@@ -34,26 +33,25 @@ int LeastFrameCount(const EncodeJob& job, bool endPicture);
 
 class EarlyMusicJoin {
 public:
-    // Starts joining `audioFiles` into `path`. Stops early (leaving no file)
-    // when `stop` is requested or the object is destroyed before it ends.
-    // With `soundFor`, the joined music then goes on into the sound of that
-    // job's video, as far as the video reaches at least (`leastFrames`),
-    // until wait() is called.
-    EarlyMusicJoin(QStringList audioFiles, QString path, int bitRateKbps, std::stop_token stop = {},
+    // Starts checking `audioFiles`. Stops early when `stop` is requested or
+    // the object is destroyed before it ends. With `soundFor`, the music
+    // then goes on into the sound of that job's video, as far as the video
+    // reaches at least (`leastFrames`), until wait() is called.
+    EarlyMusicJoin(QStringList audioFiles, int bitRateKbps, std::stop_token stop = {},
         std::optional<EncodeJob> soundFor = std::nullopt, int leastFrames = 0);
     EarlyMusicJoin(const EarlyMusicJoin&) = delete;
     EarlyMusicJoin& operator=(const EarlyMusicJoin&) = delete;
     ~EarlyMusicJoin();
 
-    // The job it was started for: the same music, path and bit rate.
-    bool matches(const QStringList& audioFiles, const QString& path, int bitRateKbps) const;
+    // The job it was started for: the same music and bit rate.
+    bool matches(const QStringList& audioFiles, int bitRateKbps) const;
 
-    // Waits for the join to end (a stop request on `stop` stops it) and
-    // reports the files it started on through `fileStarted`, in order.
-    // False with the error text (empty when stopped) as JoinMusicToMp3.
+    // Ends the encoding ahead where it is (a stop request on `stop` stops
+    // it) and reports the files it checked through `fileStarted`, in order.
+    // False with the error text (empty when stopped) as CheckMusicFiles.
     bool wait(QString* error, const std::function<void(int index)>& fileStarted, std::stop_token stop = {});
 
-    // Stops the join and waits for its thread; no file is left behind.
+    // Stops the work and waits for its thread.
     void cancel();
 
     // After a successful wait(): the video's sound encoded ahead, or null.
@@ -61,7 +59,6 @@ public:
 
 private:
     const QStringList m_files;
-    const QString m_path;
     const int m_bitRateKbps;
     std::atomic<int> m_started { -1 };
     bool m_ok = false;
@@ -75,8 +72,8 @@ private:
     std::jthread m_thread;
 };
 
-// The FFmpeg back end (BuildFrameListAndEncodeSync) taking its music from a
-// join started earlier for the same job; `music` may be null.
+// The FFmpeg back end (BuildFrameListAndEncodeSync) taking its sound over
+// from the music started earlier for the same job; `music` may be null.
 EncodeResult BuildFrameListAndEncodeSync(
     const EncodeJob& job, const EncodeCallbacks& callbacks, std::stop_token stop, EarlyMusicJoin* music);
 

@@ -182,6 +182,77 @@ int AudioReader::readInto(AVAudioFifo* fifo, QString* error)
     }
 }
 
+bool MusicReader::open(const QStringList& paths, AVSampleFormat format, int sampleRate,
+    const AVChannelLayout& layout, QString* error)
+{
+    m_paths = paths;
+    m_format = format;
+    m_sampleRate = sampleRate;
+    av_channel_layout_uninit(&m_layout);
+    av_channel_layout_copy(&m_layout, &layout);
+    m_current = 0;
+    if (m_paths.isEmpty()) {
+        *error = QStringLiteral("no music files");
+        return false;
+    }
+    m_started = 0;
+    return m_reader.open(m_paths.first(), m_format, m_sampleRate, m_layout, error);
+}
+
+int MusicReader::readInto(AVAudioFifo* fifo, QString* error)
+{
+    for (;;) {
+        if (m_current < 0 || m_current >= m_paths.size()) {
+            return 0;
+        }
+        const int got = m_reader.readInto(fifo, error);
+        if (got < 0) {
+            *error = m_paths[m_current] + QStringLiteral(": ") + *error;
+            return -1;
+        }
+        if (got > 0) {
+            return 1;
+        }
+        // This file has ended: the next one follows without a gap.
+        if (++m_current >= m_paths.size()) {
+            m_reader.close();
+            return 0;
+        }
+        m_started = m_current;
+        if (!m_reader.open(m_paths[m_current], m_format, m_sampleRate, m_layout, error)) {
+            return -1;
+        }
+    }
+}
+
+bool CheckMusicFiles(const QStringList& paths, QString* error,
+    const std::function<void(int index)>& fileStarted, std::stop_token stop)
+{
+    QuietLibavLog();
+    if (paths.isEmpty()) {
+        *error = QStringLiteral("no music files");
+        return false;
+    }
+    AVChannelLayout stereo {};
+    av_channel_layout_default(&stereo, 2);
+    for (int i = 0; i < paths.size(); ++i) {
+        if (stop.stop_requested()) {
+            error->clear();
+            return false;
+        }
+        if (fileStarted) {
+            fileStarted(i);
+        }
+        AudioReader reader;
+        if (!reader.open(paths[i], AV_SAMPLE_FMT_S16, 44100, stereo, error)) {
+            av_channel_layout_uninit(&stereo);
+            return false;
+        }
+    }
+    av_channel_layout_uninit(&stereo);
+    return true;
+}
+
 AudioEncoder::~AudioEncoder()
 {
     avcodec_free_context(&m_encoder);

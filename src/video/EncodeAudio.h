@@ -5,8 +5,11 @@
 // wrapper that feeds an audio encoder from a FIFO in whole encoder frames.
 
 #include <QString>
+#include <QStringList>
 
+#include <atomic>
 #include <functional>
+#include <stop_token>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -56,6 +59,42 @@ private:
     int m_sampleRate = 0;
     AVChannelLayout m_layout {};
 };
+
+// The show's music list read as one stream: the files are decoded one after
+// the other, each converted straight to the encoder's format, rate and
+// channels, without a joined intermediate file.
+class MusicReader {
+public:
+    MusicReader() = default;
+    MusicReader(const MusicReader&) = delete;
+    MusicReader& operator=(const MusicReader&) = delete;
+    ~MusicReader() { av_channel_layout_uninit(&m_layout); }
+
+    // Opens the first file; the others are opened when the one before ends.
+    bool open(const QStringList& paths, AVSampleFormat format, int sampleRate, const AVChannelLayout& layout,
+        QString* error);
+    // As AudioReader::readInto over the whole list; an error names its file.
+    int readInto(AVAudioFifo* fifo, QString* error);
+    // The index of the last file whose reading has begun (-1 = none); may be
+    // asked from another thread.
+    int fileStarted() const { return m_started.load(); }
+
+private:
+    QStringList m_paths;
+    AudioReader m_reader;
+    int m_current = -1;
+    std::atomic<int> m_started { -1 };
+    AVSampleFormat m_format = AV_SAMPLE_FMT_NONE;
+    int m_sampleRate = 0;
+    AVChannelLayout m_layout {};
+};
+
+// Opens every music file and its decoder, in order, so that a file that
+// cannot be read is reported before any work is done on it. `fileStarted`
+// hears each index as its file is checked. False with the error text
+// (empty when stopped).
+bool CheckMusicFiles(const QStringList& paths, QString* error,
+    const std::function<void(int index)>& fileStarted = {}, std::stop_token stop = {});
 
 // An audio encoder that takes its samples from a FIFO in its frame size and
 // hands finished packets to a writer.

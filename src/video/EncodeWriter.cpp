@@ -5,6 +5,7 @@
 #include "common/Language.h"
 #include "platform/JpegIO.h"
 #include "video/EncodeAudio.h"
+#include "video/FrameStream.h"
 
 #include <QFile>
 #include <QImage>
@@ -71,6 +72,7 @@ using FramePtr = std::unique_ptr<AVFrame, FrameFree>;
 struct Picture {
     FramePtr frame; // empty when the file could not be read
     QString error; // a fatal error (no memory, no conversion)
+    bool stopped = false; // the frame stream was closed before this frame came
 };
 
 // Reads frame files into frames of the encoder's size and format. One
@@ -78,8 +80,9 @@ struct Picture {
 // decoder (FrameConverter::Tools).
 class FrameConverter {
 public:
-    FrameConverter(int width, int height, AVPixelFormat format)
-        : m_width(width)
+    FrameConverter(int width, int height, AVPixelFormat format, FrameStream* stream = nullptr)
+        : m_stream(stream)
+        , m_width(width)
         , m_height(height)
         , m_format(format)
     {
@@ -126,6 +129,14 @@ public:
     Picture convert(const QString& path, Tools& tools) const
     {
         Picture picture;
+        if (m_stream != nullptr && m_stream->contains(path)) {
+            FrameStream::Taken taken = m_stream->take(path);
+            if (taken.image) {
+                return fromImage(std::move(*taken.image), tools);
+            }
+            picture.stopped = taken.closed;
+            return picture; // a frame taken before counts as unreadable
+        }
         if (decodeToYuv(path, tools.m_tj, &picture)) {
             return picture;
         }
@@ -135,6 +146,15 @@ public:
         } catch (const std::exception&) {
             image = QImage(path); // not a JPEG after all? Let Qt try.
         }
+        return fromImage(std::move(image), tools);
+    }
+
+    int format() const { return m_format; }
+
+private:
+    Picture fromImage(QImage image, Tools& tools) const
+    {
+        Picture picture;
         if (image.isNull()) {
             return picture;
         }
@@ -160,7 +180,6 @@ public:
         return picture;
     }
 
-private:
     // A frame whose buffer comes from the converter's pool, so that the
     // pictures reuse a few buffers instead of allocating one each.
     AVFrame* pooledFrame() const
@@ -242,6 +261,7 @@ private:
 
     static constexpr int kFrameAlign = 64;
 
+    FrameStream* const m_stream;
     const int m_width;
     const int m_height;
     const AVPixelFormat m_format;
@@ -372,7 +392,7 @@ private:
 // may be run ahead (prepare), before the number of frames is known.
 class AudioPipeline {
 public:
-    AudioPipeline(AudioReader& reader, AudioEncoder& encoder, FrameRate rate, int sampleRate)
+    AudioPipeline(MusicReader& reader, AudioEncoder& encoder, FrameRate rate, int sampleRate)
         : m_reader(reader)
         , m_encoder(encoder)
         , m_rate(rate)
@@ -553,7 +573,7 @@ private:
     // sound); the sound runs ahead of the video at most that far.
     static constexpr size_t kMaxQueued = 16384;
 
-    AudioReader& m_reader;
+    MusicReader& m_reader;
     AudioEncoder& m_encoder;
     int m_frames = 0;
     const FrameRate m_rate;
@@ -659,7 +679,7 @@ CodecPtr openVideoEncoder(const VideoWriteSettings& settings, const AVCodec* cod
     if (settings.crf > 0) {
         av_dict_set_int(&codecOptions, "crf", settings.crf, 0);
     }
-    if (firstFrame > 0) {
+    if (firstFrame > 0 && codec->id == AV_CODEC_ID_MPEG2VIDEO) {
         // The time code of the first GOP, counted in whole frames per second
         // (non-drop), as a single encoder started at frame 0 would give it.
         const int fps = std::max(1, (settings.rate.num + settings.rate.den / 2) / settings.rate.den);
@@ -694,11 +714,16 @@ public:
         int end = 0;
         std::vector<PacketPtr> packets; // in decoding order, time stamps in frames of the whole video
         std::vector<int> unreadable; // frames whose file could not be read (first frame of a repeat)
+        // The picture each run of equal frames starts with, by frame, kept
+        // for encoding the run again (frames in memory pass only once).
+        std::vector<std::pair<int, FramePtr>> pictures;
         QString error;
+        bool stopped = false; // the frame stream closed before the run's frames came
     };
 
     SegmentEncoder(const VideoWriteSettings& settings, const AVCodec* codec, bool globalHeader,
-        const QStringList& frames, const FrameConverter& converter, int segmentFrames, int threads)
+        const QStringList& frames, const FrameConverter& converter, int segmentFrames, int threads,
+        int reorderDelay)
         : m_settings(settings)
         , m_codec(codec)
         , m_globalHeader(globalHeader)
@@ -706,6 +731,8 @@ public:
         , m_converter(converter)
         , m_segmentFrames(std::max(1, segmentFrames))
         , m_count(int((frames.size() + m_segmentFrames - 1) / m_segmentFrames))
+        , m_encoderThreads(encoderThreads(codec, threads))
+        , m_reorderDelay(std::max(0, reorderDelay))
         , m_workers(m_count, std::clamp(threads, 1, std::max(1, m_count)),
               std::clamp(threads, 1, std::max(1, m_count)) + 2, [this](int s, FrameConverter::Tools& tools) {
                   return encode(s, tools, s > 0 ? assumedOccupancy(m_settings) : 0);
@@ -720,10 +747,10 @@ public:
 
     // Run s once more, on this thread, for a decoder's buffer that holds
     // `initialOccupancy` bits when its first picture is taken out.
-    Segment reencode(int s, int initialOccupancy)
+    Segment reencode(int s, const Segment& first, int initialOccupancy)
     {
         FrameConverter::Tools tools;
-        return encode(s, tools, std::max(1, initialOccupancy));
+        return encode(s, tools, std::max(1, initialOccupancy), &first);
     }
 
     // What a run after the first assumes of the buffer it starts with. The
@@ -733,6 +760,15 @@ public:
     static int assumedOccupancy(const VideoWriteSettings& settings) { return settings.bufferSize / 2; }
 
 private:
+    // The threads of each encoder. The frames in memory pass through a
+    // window of a few dozen pictures; at 1080p that holds the frames of
+    // about two H.264 runs with moving pictures, so each such run's encoder
+    // takes half the cores. An MPEG-2 encoder works on one thread.
+    static int encoderThreads(const AVCodec* codec, int threads)
+    {
+        return codec->id == AV_CODEC_ID_H264 ? std::max(1, threads / 2) : 1;
+    }
+
     bool quitting() { return m_workers.quitting(); }
 
     // The picture shown before frame `frame`: the last frame file before
@@ -748,6 +784,9 @@ private:
                 *error = picture.error;
                 return nullptr;
             }
+            if (picture.stopped) {
+                return nullptr;
+            }
             if (picture.frame) {
                 return std::move(picture.frame);
             }
@@ -755,22 +794,25 @@ private:
         return nullptr;
     }
 
-    Segment encode(int s, FrameConverter::Tools& tools, int initialOccupancy)
+    // Encodes run s; with `first`, from the pictures of an earlier encoding
+    // of the same run (then without still GOPs taken over).
+    Segment encode(int s, FrameConverter::Tools& tools, int initialOccupancy, const Segment* first = nullptr)
     {
         Segment segment;
         segment.begin = s * m_segmentFrames;
         segment.end = std::min(int(m_frames.size()), segment.begin + m_segmentFrames);
-        CodecPtr video = openVideoEncoder(
-            m_settings, m_codec, m_globalHeader, 1, segment.begin, &segment.error, initialOccupancy);
-        if (!video) {
-            return segment;
-        }
+        const int gop = m_settings.gop;
+        const bool stills = first == nullptr && m_settings.reuseStillGops && gop > 0;
         PacketPtr packet(av_packet_alloc());
         FramePtr sendFrame(av_frame_alloc());
         if (!packet || !sendFrame) {
             segment.error = QStringLiteral("out of memory");
             return segment;
         }
+        // The encoder of the frames that are not still GOPs: opened at the
+        // first such frame, closed before a still GOP, so that each encoder
+        // starts a GOP of its own.
+        CodecPtr video;
         const auto drain = [&]() {
             for (;;) {
                 const int r = avcodec_receive_packet(video.get(), packet.get());
@@ -781,54 +823,113 @@ private:
                     segment.error = QStringLiteral("cannot encode the video: ") + AvErrorText(r);
                     return false;
                 }
-                // A copy of the packet's own size: the encoder's buffer is
-                // made for the largest picture possible (megabytes), and
-                // many runs' packets wait at once.
-                PacketPtr copy(av_packet_alloc());
-                if (!copy || av_new_packet(copy.get(), packet->size) < 0
-                    || av_packet_copy_props(copy.get(), packet.get()) < 0) {
-                    av_packet_unref(packet.get());
+                PacketPtr copy = ownCopy(packet.get());
+                av_packet_unref(packet.get());
+                if (!copy) {
                     segment.error = QStringLiteral("out of memory");
                     return false;
                 }
-                if (packet->size > 0) {
-                    std::memcpy(copy->data, packet->data, size_t(packet->size));
-                }
-                av_packet_unref(packet.get());
                 segment.packets.push_back(std::move(copy));
             }
         };
+        const auto closeEncoder = [&]() {
+            if (!video) {
+                return true;
+            }
+            const int rc = avcodec_send_frame(video.get(), nullptr);
+            if (rc < 0 && rc != AVERROR_EOF) {
+                segment.error = QStringLiteral("cannot encode the video: ") + AvErrorText(rc);
+                return false;
+            }
+            const bool ok = drain();
+            video.reset();
+            return ok;
+        };
         FramePtr current;
-        for (int i = segment.begin; i < segment.end; ++i) {
+        bool currentReadable = false;
+        size_t nextKept = 0;
+        // The picture of frame i when it starts a run of equal frames (or the run).
+        const auto updatePicture = [&](int i) {
+            if (first != nullptr) {
+                if (nextKept < first->pictures.size() && first->pictures[nextKept].first == i) {
+                    current.reset(av_frame_clone(first->pictures[nextKept++].second.get()));
+                    if (!current) {
+                        segment.error = QStringLiteral("out of memory");
+                        return false;
+                    }
+                }
+                return true;
+            }
+            if (i != segment.begin && m_frames[i] == m_frames[i - 1]) {
+                return true;
+            }
+            Picture picture = m_converter.convert(m_frames[i], tools);
+            if (picture.stopped) {
+                segment.stopped = true;
+                return false;
+            }
+            if (!picture.error.isEmpty()) {
+                segment.error = picture.error;
+                return false;
+            }
+            currentReadable = bool(picture.frame);
+            if (picture.frame) {
+                current = std::move(picture.frame);
+            } else {
+                if (i == 0 || m_frames[i] != m_frames[i - 1]) {
+                    segment.unreadable.push_back(i);
+                }
+                // The frame stays as it was; a first frame that cannot be read is black.
+                if (!current) {
+                    current = pictureBefore(segment.begin, tools, &segment.error);
+                    if (!segment.error.isEmpty()) {
+                        return false;
+                    }
+                }
+                if (!current) {
+                    current.reset(blackFrame(m_settings.width, m_settings.height,
+                        static_cast<AVPixelFormat>(m_converter.format())));
+                }
+                if (!current) {
+                    segment.error = QStringLiteral("out of memory");
+                    return false;
+                }
+            }
+            FramePtr kept(av_frame_clone(current.get()));
+            if (!kept) {
+                segment.error = QStringLiteral("out of memory");
+                return false;
+            }
+            segment.pictures.emplace_back(i, std::move(kept));
+            return true;
+        };
+        for (int i = segment.begin; i < segment.end;) {
             if (quitting()) {
                 return segment;
             }
-            if (i == segment.begin || m_frames[i] != m_frames[i - 1]) {
-                Picture picture = m_converter.convert(m_frames[i], tools);
-                if (!picture.error.isEmpty()) {
-                    segment.error = picture.error;
+            if (!updatePicture(i)) {
+                return segment;
+            }
+            // A whole GOP of one readable picture is taken over from the
+            // still GOP of that picture, encoded once. MPEG-2 keeps its GOPs
+            // on a fixed grid; an H.264 still GOP starts wherever a picture
+            // stays for a GOP's length, the rest of the picture's time going
+            // with the frames after it.
+            const bool onGrid = m_codec->id != AV_CODEC_ID_MPEG2VIDEO || (i - segment.begin) % gop == 0;
+            if (stills && onGrid && i + gop <= segment.end && currentReadable
+                && std::all_of(m_frames.begin() + i + 1, m_frames.begin() + i + gop,
+                    [&](const QString& name) { return name == m_frames[i]; })) {
+                if (!closeEncoder() || !appendStillGop(m_frames[i], current.get(), i, &segment)) {
                     return segment;
                 }
-                if (picture.frame) {
-                    current = std::move(picture.frame);
-                } else {
-                    if (i == 0 || m_frames[i] != m_frames[i - 1]) {
-                        segment.unreadable.push_back(i);
-                    }
-                    // The frame stays as it was; a first frame that cannot be read is black.
-                    if (!current) {
-                        current = pictureBefore(segment.begin, tools, &segment.error);
-                        if (!segment.error.isEmpty()) {
-                            return segment;
-                        }
-                    }
-                    if (!current) {
-                        current.reset(blackFrame(video->width, video->height, video->pix_fmt));
-                    }
-                    if (!current) {
-                        segment.error = QStringLiteral("out of memory");
-                        return segment;
-                    }
+                i += gop;
+                continue;
+            }
+            if (!video) {
+                video = openVideoEncoder(m_settings, m_codec, m_globalHeader, m_encoderThreads, i,
+                    &segment.error, i == segment.begin ? initialOccupancy : assumedOccupancy(m_settings));
+                if (!video) {
+                    return segment;
                 }
             }
             av_frame_unref(sendFrame.get());
@@ -845,15 +946,175 @@ private:
             if (!drain()) {
                 return segment;
             }
+            ++i;
         }
-        const int rc = avcodec_send_frame(video.get(), nullptr);
-        if (rc < 0 && rc != AVERROR_EOF) {
-            segment.error = QStringLiteral("cannot encode the video: ") + AvErrorText(rc);
-            return segment;
+        if (closeEncoder() && m_codec->id == AV_CODEC_ID_H264) {
+            renumberDecodingTimes(&segment);
         }
-        drain();
         return segment;
     }
+
+    // The H.264 encoder gives a run that is shorter than its picture delay
+    // decoding times of its own reckoning, which can clash with the next
+    // run's. Every run holds one packet per frame in decoding order and
+    // reorders no further than the stream's delay, so packet k of the
+    // segment is decoded at frame begin + k - delay, as in one long run.
+    void renumberDecodingTimes(Segment* segment) const
+    {
+        for (size_t k = 0; k < segment->packets.size(); ++k) {
+            segment->packets[k]->dts = segment->begin + int64_t(k) - m_reorderDelay;
+        }
+    }
+
+    // A packet of its own size: the encoder's buffer is made for the largest
+    // picture possible (megabytes), and many runs' packets wait at once.
+    static PacketPtr ownCopy(const AVPacket* packet)
+    {
+        PacketPtr copy(av_packet_alloc());
+        if (!copy || av_new_packet(copy.get(), packet->size) < 0
+            || av_packet_copy_props(copy.get(), packet) < 0) {
+            return nullptr;
+        }
+        if (packet->size > 0) {
+            std::memcpy(copy->data, packet->data, size_t(packet->size));
+        }
+        return copy;
+    }
+
+    // Appends the GOP of `name`'s picture repeated, starting at frame
+    // `start`: encoded once per picture (a GOP that stands alone: an intra
+    // picture and pictures that take every block over from it) and then
+    // copied, with its time stamps and its GOP time code moved to `start`.
+    bool appendStillGop(const QString& name, const AVFrame* picture, int start, Segment* segment)
+    {
+        std::shared_ptr<const std::vector<PacketPtr>> gop = stillGop(name, picture, &segment->error);
+        if (!gop) {
+            return false;
+        }
+        for (size_t k = 0; k < gop->size(); ++k) {
+            PacketPtr copy = ownCopy((*gop)[k].get());
+            if (!copy) {
+                segment->error = QStringLiteral("out of memory");
+                return false;
+            }
+            if (copy->pts != AV_NOPTS_VALUE) {
+                copy->pts += start;
+            }
+            if (copy->dts != AV_NOPTS_VALUE) {
+                copy->dts += start;
+            }
+            if (k == 0 && m_codec->id == AV_CODEC_ID_MPEG2VIDEO) {
+                setGopTimeCode(copy.get(), start);
+            }
+            segment->packets.push_back(std::move(copy));
+        }
+        return true;
+    }
+
+    std::shared_ptr<const std::vector<PacketPtr>> stillGop(
+        const QString& name, const AVFrame* picture, QString* error)
+    {
+        {
+            std::lock_guard guard(m_stillLock);
+            for (const auto& [key, packets] : m_stills) {
+                if (key == name) {
+                    return packets;
+                }
+            }
+        }
+        CodecPtr video = openVideoEncoder(
+            m_settings, m_codec, m_globalHeader, m_encoderThreads, 0, error, assumedOccupancy(m_settings));
+        PacketPtr packet(av_packet_alloc());
+        FramePtr frame(av_frame_alloc());
+        if (!video || !packet || !frame) {
+            if (error->isEmpty()) {
+                *error = QStringLiteral("out of memory");
+            }
+            return nullptr;
+        }
+        auto packets = std::make_shared<std::vector<PacketPtr>>();
+        const auto drain = [&]() {
+            for (;;) {
+                const int r = avcodec_receive_packet(video.get(), packet.get());
+                if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) {
+                    return true;
+                }
+                if (r < 0) {
+                    *error = QStringLiteral("cannot encode the video: ") + AvErrorText(r);
+                    return false;
+                }
+                PacketPtr copy = ownCopy(packet.get());
+                av_packet_unref(packet.get());
+                if (!copy) {
+                    *error = QStringLiteral("out of memory");
+                    return false;
+                }
+                packets->push_back(std::move(copy));
+            }
+        };
+        for (int k = 0; k < m_settings.gop; ++k) {
+            av_frame_unref(frame.get());
+            if (av_frame_ref(frame.get(), picture) < 0) {
+                *error = QStringLiteral("out of memory");
+                return nullptr;
+            }
+            frame->pts = k;
+            const int rc = avcodec_send_frame(video.get(), frame.get());
+            if (rc < 0) {
+                *error = QStringLiteral("cannot encode the video: ") + AvErrorText(rc);
+                return nullptr;
+            }
+            if (!drain()) {
+                return nullptr;
+            }
+        }
+        const int rc = avcodec_send_frame(video.get(), nullptr);
+        if ((rc < 0 && rc != AVERROR_EOF) || !drain()) {
+            if (error->isEmpty()) {
+                *error = QStringLiteral("cannot encode the video: ") + AvErrorText(rc);
+            }
+            return nullptr;
+        }
+        if (int(packets->size()) != m_settings.gop) {
+            *error = QStringLiteral("cannot encode the video: a still GOP came out with %1 pictures")
+                         .arg(packets->size());
+            return nullptr;
+        }
+        std::lock_guard guard(m_stillLock);
+        m_stills.emplace_back(name, packets);
+        // The pictures come in show order: only the last few are asked for again.
+        while (m_stills.size() > kStillsKept) {
+            m_stills.pop_front();
+        }
+        return packets;
+    }
+
+    // Sets the time code of the packet's GOP header to frame `frame`
+    // (non-drop, in whole frames per second, as the encoder counts).
+    void setGopTimeCode(AVPacket* packet, int frame) const
+    {
+        const int fps = std::max(1, (m_settings.rate.num + m_settings.rate.den / 2) / m_settings.rate.den);
+        const uint32_t code = (uint32_t(frame / (fps * 3600) % 24) << 19)
+            | (uint32_t(frame / (fps * 60) % 60) << 13) | (1u << 12) | (uint32_t(frame / fps % 60) << 6)
+            | uint32_t(frame % fps);
+        for (int i = 0; i + 7 < packet->size; ++i) {
+            uint8_t* p = packet->data + i;
+            if (p[0] == 0 && p[1] == 0 && p[2] == 1 && p[3] == 0xB8) {
+                const uint32_t old
+                    = (uint32_t(p[4]) << 24) | (uint32_t(p[5]) << 16) | (uint32_t(p[6]) << 8) | p[7];
+                const uint32_t bits = (code << 7) | (old & 0x7Fu);
+                p[4] = uint8_t(bits >> 24);
+                p[5] = uint8_t(bits >> 16);
+                p[6] = uint8_t(bits >> 8);
+                p[7] = uint8_t(bits);
+                return;
+            }
+        }
+    }
+
+    static constexpr size_t kStillsKept = 16;
+    std::mutex m_stillLock;
+    std::deque<std::pair<QString, std::shared_ptr<const std::vector<PacketPtr>>>> m_stills;
 
     const VideoWriteSettings& m_settings;
     const AVCodec* const m_codec;
@@ -862,6 +1123,8 @@ private:
     const FrameConverter& m_converter;
     const int m_segmentFrames;
     const int m_count;
+    const int m_encoderThreads;
+    const int m_reorderDelay; // pictures a decoder holds back for reordering
     OrderedWorkers<Segment> m_workers; // last: its threads use the members above
 };
 
@@ -916,8 +1179,16 @@ private:
 
 } // namespace
 
+QStringList SoundSources(const VideoWriteSettings& settings)
+{
+    if (!settings.audioSource.isEmpty()) {
+        return { settings.audioSource };
+    }
+    return settings.audioSources;
+}
+
 struct SoundAhead::Impl {
-    QString source;
+    QStringList sources;
     QByteArray codec;
     int sampleRate = 0;
     int channels = 0;
@@ -925,7 +1196,7 @@ struct SoundAhead::Impl {
     FrameRate rate;
     bool globalHeader = false;
     int leastFrames = 0;
-    AudioReader reader;
+    MusicReader reader;
     AudioEncoder encoder;
     std::unique_ptr<AudioPipeline> pipeline;
 };
@@ -942,7 +1213,7 @@ bool muxerWantsGlobalHeader(const VideoWriteSettings& settings)
 // Opens the sound of `settings` into `impl`: false with the error text.
 bool openSound(SoundAhead::Impl& impl, const VideoWriteSettings& settings, bool globalHeader, QString* error)
 {
-    impl.source = settings.audioSource;
+    impl.sources = SoundSources(settings);
     impl.codec = QByteArray(settings.audioCodec != nullptr ? settings.audioCodec : "");
     impl.sampleRate = settings.sampleRate;
     impl.channels = settings.channels;
@@ -953,7 +1224,7 @@ bool openSound(SoundAhead::Impl& impl, const VideoWriteSettings& settings, bool 
             globalHeader, error)) {
         return false;
     }
-    if (!impl.reader.open(settings.audioSource, impl.encoder.context()->sample_fmt, settings.sampleRate,
+    if (!impl.reader.open(impl.sources, impl.encoder.context()->sample_fmt, settings.sampleRate,
             impl.encoder.context()->ch_layout, error)) {
         return false;
     }
@@ -970,7 +1241,7 @@ SoundAhead::SoundAhead(const VideoWriteSettings& settings, int leastFrames, std:
     QuietLibavLog();
     QString error;
     m_impl->leastFrames = leastFrames;
-    if (settings.audioSource.isEmpty() || settings.audioCodec == nullptr
+    if (SoundSources(settings).isEmpty() || settings.audioCodec == nullptr
         || !openSound(*m_impl, settings, muxerWantsGlobalHeader(settings), &error)
         || !m_impl->pipeline->prepare(leastFrames, stop, &error)) {
         m_impl.reset(); // the writer reads the sound itself and reports what goes wrong
@@ -987,7 +1258,7 @@ int SoundAhead::preparedFrames() const
 std::unique_ptr<SoundAhead::Impl> SoundAhead::take(
     const VideoWriteSettings& settings, bool globalHeader, int frames)
 {
-    if (!m_impl || m_impl->source != settings.audioSource || settings.audioCodec == nullptr
+    if (!m_impl || m_impl->sources != SoundSources(settings) || settings.audioCodec == nullptr
         || m_impl->codec != settings.audioCodec || m_impl->sampleRate != settings.sampleRate
         || m_impl->channels != settings.channels || m_impl->bitRate != settings.audioBitRate
         || m_impl->rate.num != settings.rate.num || m_impl->rate.den != settings.rate.den
@@ -1042,7 +1313,7 @@ bool WriteVideoFile(const VideoWriteSettings& settings, const QStringList& frame
     std::unique_ptr<SoundAhead::Impl> sound;
     AudioEncoder* audio = nullptr;
     AVStream* audioStream = nullptr;
-    if (!settings.audioSource.isEmpty()) {
+    if (!SoundSources(settings).isEmpty()) {
         if (settings.soundAhead != nullptr) {
             sound = settings.soundAhead->take(settings, globalHeader, total);
         }
@@ -1148,11 +1419,11 @@ bool WriteVideoFile(const VideoWriteSettings& settings, const QStringList& frame
         }
     };
 
-    const FrameConverter converter(video->width, video->height, video->pix_fmt);
+    const FrameConverter converter(video->width, video->height, video->pix_fmt, settings.frameStream);
     const int cores = usableCoreCount();
     if (inSegments) {
-        SegmentEncoder segments(
-            settings, codec, globalHeader, frames, converter, settings.segmentGops * settings.gop, cores);
+        SegmentEncoder segments(settings, codec, globalHeader, frames, converter,
+            settings.segmentGops * settings.gop, cores, out.video->has_b_frames);
         // The decoder's buffer as the runs written so far leave it: filled at
         // most at the maximum rate, emptied by each picture. A run that would
         // empty it (it assumed a fuller buffer than the run before left) is
@@ -1164,16 +1435,22 @@ bool WriteVideoFile(const VideoWriteSettings& settings, const QStringList& frame
                 return false;
             }
             SegmentEncoder::Segment segment = segments.take(s);
+            if (segment.stopped) {
+                *cancelled = true;
+                return false;
+            }
             if (!segment.error.isEmpty()) {
                 return fail(segment.error);
             }
             if (!buffer.fits(segment.packets)) {
-                SegmentEncoder::Segment again = segments.reencode(s, int(buffer.fullness()));
+                SegmentEncoder::Segment again = segments.reencode(s, segment, int(buffer.fullness()));
                 if (!again.error.isEmpty()) {
                     return fail(again.error);
                 }
+                again.unreadable = std::move(segment.unreadable);
                 segment = std::move(again);
             }
+            segment.pictures.clear();
             buffer.take(segment.packets);
             size_t next = 0;
             size_t nextUnreadable = 0;
@@ -1224,6 +1501,10 @@ bool WriteVideoFile(const VideoWriteSettings& settings, const QStringList& frame
             announce(i);
             if (i == 0 || frames[i] != frames[i - 1]) {
                 Picture picture = pictures.take(nextPicture++);
+                if (picture.stopped) {
+                    *cancelled = true;
+                    return false;
+                }
                 if (!picture.error.isEmpty()) {
                     return fail(picture.error);
                 }

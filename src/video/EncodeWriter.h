@@ -15,7 +15,12 @@
 
 namespace vx {
 
+class FrameStream;
 class SoundAhead;
+
+struct VideoWriteSettings;
+// The sound files of the settings, in order.
+QStringList SoundSources(const VideoWriteSettings& settings);
 
 struct VideoWriteSettings {
     QString path; // the file written (its extension picks the container unless `muxer` is set)
@@ -37,14 +42,17 @@ struct VideoWriteSettings {
     int bufferSize = 0;
     int gop = 0;
     // > 0: the video is encoded in runs of this many GOPs, each run by an
-    // encoder of its own, several at once. Only for encoders whose GOPs
-    // stand alone (no B-frames), with gop > 0.
+    // encoder of its own, several at once. Only for encoders whose runs
+    // stand alone (MPEG-2 without B-frames, H.264 starting each run with an
+    // IDR picture), with gop > 0.
     int segmentGops = 0;
     bool scanOffset = false;
     int qscale = 0; // fixed quantiser, 0 = rate control
     int crf = 0; // libx264 constant quality, 0 = rate control
-    // Sound; no sound when audioSource is empty.
+    // Sound: audioSource alone when it is set, else the files of
+    // audioSources one after the other; no sound when both are empty.
     QString audioSource;
+    QStringList audioSources;
     const char* audioCodec = nullptr;
     int sampleRate = 44100;
     int channels = 2;
@@ -52,6 +60,11 @@ struct VideoWriteSettings {
     // Sound already encoded ahead for these settings; taken over when it
     // was made for the same sound and the video is as long as it assumed.
     SoundAhead* soundAhead = nullptr;
+    // Encoded in runs of GOPs: a GOP that shows one picture throughout is
+    // encoded once per picture and copied wherever it comes again.
+    bool reuseStillGops = true;
+    // Frames whose names the stream holds come from it, not from files.
+    FrameStream* frameStream = nullptr;
     // The progress window line of frame n of total; empty = "read frame nr n of total".
     std::function<QString(int n, int total)> frameMemo;
     // Export log line for each frame handed to the encoder; empty = none.

@@ -3,6 +3,7 @@
 #include "common/Convert.h"
 #include "common/Language.h"
 #include "video/EarlyMusicJoin.h"
+#include "video/EncodeAudio.h"
 #include "video/EncodeWriter.h"
 #include "video/TargetPresets.h"
 
@@ -173,6 +174,9 @@ QStringList BuildFrameList(const QStringList& frameFiles, const QStringList& tim
 
 QStringList BuildFrameList(const EncodeJob& job)
 {
+    if (!job.frameFiles.isEmpty()) {
+        return BuildFrameList(job.frameFiles, job.pictureTimeCells, FrameTimeMs(job));
+    }
     const QDir folder(job.workFolder);
     QStringList files;
     const QStringList names = folder.entryList({ QStringLiteral("*.jpg") }, QDir::Files, QDir::NoSort);
@@ -238,6 +242,7 @@ VideoWriteSettings WriteSettingsFor(const EncodeJob& job)
     }
     const FrameSize size = EncodedFrameSize(job);
     settings.path = TemporaryOutputPath(job);
+    settings.frameStream = job.frameStream.get();
     settings.muxer = preset->muxer;
     settings.videoCodec = preset->videoCodec;
     settings.videoTag = preset->videoTag != nullptr ? QLatin1String(preset->videoTag) : QString();
@@ -266,8 +271,19 @@ VideoWriteSettings WriteSettingsFor(const EncodeJob& job)
     if (qstrcmp(preset->videoCodec, "mpeg2video") == 0 && settings.gop > 0) {
         settings.segmentGops = 8;
     }
+    // H.264: every encoder run is closed (it starts with an IDR picture that
+    // clears all references), so runs of GOPs are encoded side by side too,
+    // and a second of one picture is encoded once and copied. A GOP is one
+    // second long (the encoder's own default allows up to ten).
+    if (qstrcmp(preset->videoCodec, "libx264") == 0) {
+        if (settings.gop <= 0) {
+            settings.gop
+                = std::max(1, (settings.rate.num + settings.rate.den / 2) / std::max(1, settings.rate.den));
+        }
+        settings.segmentGops = 8;
+    }
     if (!job.audioFiles.isEmpty()) {
-        settings.audioSource = JoinedMusicPath(job);
+        settings.audioSources = job.audioFiles;
         settings.audioCodec = preset->audioCodec;
         settings.sampleRate = preset->sampleRate > 0 ? preset->sampleRate : 44100;
         settings.channels = preset->channels > 0 ? preset->channels : 2;
@@ -322,8 +338,8 @@ EncodeResult BuildFrameListAndEncodeSync(
 
     const QString music = JoinedMusicPath(job);
     if (early != nullptr
-        && (job.audioFiles.isEmpty() || !early->matches(job.audioFiles, music, job.audioBitrateKbps))) {
-        early->cancel(); // joined for another job: join here as usual
+        && (job.audioFiles.isEmpty() || !early->matches(job.audioFiles, job.audioBitrateKbps))) {
+        early->cancel(); // started for another job: the writer reads the music itself
         early = nullptr;
     }
     const auto finish = [&](EncodeResult r) {
@@ -345,9 +361,8 @@ EncodeResult BuildFrameListAndEncodeSync(
                 tr("Converting AudioFile Nr. ", "Konvertiere Audio Datei Nr. ") + QString::number(index + 1));
             emitMemo(callbacks, QStringLiteral(" "));
         };
-        const bool joined = early != nullptr
-            ? early->wait(&error, fileStarted, stop)
-            : JoinMusicToMp3(job.audioFiles, music, job.audioBitrateKbps, &error, fileStarted, stop);
+        const bool joined = early != nullptr ? early->wait(&error, fileStarted, stop)
+                                             : CheckMusicFiles(job.audioFiles, &error, fileStarted, stop);
         if (!joined) {
             if (stop.stop_requested()) {
                 result.cancelled = true;
@@ -532,6 +547,7 @@ bool WriteAviWithCodec(
         aviJob.compressor = compressor->fourCC;
     }
     settings.path = TemporaryOutputPath(aviJob);
+    settings.frameStream = job.frameStream.get();
     settings.muxer = "avi";
     settings.width = job.frameWidth;
     settings.height = job.frameHeight;

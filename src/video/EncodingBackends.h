@@ -1,8 +1,9 @@
 #pragma once
 
 // The two back ends that turn the work folder's frames into the video file:
-// the FFmpeg back end (every target but "DIVX"), which joins the music into
-// one MP3 and encodes a video on a worker thread, and the AVI back end
+// the FFmpeg back end (every target but "DIVX"), which encodes the video and
+// the show's music (decoded straight into the target's sound encoder) on a
+// worker thread, and the AVI back end
 // ("DIVX"), which writes an AVI through an FFmpeg video encoder or
 // uncompressed. Both build the same frame order: the work folder's JPEG files
 // sorted by name, every key frame repeated for its display time.
@@ -13,11 +14,14 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <stop_token>
 #include <thread>
 #include <vector>
 
 namespace vx {
+
+class FrameStream;
 
 // Everything the back ends need from the export run.
 struct EncodeJob {
@@ -33,6 +37,12 @@ struct EncodeJob {
     int audioBitrateKbps = 128; // the chosen audio bit rate, kbit/s
     QString outputFolder; // the video output folder
     QString showTitle;
+    // The frame files (full paths) when they are known before they are all
+    // written; empty = the work folder's "*.jpg" files.
+    QStringList frameFiles;
+    // Frames handed over in memory: those of frameFiles whose names it holds
+    // are never written to the work folder.
+    std::shared_ptr<FrameStream> frameStream;
     // AVI back end only:
     QString compressor; // four-character code of an entry of AviCompressors(); empty = uncompressed
     int quality = 10000; // compression quality 10000, 9000, 8000, 6000 or 4000 (highest to low)
@@ -69,8 +79,8 @@ void SortFrameFiles(QStringList& files);
 // later key frame (the end picture) for 4 s; other frames appear once.
 QStringList BuildFrameList(const QStringList& frameFiles, const QStringList& timeCells, double frameTimeMs);
 
-// The same for the job: the work folder's "*.jpg" files (full paths) at the
-// job's frame time.
+// The same for the job: its frame files, or else the work folder's "*.jpg"
+// files (full paths), at the job's frame time.
 QStringList BuildFrameList(const EncodeJob& job);
 
 // The frame size the encoded stream gets: the job's size, except "IPOD"
@@ -93,7 +103,8 @@ QString OutputFilePath(const EncodeJob& job);
 // only when the video is complete): "~AWTemp" + the output file name.
 QString TemporaryOutputPath(const EncodeJob& job);
 
-// Path of the joined music in the work folder ("temp.mp3").
+// Path of the joined music in the work folder ("temp.mp3"); the export no
+// longer writes it, but removes one an older run left behind.
 QString JoinedMusicPath(const EncodeJob& job);
 
 // Lines and progress reported while a back end works. Any of them may be
@@ -118,7 +129,7 @@ struct EncodeResult {
 bool JoinMusicToMp3(const QStringList& audioFiles, const QString& path, int bitRateKbps, QString* error,
     const std::function<void(int index)>& fileStarted = {}, std::stop_token stop = {});
 
-// The FFmpeg back end, synchronous: joins the music (when there is any),
+// The FFmpeg back end, synchronous: checks the music files (when there are any),
 // encodes the frame list and renames the finished file to OutputFilePath.
 // On failure or cancel no output file and no temp.mp3 remain. The caller
 // deletes the work files afterwards.

@@ -129,22 +129,20 @@ bool JoinMusicToMp3(const QStringList& audioFiles, const QString& path, int bitR
 
 namespace vx {
 
-EarlyMusicJoin::EarlyMusicJoin(QStringList audioFiles, QString path, int bitRateKbps, std::stop_token stop,
+EarlyMusicJoin::EarlyMusicJoin(QStringList audioFiles, int bitRateKbps, std::stop_token stop,
     std::optional<EncodeJob> soundFor, int leastFrames)
     : m_files(std::move(audioFiles))
-    , m_path(std::move(path))
     , m_bitRateKbps(bitRateKbps)
     , m_soundFor(std::move(soundFor))
     , m_leastFrames(leastFrames)
     , m_outerStop(std::move(stop), std::function<void()>([this] { m_stopSource.request_stop(); }))
 {
     m_thread = std::jthread([this] {
-        m_ok = JoinMusicToMp3(
-            m_files, m_path, m_bitRateKbps, &m_error, [this](int index) { m_started = index; },
-            m_stopSource.get_token());
+        m_ok = CheckMusicFiles(
+            m_files, &m_error, [this](int index) { m_started = index; }, m_stopSource.get_token());
         if (m_ok && m_soundFor && !m_stopSource.stop_requested()) {
             VideoWriteSettings settings = WriteSettingsFor(*m_soundFor);
-            settings.audioSource = m_path;
+            settings.audioSources = m_files;
             m_sound = std::make_unique<SoundAhead>(settings, m_leastFrames, m_soundHurry.get_token());
         }
     });
@@ -155,11 +153,10 @@ EarlyMusicJoin::~EarlyMusicJoin()
     cancel();
 }
 
-bool EarlyMusicJoin::matches(const QStringList& audioFiles, const QString& path, int bitRateKbps) const
+bool EarlyMusicJoin::matches(const QStringList& audioFiles, int bitRateKbps) const
 {
-    return audioFiles == m_files && path == m_path && bitRateKbps == m_bitRateKbps;
+    return audioFiles == m_files && bitRateKbps == m_bitRateKbps;
 }
-
 bool EarlyMusicJoin::wait(
     QString* error, const std::function<void(int index)>& fileStarted, std::stop_token stop)
 {

@@ -63,6 +63,30 @@ QImage loadKeyFrame(const QString& path)
 TransitionResult RenderTransitionFrames(
     const TransitionJob& job, const QString& folder, quint32 token, const std::atomic<bool>* abort)
 {
+    QString error;
+    TransitionResult result = RenderTransitionFrames(
+        job, token,
+        [&](int counter, const QImage& frame) {
+            const QString path = folder + TransitionFrameFileName(job.pair, counter, job.aviTarget);
+            try {
+                writeJpeg(frame, path, kFrameJpegQuality, JpegSubsampling::S420, Durability::Replaceable);
+            } catch (const FileError& e) {
+                error = QString::fromStdString(e.what());
+                return false;
+            }
+            return true;
+        },
+        abort);
+    if (!error.isEmpty()) {
+        result.error = error;
+        result.stopped = false;
+    }
+    return result;
+}
+
+TransitionResult RenderTransitionFrames(
+    const TransitionJob& job, quint32 token, const TransitionFrameSink& sink, const std::atomic<bool>* abort)
+{
     TransitionResult result;
     QImage from = loadKeyFrame(job.fromFile);
     if (from.isNull()) {
@@ -101,16 +125,13 @@ TransitionResult RenderTransitionFrames(
             frame = RenderTransitionFrame(from, to, job.effect, progress, Qt::black, job.frame, token);
         } else if (effect) {
             RenderEffectFrame(job.effect, display, oldFrame, newFrame, progress);
-            frame = display.image();
+            frame = display.image().copy(); // the display is drawn on again for the next frame
         } else {
             frame = oldFrame.image(); // no effect: the old picture stays until the end
         }
         ++counter;
-        const QString path = folder + TransitionFrameFileName(job.pair, counter, job.aviTarget);
-        try {
-            writeJpeg(frame, path, kFrameJpegQuality, JpegSubsampling::S420, Durability::Replaceable);
-        } catch (const FileError& e) {
-            result.error = QString::fromStdString(e.what());
+        if (!sink(counter, std::move(frame))) {
+            result.stopped = true;
             break;
         }
         ++result.framesWritten;

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 #include <vector>
 
 namespace vx {
@@ -37,7 +38,16 @@ struct TransitionResult {
     int framesWritten = 0;
     QStringList unreadable; // key frames that could not be loaded
     QString error; // a frame that could not be written; empty when all went well
+    bool stopped = false; // the frames' taker wanted no more
 };
+
+// Takes frame `counter` (1, 2, ...) of a transition; false = no more frames.
+using TransitionFrameSink = std::function<bool(int counter, QImage frame)>;
+
+// Renders the frames of one transition as RenderTransitionFrames below, but
+// hands each to `sink` (an image of its own) instead of writing a file.
+TransitionResult RenderTransitionFrames(const TransitionJob& job, quint32 token,
+    const TransitionFrameSink& sink, const std::atomic<bool>* abort = nullptr);
 
 // Renders the frames of one transition without a window and writes them as
 // folder + TransitionFrameFileName(pair, 1..n, aviTarget), JPEG quality 100.

@@ -13,6 +13,7 @@
 #include "platform/ShellServices.h"
 #include "video/EarlyMusicJoin.h"
 #include "video/EncodingBackends.h"
+#include "video/FrameStream.h"
 #include "video/TargetPresets.h"
 #include "video/TransitionFrames.h"
 
@@ -23,6 +24,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <deque>
 #include <optional>
 #include <vector>
 
@@ -191,6 +193,148 @@ struct VideoExport::KeyFrameItem {
     QString source; // picture file; empty for the blank start frame and the end picture
     QString caption;
     bool endPicture = false;
+};
+
+// The back end on a thread of its own, started as soon as the key frames are
+// written, so that it encodes the transition frames while they are made. Its
+// lines and progress wait, in order, until the run lets them out on its own
+// thread at the point where the encoder's part of the run begins; the run's
+// reports therefore come in the same order as if the stages ran one after
+// the other.
+class VideoExport::EncoderRun {
+public:
+    struct Event {
+        enum Kind { Memo, Log, ErrorLog, Progress } kind = Memo;
+        QString text;
+        int done = 0;
+        int total = 0;
+    };
+
+    EncoderRun(EncodeJob job, bool avi, EarlyMusicJoin* music, std::stop_token outerStop)
+        : m_stream(job.frameStream)
+    {
+        m_clock.start();
+        m_thread = std::jthread([this, job = std::move(job), avi, music](std::stop_token stop) {
+            // A stop wakes the encoder where it waits for a frame.
+            std::stop_callback closeOnStop(stop, [this] { m_stream->close(); });
+            EncodeCallbacks callbacks;
+            callbacks.memo = [this](const QString& line) { push({ Event::Memo, line }); };
+            callbacks.log = [this](const QString& line) { push({ Event::Log, line }); };
+            callbacks.errorLog = [this](const QString& line) { push({ Event::ErrorLog, line }); };
+            callbacks.progress = [this](int done, int total) { push({ Event::Progress, {}, done, total }); };
+            EncodeResult result;
+            if (avi) {
+                QString error;
+                result.ok = WriteAviWithCodec(job, callbacks, &error, stop);
+                result.cancelled = !result.ok && stop.stop_requested();
+                result.message = error;
+            } else {
+                result = BuildFrameListAndEncodeSync(job, callbacks, stop, music);
+            }
+            // Renderers still waiting for room learn that nobody takes more.
+            m_stream->close();
+            {
+                std::lock_guard guard(m_lock);
+                m_result = result;
+                m_elapsed = m_clock.elapsed();
+                m_ended = true;
+            }
+            m_changed.notify_all();
+        });
+        m_forward.emplace(std::move(outerStop), std::function<void()>([this] { m_thread.request_stop(); }));
+    }
+    EncoderRun(const EncoderRun&) = delete;
+    EncoderRun& operator=(const EncoderRun&) = delete;
+    ~EncoderRun()
+    {
+        m_forward.reset();
+        stop();
+        if (m_thread.joinable()) {
+            m_thread.join();
+        }
+    }
+
+    void stop()
+    {
+        m_thread.request_stop();
+        m_stream->close();
+    }
+
+    // Waits until the back end has ended (without letting its events out).
+    void waitEnded()
+    {
+        std::unique_lock guard(m_lock);
+        m_changed.wait(guard, [&] { return m_ended; });
+    }
+
+    // True when the back end has ended by itself with an error.
+    bool failedAlone() const
+    {
+        std::lock_guard guard(m_lock);
+        return m_ended && !m_result.ok && !m_result.cancelled;
+    }
+
+    // Hands the events to `handle` on the calling thread until the back end has ended.
+    void pump(const std::function<void(const Event&)>& handle)
+    {
+        for (;;) {
+            std::deque<Event> batch;
+            bool ended = false;
+            {
+                std::unique_lock guard(m_lock);
+                m_changed.wait(guard, [&] { return !m_events.empty() || m_ended; });
+                batch.swap(m_events);
+                ended = m_ended;
+            }
+            for (const Event& event : batch) {
+                handle(event);
+            }
+            if (ended && batch.empty()) {
+                break;
+            }
+        }
+        if (m_thread.joinable()) {
+            m_thread.join();
+        }
+    }
+
+    EncodeResult result() const
+    {
+        std::lock_guard guard(m_lock);
+        return m_result;
+    }
+    qint64 elapsed() const
+    {
+        std::lock_guard guard(m_lock);
+        return m_elapsed;
+    }
+
+private:
+    void push(Event event)
+    {
+        {
+            std::lock_guard guard(m_lock);
+            // Only the latest progress of a run of progress reports matters.
+            if (event.kind == Event::Progress && !m_events.empty()
+                && m_events.back().kind == Event::Progress) {
+                m_events.back() = std::move(event);
+            } else {
+                m_events.push_back(std::move(event));
+            }
+        }
+        m_changed.notify_all();
+    }
+
+    const std::shared_ptr<FrameStream> m_stream;
+    QElapsedTimer m_clock;
+    mutable std::mutex m_lock;
+    std::condition_variable m_changed;
+    std::deque<Event> m_events;
+    bool m_ended = false;
+    EncodeResult m_result;
+    qint64 m_elapsed = 0;
+    std::jthread m_thread;
+    std::optional<std::stop_callback<std::function<void()>>> m_forward;
 };
 
 namespace {
@@ -381,28 +525,36 @@ ExportEnd VideoExport::MakeVideo()
     m_audioFiles.clear();
     setStatus(german ? QStringLiteral("Bereite Bilder vor") : QStringLiteral("Prepare pictures"));
 
-    // The FFmpeg back end's music is joined into one MP3 while the frames
-    // are rendered, and goes on into the video's sound as far as the key
-    // frames alone make the video last; the back end takes it up where it
-    // would join it.
+    // The FFmpeg back end's music is decoded straight into the video's
+    // sound while the frames are rendered, as far as the key frames alone
+    // make the video last; the back end goes on from there.
     m_earlyMusic.reset();
     const QStringList music = CollectAudioFiles();
     if (!isTarget(m_format, "DIVX") && !music.isEmpty()) {
         const EncodeJob job = encodeJob(music);
-        m_earlyMusic = std::make_unique<EarlyMusicJoin>(music, m_workFolder + QStringLiteral("temp.mp3"),
-            m_format.audioBitrateKbps, m_stop.get_token(), job,
-            LeastFrameCount(job, m_show.settings.branding));
+        m_earlyMusic = std::make_unique<EarlyMusicJoin>(music, m_format.audioBitrateKbps, m_stop.get_token(),
+            job, LeastFrameCount(job, m_show.settings.branding));
     }
 
     EstimateProgressTotal();
-    const bool converted = ConvertPicturesForVideo();
-    if (m_abort || !converted) {
-        m_earlyMusic.reset(); // stopped; it leaves no file behind
+    const bool converted = convertPictures([this] { return startEncoder(); });
+    if (!m_abort && !converted && m_encoder && m_streamUsed && m_streamUsed->isClosed()) {
+        // The transitions stopped because the encoder has ended: let it finish.
+        m_encoder->waitEnded();
     }
-    if (m_abort) {
-        abortEnd();
-    } else if (!converted) {
+    if (!m_abort && !converted && m_encoder && m_encoder->failedAlone()) {
+        // The encoder failed while the transitions were made: its reason ends the run.
+        encode();
+        m_earlyMusic.reset();
         failureEnd();
+    } else if (m_abort || !converted) {
+        dropEncoder();
+        m_earlyMusic.reset(); // stopped
+        if (m_abort) {
+            abortEnd();
+        } else {
+            failureEnd();
+        }
     } else {
         setStatus(german ? QStringLiteral("Suche Audiofiles") : QStringLiteral("Loading audiofiles"));
         m_audioFiles = CollectAudioFiles();
@@ -414,6 +566,7 @@ ExportEnd VideoExport::MakeVideo()
             m_log.append(QStringLiteral("START: AUDIO"));
         }
         if (m_abort) {
+            dropEncoder();
             m_earlyMusic.reset();
             abortEnd();
         } else {
@@ -427,6 +580,7 @@ ExportEnd VideoExport::MakeVideo()
             }
         }
     }
+    dropEncoder();
     m_earlyMusic.reset();
     const ExportEnd result = m_end.load();
     m_running = false;
@@ -437,6 +591,11 @@ ExportEnd VideoExport::MakeVideo()
 }
 
 bool VideoExport::ConvertPicturesForVideo()
+{
+    return convertPictures({});
+}
+
+bool VideoExport::convertPictures(const std::function<FrameStream*()>& startEncoder)
 {
     const bool german = IsGerman();
     QDir().mkpath(m_workFolder);
@@ -455,9 +614,10 @@ bool VideoExport::ConvertPicturesForVideo()
     if (!keyFramesDone) {
         return false;
     }
+    FrameStream* stream = startEncoder ? startEncoder() : nullptr;
     setStatus(german ? QStringLiteral("Berechne Übergänge") : QStringLiteral("Calculating slides"));
     clock.restart();
-    const bool transitionsDone = renderTransitions();
+    const bool transitionsDone = renderTransitions(stream);
     m_times.transitions = clock.elapsed();
     if (!transitionsDone) {
         return false;
@@ -547,7 +707,7 @@ bool VideoExport::renderKeyFrames()
         });
 }
 
-bool VideoExport::renderTransitions()
+bool VideoExport::renderTransitions(FrameStream* stream)
 {
     const bool german = IsGerman();
     const int n = int(m_show.pictures.size());
@@ -571,6 +731,19 @@ bool VideoExport::renderTransitions()
         jobs.push_back(job);
     }
     QString statusText = german ? QStringLiteral("Berechne Übergänge") : QStringLiteral("Calculating slides");
+    // The frames go to the encoder's stream, or else into files.
+    const auto render = [&](const TransitionJob& job) {
+        if (stream == nullptr) {
+            return RenderTransitionFrames(job, m_workFolder, quint32(job.pair + 1), &m_abort);
+        }
+        return RenderTransitionFrames(
+            job, quint32(job.pair + 1),
+            [&](int counter, QImage frame) {
+                return stream->put(
+                    m_workFolder + TransitionFrameFileName(job.pair, counter, avi), std::move(frame));
+            },
+            &m_abort);
+    };
     // Effects that draw from the program's generator are rendered in show
     // order on this thread, the others by the workers.
     std::vector<char> inOrder;
@@ -584,12 +757,15 @@ bool VideoExport::renderTransitions()
             if (inOrder[size_t(i)]) {
                 return TransitionResult();
             }
-            return RenderTransitionFrames(job, m_workFolder, quint32(job.pair + 1), &m_abort);
+            return render(job);
         },
         [&](int i, TransitionResult& result) {
             const TransitionJob& job = jobs[size_t(i)];
             if (inOrder[size_t(i)]) {
-                result = RenderTransitionFrames(job, m_workFolder, quint32(job.pair + 1), &m_abort);
+                result = render(job);
+            }
+            if (result.stopped) {
+                return false; // the encoder has ended; it tells why
             }
             progressUnit();
             if (job.pair < n) {
@@ -645,67 +821,119 @@ EncodeJob VideoExport::encodeJob(const QStringList& audioFiles) const
     return job;
 }
 
-bool VideoExport::encode()
+QStringList VideoExport::plannedFrameFiles(QStringList* streamed) const
 {
-    const bool german = IsGerman();
-    const EncodeJob job = encodeJob(m_audioFiles);
+    const int n = int(m_show.pictures.size());
+    const bool avi = isTarget(m_format, "DIVX");
+    const int perPair = int(TransitionFrameProgresses(m_show.transitionFrames).size());
+    QStringList files;
+    for (int k = 0; k <= n + 1; ++k) {
+        const QString key = m_workFolder + KeyFrameFileName(k);
+        if (QFileInfo::exists(key)) {
+            files << key;
+        }
+    }
+    // As the transitions are made: one run of frames into each key frame written.
+    for (int p = 0; p <= n; ++p) {
+        if (!QFileInfo::exists(m_workFolder + KeyFrameFileName(p + 1))) {
+            continue;
+        }
+        for (int counter = 1; counter <= perPair; ++counter) {
+            *streamed << m_workFolder + TransitionFrameFileName(p, counter, avi);
+        }
+    }
+    files << *streamed;
+    return files;
+}
+
+FrameStream* VideoExport::startEncoder()
+{
+    EncodeJob job = encodeJob(CollectAudioFiles());
     {
         std::lock_guard guard(m_videoFileLock);
         m_videoFile = OutputFilePath(job);
     }
+    QStringList streamed;
+    job.frameFiles = plannedFrameFiles(&streamed);
+    auto stream = std::make_shared<FrameStream>(
+        streamed, FrameStream::windowFor(m_frameSize.width(), m_frameSize.height()));
+    job.frameStream = stream;
+    const bool avi = isTarget(m_format, "DIVX");
+    m_encoder = std::make_unique<EncoderRun>(
+        std::move(job), avi, avi ? nullptr : m_earlyMusic.get(), m_stop.get_token());
+    m_streamUsed = stream;
+    return stream.get();
+}
 
+void VideoExport::dropEncoder()
+{
+    if (m_encoder) {
+        m_encoder->stop();
+        m_encoder.reset(); // waits for its thread
+    }
+    if (m_streamUsed) {
+        m_mostFramesHeld = std::max(m_mostFramesHeld, m_streamUsed->mostHeld());
+        m_streamUsed.reset();
+    }
+}
+
+bool VideoExport::encode()
+{
+    const bool german = IsGerman();
     setStatus(
         german ? QStringLiteral("Bilder zum Video hinzufügen") : QStringLiteral("Add pictures to video"));
 
     const bool avi = isTarget(m_format, "DIVX");
-    EncodeCallbacks encodeCallbacks;
-    encodeCallbacks.memo = [this](const QString& line) { memo(line); };
-    encodeCallbacks.log = [this](const QString& line) { m_log.append(line); };
-    encodeCallbacks.errorLog = [this](const QString& line) {
-        ProgramErrorLog().add(
-            m_show.photoArchiveMode ? QStringLiteral("Kestrovian") : QStringLiteral("Vilmorix"), line);
-    };
-    // The frames the encoder has written carry the bar from where the pictures
-    // left it to the top of the run's share.
-    const double encodeStart = m_percent;
-    std::mutex progressLock;
-    encodeCallbacks.progress = [this, encodeStart, &progressLock](int done, int total) {
-        if (total <= 0) {
-            return;
-        }
-        std::lock_guard guard(progressLock);
-        showPercent(encodeStart + (90.0 - encodeStart) * std::clamp(done, 0, total) / total);
-    };
     if (callbacks.encoderStarted) {
         callbacks.encoderStarted();
     }
-    QElapsedTimer clock;
-    clock.start();
-    bool ok = false;
+    if (!m_encoder) {
+        return false;
+    }
+    // The frames the encoder has written carry the bar from where the pictures
+    // left it to the top of the run's share.
+    const double encodeStart = m_percent;
+    m_encoder->pump([&](const EncoderRun::Event& event) {
+        switch (event.kind) {
+        case EncoderRun::Event::Memo:
+            memo(event.text);
+            break;
+        case EncoderRun::Event::Log:
+            m_log.append(event.text);
+            break;
+        case EncoderRun::Event::ErrorLog:
+            ProgramErrorLog().add(
+                m_show.photoArchiveMode ? QStringLiteral("Kestrovian") : QStringLiteral("Vilmorix"),
+                event.text);
+            break;
+        case EncoderRun::Event::Progress:
+            if (event.total > 0) {
+                showPercent(encodeStart
+                    + (90.0 - encodeStart) * std::clamp(event.done, 0, event.total) / event.total);
+            }
+            break;
+        }
+    });
+    const EncodeResult result = m_encoder->result();
+    m_times.encode = m_encoder->elapsed();
+    dropEncoder();
+    m_earlyMusic.reset();
+    const bool ok = result.ok;
     if (avi) {
-        QString error;
-        ok = WriteAviWithCodec(job, encodeCallbacks, &error, m_stop.get_token());
         if (ok) {
             m_log.append(QStringLiteral("Completed"));
         } else if (!m_abort) {
-            m_failure = error;
+            m_failure = result.message;
             memo(QStringLiteral(" "));
-            memo(error);
+            memo(result.message);
             memo(QStringLiteral(" "));
         }
-    } else {
-        const EncodeResult result
-            = BuildFrameListAndEncodeSync(job, encodeCallbacks, m_stop.get_token(), m_earlyMusic.get());
-        m_earlyMusic.reset();
-        ok = result.ok;
-        if (ok) {
-            std::lock_guard guard(m_videoFileLock);
-            m_videoFile = result.outputPath;
-        } else if (!result.cancelled && !m_abort) {
-            m_failure = result.message; // the back end has written it to the memo
-        }
+    } else if (ok) {
+        std::lock_guard guard(m_videoFileLock);
+        m_videoFile = result.outputPath;
+    } else if (!result.cancelled && !m_abort) {
+        m_failure = result.message; // the back end has written it to the memo
     }
-    m_times.encode = clock.elapsed();
     if (ok) {
         DeleteWorkFiles();
     }
@@ -732,7 +960,8 @@ void VideoExport::completion()
         QFile::remove(m_workFolder + QStringLiteral("Quellix.bin"));
     }
     m_finished = true;
-    if (ChkShutPC && callbacks.powerAction) {
+    // An abort confirmed while the burner ran still keeps the computer on.
+    if (ChkShutPC && callbacks.powerAction && !m_abort.load()) {
         callbacks.powerAction(m_show.settings.shutdownAction);
     }
 }

@@ -19,6 +19,7 @@
 namespace vx {
 
 class EarlyMusicJoin;
+class FrameStream;
 
 // What the format page chose for one export.
 struct ExportFormat {
@@ -71,7 +72,7 @@ public:
     struct StageTimes {
         qint64 keyFrames = 0;
         qint64 transitions = 0;
-        qint64 encode = 0; // the back end: music and video
+        qint64 encode = 0; // the back end: music and video, from its start beside the transitions
     };
 
     VideoExport(ShowModel::Snapshot show, ExportFormat format);
@@ -115,19 +116,35 @@ public:
     // Deletes the intermediate files of the work folder.
     void DeleteWorkFiles();
     // The key frames and the transition frames into the work folder (a step
-    // of MakeVideo, usable alone). False at a failure or an abort.
+    // of MakeVideo, usable alone; the run itself hands the transition frames
+    // to the encoder in memory). False at a failure or an abort.
     bool ConvertPicturesForVideo();
+    // The most transition frames a run held in memory at once.
+    int mostFramesHeld() const { return m_mostFramesHeld; }
     // "5.5" -> "5,5": the first "." replaced by ",".
     static QString DecimalPointToComma(const QString& text);
 
 private:
     struct KeyFrameItem;
+    class EncoderRun;
+    // ConvertPicturesForVideo; with `startEncoder` the encoder is started
+    // between the key frames and the transitions, and the transition frames
+    // go to the stream it returns.
+    bool convertPictures(const std::function<FrameStream*()>& startEncoder);
     bool renderKeyFrames();
-    bool renderTransitions();
+    bool renderTransitions(FrameStream* stream);
+    // The frame files of the run as the encoder takes them: the key frames
+    // written and the transition frames to come (into `streamed`).
+    QStringList plannedFrameFiles(QStringList* streamed) const;
     bool RenderKeyFrame(const KeyFrameItem& item, QString* error) const;
     QStringList CollectAudioFiles() const;
     EncodeJob encodeJob(const QStringList& audioFiles) const;
+    // Starts the back end beside the transitions; returns the stream for their frames.
+    FrameStream* startEncoder();
+    // Lets the started back end report and waits for its end.
     bool encode();
+    // Ends a started back end that is no longer wanted.
+    void dropEncoder();
     void EstimateProgressTotal();
     void progressUnit();
     // The bar and the percentage for a share of the run (at most 90 until
@@ -160,7 +177,10 @@ private:
     QString m_videoFile;
     QString m_failure;
     StageTimes m_times;
-    std::unique_ptr<EarlyMusicJoin> m_earlyMusic; // the music joined while the frames are rendered
+    std::unique_ptr<EarlyMusicJoin> m_earlyMusic; // the music started while the frames are rendered
+    std::unique_ptr<EncoderRun> m_encoder; // the back end, started beside the transitions
+    std::shared_ptr<FrameStream> m_streamUsed;
+    int m_mostFramesHeld = 0;
 
     int m_progressCount = 0;
     int m_progressTotal = 0;

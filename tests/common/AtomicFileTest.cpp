@@ -45,14 +45,75 @@ TEST_F(AtomicFileTest, ReplacesTheContentAndKeepsThePermissions)
     EXPECT_EQ(everyEntry(dir), QStringList({ "list.txt" }));
 }
 
-TEST_F(AtomicFileTest, FollowsASymbolicLink)
+TEST_F(AtomicFileTest, ReplacesASymbolicLinkAndLeavesItsTargetAlone)
 {
-    const QString target = dir + "real.txt";
-    writeRaw(target, "old");
-    ASSERT_TRUE(QFile::link(target, path));
+    const QString outside = vx::test::freshDir("outside") + "real.txt";
+    writeRaw(outside, "old");
+    QFile::setPermissions(outside, QFile::ReadOwner | QFile::ReadGroup);
+    struct stat before;
+    ASSERT_EQ(::stat(QFile::encodeName(outside).constData(), &before), 0);
+    ASSERT_TRUE(QFile::link(outside, path));
+
     vx::writeFileAtomically(path, "new");
-    EXPECT_TRUE(QFileInfo(path).isSymLink());
-    EXPECT_EQ(readRaw(target), "new");
+
+    EXPECT_FALSE(QFileInfo(path).isSymLink());
+    EXPECT_EQ(readRaw(path), "new");
+    EXPECT_EQ(readRaw(outside), "old");
+    struct stat after;
+    ASSERT_EQ(::stat(QFile::encodeName(outside).constData(), &after), 0);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    EXPECT_EQ(everyEntry(dir), QStringList({ "list.txt" }));
+}
+
+TEST_F(AtomicFileTest, OnlyRegularFilesAreReadAndNeverBeyondTheirSize)
+{
+    const QString fifo = dir + "pipe";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    writeRaw(dir + "file", "content");
+    struct Case {
+        const char* name;
+        const char* linkTo; // nullptr: the entry made above
+        bool exists;
+    } cases[] = {
+        { "pipe", nullptr, false },
+        { "to-pipe", "pipe", false },
+        { "to-zero", "/dev/zero", false },
+        { "to-null", "/dev/null", false },
+        { "dangling", "nowhere", false },
+        { "file", nullptr, true },
+        { "to-file", "file", true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString entry = dir + c.name;
+        if (c.linkTo) {
+            ASSERT_EQ(::symlink(c.linkTo, QFile::encodeName(entry).constData()), 0);
+        }
+        // A blocking open of the pipe would hang here; an endless device would
+        // eat the memory.
+        const vx::FileSnapshot snapshot = vx::readFileSnapshot(entry);
+        EXPECT_EQ(snapshot.stamp.exists, c.exists);
+        EXPECT_EQ(snapshot.bytes, c.exists ? QByteArray("content") : QByteArray());
+        EXPECT_EQ(vx::isReadableRegularFile(entry), c.exists);
+        if (!c.exists) {
+            EXPECT_THROW(vx::readLineFile(entry), vx::FileError);
+        }
+    }
+    EXPECT_THROW(vx::readFileSnapshot(dir), vx::FileError) << "a folder is no missing file";
+}
+
+TEST_F(AtomicFileTest, PipesAndDevicesUnderTheNameAreReplacedNotWrittenInto)
+{
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    vx::writeFileAtomically(path, "after the pipe");
+    EXPECT_EQ(readRaw(path), "after the pipe");
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QFile::link("/dev/null", path));
+    vx::writeFileAtomically(path, "after the device");
+    EXPECT_FALSE(QFileInfo(path).isSymLink());
+    EXPECT_EQ(readRaw(path), "after the device");
 }
 
 TEST_F(AtomicFileTest, AMissingFolderIsAnErrorAndCreatesNothing)

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -306,6 +308,112 @@ TEST_F(IniFileTest, SeesAnInPlaceRewriteThatKeepsSizeAndTime)
     const timespec times[2] = { before.st_atim, before.st_mtim };
     ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
     EXPECT_EQ(ini.ReadString("S", "Key", ""), "2");
+}
+
+TEST_F(IniFileTest, SeesEverySameSizeRewriteAtOnce)
+{
+    // Rewrites that keep the size, made right after a read and again once the
+    // file has aged past any doubt about its time: in place (same inode),
+    // replaced by another file, and in place with the old times put back.
+    enum class Way { InPlace, Replaced, InPlaceOldTimes };
+    for (const bool aged : { false, true }) {
+        for (const Way way : { Way::InPlace, Way::Replaced, Way::InPlaceOldTimes }) {
+            SCOPED_TRACE(testing::Message() << "aged " << aged << ", way " << int(way));
+            writeRaw(path, "[S]\nKey=0\n");
+            if (aged) {
+                QThread::msleep(150);
+            }
+            const TIniFile ini(path);
+            for (int round = 1; round <= 3; ++round) {
+                struct stat before;
+                ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &before), 0);
+                EXPECT_EQ(ini.ReadString("S", "Key", ""), QString::number(round - 1));
+                const QByteArray next = "[S]\nKey=" + QByteArray::number(round) + "\n";
+                if (way == Way::Replaced) {
+                    vx::writeFileAtomically(path, next);
+                } else {
+                    writeRaw(path, next);
+                }
+                if (way == Way::InPlaceOldTimes) {
+                    const timespec times[2] = { before.st_atim, before.st_mtim };
+                    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+                }
+                EXPECT_EQ(ini.ReadString("S", "Key", ""), QString::number(round));
+            }
+        }
+    }
+}
+
+TEST_F(IniFileTest, AFileIsParsedOnceHoweverOftenItIsRead)
+{
+    // A large file written just now (as a first start copies the language
+    // file and reads every text of it), read key by key by one object and
+    // then by several short-lived ones.
+    constexpr int kKeys = 2000;
+    {
+        TIniFile writer(path);
+        writer.BeginUpdate();
+        for (int i = 0; i < kKeys; ++i) {
+            writer.WriteInteger("Numbers", QString::number(i), i * 3);
+        }
+        writer.EndUpdate();
+    }
+    const quint64 before = TIniFile::ParseCount();
+    const TIniFile ini(path);
+    for (int i = 0; i < kKeys; ++i) {
+        ASSERT_EQ(ini.ReadInteger("Numbers", QString::number(i), -1), i * 3);
+    }
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_EQ(TIniFile(path).ReadInteger("numbers", QString::number(i), -1), i * 3);
+    }
+    EXPECT_LE(TIniFile::ParseCount() - before, 1u);
+
+    // A change of the file is parsed once more, by whoever reads next.
+    writeRaw(path, "[Numbers]\n0=7\n");
+    EXPECT_EQ(ini.ReadInteger("Numbers", "0", -1), 7);
+    EXPECT_EQ(TIniFile(path).ReadInteger("Numbers", "0", -1), 7);
+    EXPECT_EQ(ini.ReadInteger("Numbers", "1", -1), -1);
+    EXPECT_LE(TIniFile::ParseCount() - before, 2u);
+}
+
+TEST_F(IniFileTest, LookupsFollowEveryChangeOfTheOpenUpdate)
+{
+    // Within an update nothing is read from the file again, so every lookup
+    // after a change must come from the changed copy.
+    writeRaw(path, "[S]\nA=1\nb=2\nB=hidden\n\n; next\n[T]\nX=1\n[s]\nC=hidden\n");
+    TIniFile ini(path);
+    ini.BeginUpdate();
+    struct Step {
+        std::function<void()> change;
+        QStringList sValues; // ReadSectionValues("S") afterwards
+        QStringList sections; // a repeated section once
+    };
+    const std::vector<Step> steps {
+        { [&] { ini.WriteString("s", "New", "3"); }, { "A=1", "b=2", "New=3" }, { "S", "T" } },
+        { [&] { ini.WriteString("S", "B", "4"); }, { "A=1", "b=4", "New=3" }, { "S", "T" } },
+        { [&] { ini.DeleteKey("S", "a"); }, { "b=4", "New=3" }, { "S", "T" } },
+        { [&] { ini.WriteString("S", "A", "5"); }, { "b=4", "New=3", "A=5" }, { "S", "T" } },
+        { [&] { ini.DeleteKey("S", "B"); }, { "New=3", "A=5" }, { "S", "T" } },
+        { [&] { ini.WriteString("U", "Y", "6"); }, { "New=3", "A=5" }, { "S", "T", "U" } },
+        { [&] { ini.EraseSection("T"); }, { "New=3", "A=5" }, { "S", "U" } },
+        { [&] { ini.EraseSection("S"); }, {}, { "U" } },
+        { [&] { ini.WriteString("s", "C", "7"); }, { "C=7" }, { "U", "s" } },
+    };
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "step " << i);
+        steps[i].change();
+        EXPECT_EQ(ini.ReadSectionValues("S"), steps[i].sValues);
+        EXPECT_EQ(ini.ReadSections(), steps[i].sections);
+        for (const QString& line : steps[i].sValues) {
+            const QString key = line.section('=', 0, 0);
+            EXPECT_EQ(ini.ReadString("S", key.toUpper(), "-"), line.section('=', 1));
+        }
+        EXPECT_EQ(ini.ValueExists("S", "b"), i < 4);
+        EXPECT_EQ(ini.ReadString("U", "y", "-"), i >= 5 ? "6" : "-");
+        EXPECT_EQ(ini.ReadString("T", "X", "-"), i < 6 ? "1" : "-");
+    }
+    ini.EndUpdate();
+    EXPECT_EQ(readRaw(path), "[U]\nY=6\n[s]\nC=7\n");
 }
 
 TEST_F(IniFileTest, AnUpdateWritesOnceAndKeepsOtherWritersKeys)

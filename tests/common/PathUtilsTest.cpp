@@ -113,6 +113,30 @@ TEST(PathUtilsTest, CaseInsensitiveLookupPrefersExactName)
     EXPECT_TRUE(findFileCaseInsensitive(dir, "..").isEmpty());
 }
 
+TEST(PathUtilsTest, OneListingAnswersLikeTheLookupOfEachName)
+{
+    const QString dir = test::freshDir("listing");
+    test::writeFile(dir + "Photo.JPG");
+    test::writeFile(dir + "photo.jpg");
+    test::writeFile(dir + "Other.Jpg");
+    test::writeFile(dir + "other.JPG");
+    test::writeFile(dir + "\u00C4rger.jpg");
+    test::writeFile(dir + ".hidden");
+    QDir().mkpath(dir + "Sub");
+    ASSERT_TRUE(QFile::link(dir + "nowhere", dir + "Dangling.jpg"));
+    const FolderNames names(dir);
+    const FolderNames namesWithoutSlash(dir.chopped(1));
+    for (const QString name :
+        { "photo.jpg", "Photo.JPG", "PHOTO.jpg", "OTHER.JPG", "other.JPG", "\u00E4rger.JPG", ".HIDDEN", "sub",
+            "dangling.JPG", "none.jpg", "..", ".", "../listing", "a/b", "" }) {
+        EXPECT_EQ(names.find(name), findFileCaseInsensitive(dir, name)) << name.toStdString();
+        EXPECT_EQ(namesWithoutSlash.find(name), findFileCaseInsensitive(dir, name)) << name.toStdString();
+    }
+    EXPECT_EQ(names.find("Other.jpg"), dir + "Other.Jpg"); // the first in the listing's order
+    EXPECT_TRUE(FolderNames("").find("photo.jpg").isEmpty());
+    EXPECT_TRUE(FolderNames(dir + "missing/").find("photo.jpg").isEmpty());
+}
+
 TEST(PathUtilsTest, DeleteTreeRemovesLinksButNeverFollowsThem)
 {
     const QString outside = test::freshDir("outside");

@@ -10,6 +10,7 @@
 #include "support/TestFiles.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QDir>
 #include <QElapsedTimer>
@@ -434,6 +435,49 @@ TEST_F(VideoResultTest, AbortShowsTheAbortTextsAtOnceAndClosesTheWindow)
     }
     EXPECT_EQ(end, ExportEnd::Aborted);
     EXPECT_FALSE(form->MakeFailed());
+}
+
+// Closing the window while the burner writes the disc asks to abort; once the
+// user has said yes, no power action follows the burner.
+TEST_F(VideoResultTest, AnAbortConfirmedWhileTheBurnerRunsSkipsThePowerAction)
+{
+    ShowModel::Snapshot show = smallShow(root);
+    for (PictureRow& row : show.pictures) {
+        row.time = QStringLiteral("1 sec");
+    }
+    show.settings.shutPC = true;
+    ExportFormat format;
+    format.TargetName = QStringLiteral("DVD");
+    format.pal = true;
+    format.burnEnabled = true;
+    int asked = 0;
+    int burns = 0;
+    QList<int> powerActions;
+    form->confirmAbort = [&asked] {
+        ++asked;
+        return true;
+    };
+    form->burn = [&](const QString&, bool) {
+        ++burns;
+        form->close();
+    };
+    form->powerAction = [&](int action) { powerActions << action; };
+    burnBoxEnabled = true;
+    form->BurnAfterMake = true;
+    form->ChkShutPC->setChecked(true);
+    std::optional<ExportEnd> end;
+    form->onFinished = [&end](ExportEnd e) { end = e; };
+    form->show();
+    form->MakeVideo(show, format);
+    QElapsedTimer clock;
+    clock.start();
+    while (!end && clock.elapsed() < 60000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    ASSERT_EQ(end, ExportEnd::Completed);
+    EXPECT_EQ(burns, 1);
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(powerActions.isEmpty());
 }
 
 TEST_F(AnweisungFormTest, ShowingClosesTheExportWindowAndOffersTheCopyOnlyForTheCdRom)

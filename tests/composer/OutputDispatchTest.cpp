@@ -14,6 +14,7 @@
 #include "platform/ScriptedPrompter.h"
 #include "show/OutputStaging.h"
 #include "show/ShowStore.h"
+#include "support/SmallDisk.h"
 #include "support/TestEnv.h"
 #include "support/TestFiles.h"
 
@@ -317,6 +318,38 @@ TEST_F(OutputDispatchTest, CdRomBurnGetsTheFolderAndEndsOnTheFirstStep)
         EXPECT_EQ(form.BrindeluxPageControl->currentIndex(), 0);
         EXPECT_EQ(m_power.calls, c.power);
     }
+}
+
+// A CD-ROM folder that could not be filled completely is reported and is
+// neither burned nor followed by the power action.
+TEST_F(OutputDispatchTest, ACdRomThatDoesNotFitEndsWithAMessageWithoutBurnerOrPowerAction)
+{
+    vx::test::SmallDisk disk;
+    VX_SKIP_WITHOUT_SMALL_DISK(disk);
+    TMainForm& form = make();
+    vx::ScriptedPrompter prompter;
+    install("TQVBurn");
+    // The shows root on a small disk, with a show larger than the room left.
+    const QString showsRoot = disk.path() + "shows/";
+    QDir().mkpath(showsRoot + "Vilmora_0001");
+    vx::test::writeRaw(showsRoot + "Vilmora_0001/big.jpg", QByteArray(1200 * 1024, 'j'));
+    form.FShowsRoot = showsRoot;
+    choose(form.MakeWizzard->CDROMRadioButton);
+    m_answers["BurnWizard"] = [](QDialog* dialog) {
+        dialog->findChild<QCheckBox*>("ChkBurn")->setChecked(true);
+        static_cast<vx::TBurnWizard*>(dialog)->WeiterBitBtnClick();
+        return int(QDialog::Accepted);
+    };
+    selectShows({ "Vilmora_0001" });
+    form.ChkShutPC->setChecked(true);
+    form.ShutdownGroup->button(2)->setChecked(true);
+    enterCreateStep(form);
+
+    EXPECT_TRUE(recorded().isEmpty()) << "the burner must not start";
+    EXPECT_TRUE(m_power.calls.isEmpty());
+    EXPECT_FALSE(m_shown.contains("AnweisungForm")) << "nothing is reported as made";
+    EXPECT_TRUE(prompter.messages().join('\n').contains("big.jpg"))
+        << prompter.messages().join('\n').toStdString();
 }
 
 TEST_F(OutputDispatchTest, CancelledShowSelectionGoesBackToTheWizard)

@@ -6,6 +6,7 @@
 #include "GalleryFixtures.h"
 #include "common/AtomicFile.h"
 #include "common/IniFile.h"
+#include "support/SmallDisk.h"
 
 #include <QFileInfo>
 #include <QImageReader>
@@ -189,6 +190,36 @@ TEST(GalleryAssets, GifEncoderKeepsEveryPixel)
     EXPECT_LE(
         qAbs(got.red() - want.red()) + qAbs(got.green() - want.green()) + qAbs(got.blue() - want.blue()), 80);
     EXPECT_THROW(encodeGif8(QImage()), FileError);
+}
+
+} // namespace
+} // namespace vx
+
+namespace vx {
+namespace {
+
+TEST(GalleryGenerate, AFullDiskLeavesNoHalfWrittenGallery)
+{
+    test::SmallDisk disk;
+    VX_SKIP_WITHOUT_SMALL_DISK(disk);
+    test::GalleryFixture f(0);
+    for (int i = 0; i < 6; ++i) {
+        f.addPicture(QStringLiteral("big%1.jpg").arg(i), QStringLiteral("c"), 1600, 1200);
+    }
+    const QString output = disk.path() + QStringLiteral("site/");
+    f.job.settings.OutputPath = output;
+    QDir().mkpath(output);
+    writeLineFile(output + QStringLiteral("gallery.html"), { QStringLiteral("old") });
+    disk.fillLeaving(8 * 1024);
+
+    const GalleryResult result = GalleryGenerator(f.job).Generate();
+
+    EXPECT_FALSE(result.ok);
+    EXPECT_FALSE(result.error.isEmpty());
+    // The published folder is as it was: the old page, nothing new, no leftovers.
+    EXPECT_EQ(test::readText(output + QStringLiteral("gallery.html")), u"old\n");
+    EXPECT_EQ(QDir(output).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList({ QStringLiteral("gallery.html") }));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "common/IniFile.h"
 #include "common/Language.h"
 #include "common/PathUtils.h"
+#include "support/SmallDisk.h"
 #include "support/TestFiles.h"
 
 #include <QDir>
@@ -322,6 +323,69 @@ TEST_F(OutputStagingTest, ScreensaverRemakesItsFolderButNeverTheShows)
     const ScreensaverStaging noRoot
         = StageScreensaver(documents + "none/", documents, system, kEnglish, false, {});
     EXPECT_FALSE(noRoot.made);
+}
+
+} // namespace
+} // namespace vx
+
+namespace vx {
+namespace {
+
+// Full disks: every copy counts; an incomplete output is never taken for made.
+class OutputStagingFullDiskTest : public OutputStagingTest {
+protected:
+    // A show folder with more than the disk has room for.
+    void addBigShow(const QString& showsRoot)
+    {
+        const QByteArray big(400 * 1024, 'p');
+        for (int i = 0; i < 4; ++i) {
+            writeFile(showsRoot + "Brindelux_0009/big" + QString::number(i) + ".jpg", big);
+        }
+    }
+};
+
+TEST_F(OutputStagingFullDiskTest, ACdRomThatDoesNotFitListsEveryFailedCopy)
+{
+    test::SmallDisk disk;
+    VX_SKIP_WITHOUT_SMALL_DISK(disk);
+    const QString showsRoot = disk.path() + "Brindeluxs/";
+    fillRoot(showsRoot, "Brindelux-Player");
+    addBigShow(showsRoot);
+    const CdRomStaging cd = StageCdRom(showsRoot, kEnglish, false, { "Brindelux_0001", "Brindelux_0009" });
+    ASSERT_TRUE(cd.made) << cd.error.toStdString();
+    ASSERT_FALSE(cd.copyErrors.isEmpty());
+    EXPECT_TRUE(cd.copyErrors.join('\n').contains("Brindelux_0009/big"))
+        << cd.copyErrors.join('\n').toStdString();
+    // What could not be copied left no part of itself.
+    for (const QString& name : everyEntry(cd.folder + "Brindelux_0009/")) {
+        EXPECT_EQ(QFileInfo(cd.folder + "Brindelux_0009/" + name).size(), 400 * 1024) << name.toStdString();
+    }
+}
+
+TEST_F(OutputStagingFullDiskTest, AScreensaverThatDoesNotFitListsEveryFailedCopy)
+{
+    test::SmallDisk disk;
+    VX_SKIP_WITHOUT_SMALL_DISK(disk);
+    addBigShow(root);
+    disk.fillLeaving(256 * 1024);
+    const ScreensaverStaging saver = StageScreensaver(
+        root, disk.path(), system, kEnglish, false, { "Brindelux_0001", "Brindelux_0009" });
+    ASSERT_TRUE(saver.made) << saver.error.toStdString();
+    EXPECT_FALSE(saver.copyErrors.isEmpty());
+    EXPECT_TRUE(saver.copyErrors.join('\n').contains("big")) << saver.copyErrors.join('\n').toStdString();
+}
+
+TEST_F(OutputStagingTest, APipeInAShowIsSkippedWithoutBlockingTheCopy)
+{
+    writeFile(root + "Brindelux_0001/keep.txt", "k");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(root + "Brindelux_0001/pipe.jpg").constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link("/dev/zero", root + "Brindelux_0001/zero.jpg"));
+    const CdRomStaging cd = StageCdRom(root, kEnglish, false, { "Brindelux_0001" });
+    ASSERT_TRUE(cd.made);
+    EXPECT_TRUE(cd.copyErrors.isEmpty()) << cd.copyErrors.join('\n').toStdString();
+    EXPECT_EQ(readRaw(cd.folder + "Brindelux_0001/keep.txt"), "k");
+    EXPECT_FALSE(QFileInfo::exists(cd.folder + "Brindelux_0001/pipe.jpg"));
+    EXPECT_FALSE(QFileInfo::exists(cd.folder + "Brindelux_0001/zero.jpg"));
 }
 
 } // namespace

@@ -4,9 +4,9 @@
 #include "common/Language.h"
 #include "common/PathUtils.h"
 #include "common/SysTools.h"
-#include "show/ShowPictures.h"
 #include "platform/JpegIO.h"
 #include "platform/ScriptedPrompter.h"
+#include "show/ShowPictures.h"
 #include "show/WindowsShowFiles.h"
 #include "support/TestFiles.h"
 
@@ -239,6 +239,54 @@ TEST_F(ShowStoreTest, AFolderWithoutVilmoraIniOnlyEmptiesTheTitle)
     EXPECT_EQ(model.FDefaultTime, "4");
     EXPECT_FALSE(model.showModified());
     EXPECT_EQ(captions.last(), "Product");
+}
+
+TEST_F(ShowStoreTest, AShowOfManyPicturesOpensInTheOrderOfItsList)
+{
+    // More pictures than cores, each of its own width: some missing, some
+    // named in another case than in the list, some without a thumbnail yet.
+    constexpr int kLines = 60;
+    QStringList lines;
+    for (int i = 0; i < kLines; ++i) {
+        lines << QStringLiteral("pic%1.jpg|caption %1").arg(i);
+    }
+    const QString folder = makeShow("Brindelux_0002", "Many", lines);
+    QStringList expectedPaths;
+    for (int i = 0; i < kLines; ++i) {
+        const QString path = folder + QStringLiteral("/pic%1.jpg").arg(i);
+        if (i % 11 == 5) {
+            QFile::remove(path);
+            continue;
+        }
+        QString onDisk = path;
+        if (i % 7 == 2) {
+            onDisk = folder + QStringLiteral("/PIC%1.JPG").arg(i);
+            QFile::remove(path);
+        }
+        writePicture(onDisk, 100 + 10 * i, 300);
+        if (i % 3 != 0) {
+            ASSERT_TRUE(MakeThumbnailFile(onDisk, ShowThumbnailName(onDisk), root + "temp/").ok);
+        }
+        expectedPaths << onDisk;
+    }
+
+    ASSERT_TRUE(store.LoadShow(folder));
+
+    ASSERT_EQ(model.pictures().count(), expectedPaths.size());
+    for (int r = 0; r < model.pictures().count(); ++r) {
+        const PictureRow& row = model.pictures().row(r);
+        const int i = QFileInfo(row.path).baseName().mid(3).toInt();
+        EXPECT_EQ(row.path, expectedPaths[r]);
+        EXPECT_EQ(row.text, QStringLiteral("caption %1").arg(i));
+        EXPECT_EQ(row.quality, QualityBySum(100 + 10 * i + 300)) << i;
+        EXPECT_EQ(row.thumb.size(), JpegToBmp(ShowThumbnailName(row.path)).size()) << i;
+    }
+    QList<QPair<int, int>> expectedProgress { { 0, kLines - 1 } };
+    for (int i = 0; i < kLines; ++i) {
+        expectedProgress << qMakePair(i, kLines - 1);
+    }
+    EXPECT_EQ(progress, expectedProgress);
+    EXPECT_EQ(status, "Complete");
 }
 
 TEST_F(ShowStoreTest, AShowThatCannotBeOpenedLeavesTheOpenShowAsItWas)

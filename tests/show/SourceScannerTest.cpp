@@ -224,6 +224,75 @@ TEST_F(SourceScannerTest, DamagedPicturesAreSkippedAndTheScanGoesOn)
     EXPECT_EQ(cacheFiles(m_scanner).size(), 1);
 }
 
+TEST_F(SourceScannerTest, ManyPicturesArriveInListOrderOnTheCallingThread)
+{
+    // More pictures than thumbnailers, damaged ones among them, each picture
+    // with its own width so that a row with another's thumbnail shows.
+    constexpr int kPictures = 40;
+    std::vector<int> expectedWidths; // thumbnail width per good picture, in list order
+    for (int i = 0; i < kPictures; ++i) {
+        const QString path = m_photos + QStringLiteral("p%1.jpg").arg(i, 2, 10, QChar(u'0'));
+        if (i % 7 == 3) {
+            writeBytes(path, "no picture");
+            continue;
+        }
+        writePicture(path, 70 + 10 * i, 70, i % 2 ? kBlue : kRed);
+        expectedWidths.push_back(70 + 10 * i);
+    }
+    const std::thread::id caller = std::this_thread::get_id();
+    for (const bool cached : { false, true }) {
+        SCOPED_TRACE(cached ? "from the cache" : "made");
+        QStringList events;
+        std::vector<SourceRow> rows;
+        bool offThread = false;
+        const std::atomic<bool> cancel { false };
+        const SourceScanResult result = m_scanner.scan(
+            m_photos, cancel,
+            [&](SourceRow row) {
+                offThread = offThread || std::this_thread::get_id() != caller;
+                events << QStringLiteral("row %1").arg(QFileInfo(row.path).fileName());
+                rows.push_back(std::move(row));
+            },
+            [&](int done, int total, bool making) {
+                offThread = offThread || std::this_thread::get_id() != caller;
+                EXPECT_EQ(total, kPictures);
+                // A damaged picture has no thumbnail to find in the cache.
+                EXPECT_EQ(making, done > 0 && (!cached || (done - 1) % 7 == 3)) << done;
+                events << QStringLiteral("file %1").arg(done);
+            });
+        EXPECT_FALSE(offThread);
+        EXPECT_EQ(result.done, kPictures);
+        EXPECT_FALSE(result.cancelled);
+        QStringList expectedEvents { QStringLiteral("file 0") };
+        for (int i = 0; i < kPictures; ++i) {
+            expectedEvents << QStringLiteral("file %1").arg(i + 1);
+            if (i % 7 != 3) {
+                expectedEvents << QStringLiteral("row p%1.jpg").arg(i, 2, 10, QChar(u'0'));
+            }
+        }
+        EXPECT_EQ(events, expectedEvents);
+        ASSERT_EQ(rows.size(), expectedWidths.size());
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            EXPECT_EQ(rows[i].pic.width(), expectedWidths[i]) << rows[i].path.toStdString();
+        }
+    }
+
+    // Every picture changed: each gets its new thumbnail and loses the old one.
+    for (int i = 0; i < kPictures; ++i) {
+        if (i % 7 != 3) {
+            const QString path = m_photos + QStringLiteral("p%1.jpg").arg(i, 2, 10, QChar(u'0'));
+            writePicture(path, 70 + 10 * i, 70, kGreen);
+            setModified(path, QDateTime(QDate(2019, 5, 6), QTime(7, 8, 9)));
+        }
+    }
+    const Scan changed = scanFolder(m_scanner, m_photos);
+    ASSERT_EQ(changed.rows.size(), expectedWidths.size());
+    for (const SourceRow& row : changed.rows) {
+        EXPECT_TRUE(looksLike(row.pic, kGreen)) << row.path.toStdString();
+    }
+    EXPECT_EQ(cacheFiles(m_scanner).size(), qsizetype(expectedWidths.size()));
+}
+
 TEST_F(SourceScannerTest, CachedThumbnailIsReusedUntilThePictureChanges)
 {
     const QDateTime taken(QDate(2020, 1, 2), QTime(3, 4, 5));

@@ -10,8 +10,14 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QProcess>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
 
 #include <algorithm>
 #include <vector>
@@ -40,7 +46,9 @@ struct Decoded {
     int decodeErrors = 0;
     std::vector<int> centreLuma; // per decoded frame, in presentation order
     std::vector<int64_t> videoPts; // per video packet, in file order
+    std::vector<int64_t> videoDts; // per video packet, in file order
     std::vector<int> gopTimeCodes; // the frame number of each GOP header's time code
+    std::vector<QByteArray> videoBytes; // per video packet, in file order
     QByteArray audio; // the audio packets' bytes, in file order
     double audioSeconds = 0;
 };
@@ -106,6 +114,8 @@ Decoded decode(const QString& path)
     while (av_read_frame(input, packet) >= 0) {
         if (packet->stream_index == video) {
             d.videoPts.push_back(packet->pts);
+            d.videoDts.push_back(packet->dts);
+            d.videoBytes.emplace_back(reinterpret_cast<const char*>(packet->data), packet->size);
             for (int i = 0; i + 7 < packet->size; ++i) {
                 const uint8_t* p = packet->data + i;
                 if (p[0] == 0 && p[1] == 0 && p[2] == 1 && p[3] == 0xB8) {
@@ -358,6 +368,247 @@ TEST(EncodeSegmentsRate, BusyPicturesKeepTheMaximumRateAcrossRuns)
     // The pictures are busy enough to bring the stream to its limit.
     EXPECT_GT(busiest, int64_t(rate * 0.8));
 }
+
+// A textured DVD frame (costly to encode) of the given brightness.
+QString texturedFrame(const QString& folder, const QString& name, int grey)
+{
+    QImage image(720, 576, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const int v = std::clamp(grey + ((x * 13 + y * 7) % 31) - 15 + ((x ^ y) & 7), 0, 255);
+            line[x] = qRgb(v, v, v);
+        }
+    }
+    const QString path = QDir(folder).filePath(name);
+    EXPECT_TRUE(image.save(path, "JPEG", 95));
+    return path;
+}
+
+// A GOP's packets with the time code of its GOP header blanked.
+QByteArray gopWithoutTimeCode(const Decoded& d, int gop)
+{
+    QByteArray bytes;
+    for (int k = gop * 15; k < gop * 15 + 15; ++k) {
+        bytes += d.videoBytes[size_t(k)];
+    }
+    const qsizetype header = bytes.indexOf(QByteArray("\x00\x00\x01\xB8", 4));
+    if (header >= 0) {
+        bytes.replace(header + 4, 4, QByteArray(4, '\0'));
+    }
+    return bytes;
+}
+
+} // namespace
+
+// A GOP that shows one picture throughout is encoded once per picture and
+// copied wherever it comes again: the video keeps every frame, its time
+// stamps and its GOP time codes, and shows the same pictures as when every
+// GOP is encoded anew.
+TEST(EncodeSegmentsStills, StillGopsAreEncodedOncePerPicture)
+{
+    const QString folder = test::freshDir(QStringLiteral("encode-still-gops"));
+    const QString dark = texturedFrame(folder, QStringLiteral("dark.jpg"), 60);
+    const QString light = texturedFrame(folder, QStringLiteral("light.jpg"), 190);
+    // 100 frames dark, 20 changing every other frame, 100 light: runs of 120
+    // frames, GOPs of 15.
+    QStringList frames;
+    std::vector<int> expected;
+    for (int i = 0; i < 220; ++i) {
+        const bool isDark = i < 100 || (i < 120 && i % 2 == 0);
+        frames << (isDark ? dark : light);
+        expected.push_back(isDark ? 60 : 190);
+    }
+    Decoded results[2];
+    double seconds[2] = {};
+    for (const bool reuse : { false, true }) {
+        VideoWriteSettings settings = WriteSettingsFor(dvdJob(folder));
+        settings.path
+            = QDir(folder).filePath(reuse ? QStringLiteral("reused.mpg") : QStringLiteral("anew.mpg"));
+        settings.reuseStillGops = reuse;
+        QString error;
+        bool cancelled = false;
+        const auto start = std::chrono::steady_clock::now();
+        ASSERT_TRUE(WriteVideoFile(settings, frames, {}, {}, &error, &cancelled)) << error.toStdString();
+        seconds[reuse] = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        results[reuse] = decode(settings.path);
+    }
+    std::printf("220 frames: %.3f s every GOP encoded, %.3f s still GOPs copied\n", seconds[0], seconds[1]);
+    const Decoded& d = results[1];
+    ASSERT_TRUE(d.opened);
+    EXPECT_EQ(d.decodeErrors, 0);
+    ASSERT_EQ(int(d.centreLuma.size()), 220);
+    for (int i = 0; i < 220; ++i) {
+        EXPECT_NEAR(d.centreLuma[size_t(i)], results[0].centreLuma[size_t(i)], 8) << "frame " << i;
+        EXPECT_NEAR(d.centreLuma[size_t(i)], lumaOf(expected[size_t(i)]), 24) << "frame " << i;
+    }
+    ASSERT_EQ(int(d.videoPts.size()), 220);
+    for (size_t i = 1; i < d.videoPts.size(); ++i) {
+        if (d.videoPts[i] != AV_NOPTS_VALUE) {
+            EXPECT_EQ(d.videoPts[i] - d.videoPts.front(), int64_t(i) * 3600) << "packet " << i;
+        }
+    }
+    // Each GOP's time code counts on; the still GOPs keep their places.
+    EXPECT_TRUE(std::is_sorted(d.gopTimeCodes.begin(), d.gopTimeCodes.end()));
+    EXPECT_TRUE(std::adjacent_find(d.gopTimeCodes.begin(), d.gopTimeCodes.end()) == d.gopTimeCodes.end());
+    for (const int code : { 0, 15, 30, 45, 60, 75, 120, 135, 150, 165, 180, 195 }) {
+        EXPECT_TRUE(std::count(d.gopTimeCodes.begin(), d.gopTimeCodes.end(), code) == 1) << code;
+    }
+    // The still GOPs of each picture are copies of one another.
+    EXPECT_EQ(gopWithoutTimeCode(d, 1), gopWithoutTimeCode(d, 2));
+    EXPECT_EQ(gopWithoutTimeCode(d, 9), gopWithoutTimeCode(d, 12));
+}
+
+// The H.264 video is encoded in closed runs too: a second of one picture is
+// encoded once and copied wherever it comes again. The video keeps every
+// frame and its timing, decodes cleanly and shows what encoding every frame
+// anew shows.
+TEST(EncodeSegmentsStills, H264StillsAreEncodedOncePerPicture)
+{
+    const QString folder = test::freshDir(QStringLiteral("encode-h264-stills"));
+    const QString dark = texturedFrame(folder, QStringLiteral("dark.jpg"), 60);
+    const QString light = texturedFrame(folder, QStringLiteral("light.jpg"), 190);
+    // 100 frames dark, 20 changing every other frame, 101 light: GOPs of 25
+    // (a second), runs of 8 GOPs (the light frames cross from one to the next).
+    const int total = 221;
+    QStringList frames;
+    std::vector<int> expected;
+    for (int i = 0; i < total; ++i) {
+        const bool isDark = i < 100 || (i < 120 && i % 2 == 0);
+        frames << (isDark ? dark : light);
+        expected.push_back(isDark ? 60 : 190);
+    }
+    EncodeJob job = dvdJob(folder);
+    job.targetName = QStringLiteral("MP4");
+    Decoded results[2];
+    QString paths[2];
+    for (const bool reuse : { false, true }) {
+        VideoWriteSettings settings = WriteSettingsFor(job);
+        ASSERT_EQ(settings.gop, 25);
+        ASSERT_GT(settings.segmentGops, 0);
+        settings.path
+            = QDir(folder).filePath(reuse ? QStringLiteral("reused.mp4") : QStringLiteral("anew.mp4"));
+        settings.reuseStillGops = reuse;
+        QString error;
+        bool cancelled = false;
+        ASSERT_TRUE(WriteVideoFile(settings, frames, {}, {}, &error, &cancelled)) << error.toStdString();
+        results[reuse] = decode(settings.path);
+        paths[reuse] = settings.path;
+    }
+    const Decoded& d = results[1];
+    ASSERT_TRUE(d.opened);
+    EXPECT_EQ(d.decodeErrors, 0);
+    ASSERT_EQ(int(d.centreLuma.size()), total);
+    for (int i = 0; i < total; ++i) {
+        EXPECT_NEAR(d.centreLuma[size_t(i)], results[0].centreLuma[size_t(i)], 6) << "frame " << i;
+        EXPECT_NEAR(d.centreLuma[size_t(i)], lumaOf(expected[size_t(i)]), 24) << "frame " << i;
+    }
+    // One packet per frame, every frame a step of 1/25 s, decoding times
+    // rising and never after their frame's time.
+    ASSERT_EQ(int(d.videoPts.size()), total);
+    std::vector<int64_t> pts = d.videoPts;
+    std::sort(pts.begin(), pts.end());
+    const int64_t step = pts[1] - pts[0];
+    EXPECT_GT(step, 0);
+    for (size_t i = 1; i < pts.size(); ++i) {
+        EXPECT_EQ(pts[i] - pts[0], int64_t(i) * step) << "frame " << i;
+    }
+    for (size_t i = 0; i < d.videoDts.size(); ++i) {
+        EXPECT_LE(d.videoDts[i], d.videoPts[i]) << "packet " << i;
+        if (i > 0) {
+            EXPECT_LT(d.videoDts[i - 1], d.videoDts[i]) << "packet " << i;
+        }
+    }
+    // The still seconds of each picture are copies of one another (packets
+    // in decoding order: one run after the other, one packet per frame). A
+    // still second starts where the picture does, not on a fixed grid.
+    const auto second = [&](int start) {
+        QByteArray bytes;
+        for (int k = start; k < start + 25; ++k) {
+            bytes += d.videoBytes[size_t(k)];
+        }
+        return bytes;
+    };
+    EXPECT_EQ(second(0), second(25));
+    EXPECT_EQ(second(0), second(75));
+    // The light picture stays from frame 119 on.
+    EXPECT_EQ(second(119), second(144));
+    EXPECT_EQ(second(119), second(169));
+    EXPECT_NE(second(0), second(119));
+    // The ffmpeg program reads it without a word.
+    VX_REQUIRE_FFMPEG();
+    for (const QString& path : paths) {
+        QProcess ffmpeg;
+        ffmpeg.start(test::ffmpegProgram(),
+            { QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), path, QStringLiteral("-f"),
+                QStringLiteral("null"), QStringLiteral("-") });
+        ASSERT_TRUE(ffmpeg.waitForFinished(60000));
+        EXPECT_EQ(ffmpeg.exitCode(), 0);
+        EXPECT_EQ(ffmpeg.readAllStandardError() + ffmpeg.readAllStandardOutput(), QByteArray())
+            << path.toStdString();
+    }
+}
+
+// Runs shorter than the encoder's picture delay, between still seconds, at
+// a run border or alone, still make one stream with rising decoding times.
+TEST(EncodeSegmentsStills, H264ShortRunsMakeOneStream)
+{
+    const QString folder = test::freshDir(QStringLiteral("encode-h264-short-runs"));
+    QStringList pictures;
+    for (const int grey : { 40, 120, 200 }) {
+        QImage image(160, 128, QImage::Format_RGB32);
+        image.fill(qRgb(grey, grey, grey));
+        pictures << QDir(folder).filePath(QStringLiteral("grey%1.jpg").arg(grey));
+        ASSERT_TRUE(image.save(pictures.back(), "JPEG", 95));
+    }
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, int>> runs; // (picture, frames)
+    };
+    const Case cases[] = {
+        { "one frame between stills", { { 0, 30 }, { 1, 1 }, { 0, 30 } } },
+        { "two frames between stills", { { 0, 25 }, { 1, 2 }, { 2, 25 } } },
+        { "single frames", { { 0, 1 }, { 1, 1 }, { 2, 1 } } },
+        { "still across a run border", { { 0, 190 }, { 1, 30 }, { 2, 1 } } },
+        { "one frame after a still", { { 0, 50 }, { 1, 1 } } },
+    };
+    EncodeJob job = dvdJob(folder);
+    job.targetName = QStringLiteral("MP4");
+    job.frameWidth = 160;
+    job.frameHeight = 128;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList frames;
+        std::vector<int> expected;
+        for (const auto& [picture, count] : c.runs) {
+            for (int k = 0; k < count; ++k) {
+                frames << pictures[picture];
+                expected.push_back(picture);
+            }
+        }
+        VideoWriteSettings settings = WriteSettingsFor(job);
+        settings.path = QDir(folder).filePath(QStringLiteral("short.mp4"));
+        QString error;
+        bool cancelled = false;
+        ASSERT_TRUE(WriteVideoFile(settings, frames, {}, {}, &error, &cancelled)) << error.toStdString();
+        const Decoded d = decode(settings.path);
+        ASSERT_TRUE(d.opened);
+        EXPECT_EQ(d.decodeErrors, 0);
+        ASSERT_EQ(d.centreLuma.size(), expected.size());
+        for (size_t i = 0; i < expected.size(); ++i) {
+            EXPECT_NEAR(d.centreLuma[i], lumaOf(std::array { 40, 120, 200 }[size_t(expected[i])]), 6)
+                << "frame " << i;
+        }
+        for (size_t i = 0; i < d.videoDts.size(); ++i) {
+            EXPECT_LE(d.videoDts[i], d.videoPts[i]) << "packet " << i;
+            if (i > 0) {
+                EXPECT_LT(d.videoDts[i - 1], d.videoDts[i]) << "packet " << i;
+            }
+        }
+    }
+}
+
+namespace {
 
 // Sound encoded ahead is taken over only for the same sound and a video at
 // least as long as it assumed, and gives exactly the sound the writer makes

@@ -2,6 +2,8 @@
 #include "platform/JpegIO.h"
 #include "support/TestEnv.h"
 #include "video/EncodingBackends.h"
+#include "video/FrameStream.h"
+#include "video/KeyFrames.h"
 #include "video/VideoExport.h"
 #include "video/VideoProbe.h"
 
@@ -264,4 +266,156 @@ TEST(ExportEncode, DvdPalVideoWithMusicHasTheShowsTiming)
     EXPECT_TRUE(QDir(show.folders.encoderFolder)
                     .entryList({ QStringLiteral("*.jpg"), QStringLiteral("*.mp3") }, QDir::Files)
                     .isEmpty());
+}
+
+namespace {
+
+// A show of solid-colour pictures (no captions, branding off) with the
+// given transitions into them, and two pieces of music.
+ShowModel::Snapshot colourShow(const QString& root, const std::vector<QColor>& colours, const QString& effect)
+{
+    ShowModel::Snapshot show;
+    QDir().mkpath(root + QStringLiteral("show"));
+    for (size_t i = 0; i < colours.size(); ++i) {
+        QImage image(640, 480, QImage::Format_RGB32);
+        image.fill(colours[i]);
+        PictureRow row;
+        row.path = root + QStringLiteral("show/c%1.jpg").arg(i);
+        writeJpeg(image, row.path, 95);
+        row.time = QStringLiteral("4 sec");
+        row.effect = effect;
+        show.pictures.push_back(row);
+    }
+    for (int k = 0; k < 2; ++k) {
+        AudioRow music;
+        music.path = root + QStringLiteral("show/music%1.wav").arg(k);
+        writeWav(music.path, 3);
+        show.audio.push_back(music);
+    }
+    show.folders.dvdFolder = root + QStringLiteral("dvd/");
+    show.folders.encoderFolder = root + QStringLiteral("dvd/encoder/");
+    show.folders.workFolder = root + QStringLiteral("work/");
+    show.showTitle = QStringLiteral("Colours");
+    show.settings.branding = false;
+    return show;
+}
+
+} // namespace
+
+// The transition frames reach the encoder in memory, in their place in the
+// video, and the music files go straight into the video's sound: while the
+// encoder writes, the work folder holds the key frames alone and no joined
+// music.
+TEST(ExportEncode, TransitionFramesAndMusicPassWithoutWorkFiles)
+{
+    const QString root = test::freshDir(QStringLiteral("export-in-memory"));
+    const QColor red(220, 30, 30);
+    const QColor blue(30, 30, 220);
+    const ShowModel::Snapshot show = colourShow(root, { red, blue }, QStringLiteral("Fade"));
+    VideoExport run(show, ExportFormat());
+    QStringList filesWhileEncoding;
+    run.callbacks.status = [&](const QString& text) {
+        if (text == QStringLiteral("Add pictures to video")) {
+            filesWhileEncoding = QDir(show.folders.encoderFolder).entryList(QDir::Files, QDir::Name);
+        }
+    };
+    ASSERT_EQ(run.MakeVideo(), ExportEnd::Completed) << run.failureText().toStdString();
+    EXPECT_EQ(
+        filesWhileEncoding, QStringList({ KeyFrameFileName(0), KeyFrameFileName(1), KeyFrameFileName(2) }));
+    EXPECT_GT(run.mostFramesHeld(), 0);
+    EXPECT_LE(run.mostFramesHeld(), FrameStream::windowFor(720, 576));
+
+    const QString video = run.VideoFile();
+    const test::Probe p = test::probe(video);
+    ASSERT_TRUE(p.opened);
+    // Start frame 1 s, two pictures of 4 s, two transitions of 20 frames: 265 frames.
+    EXPECT_NEAR(p.videoSeconds, 10.6, 0.1);
+    EXPECT_NEAR(p.audioSeconds, 6.0, 0.15); // both pieces, one after the other
+
+    // Frames 0-24 the start frame, 25-44 the fade in, 45-144 red, 145-164
+    // the fade to blue, 165-264 blue.
+    struct Case {
+        int frame;
+        QColor expected;
+        int tolerance;
+    };
+    const auto mix = [&](double share) {
+        return QColor(int(red.red() + (blue.red() - red.red()) * share), red.green(),
+            int(red.blue() + (blue.blue() - red.blue()) * share));
+    };
+    const Case cases[] = {
+        { 100, red, 12 },
+        { 154, mix(0.5), 30 }, // the middle of the fade
+        { 200, blue, 12 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.frame);
+        const QImage frame = test::decodeVideoFrame(video, c.frame);
+        ASSERT_FALSE(frame.isNull());
+        const QColor got = frame.pixelColor(frame.width() / 2, frame.height() / 2);
+        EXPECT_NEAR(got.red(), c.expected.red(), c.tolerance);
+        EXPECT_NEAR(got.green(), c.expected.green(), c.tolerance);
+        EXPECT_NEAR(got.blue(), c.expected.blue(), c.tolerance);
+    }
+}
+
+// An encoder that fails while the transitions are still being made ends the
+// run with its own reason, and no frame or video is left behind.
+TEST(ExportEncode, EncoderFailingBesideTheTransitionsFailsTheRun)
+{
+    const QString root = test::freshDir(QStringLiteral("export-encoder-fails"));
+    std::vector<QColor> colours;
+    for (int i = 0; i < 12; ++i) {
+        colours.push_back(QColor::fromHsv(30 * i, 200, 200));
+    }
+    const ShowModel::Snapshot show = colourShow(root, colours, QStringLiteral("Fade"));
+    VideoExport run(show, ExportFormat());
+    // The file the encoder writes first cannot be made: a folder has its name.
+    EncodeJob job;
+    job.targetName = QStringLiteral("DVD");
+    job.outputFolder = show.folders.dvdFolder;
+    job.showTitle = show.showTitle;
+    ASSERT_TRUE(QDir().mkpath(TemporaryOutputPath(job)));
+    QStringList memo;
+    int beeps = 0;
+    run.callbacks.memo = [&](const QString& line) { memo << line; };
+    run.callbacks.beep = [&] { ++beeps; };
+    EXPECT_EQ(run.MakeVideo(), ExportEnd::Failed);
+    EXPECT_TRUE(run.MakeFailed());
+    EXPECT_EQ(beeps, 0);
+    EXPECT_TRUE(run.failureText().contains(QStringLiteral("cannot create")))
+        << run.failureText().toStdString();
+    EXPECT_EQ(memo.filter(QStringLiteral("***Cannot convert, error: ")).size(), 1);
+    EXPECT_TRUE(QDir(show.folders.encoderFolder).entryList(QDir::Files).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(OutputFilePath(job)));
+}
+
+// The AVI choice takes its transition frames from memory as well, with one
+// frame of the video for each frame of the show.
+TEST(ExportEncode, AviExportTakesTheTransitionFramesFromMemory)
+{
+    const QString root = test::freshDir(QStringLiteral("export-avi-memory"));
+    const ShowModel::Snapshot show
+        = colourShow(root, { QColor(220, 30, 30), QColor(30, 30, 220) }, QStringLiteral("Fade"));
+    ExportFormat format;
+    format.TargetName = QStringLiteral("DIVX");
+    format.resolutionIndex = 10; // 320 x 240
+    VideoExport run(show, format);
+    QStringList filesWhileEncoding;
+    run.callbacks.status = [&](const QString& text) {
+        if (text == QStringLiteral("Add pictures to video")) {
+            filesWhileEncoding
+                = QDir(show.folders.encoderFolder).entryList({ QStringLiteral("*.jpg") }, QDir::Files);
+        }
+    };
+    ASSERT_EQ(run.MakeVideo(), ExportEnd::Completed) << run.failureText().toStdString();
+    EXPECT_EQ(filesWhileEncoding.size(), 3); // the key frames alone
+    const test::Probe p = test::probe(run.VideoFile());
+    ASSERT_TRUE(p.opened);
+    EXPECT_EQ(p.videoPackets, 265);
+    const QImage fade = test::decodeVideoFrame(run.VideoFile(), 154);
+    ASSERT_FALSE(fade.isNull());
+    const QColor middle = fade.pixelColor(fade.width() / 2, fade.height() / 2);
+    EXPECT_NEAR(middle.red(), 125, 30);
+    EXPECT_NEAR(middle.blue(), 125, 30);
 }

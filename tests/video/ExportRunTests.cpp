@@ -2,6 +2,7 @@
 #include "common/RandomGen.h"
 #include "effects/TransitionNames.h"
 #include "platform/JpegIO.h"
+#include "support/SmallDisk.h"
 #include "support/TestEnv.h"
 #include "video/KeyFrames.h"
 #include "video/VideoExport.h"
@@ -324,4 +325,60 @@ TEST(ExportRun, ExportLogIsStartedAfreshInTheWorkFolderForEachProductMode)
         EXPECT_EQ(lines[3], QStringLiteral("START: Convert pictures for video"));
         EXPECT_TRUE(lines.filter(QStringLiteral("Bild konvertiert: Temp.jpg")).size() == 1);
     }
+}
+
+namespace {
+
+// A small show whose video comes out in seconds.
+ShowFixture shortShow(const QString& name)
+{
+    ShowFixture fixture(name, 2);
+    for (PictureRow& row : fixture.show.pictures) {
+        row.time = QStringLiteral("1 sec");
+        row.effect = QStringLiteral("deactivated");
+    }
+    return fixture;
+}
+
+} // namespace
+
+TEST(ExportRun, AnAbortWhileTheBurnerRunsKeepsTheComputerOn)
+{
+    ShowFixture fixture = shortShow(QStringLiteral("export-abort-burn"));
+    fixture.show.settings.shutPC = true;
+    ExportFormat format = dvdPal();
+    format.burnEnabled = true;
+    VideoExport run(fixture.show, format);
+    run.BurnAfterMake = true;
+    run.ChkShutPC = true;
+    Recorder recorder;
+    recorder.attach(run);
+    // The user confirms the abort while the burner still writes the disc.
+    run.callbacks.burn = [&](const QString&, bool) {
+        ++recorder.burns;
+        run.AbortBitBtnClick();
+    };
+    run.MakeVideo();
+    EXPECT_EQ(recorder.burns, 1);
+    EXPECT_EQ(recorder.powerActions, 0);
+}
+
+TEST(ExportRun, AFullDiskFailsTheRunAndLeavesNoVideo)
+{
+    test::SmallDisk disk;
+    VX_SKIP_WITHOUT_SMALL_DISK(disk);
+    ShowFixture fixture = shortShow(QStringLiteral("export-full-disk"));
+    fixture.show.folders.dvdFolder = disk.path() + QStringLiteral("dvd/");
+    QDir().mkpath(fixture.show.folders.dvdFolder);
+    disk.fillLeaving(32 * 1024);
+    VideoExport run(fixture.show, dvdPal());
+    run.BurnAfterMake = true;
+    run.ChkShutPC = true;
+    Recorder recorder;
+    recorder.attach(run);
+    EXPECT_EQ(run.MakeVideo(), ExportEnd::Failed);
+    EXPECT_TRUE(run.MakeFailed());
+    EXPECT_FALSE(recorder.anyCompletionAction());
+    EXPECT_EQ(QDir(fixture.show.folders.dvdFolder).entryList(QDir::Files | QDir::Hidden), QStringList())
+        << "no half-written video under the final name";
 }

@@ -1,0 +1,342 @@
+#include "platform/MailMessage.h"
+
+#include "common/FileFixtures.h"
+#include "common/Language.h"
+#include "platform/ScriptedPrompter.h"
+#include "support/TestEnv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Puts a stand-in xdg-email, which records its argument vector, into a private
+// folder first on PATH, and reads back what it was called with.
+class MailLauncherTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_savedLanguage = vx::CurrentLanguage();
+        vx::SetCurrentLanguage(vx::kEnglish);
+        m_savedPath = qgetenv("PATH");
+        m_folder = vx::test::freshDir("mail");
+        m_bin = m_folder + "bin/";
+        m_empty = m_folder + "empty/";
+        QDir().mkpath(m_bin);
+        QDir().mkpath(m_empty);
+        ASSERT_TRUE(QFile::copy(vx::test::helperDir() + "record_args", m_bin + "xdg-email"));
+        m_record = m_folder + "record.bin";
+        qputenv("VX_RECORD_FILE", m_record.toUtf8());
+        qunsetenv("VX_EXIT_CODE");
+        qunsetenv("VX_CRASH");
+        usePath(m_bin.chopped(1) + ":" + QString::fromUtf8(m_savedPath));
+    }
+    void TearDown() override
+    {
+        qputenv("PATH", m_savedPath);
+        qunsetenv("VX_RECORD_FILE");
+        qunsetenv("VX_EXIT_CODE");
+        qunsetenv("VX_CRASH");
+        vx::SetCurrentLanguage(m_savedLanguage);
+    }
+
+    static void usePath(const QString& path) { qputenv("PATH", path.toUtf8()); }
+
+    // The arguments the stand-in got (its working folder, recorded first, left out).
+    QStringList recorded() const
+    {
+        QStringList items;
+        const QList<QByteArray> parts = vx::test::readRaw(m_record).split('\0');
+        for (qsizetype i = 1; i + 1 < parts.size(); ++i) {
+            items.append(QString::fromUtf8(parts[i]));
+        }
+        return items;
+    }
+    bool launcherRan() const { return QFileInfo::exists(m_record); }
+
+    QString attachment(const QString& name)
+    {
+        const QString path = m_folder + name;
+        vx::test::writeRaw(path, "picture");
+        return path;
+    }
+
+    QString m_folder;
+    QString m_bin;
+    QString m_empty;
+    QString m_record;
+    QByteArray m_savedPath;
+    QString m_savedLanguage;
+};
+
+TEST(MailMessage, BodyLinesEachEndWithOneLineFeed)
+{
+    vx::MailMessage message;
+    EXPECT_EQ(message.bodyText(), "");
+    message.bodyLines = { "Bilder vom 17.12.2026", "", "Größe: 0,42 MB" };
+    EXPECT_EQ(message.bodyText(), "Bilder vom 17.12.2026\n\nGröße: 0,42 MB\n");
+}
+
+TEST(MailMessage, RecipientsAreEncodedIntoOneMailtoAddress)
+{
+    struct Case {
+        QStringList to, cc, bcc;
+        QString expected;
+    } cases[] = {
+        { {}, {}, {}, "" },
+        { { "", "  " }, { " " }, {}, "" },
+        { { "anna@example.org" }, {}, {}, "mailto:anna@example.org" },
+        { { " anna@example.org ", "", "bo@example.org" }, {}, {}, "mailto:anna@example.org,bo@example.org" },
+        { {}, { "cc@example.org" }, {}, "mailto:?cc=cc@example.org" },
+        { { "a@x.org" }, { "c@x.org", "d@x.org" }, { "b@x.org" },
+            "mailto:a@x.org?cc=c@x.org,d@x.org&bcc=b@x.org" },
+        // Characters that would end the address, start a field or split the list.
+        { { "a&b?c=d#e@x.org" }, {}, {}, "mailto:a%26b%3Fc%3Dd%23e@x.org" },
+        { { "a+b%c@x.org" }, {}, { "x,y@z.org" }, "mailto:a%2Bb%25c@x.org?bcc=x%2Cy@z.org" },
+        { { "Anna Berg <anna@example.org>" }, {}, {}, "mailto:Anna%20Berg%20%3Canna@example.org%3E" },
+        { { "jörg@bücher.de" }, {}, {}, "mailto:j%C3%B6rg@b%C3%BCcher.de" },
+        { { "-oProxyCommand=x@evil.org" }, {}, {}, "mailto:-oProxyCommand%3Dx@evil.org" },
+    };
+    for (const Case& c : cases) {
+        vx::MailMessage message;
+        message.to = c.to;
+        message.cc = c.cc;
+        message.bcc = c.bcc;
+        EXPECT_EQ(message.mailtoAddress(), c.expected) << c.to.join('|').toStdString();
+    }
+}
+
+TEST(MailMessage, EmptySubjectAndBodyAreLeftOut)
+{
+    vx::MailMessage message;
+    EXPECT_EQ(vx::MailLauncher::arguments(message), QStringList { "--utf8" });
+    message.to = { "anna@example.org" };
+    EXPECT_EQ(vx::MailLauncher::arguments(message), QStringList({ "--utf8", "mailto:anna@example.org" }));
+    message.to.clear();
+    message.subject = "-s";
+    message.bodyLines = { "-n" };
+    EXPECT_EQ(
+        vx::MailLauncher::arguments(message), QStringList({ "--utf8", "--subject", "-s", "--body", "-n\n" }));
+}
+
+TEST_F(MailLauncherTest, LauncherReceivesExactlyTheExpectedVector)
+{
+    const QString first = attachment("Strand am Meer.jpg");
+    const QString second = attachment("Brücke_jpeg_ff.jpg");
+    const QString third = attachment("-rf.jpg");
+
+    vx::MailMessage message;
+    message.to = { " Anna Berg <anna@example.org>", "Müller Jörg <jörg@bücher.de>", "-oQ=/tmp/x@evil.org" };
+    message.cc = { "Berg, Anna <anna@example.org>" };
+    message.subject = "Bilder vom 17.12.2026";
+    message.bodyLines = { "Bilder vom 17.12.2026", " ", "Größe: 0,42 MB" };
+    message.attachments = { first, second, third };
+
+    const vx::MailLauncher launcher = vx::MailLauncher::findOnPath();
+    EXPECT_EQ(launcher.program(), m_bin + "xdg-email");
+    vx::ScriptedPrompter prompter;
+    EXPECT_EQ(vx::SendMail(message, QString(), launcher), vx::MailResult::Sent);
+    EXPECT_TRUE(prompter.messages().isEmpty());
+
+    const QStringList expected { "--utf8", "--subject", "Bilder vom 17.12.2026", "--body",
+        "Bilder vom 17.12.2026\n \nGröße: 0,42 MB\n", "--attach", first, "--attach", second, "--attach",
+        third,
+        "mailto:Anna%20Berg%20%3Canna@example.org%3E,M%C3%BCller%20J%C3%B6rg%20%3Cj%C3%B6rg@b%C3%BCcher.de%"
+        "3E,"
+        "-oQ%3D%2Ftmp%2Fx@evil.org?cc=Berg%2C%20Anna%20%3Canna@example.org%3E" };
+    EXPECT_EQ(recorded(), expected);
+}
+
+// The real xdg-email, stopped at its hook (a script on PATH that gets the
+// final mailto address in place of a mail program): in a plain C locale the
+// recipients, the UTF-8 subject, the body's line breaks and the attachment
+// arrive intact and exactly once.
+TEST_F(MailLauncherTest, RealLauncherBuildsTheExpectedAddress)
+{
+    const QString real = QStringLiteral("/usr/bin/xdg-email");
+    if (!QFileInfo(real).isExecutable()) {
+        GTEST_SKIP() << "xdg-utils is not installed";
+    }
+    const QString hook = m_bin + "xdg-email-hook.sh";
+    vx::test::writeRaw(hook, "#!/bin/sh\nprintf '%s' \"$1\" > \"$VX_MAILTO_FILE\"\nexit 0\n");
+    ASSERT_TRUE(QFile::setPermissions(hook, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QString out = m_folder + "mailto.txt";
+    qputenv("VX_MAILTO_FILE", out.toUtf8());
+    const QByteArray savedLocale = qgetenv("LC_ALL");
+    qputenv("LC_ALL", "C");
+
+    vx::MailMessage message;
+    message.to = { "Anna Berg <anna@example.org>", "-oQ=x@evil.org" };
+    message.bcc = { "bo@example.org" };
+    message.subject = "Größe";
+    message.bodyLines = { "Hallo", "1,2 MB" };
+    message.attachments = { attachment("Strand.jpg") };
+    const vx::MailOutcome outcome = vx::MailLauncher(real).launch(message);
+
+    if (savedLocale.isNull()) {
+        qunsetenv("LC_ALL");
+    } else {
+        qputenv("LC_ALL", savedLocale);
+    }
+    qunsetenv("VX_MAILTO_FILE");
+    EXPECT_EQ(outcome.result, vx::MailResult::Sent);
+    EXPECT_EQ(QString::fromUtf8(vx::test::readRaw(out)),
+        "mailto:Anna%20Berg%20%3Canna@example.org%3E,-oQ%3Dx@evil.org?bcc=bo@example.org"
+        "&subject=Gr%C3%B6%C3%9Fe&body=Hallo%0D%0A1%2C2%20MB&attach="
+            + m_folder + "Strand.jpg");
+}
+
+TEST_F(MailLauncherTest, LauncherIsFoundOnceAndRunByItsPath)
+{
+    const vx::MailLauncher found = vx::MailLauncher::findOnPath();
+    const vx::MailLauncher desktop = vx::MailLauncher::desktop();
+    EXPECT_EQ(desktop.program(), m_bin + "xdg-email");
+
+    usePath(m_empty);
+    EXPECT_FALSE(vx::MailLauncher::findOnPath().isAvailable());
+    EXPECT_EQ(vx::MailLauncher::desktop().program(), desktop.program());
+
+    vx::MailMessage message;
+    message.to = { "anna@example.org" };
+    EXPECT_EQ(found.launch(message).result, vx::MailResult::Sent);
+    EXPECT_EQ(recorded(), QStringList({ "--utf8", "mailto:anna@example.org" }));
+}
+
+TEST_F(MailLauncherTest, MissingLauncherIsReportedClearlyAndNotAsACancel)
+{
+    usePath(m_empty);
+    const vx::MailLauncher launcher = vx::MailLauncher::findOnPath();
+    EXPECT_FALSE(launcher.isAvailable());
+
+    vx::MailMessage message;
+    message.to = { "anna@example.org" };
+    struct Case {
+        QString language;
+        QString head;
+        QString expected;
+    } cases[] = {
+        { vx::kEnglish, "",
+            "Error sending mail: No program for handing over e-mails is installed (xdg-email of the package "
+            "xdg-utils)." },
+        { vx::kGerman, "Fehler beim Mailversand",
+            "Fehler beim Mailversand: Es ist kein Programm zum Übergeben von E-Mails installiert (xdg-email "
+            "aus "
+            "dem Paket xdg-utils)." },
+    };
+    for (const Case& c : cases) {
+        vx::SetCurrentLanguage(c.language);
+        vx::ScriptedPrompter prompter;
+        EXPECT_EQ(vx::SendMail(message, c.head, launcher), vx::MailResult::LauncherMissing);
+        ASSERT_EQ(prompter.shown().size(), 1u);
+        EXPECT_EQ(prompter.shown()[0].text, c.expected);
+        EXPECT_EQ(prompter.shown()[0].icon, vx::PromptIcon::Error);
+    }
+}
+
+TEST_F(MailLauncherTest, FailingLauncherReportsItsOwnError)
+{
+    const vx::MailLauncher launcher = vx::MailLauncher::findOnPath();
+    vx::MailMessage message;
+    message.to = { "anna@example.org" };
+    message.attachments = { attachment("a.jpg") };
+    struct Case {
+        const char* exitCode; // nullptr: the launcher crashes
+        vx::MailResult result;
+        QString text;
+    } cases[] = {
+        { "1", vx::MailResult::LauncherFailed, "Error sending mail: xdg-email reported an error (code 1)." },
+        { "2", vx::MailResult::AttachmentMissing,
+            "Error sending mail: An attachment does not exist (xdg-email, code 2)." },
+        { "3", vx::MailResult::NoMailProgram,
+            "Error sending mail: No e-mail program is set up on this desktop (xdg-email, code 3)." },
+        { "4", vx::MailResult::LauncherFailed, "Error sending mail: xdg-email reported an error (code 4)." },
+        { "5", vx::MailResult::AttachmentUnreadable,
+            "Error sending mail: An attachment cannot be read (xdg-email, code 5)." },
+        { "77", vx::MailResult::LauncherFailed,
+            "Error sending mail: xdg-email reported an error (code 77)." },
+        { nullptr, vx::MailResult::LauncherFailed, "Error sending mail: xdg-email ended unexpectedly." },
+    };
+    for (const Case& c : cases) {
+        if (c.exitCode) {
+            qputenv("VX_EXIT_CODE", c.exitCode);
+            qunsetenv("VX_CRASH");
+        } else {
+            qunsetenv("VX_EXIT_CODE");
+            qputenv("VX_CRASH", "1");
+        }
+        QFile::remove(m_record);
+        vx::ScriptedPrompter prompter;
+        EXPECT_EQ(vx::SendMail(message, QString(), launcher), c.result) << c.text.toStdString();
+        EXPECT_TRUE(launcherRan());
+        EXPECT_EQ(prompter.messages(), QStringList { c.text });
+        EXPECT_FALSE(prompter.messages().join(' ').contains("cancel", Qt::CaseInsensitive));
+    }
+}
+
+TEST_F(MailLauncherTest, AttachmentsTheLauncherCannotTakeStopBeforeItStarts)
+{
+    const vx::MailLauncher launcher = vx::MailLauncher::findOnPath();
+    const QString good = attachment("good.jpg");
+    const QString comma = attachment("Strand, Meer.jpg");
+    const QString quote = attachment("Anna's.jpg");
+    const QString doubleQuote = attachment("\"x\".jpg");
+    struct Case {
+        QString path;
+        vx::MailResult result;
+        QString text;
+    } cases[] = {
+        { m_folder + "gone.jpg", vx::MailResult::AttachmentMissing,
+            "Error sending mail: The attachment does not exist: " + m_folder + "gone.jpg." },
+        { "good.jpg", vx::MailResult::AttachmentMissing,
+            "Error sending mail: The attachment does not exist: good.jpg." },
+        { m_folder, vx::MailResult::AttachmentMissing,
+            "Error sending mail: The attachment does not exist: " + m_folder + "." },
+        { comma, vx::MailResult::AttachmentNameRefused,
+            "Error sending mail: The e-mail program cannot take an attachment whose path contains a comma or "
+            "a "
+            "quotation mark: "
+                + comma + "." },
+        { quote, vx::MailResult::AttachmentNameRefused,
+            "Error sending mail: The e-mail program cannot take an attachment whose path contains a comma or "
+            "a "
+            "quotation mark: "
+                + quote + "." },
+        { doubleQuote, vx::MailResult::AttachmentNameRefused,
+            "Error sending mail: The e-mail program cannot take an attachment whose path contains a comma or "
+            "a "
+            "quotation mark: "
+                + doubleQuote + "." },
+    };
+    for (const Case& c : cases) {
+        vx::MailMessage message;
+        message.to = { "anna@example.org" };
+        message.attachments = { good, c.path };
+        vx::ScriptedPrompter prompter;
+        EXPECT_EQ(vx::SendMail(message, QString(), launcher), c.result) << c.path.toStdString();
+        EXPECT_EQ(prompter.messages(), QStringList { c.text });
+        EXPECT_FALSE(launcherRan());
+    }
+}
+
+TEST_F(MailLauncherTest, TextTooLongForOneArgumentIsRefused)
+{
+    const vx::MailLauncher launcher = vx::MailLauncher::findOnPath();
+    vx::MailMessage message;
+    message.to = { "anna@example.org" };
+    // Every "ä" takes six bytes once encoded: 30 000 of them pass 128 KiB.
+    message.bodyLines = { QString(30000, QChar(0xE4)) };
+    vx::ScriptedPrompter prompter;
+    EXPECT_EQ(vx::SendMail(message, QString(), launcher), vx::MailResult::TextTooLarge);
+    EXPECT_EQ(prompter.messages(),
+        QStringList { "Error sending mail: The text of the e-mail is too long for the e-mail program." });
+    EXPECT_FALSE(launcherRan());
+
+    message.bodyLines = { QString(10000, QChar(0xE4)) };
+    EXPECT_EQ(launcher.launch(message).result, vx::MailResult::Sent);
+    EXPECT_TRUE(launcherRan());
+}
+
+} // namespace
