@@ -10,12 +10,15 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QComboBox;
 class QHBoxLayout;
 class QLineEdit;
 class QFrame;
+class QGroupBox;
+class QRadioButton;
 class QLabel;
 class QListView;
 class QMenu;
@@ -88,6 +91,9 @@ public:
     void ZuschneidenClick();
     void AusfuehrenClick();
     void AbortZuschneidenClick();
+    // Paper prints: the crop panel with the print formats; the marked
+    // rectangle keeps the chosen format's height-to-width ratio.
+    void PapierabzuegeClick();
     // Red-eye removal: opens its panel; the user marks an ellipse.
     void RoteAugenClick();
     void DoRedeyeClick();
@@ -217,6 +223,17 @@ public:
     QLabel* MaskSizeLabel = nullptr;
     QPushButton* AusfuehrenBitBtn = nullptr;
     QPushButton* AbortZuschneidenBitBtn = nullptr;
+    QGroupBox* FormatAnpassungGroupBox1 = nullptr;
+    QRadioButton* RadioButton9_13 = nullptr;
+    QRadioButton* RadioButton10_15 = nullptr;
+    QRadioButton* RadioButton13_18 = nullptr;
+    QRadioButton* RadioButton20_30 = nullptr;
+    QRadioButton* RadioButton_Frei = nullptr; // never shown: no fixed ratio
+    QGroupBox* FormatAnpassungGroupBox2 = nullptr;
+    QRadioButton* RadioButtonHor = nullptr;
+    QRadioButton* RadioButtonVer = nullptr;
+    QLabel* SeitenvhLabel = nullptr;
+    QLineEdit* SeitenvhEdit = nullptr;
     QWidget* RedeyePanel = nullptr;
     QSlider* ThersholdTrackBar = nullptr;
     QLabel* TresholdLabel = nullptr;
@@ -285,6 +302,9 @@ private:
     void updateUndoCommands();
     // Ends red-eye mode, keeping its change.
     void finishRedeye();
+    void showPrintFormats(bool shown);
+    void writePrintRatio();
+    std::optional<double> printRatio();
     // Turns on the operations that are built, with their menus.
     void enableOperations(bool enabled);
     UndoFiles m_undo;

@@ -11,11 +11,16 @@
 #include "platform/TBitBtnNew.h"
 
 #include <QAction>
+#include <QButtonGroup>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
 #include <QSlider>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -41,6 +46,31 @@ const L kCropHint { .german = "Markieren Sie mit der Maus den Bereich, der bleib
     .italian = "Segnare con il mouse l'area da conservare.",
     .spanish = "Marque con el ratón la zona que desea conservar.",
     .french = "Marquez avec la souris la zone à garder." };
+const L kPictureFormat { .german = "Bildformat",
+    .english = "Picture format",
+    .italian = "Formato immagine",
+    .spanish = "Formato de imagen",
+    .french = "Format de l'image" };
+const L kOrientation { .german = "Ausrichtung",
+    .english = "Orientation",
+    .italian = "Orientamento",
+    .spanish = "Orientación",
+    .french = "Orientation" };
+const L kLandscape { .german = "Horizontal",
+    .english = "Horizontal",
+    .italian = "Orizzontale",
+    .spanish = "Horizontal",
+    .french = "Horizontal" };
+const L kPortrait { .german = "Vertikal",
+    .english = "Vertical",
+    .italian = "Verticale",
+    .spanish = "Vertical",
+    .french = "Vertical" };
+const L kRatio { .german = "Seitenverhältnis (Höhe / Breite)",
+    .english = "Aspect ratio (height / width)",
+    .italian = "Rapporto (altezza / larghezza)",
+    .spanish = "Relación (alto / ancho)",
+    .french = "Rapport (hauteur / largeur)" };
 const L kRedeyeDo { .german = "Rote Augen entfernen",
     .english = "Remove red eyes",
     .italian = "Rimuovi occhi rossi",
@@ -73,7 +103,7 @@ const L kUndoFailed { .german = "Die Bearbeitung konnte nicht rückgängig gemac
     .french = "La modification n'a pas pu être annulée :" };
 
 // The operations built so far, by button number.
-constexpr int kBuiltOperations[] = { 0, 1, 4, 5, 6, 7, 18 };
+constexpr int kBuiltOperations[] = { 0, 1, 4, 5, 6, 7, 9, 18 };
 
 } // namespace
 
@@ -87,6 +117,46 @@ void TBildModulForm::createOperationPanels(QHBoxLayout* middle)
     MaskSizeLabel->setObjectName(QStringLiteral("MaskSizeLabel"));
     MaskSizeLabel->setWordWrap(true);
     crop->addWidget(MaskSizeLabel);
+    FormatAnpassungGroupBox1 = new QGroupBox(ZuschneidenPanel);
+    FormatAnpassungGroupBox1->setObjectName(QStringLiteral("FormatAnpassungGroupBox1"));
+    auto* formats = new QVBoxLayout(FormatAnpassungGroupBox1);
+    auto* formatGroup = new QButtonGroup(ZuschneidenPanel);
+    const std::pair<QRadioButton**, const char*> formatButtons[]
+        = { { &RadioButton9_13, "RadioButton9_13" }, { &RadioButton10_15, "RadioButton10_15" },
+              { &RadioButton13_18, "RadioButton13_18" }, { &RadioButton20_30, "RadioButton20_30" } };
+    static const char* const kFormatTexts[]
+        = { "Format 9 x 13", "Format 10 x 15", "Format 13 x 18", "Format 20 x 30" };
+    for (size_t i = 0; i < std::size(formatButtons); ++i) {
+        auto* button = new QRadioButton(QString::fromUtf8(kFormatTexts[i]), FormatAnpassungGroupBox1);
+        button->setObjectName(QString::fromLatin1(formatButtons[i].second));
+        *formatButtons[i].first = button;
+        formatGroup->addButton(button);
+        formats->addWidget(button);
+    }
+    RadioButton_Frei = new QRadioButton(FormatAnpassungGroupBox1);
+    RadioButton_Frei->setObjectName(QStringLiteral("RadioButton_Frei"));
+    RadioButton_Frei->hide();
+    formatGroup->addButton(RadioButton_Frei);
+    RadioButton_Frei->setChecked(true);
+    crop->addWidget(FormatAnpassungGroupBox1);
+    FormatAnpassungGroupBox2 = new QGroupBox(ZuschneidenPanel);
+    FormatAnpassungGroupBox2->setObjectName(QStringLiteral("FormatAnpassungGroupBox2"));
+    auto* orientation = new QVBoxLayout(FormatAnpassungGroupBox2);
+    RadioButtonHor = new QRadioButton(FormatAnpassungGroupBox2);
+    RadioButtonHor->setObjectName(QStringLiteral("RadioButtonHor"));
+    RadioButtonHor->setChecked(true);
+    orientation->addWidget(RadioButtonHor);
+    RadioButtonVer = new QRadioButton(FormatAnpassungGroupBox2);
+    RadioButtonVer->setObjectName(QStringLiteral("RadioButtonVer"));
+    orientation->addWidget(RadioButtonVer);
+    crop->addWidget(FormatAnpassungGroupBox2);
+    SeitenvhLabel = new QLabel(ZuschneidenPanel);
+    SeitenvhLabel->setObjectName(QStringLiteral("SeitenvhLabel"));
+    SeitenvhLabel->setWordWrap(true);
+    crop->addWidget(SeitenvhLabel);
+    SeitenvhEdit = new QLineEdit(ZuschneidenPanel);
+    SeitenvhEdit->setObjectName(QStringLiteral("SeitenvhEdit"));
+    crop->addWidget(SeitenvhEdit);
     AusfuehrenBitBtn = new QPushButton(ZuschneidenPanel);
     AusfuehrenBitBtn->setObjectName(QStringLiteral("AusfuehrenBitBtn"));
     crop->addWidget(AusfuehrenBitBtn);
@@ -149,7 +219,12 @@ void TBildModulForm::connectOperations()
     onCommand(5, [this] { RotatePicture(int(TurnKind::MirrorLeftRight)); });
     onCommand(6, [this] { RotatePicture(int(TurnKind::UpsideDown)); });
     onCommand(7, [this] { ZuschneidenClick(); });
+    onCommand(9, [this] { PapierabzuegeClick(); });
     onCommand(18, [this] { RoteAugenClick(); });
+    for (QRadioButton* button : { RadioButton9_13, RadioButton10_15, RadioButton13_18, RadioButton20_30,
+             RadioButtonHor, RadioButtonVer }) {
+        connect(button, &QRadioButton::clicked, this, [this] { writePrintRatio(); });
+    }
     for (QPushButton* undo : { static_cast<QPushButton*>(UndoBitBtnNew), RedeyeUndoBitBtn }) {
         connect(undo, &QPushButton::clicked, this, &TBildModulForm::UndoClick);
     }
@@ -186,6 +261,11 @@ void TBildModulForm::applyOperationTexts()
     const QString lang = editorLanguageId(FLanguageIndex);
     AusfuehrenBitBtn->setText(pickByLanguage(lang, kCrop));
     AbortZuschneidenBitBtn->setText(pickByLanguage(lang, kCancel));
+    FormatAnpassungGroupBox1->setTitle(pickByLanguage(lang, kPictureFormat));
+    FormatAnpassungGroupBox2->setTitle(pickByLanguage(lang, kOrientation));
+    RadioButtonHor->setText(pickByLanguage(lang, kLandscape));
+    RadioButtonVer->setText(pickByLanguage(lang, kPortrait));
+    SeitenvhLabel->setText(pickByLanguage(lang, kRatio));
     DoBitBtn->setText(pickByLanguage(lang, kRedeyeDo));
     RoteAugenZurueckBitBtn->setText(pickByLanguage(lang, kRedeyeDone));
     RedeyeUndoBitBtn->setText(UndoBitBtnNew->text());
@@ -225,6 +305,9 @@ void TBildModulForm::showPanel(QWidget* panel)
     EffectsPanel->setVisible(panel == EffectsPanel);
     ZuschneidenPanel->setVisible(panel == ZuschneidenPanel);
     RedeyePanel->setVisible(panel == RedeyePanel);
+    if (panel != ZuschneidenPanel) {
+        ViewLEADImage->setRatioSource({});
+    }
 }
 
 void TBildModulForm::updateUndoCommands()
@@ -314,9 +397,70 @@ void TBildModulForm::ZuschneidenClick()
         return;
     }
     finishRedeye();
+    RadioButton_Frei->setChecked(true);
     showPanel(ZuschneidenPanel);
+    showPrintFormats(false);
     ViewLEADImage->setSelectionShape(PictureView::SelectionShape::Rectangle);
     MaskSizeLabel->setText(pickByLanguage(editorLanguageId(FLanguageIndex), kCropHint));
+}
+
+void TBildModulForm::PapierabzuegeClick()
+{
+    if (m_currentIndex < 0 || FReducedMode) {
+        return;
+    }
+    finishRedeye();
+    if (!RadioButton9_13->isChecked() && !RadioButton10_15->isChecked() && !RadioButton13_18->isChecked()
+        && !RadioButton20_30->isChecked()) {
+        RadioButton9_13->setChecked(true);
+        writePrintRatio();
+    }
+    if (SeitenvhEdit->text().trimmed().isEmpty()) {
+        writePrintRatio();
+    }
+    showPanel(ZuschneidenPanel);
+    showPrintFormats(true);
+    ViewLEADImage->setSelectionShape(PictureView::SelectionShape::Rectangle);
+    MaskSizeLabel->setText(pickByLanguage(editorLanguageId(FLanguageIndex), kCropHint));
+}
+
+void TBildModulForm::showPrintFormats(bool shown)
+{
+    for (QWidget* w : std::initializer_list<QWidget*> {
+             FormatAnpassungGroupBox1, FormatAnpassungGroupBox2, SeitenvhLabel, SeitenvhEdit }) {
+        w->setVisible(shown);
+    }
+    if (shown) {
+        ViewLEADImage->setRatioSource([this] { return printRatio(); });
+    } else {
+        ViewLEADImage->setRatioSource({});
+    }
+}
+
+void TBildModulForm::writePrintRatio()
+{
+    int format = 0;
+    const QRadioButton* buttons[] = { RadioButton9_13, RadioButton10_15, RadioButton13_18, RadioButton20_30 };
+    for (int i = 0; i < 4; ++i) {
+        if (buttons[i]->isChecked()) {
+            format = i;
+        }
+    }
+    SeitenvhEdit->setText(QString::number(paperPrintRatio(format, RadioButtonVer->isChecked()), 'f', 4));
+}
+
+std::optional<double> TBildModulForm::printRatio()
+{
+    QString typed = SeitenvhEdit->text().trimmed();
+    typed.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double ratio = typed.toDouble(&ok);
+    static const QRegularExpression digits(QStringLiteral("^[0-9.]+$"));
+    if (!ok || !digits.match(typed).hasMatch() || !(ratio > 0)) {
+        Prompter::current().showMessage(text(27));
+        return std::nullopt;
+    }
+    return ratio;
 }
 
 void TBildModulForm::AusfuehrenClick()

@@ -9,9 +9,13 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
+#include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTest>
 #include <QToolButton>
@@ -186,6 +190,101 @@ TEST(EditorOperationsForm, CropWithoutAMarkSaysSoAndCancelLeavesThePicture)
     EXPECT_TRUE(e.form.EffectsPanel->isVisible());
     EXPECT_EQ(e.form.ViewLEADImage->selectionShape(), vx::PictureView::SelectionShape::None);
     EXPECT_EQ(e.shown(), start);
+}
+
+// Paper prints: the marked rectangle keeps the chosen format's ratio, at every
+// zoom, with the ratio typed with a decimal point or comma.
+TEST(EditorOperationsForm, PaperPrintsMarkTheFormatsRatioThroughTheView)
+{
+    const QString path = freshDir("ops-prints") + "big.bmp";
+    savePicture(quadrants().scaled(400, 300), path, vx::SaveFormat::Bmp24);
+    struct Case {
+        int zoom;
+        QString typed; // empty: as the format buttons write it
+        QSize expected; // picture pixels of a drag 100 view pixels to the right
+    };
+    const Case cases[] = { { 100, QString(), { 100, 150 } }, { 200, QString(), { 50, 75 } },
+        { 100, "1,5", { 100, 150 } }, { 100, "0.5", { 100, 50 } }, { 50, "0,5", { 200, 100 } } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.zoom);
+        SCOPED_TRACE(c.typed.toStdString());
+        Editor e(path);
+        const QImage start = e.shown();
+        e.form.ZoomTrackBar->setValue(c.zoom);
+        QCoreApplication::processEvents();
+        e.form.BitBtnNew[9]->click();
+        ASSERT_TRUE(e.form.ZuschneidenPanel->isVisible());
+        EXPECT_TRUE(e.form.FormatAnpassungGroupBox1->isVisible());
+        EXPECT_TRUE(e.form.SeitenvhEdit->isVisible());
+        EXPECT_FALSE(e.form.RadioButton_Frei->isVisible());
+        EXPECT_TRUE(e.form.RadioButton9_13->isChecked());
+        EXPECT_EQ(e.form.SeitenvhEdit->text(), "0.6923");
+        e.form.RadioButtonVer->click();
+        EXPECT_EQ(e.form.SeitenvhEdit->text(), "1.4444");
+        e.form.RadioButton10_15->click();
+        EXPECT_EQ(e.form.SeitenvhEdit->text(), "1.5000");
+        if (!c.typed.isEmpty()) {
+            e.form.SeitenvhEdit->setText(c.typed);
+        }
+        vx::PictureView* view = e.form.ViewLEADImage;
+        view->horizontalScrollBar()->setValue(0);
+        view->verticalScrollBar()->setValue(0);
+        const vx::ViewMapping m = view->mapping();
+        const QPoint from = m.toView(QPointF(10.2, 10.2)).toPoint();
+        const QPoint to = from + QPoint(100, 40);
+        QTest::mousePress(view->viewport(), Qt::LeftButton, {}, from);
+        QTest::mouseMove(view->viewport(), from + QPoint(50, 10));
+        QTest::mouseMove(view->viewport(), to);
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, to);
+        EXPECT_EQ(view->selection(), QRect(QPoint(10, 10), c.expected));
+        EXPECT_TRUE(e.form.MaskSizeLabel->text().startsWith(
+            QString("%1x%2 ").arg(c.expected.width()).arg(c.expected.height())))
+            << e.form.MaskSizeLabel->text().toStdString();
+        if (c.zoom == 100 && c.typed.isEmpty()) {
+            maybeScreenshot(e.form, "editor-paper-prints");
+        }
+        e.form.AusfuehrenBitBtn->click();
+        EXPECT_EQ(e.shown(), start.copy(QRect(QPoint(10, 10), c.expected)));
+        EXPECT_EQ(e.workCopy(), e.shown());
+    }
+}
+
+TEST(EditorOperationsForm, PaperPrintsStopOnARatioThatIsNoNumberAndCropDrawsFreely)
+{
+    const QString path = freshDir("ops-prints-bad") + "big.bmp";
+    savePicture(quadrants().scaled(400, 300), path, vx::SaveFormat::Bmp24);
+    Editor e(path);
+    e.form.ZoomTrackBar->setValue(100);
+    QCoreApplication::processEvents();
+    e.form.BitBtnNew[9]->click();
+    e.form.SeitenvhEdit->setText("1.5x");
+    vx::PictureView* view = e.form.ViewLEADImage;
+    const QPoint from = view->mapping().toView(QPointF(10.2, 10.2)).toPoint();
+    vx::ScriptedPrompter prompter;
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, from);
+    QTest::mouseMove(view->viewport(), from + QPoint(50, 10));
+    // Mended while the button is still down: the drawing stays stopped.
+    e.form.SeitenvhEdit->setText("1.5");
+    QTest::mouseMove(view->viewport(), from + QPoint(100, 40));
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, from + QPoint(100, 40));
+    EXPECT_EQ(prompter.messages().size(), 1);
+    EXPECT_TRUE(view->selection().isEmpty());
+    // The next press draws again.
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, from);
+    QTest::mouseMove(view->viewport(), from + QPoint(100, 40));
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, from + QPoint(100, 40));
+    EXPECT_EQ(view->selection(), QRect(10, 10, 100, 150));
+    EXPECT_EQ(prompter.messages().size(), 1);
+
+    // The plain crop hides the formats and follows the mouse freely.
+    e.form.BitBtnNew[7]->click();
+    EXPECT_TRUE(e.form.RadioButton_Frei->isChecked());
+    EXPECT_FALSE(e.form.FormatAnpassungGroupBox1->isVisible());
+    EXPECT_FALSE(e.form.SeitenvhEdit->isVisible());
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, from);
+    QTest::mouseMove(view->viewport(), from + QPoint(100, 40));
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, from + QPoint(100, 40));
+    EXPECT_EQ(view->selection(), QRect(10, 10, 100, 40));
 }
 
 QString redFaceFile(const QString& name)
