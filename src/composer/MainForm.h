@@ -544,6 +544,9 @@ public:
     // divided by a carriage return.
     static QStringList BalloonHintTexts(int kind, const QString& language, bool photoArchiveMode);
     QWidget* BalloonHint = nullptr; // the balloon on screen, null when none is
+    // Balloon 2 came with the first picture of the open show; it comes again
+    // for the next show opened or made.
+    bool FFirstPictureHintShown = false;
 
     QStringList FStripPictureNames; // "pre1" or "pre2": the sample each control shows last
     QString FDraggedEffect; // name of the transition being dragged

@@ -1,5 +1,6 @@
 #include "common/Language.h"
 #include "composer/MainForm.h"
+#include "composer/NewForm.h"
 #include "composer/PictureEditorHandOff.h"
 #include "composer/StartupSequence.h"
 #include "editor/BildModulForm.h"
@@ -9,6 +10,7 @@
 #include "show/PictureTurn.h"
 #include "show/ShowPictures.h"
 #include "show/ShowTables.h"
+#include "show/SourceFolderLoader.h"
 #include "support/TestEnv.h"
 
 #include <QAction>
@@ -17,8 +19,10 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -365,6 +369,63 @@ TEST_F(PictureToolsTest, BalloonsGoOnStepChangesAndWhenTurnedOff)
     ASSERT_NE(form.BalloonHint, nullptr);
     form.ChkBallonHints->trigger(); // unticked
     EXPECT_EQ(form.BalloonHint, nullptr);
+}
+
+// The balloons come at their moments: the scanned folder (1), the first
+// picture of a show (2, once per show), a new show (3).
+TEST_F(PictureToolsTest, BalloonsComeAtTheirMoments)
+{
+    vx::TMainForm& form = makeShow();
+    form.ChkBallonHints->setChecked(true);
+    const auto header = [&form]() -> QString {
+        if (!form.BalloonHint) {
+            return QString();
+        }
+        return form.BalloonHint->findChild<QLabel*>("BalloonHeader")->text();
+    };
+    const auto headerOf
+        = [](int kind) { return vx::TMainForm::BalloonHintTexts(kind, "ENGLISH", false).value(0); };
+
+    // A new show from its dialog: balloon 3, whatever the dialog answers.
+    for (int answer : { int(QDialog::Accepted), int(QDialog::Rejected) }) {
+        form.HideBalloonHint();
+        form.NewForm()->Edit1->setText("Autumn");
+        form.ExecModal = [answer](QDialog*) { return answer; };
+        form.NewVilmora1XClick();
+        EXPECT_EQ(header(), headerOf(3)) << answer;
+    }
+    EXPECT_EQ(form.model().pictures().count(), 0);
+
+    // The first picture of the new show: balloon 2; the second brings none.
+    const QString folder = vx::test::freshDir("picturetools-balloons");
+    QImage image(120, 80, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    vx::writeJpeg(image, folder + "a.jpg", 90);
+    vx::writeJpeg(image, folder + "b.jpg", 90);
+    form.HideBalloonHint();
+    form.AddPicturesToShow({ folder + "a.jpg" });
+    EXPECT_EQ(header(), headerOf(2));
+    form.HideBalloonHint();
+    form.AddPicturesToShow({ folder + "b.jpg" });
+    EXPECT_EQ(header(), QString());
+    // Made anew, the next show gets it again.
+    form.CreateNewShow("Winter");
+    form.HideBalloonHint();
+    form.AddPicturesToShow({ folder + "a.jpg" });
+    EXPECT_EQ(header(), headerOf(2));
+
+    // A folder scanned into the source grid: balloon 1 when the scan is done.
+    form.HideBalloonHint();
+    QSignalSpy finished(form.LoadPicsThread, &vx::SourceFolderLoader::finished);
+    form.LoadSourceFolder(folder);
+    ASSERT_TRUE(finished.wait(10000));
+    EXPECT_EQ(header(), headerOf(1));
+
+    // None while the menu entry is unticked.
+    form.ChkBallonHints->setChecked(false);
+    form.HideBalloonHint();
+    form.NewVilmora1XClick();
+    EXPECT_EQ(header(), QString());
 }
 
 } // namespace
