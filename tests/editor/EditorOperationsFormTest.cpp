@@ -287,6 +287,42 @@ TEST(EditorOperationsForm, PaperPrintsStopOnARatioThatIsNoNumberAndCropDrawsFree
     EXPECT_EQ(view->selection(), QRect(10, 10, 100, 40));
 }
 
+// The editor shows the pixels of a lossless picture as they are in the file:
+// pure red stays 255, 0, 0.
+TEST(EditorOperationsForm, PureColoursOfLosslessPicturesAreShownExactly)
+{
+    QImage pure(4, 2, QImage::Format_RGB32);
+    const QRgb colours[] = { qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(255, 255, 255),
+        qRgb(0, 0, 0), qRgb(255, 255, 0), qRgb(254, 1, 128), qRgb(1, 2, 3) };
+    for (int i = 0; i < 8; ++i) {
+        pure.setPixel(i % 4, i / 4, colours[i]);
+    }
+    const QString folder = freshDir("ops-pure");
+    const struct {
+        const char* name;
+        const char* format;
+        QImage::Format depth;
+    } cases[] = { { "p.bmp", "BMP", QImage::Format_RGB888 }, { "p.tif", "TIFF", QImage::Format_RGB32 },
+        { "p.gif", "GIF", QImage::Format_Indexed8 } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = folder + c.name;
+        if (QByteArray(c.format) == "GIF") {
+            // Qt reads GIF but cannot write it.
+            savePicture(pure, path, vx::SaveFormat::Gif8);
+        } else {
+            ASSERT_TRUE(pure.convertToFormat(c.depth).save(path, c.format));
+        }
+        Editor e(path);
+        EXPECT_EQ(e.shown(), pure);
+        EXPECT_EQ(QColor(e.shown().pixel(0, 0)), QColor(255, 0, 0));
+        // A turn there and back changes nothing either.
+        e.form.BitBtnNew[1]->click();
+        e.form.BitBtnNew[0]->click();
+        EXPECT_EQ(e.workCopy(), pure);
+    }
+}
+
 QString redFaceFile(const QString& name)
 {
     QImage face(80, 60, QImage::Format_RGB32);
