@@ -1,5 +1,7 @@
 #include "common/ThreadEx.h"
 
+#include "common/ErrorLog.h"
+
 #include <QEventLoop>
 #include <QPointer>
 #include <QThread>
@@ -265,12 +267,14 @@ void TThreadEx::threadProcedure(TEventThread& run)
         executeStep(run);
     } catch (...) {
         rememberError(std::current_exception());
+        logError(std::current_exception());
     }
     run.running = false;
     try {
         terminateStep(run);
     } catch (...) {
         rememberError(std::current_exception());
+        logError(std::current_exception());
     }
     // Notified under the lock: once the main thread sees the end, this
     // thread no longer touches the component.
@@ -316,6 +320,7 @@ bool TThreadEx::runHandled(const TNotifyEvent& handler)
         return true;
     } catch (...) {
         rememberError(std::current_exception());
+        logError(std::current_exception());
         return false;
     }
 }
@@ -447,6 +452,10 @@ void TThreadEx::runSyncCall(SyncCall& call)
     } catch (...) {
         call.error = std::current_exception();
         rememberError(call.error);
+        if (m_handleExceptions) {
+            // Kept here, the worker never sees it: the log is all that is left.
+            logError(call.error);
+        }
     }
     --m_syncDepth;
 }
@@ -456,6 +465,18 @@ void TThreadEx::rememberError(const std::exception_ptr& error)
     const QString text = errorText(error);
     std::lock_guard lock(m_errorMutex);
     m_lastErrorText = text;
+}
+
+void TThreadEx::logError(const std::exception_ptr& error) const noexcept
+{
+    try {
+        const QString name = objectName();
+        ProgramErrorLog().add(ProgramErrorLog().category(),
+            QStringLiteral("Worker thread") + (name.isEmpty() ? QString() : QLatin1Char(' ') + name)
+                + QStringLiteral(": ") + errorText(error));
+    } catch (...) {
+        // nothing more can be done for it
+    }
 }
 
 } // namespace vx

@@ -105,7 +105,10 @@ public:
     bool Running() const;
 
     // The message of the last error caught from OnExecute, OnTerminate or a
-    // synchronised call; OnException itself is only told the sender.
+    // synchronised call; OnException itself is only told the sender. Each
+    // such error is also written to the program's error log, once: an error
+    // of a synchronised call that is raised again in the worker is logged
+    // only when it leaves the body there.
     QString lastErrorText() const;
 
     // The owning window sets this at the start of its teardown: from then on
@@ -136,6 +139,9 @@ private:
     void drainSyncCalls();
     void runSyncCall(SyncCall& call);
     void rememberError(const std::exception_ptr& error);
+    // Writes an error that would otherwise go unnoticed into the program's
+    // error log, naming the component by its object name.
+    void logError(const std::exception_ptr& error) const noexcept;
 
     std::unique_ptr<TEventThread> m_thread;
     std::atomic<bool> m_handleExceptions { true };

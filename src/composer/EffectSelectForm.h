@@ -2,6 +2,7 @@
 
 #include "common/FileError.h"
 #include "platform/JpegIO.h"
+#include "show/PictureTurn.h"
 
 #include <QDialog>
 #include <QImage>
@@ -22,15 +23,6 @@ namespace vx {
 
 class GradientPage;
 class TTransitionView;
-
-// The five turns of the picture buttons, named after the window's commands.
-enum class PictureTurn {
-    RotateLeft, // 90° anticlockwise
-    RotateRight, // 90° clockwise
-    Rotate180,
-    MirrorLeftRight, // mirror horizontally
-    UpsideDown, // mirror vertically
-};
 
 // What the settings dialog needs from the window that holds the picture list.
 class EffectSelectHost {

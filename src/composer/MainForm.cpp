@@ -150,12 +150,10 @@ TMainForm::~TMainForm() = default;
 // that nothing a user can click is dead. Each leaves this list when it is built.
 void TMainForm::disableCommandsNotBuilt()
 {
-    for (QAction* command : { Zwischentiteleinfgen1, Druckstudio1, Bildbearbeitung1 }) {
+    for (QAction* command : { Zwischentiteleinfgen1, Druckstudio1 }) {
         command->setEnabled(false);
     }
-    for (QWidget* command :
-        std::initializer_list<QWidget*> { BildbearbeitungBitBtn, PrintBitBtn, BtnZwischentitel, btnTamborell,
-            RotateLeftBtn, RotateRightBtn, Rotate180Btn, MirrorHorizontalBtn, MirrorVerticalBtn }) {
+    for (QWidget* command : std::initializer_list<QWidget*> { PrintBitBtn, BtnZwischentitel, btnTamborell }) {
         command->setEnabled(false);
     }
 }
@@ -225,6 +223,7 @@ void TMainForm::FormCreate()
     setupOutputs();
     setupUpdateWindows();
     disableCommandsNotBuilt();
+    setupPictureTools();
     BrindeluxPageControl->setCurrentIndex(0);
     connect(BrindeluxPageControl, &QTabWidget::currentChanged, this, &TMainForm::stepShown);
     connect(Open1BitBtn, &QPushButton::clicked, this, &TMainForm::OpenVilmora1XClick);

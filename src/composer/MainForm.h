@@ -2,6 +2,7 @@
 
 #include "common/Edition.h"
 #include "composer/EffectSelectForm.h"
+#include "composer/PictureEditorHandOff.h"
 #include "platform/ShellServices.h"
 #include "show/GalleryRequest.h"
 #include "show/ProgramSettings.h"
@@ -37,6 +38,8 @@ class QTimer;
 class QButtonGroup;
 
 namespace vx {
+
+class TBildModulForm;
 
 struct StartupContext;
 class AudioPreview;
@@ -439,8 +442,28 @@ public:
     // The export window's close with its result, when the window is visible.
     void closeExportWindow();
     void disableCommandsNotBuilt();
+    void setupPictureTools();
+    void updatePictureTools();
     // The picture-editing command of step 1 (F5).
     std::function<void()> EditPictureCommand;
+
+    // --- Picture tools of step 1 ---------------------------------------------
+    // Turns or mirrors the current picture's file and refreshes its row.
+    void RotateCurrentPicture(PictureTurn turn);
+    // After the current picture's file was changed: its row, thumbnail,
+    // dates and rating anew; caption, time and transition kept.
+    void RefreshRotatedPicture();
+    void RefreshEditedPicture();
+    // Hands the current picture to the image editor.
+    void BildbearbeitungBitBtnClick();
+    void EnablePictureTools();
+    void DisablePictureTools();
+    // The image editor the pictures are handed to; tests put a stand-in here.
+    std::unique_ptr<PictureEditorHandOff> PictureEditor;
+    // The photo archive's own image editor window, beside the main window:
+    // made on first use, shown again later with its pictures kept.
+    void StartStandAloneEditor();
+    TBildModulForm* FStandAloneEditor = nullptr;
 
     // --- Complete backup and import of shows --------------------------------
     // The backup dialog (menu entry "complete backup").
@@ -521,6 +544,9 @@ public:
     // divided by a carriage return.
     static QStringList BalloonHintTexts(int kind, const QString& language, bool photoArchiveMode);
     QWidget* BalloonHint = nullptr; // the balloon on screen, null when none is
+    // Balloon 2 came with the first picture of the open show; it comes again
+    // for the next show opened or made.
+    bool FFirstPictureHintShown = false;
 
     QStringList FStripPictureNames; // "pre1" or "pre2": the sample each control shows last
     QString FDraggedEffect; // name of the transition being dragged

@@ -309,6 +309,10 @@ void TMainForm::InputGridDataChange()
             UseEffectButton, RemoveMarkedBtn, RemoveAllBtn, MoveUpBtn, MoveDownBtn }) {
         control->setEnabled(rows);
     }
+    if (rows && !FFirstPictureHintShown) {
+        FFirstPictureHintShown = true;
+        ShowBalloonHint(2);
+    }
 }
 
 // The row a drop at `pos` (viewport coordinates) lands on, -1 below the last one.

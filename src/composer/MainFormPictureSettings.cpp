@@ -350,35 +350,6 @@ void TMainForm::showHelp()
     Hilfedatei1XClick();
 }
 
-void TMainForm::turnCurrentPicture(PictureTurn turn)
-{
-    const int row = m_model.FCurrentRow;
-    const QString path = picturePath(row);
-    if (path.isEmpty()) {
-        return;
-    }
-    try {
-        const QImage turned = TFEffectSelect::Turned(decodeJpeg(path), { turn });
-        const QString temporary = path + QStringLiteral(".turning");
-        writeJpeg(turned, temporary, jpegQuality(JpegQualityFactor::Factor2));
-        copyExifBlock(path, temporary, Durability::Durable);
-        // Replaces the picture in one step: it is never missing, not even when the rename fails.
-        if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) != 0) {
-            QFile::remove(temporary);
-            throw FileError(path, QString::fromLocal8Bit(std::strerror(errno)));
-        }
-        const PictureFacts facts
-            = MakeThumbnailFile(path, ShowThumbnailName(path), m_model.folders.tempFolder);
-        if (facts.ok) {
-            m_model.pictures().setField(row, GThumb, JpegToBmp(ShowThumbnailName(path)));
-        }
-        m_model.markModified();
-        PreviewPicture(path, true);
-    } catch (const FileError& error) {
-        Prompter::current().showMessage(error.path() + QLatin1Char('\n') + error.reason());
-    }
-}
-
 void TMainForm::OpenPictureSettings(int row, bool fromMouse)
 {
     if (row < 0 || row >= m_model.pictures().count()) {

@@ -46,10 +46,13 @@ void TMainForm::setupPictureSource()
     });
     connect(LoadPicsThread, &SourceFolderLoader::statusText, this,
         [this](const QString& text) { statusBar()->showMessage(text); });
-    connect(LoadPicsThread, &SourceFolderLoader::finished, this, [this](bool) {
+    connect(LoadPicsThread, &SourceFolderLoader::finished, this, [this](bool cancelled) {
         statusBar()->clearMessage();
         PicProgressBar->hide();
         FCancelLoad = false;
+        if (!cancelled) {
+            ShowBalloonHint(1);
+        }
     });
 
     ChoosePicsPopup = new QMenu(this);

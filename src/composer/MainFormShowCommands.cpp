@@ -182,6 +182,7 @@ void TMainForm::OpenVilmora1XClick()
 void TMainForm::OpenShow(const QString& folderName)
 {
     LeaveCurrentShow();
+    FFirstPictureHintShown = false;
     const QString previousFolder = m_model.FShowFolder;
     if (!m_store->LoadShow(m_model.folders.showsRoot + folderName) && previousFolder.isEmpty()) {
         return; // nothing was open and nothing could be loaded: the start panel stays
@@ -197,8 +198,19 @@ void TMainForm::NewVilmora1XClick()
         return;
     }
     TNewForm* dialog = NewForm();
-    if (dialog->exec() == QDialog::Accepted) {
+    if (ExecModal(dialog) == QDialog::Accepted) {
         CreateNewShow(dialog->Edit1->text().trimmed());
+    }
+    // Whatever the answer: a folder given on the command line is read into the
+    // source grid (its balloon comes when the scan ends), otherwise the balloon
+    // points at the button that opens pictures.
+    const QString commandLineFolder = FCommandLineFolder.trimmed();
+    if (!commandLineFolder.isEmpty()) {
+        m_model.FPicSource = commandLineFolder;
+        m_store->FAddingRows = false;
+        LoadSourceFolder(commandLineFolder);
+    } else {
+        ShowBalloonHint(3);
     }
 }
 
@@ -206,6 +218,7 @@ void TMainForm::CreateNewShow(const QString& title)
 {
     const QString previousFolder = m_model.FShowFolder;
     LeaveCurrentShow();
+    FFirstPictureHintShown = false;
     if (!previousFolder.isEmpty() && QFileInfo(previousFolder).isDir()) {
         DeleteOrphanThumbnails(previousFolder);
     }

@@ -556,6 +556,7 @@ TBildModulForm::TBildModulForm(QWidget* parent)
     GotoArchiveBitBtnNew = new TBitBtnNew(EffectButtonsPanel);
     GotoArchiveBitBtnNew->setObjectName(QStringLiteral("GotoArchiveBitBtnNew"));
     middle->addWidget(EffectsPanel);
+    createOperationPanels(middle);
 
     auto* body = new QWidget(this);
     body->setLayout(middle);
@@ -664,6 +665,8 @@ TBildModulForm::TBildModulForm(QWidget* parent)
     connect(ViewLEADImage, &PictureView::pictureMouseMoved, this, [this](const QPoint& at) {
         StatusPanel0->setText(at.x() < 0 ? QString() : QStringLiteral("X:%1 Y:%2").arg(at.x()).arg(at.y()));
     });
+
+    connectOperations();
 
     FDocumentsFolder = Folders::instance().documentsDir();
     FDataFolder = Folders::instance().dataFolder(WindowPosAppName());
@@ -836,6 +839,9 @@ void TBildModulForm::applyTexts()
     EinpassenBitBtn->setText(pickByLanguage(lang, kFit));
     ZoomLabel->setText(
         text(25) + QLatin1Char(' ') + QString::number(ZoomTrackBar->value()) + QLatin1Char('%'));
+    if (AusfuehrenBitBtn) {
+        applyOperationTexts();
+    }
 }
 
 void TBildModulForm::applyColours()
@@ -893,6 +899,11 @@ void TBildModulForm::applyMode()
         m->menuAction()->setVisible(!reduced);
     }
     Hilfe1->menuAction()->setVisible(false);
+    if (FEmbeddedInArchive) {
+        Datei1->menuAction()->setVisible(false);
+        FarbendesProgramms1->setVisible(false);
+        BefehlToolBar->hide();
+    }
     // The caller's one picture is the only one: no other is opened, not even by a short cut.
     NureinBildffnen1->setEnabled(!reduced);
     Bilderffen1->setEnabled(!reduced);
@@ -945,6 +956,7 @@ void TBildModulForm::enableCommands(bool enabled)
     EinpassenBitBtn->setEnabled(enabled);
     Zoom100BitBtn->setEnabled(enabled);
     ZoomTrackBar->setEnabled(enabled);
+    enableOperations(enabled);
 }
 
 void TBildModulForm::resizeEvent(QResizeEvent* event)
@@ -1242,10 +1254,8 @@ void TBildModulForm::FileListBoxClick(int row)
     }
     ShowExifInfo();
     ShowPictureInfo();
-    FUndoCount = 0;
-    UndoBitBtnNew->setEnabled(false);
-    UndoSpeedButton->setEnabled(false);
-    Bearbeitungrckgnig1->setEnabled(false);
+    m_undo.reset();
+    updateUndoCommands();
 }
 
 void TBildModulForm::chooseZoomForPicture()
@@ -1360,12 +1370,16 @@ bool TBildModulForm::CommitWorkCopy(const QImage& picture)
 
 bool TBildModulForm::FormCloseQuery()
 {
+    // A red-eye change is kept when the editor is left in red-eye mode.
+    finishRedeye();
     return askToKeepChanges();
 }
 
 void TBildModulForm::FormClose()
 {
     HistoryPanel->hide();
+    m_undo.removeFiles();
+    updateUndoCommands();
     m_session->clear();
     m_model->reload();
     m_currentIndex = -1;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/EditorOperations.h"
 #include "editor/EditorSession.h"
 
 #include <QColor>
@@ -9,9 +10,15 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
+class QComboBox;
+class QHBoxLayout;
+class QLineEdit;
 class QFrame;
+class QGroupBox;
+class QRadioButton;
 class QLabel;
 class QListView;
 class QMenu;
@@ -73,6 +80,28 @@ public:
     // Puts a changed picture into the working copy of the selected entry.
     bool CommitWorkCopy(const QImage& picture);
 
+    // Picture operations. Each saves an undo state, changes the view's
+    // picture and puts it into the working copy.
+    bool SaveUndoPoint();
+    // Kind as TurnKind; Angle in degrees for the free rotation.
+    void RotatePicture(int Kind, double Angle = 0.0);
+    void ResizePicture(const QSize& Size);
+    void UndoClick();
+    // Crop: opens the crop panel; the user marks a rectangle in the view.
+    void ZuschneidenClick();
+    void AusfuehrenClick();
+    void AbortZuschneidenClick();
+    // Paper prints: the crop panel with the print formats; the marked
+    // rectangle keeps the chosen format's height-to-width ratio.
+    void PapierabzuegeClick();
+    // Red-eye removal: opens its panel; the user marks an ellipse.
+    void RoteAugenClick();
+    void DoRedeyeClick();
+    void RoteAugenZurueckClick();
+    // The picture handed to the effect engine and its result taken back.
+    QImage PaintInput() const;
+    void TakePaintResult(const QImage& result);
+
     // Asked before the window closes; false keeps it open.
     bool FormCloseQuery();
     // Deletes the editor's work files.
@@ -95,6 +124,9 @@ public:
     QColor FGradientEndColor;
     bool FShowGradients = true;
     bool FReducedMode = false;
+    // Opened from the photo archive's main window: no file menu, no program
+    // colours and no command bar of its own. Set before the editor is shown.
+    bool FEmbeddedInArchive = false;
     int FLanguageIndex = 1;
     QString FHeaderPicture;
     QString FWizardPicture;
@@ -115,6 +147,10 @@ public:
     int FLoadedCount = 0;
     bool FAbortLoading = false;
     int FRecentKind = 0;
+    bool FRedeyeMode = false;
+    bool FFreeRotateLeft = false;
+    int FThreshold = 143;
+    int FLightness = 95;
 
     // Controls.
     QMenuBar* MainMenu = nullptr;
@@ -183,6 +219,31 @@ public:
     TBitBtnNew* UndoBitBtnNew = nullptr;
     TBitBtnNew* GotoArchiveBitBtnNew = nullptr;
 
+    QWidget* ZuschneidenPanel = nullptr;
+    QLabel* MaskSizeLabel = nullptr;
+    QPushButton* AusfuehrenBitBtn = nullptr;
+    QPushButton* AbortZuschneidenBitBtn = nullptr;
+    QGroupBox* FormatAnpassungGroupBox1 = nullptr;
+    QRadioButton* RadioButton9_13 = nullptr;
+    QRadioButton* RadioButton10_15 = nullptr;
+    QRadioButton* RadioButton13_18 = nullptr;
+    QRadioButton* RadioButton20_30 = nullptr;
+    QRadioButton* RadioButton_Frei = nullptr; // never shown: no fixed ratio
+    QGroupBox* FormatAnpassungGroupBox2 = nullptr;
+    QRadioButton* RadioButtonHor = nullptr;
+    QRadioButton* RadioButtonVer = nullptr;
+    QLabel* SeitenvhLabel = nullptr;
+    QLineEdit* SeitenvhEdit = nullptr;
+    QWidget* RedeyePanel = nullptr;
+    QSlider* ThersholdTrackBar = nullptr;
+    QLabel* TresholdLabel = nullptr;
+    QSlider* LighnessTrackBar = nullptr;
+    QLabel* LightnessLabel = nullptr;
+    QComboBox* EyeColorComboBox = nullptr;
+    QPushButton* DoBitBtn = nullptr;
+    QPushButton* RoteAugenZurueckBitBtn = nullptr;
+    QPushButton* RedeyeUndoBitBtn = nullptr;
+
     QPlainTextEdit* EXIFMemo = nullptr;
     QProgressBar* PicProgressBar = nullptr;
     QStatusBar* StatusBar1 = nullptr;
@@ -232,6 +293,22 @@ private:
     bool m_autoZoom = false;
     bool m_settingZoom = false;
     void chooseZoomForPicture();
+
+    // The operations' panels and connections.
+    void createOperationPanels(QHBoxLayout* middle);
+    void connectOperations();
+    void applyOperationTexts();
+    void showPanel(QWidget* panel);
+    void updateUndoCommands();
+    // Ends red-eye mode, keeping its change.
+    void finishRedeye();
+    void showPrintFormats(bool shown);
+    void writePrintRatio();
+    std::optional<double> printRatio();
+    // Turns on the operations that are built, with their menus.
+    void enableOperations(bool enabled);
+    UndoFiles m_undo;
+    bool m_redeyeChanged = false; // shown in the view, not yet in the working copy
 };
 
 } // namespace vx

@@ -60,6 +60,25 @@ QRectF ViewMapping::pictureRectToView(const QRectF& pictureRect) const
         .normalized();
 }
 
+QRect ViewMapping::fixedRatioRect(const QPointF& start, const QPointF& at, double ratio) const
+{
+    if (at.x() <= 0 || at.y() <= 0 || at.x() >= viewport.width() || at.y() >= viewport.height()
+        || !(ratio > 0)) {
+        return QRect();
+    }
+    const QPointF from = toPicture(start);
+    const int x0 = int(std::floor(from.x()));
+    const int y0 = int(std::floor(from.y()));
+    const int width = int(std::lround((at.x() - start.x()) / scale()));
+    const int height = int(std::lround(std::abs(width) * ratio)) * (at.y() < start.y() ? -1 : 1);
+    if (width == 0 || height == 0) {
+        return QRect();
+    }
+    const QRect spanned = QRect(QPoint(std::min(x0, x0 + width), std::min(y0, y0 + height)),
+        QSize(std::abs(width), std::abs(height)));
+    return QRect(QPoint(0, 0), picture).contains(spanned) ? spanned : QRect();
+}
+
 double ViewMapping::fitPercent(const QSize& picture, const QSize& viewport)
 {
     if (picture.isEmpty() || viewport.isEmpty()) {
@@ -221,6 +240,7 @@ void PictureView::mousePressEvent(QMouseEvent* event)
     m_dragStart = event->position();
     if (m_shape != SelectionShape::None) {
         m_selecting = true;
+        m_ratioStopped = false;
         clearSelection();
     } else {
         m_panning = true;
@@ -241,7 +261,7 @@ void PictureView::mouseMoveEvent(QMouseEvent* event)
         Q_EMIT pictureMouseMoved(QPoint(-1, -1));
     }
     if (m_selecting) {
-        setSelection(m.viewRectToPicture(m_dragStart, event->position()));
+        dragSelection(event->position());
     } else if (m_panning) {
         const QPointF moved = event->position() - m_dragStart;
         horizontalScrollBar()->setValue(m_panStartScroll.x() - int(std::lround(moved.x())));
@@ -249,10 +269,32 @@ void PictureView::mouseMoveEvent(QMouseEvent* event)
     }
 }
 
+void PictureView::dragSelection(const QPointF& at)
+{
+    const ViewMapping m = mapping();
+    if (!m_ratioSource || m_shape != SelectionShape::Rectangle) {
+        setSelection(m.viewRectToPicture(m_dragStart, at));
+        return;
+    }
+    if (m_ratioStopped) {
+        return;
+    }
+    const std::optional<double> ratio = m_ratioSource();
+    if (!ratio) {
+        m_ratioStopped = true;
+        clearSelection();
+        return;
+    }
+    setSelection(m.fixedRatioRect(m_dragStart, at, *ratio));
+}
+
 void PictureView::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton) {
         return;
+    }
+    if (m_selecting && m_ratioSource && m_shape == SelectionShape::Rectangle) {
+        dragSelection(event->position());
     }
     if (m_panning) {
         viewport()->setCursor(m_shape == SelectionShape::None ? Qt::ArrowCursor : Qt::CrossCursor);

@@ -8,6 +8,9 @@
 #include <QSize>
 #include <QTimer>
 
+#include <functional>
+#include <optional>
+
 namespace vx {
 
 // Where a picture lies in the view: one mapping between view and picture
@@ -30,6 +33,12 @@ struct ViewMapping {
     // The rectangle spanned by two view points, in picture pixels, cut to the picture.
     QRect viewRectToPicture(const QPointF& a, const QPointF& b) const;
     QRectF pictureRectToView(const QRectF& pictureRect) const;
+    // The rectangle of a fixed height-to-width ratio dragged from `start` to
+    // `at` (view points), in picture pixels: its width follows the mouse, its
+    // height is the width times the ratio, going up or down with the mouse.
+    // Empty when the mouse is outside the view or the rectangle does not lie
+    // wholly on the picture (cutting it would change its ratio).
+    QRect fixedRatioRect(const QPointF& start, const QPointF& at, double ratio) const;
     // The largest scroll position along each side.
     QPoint maxScroll() const;
     // The zoom at which the whole picture fits the view, in percent (2..1000).
@@ -68,6 +77,11 @@ public:
     QPainterPath selectionPath() const;
     void setSelection(const QRect& pictureRect);
     void clearSelection();
+    // Where a drag takes the height-to-width ratio of a rectangle selection
+    // from; asked at every mouse move. No answer stops the drawing until the
+    // next button press. An empty source: the rectangle is drawn freely.
+    using RatioSource = std::function<std::optional<double>()>;
+    void setRatioSource(RatioSource source) { m_ratioSource = std::move(source); }
     // Where the marching ants are in their dash pattern (advances with the clock).
     int antsOffset() const { return m_antsOffset; }
 
@@ -88,6 +102,7 @@ protected:
 
 private:
     void updateScrollBars();
+    void dragSelection(const QPointF& at);
 
     QImage m_picture;
     double m_zoom = 100.0;
@@ -95,6 +110,8 @@ private:
     QRect m_selection;
     bool m_selecting = false;
     bool m_panning = false;
+    RatioSource m_ratioSource;
+    bool m_ratioStopped = false;
     QPointF m_dragStart;
     QPoint m_panStartScroll;
     QTimer m_ants;

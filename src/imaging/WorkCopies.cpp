@@ -234,7 +234,13 @@ WorkCopy WorkCopySet::create(const QString& sourcePath)
     }
     try {
         const QImage picture = loadPicture(sourcePath);
-        savePicture(picture, copy->workCopyPath, SaveFormat::Jpeg422, JpegQualityFactor::Factor4);
+        // A photo stays a JPEG; a picture stored without loss keeps every
+        // pixel as it is (JPEG would turn pure red into 254, 0, 0), in the
+        // bitmap data a changed copy holds anyway.
+        const QString extension = QFileInfo(sourcePath).suffix().toLower();
+        const bool photo = extension == QLatin1String("jpg") || extension == QLatin1String("jpeg");
+        savePicture(picture, copy->workCopyPath, photo ? SaveFormat::Jpeg422 : SaveFormat::Bmp32,
+            JpegQualityFactor::Factor4);
     } catch (...) {
         forget(copy->workCopyPath);
         throw;

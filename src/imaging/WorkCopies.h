@@ -81,7 +81,9 @@ public:
     std::optional<WorkCopy> reserve(const QString& sourcePath);
 
     // Reserves a name and writes the working copy: the source read by its
-    // content, upright, saved as JPEG 4:2:2 at quality factor 4. Throws
+    // content, upright; a source named ".jpg" or ".jpeg" saved as JPEG 4:2:2
+    // at quality factor 4, any other as a 32-bit bitmap (under the ".jpg" name), pixel for
+    // pixel. Throws
     // FileError (and keeps nothing) when the source cannot be read or the
     // copy cannot be written, or when the source has no working copy.
     WorkCopy create(const QString& sourcePath);

@@ -792,7 +792,8 @@ int ShowStore::AddPictureToShow(const QString& path, int position)
     PictureRow row;
     row.fileName = TitleCaseText(FileBaseName(QFileInfo(target).fileName()));
     row.path = target;
-    row.quality = QualityByWidth(facts.width);
+    // One rule for a picture added, loaded or changed: width plus height.
+    row.quality = QualityBySum(facts.width + facts.height);
     row.effect = DefaultEffectName();
     row.time = QStringLiteral("4") + kSecondsSuffix;
     row.thumb = JpegToBmp(thumbnail);

@@ -1,5 +1,7 @@
 #include "common/ThreadEx.h"
 
+#include "common/ErrorLog.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -414,6 +416,65 @@ TEST_F(ThreadExTest, ErrorsOfTheEventsGoToOnExceptionOnTheMainThread)
         EXPECT_EQ(events, c.events);
         EXPECT_EQ(thread.lastErrorText(), QStringLiteral("scan failed"));
         EXPECT_FALSE(thread.Running());
+    }
+}
+
+// An error of a worker ends up in the program's error log exactly once,
+// wherever it was caught; one the body catches itself is its own business.
+TEST_F(ThreadExTest, ErrorsOfTheWorkerAreWrittenToTheErrorLogOnce)
+{
+    enum class Where { Execute, Terminate, SyncCall, SyncCallCaughtInBody };
+    const struct {
+        const char* name;
+        bool handleExceptions;
+        Where where;
+        int logged;
+    } cases[] = {
+        { "handled, in OnExecute", true, Where::Execute, 1 },
+        { "handled, in OnTerminate", true, Where::Terminate, 1 },
+        { "handled, in a synchronised call", true, Where::SyncCall, 1 },
+        { "unhandled, in OnExecute", false, Where::Execute, 1 },
+        { "unhandled, in OnTerminate", false, Where::Terminate, 1 },
+        { "unhandled, in a synchronised call", false, Where::SyncCall, 1 },
+        { "unhandled, caught by the body", false, Where::SyncCallCaughtInBody, 0 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TThreadEx thread;
+        thread.setObjectName("PictureScan");
+        thread.setHandleExceptions(c.handleExceptions);
+        thread.setWaitThread(true);
+        thread.setOnExecute([&](TThreadEx* sender) {
+            switch (c.where) {
+            case Where::Execute:
+                throw std::runtime_error("disk gone");
+            case Where::SyncCall:
+                sender->Synchronize([] { throw std::runtime_error("disk gone"); });
+                break;
+            case Where::SyncCallCaughtInBody:
+                try {
+                    sender->Synchronize([] { throw std::runtime_error("disk gone"); });
+                } catch (const std::runtime_error&) {
+                }
+                break;
+            case Where::Terminate:
+                break;
+            }
+        });
+        thread.setOnTerminate([&](TThreadEx*) {
+            if (c.where == Where::Terminate) {
+                throw std::runtime_error("disk gone");
+            }
+        });
+        const QStringList before = vx::ProgramErrorLog().entries();
+        EXPECT_TRUE(thread.Execute());
+        const QStringList after = vx::ProgramErrorLog().entries();
+        const QStringList added = after.mid(before.size());
+        ASSERT_EQ(added.size(), c.logged) << added.join('\n').toStdString();
+        if (c.logged > 0) {
+            EXPECT_TRUE(added.first().endsWith(">Worker thread PictureScan: disk gone"))
+                << added.first().toStdString();
+        }
     }
 }
 

@@ -488,8 +488,15 @@ TEST_F(EffectStripTest, BalloonHintTextsByLanguageAndKind)
 
 TEST_F(EffectStripTest, TheBalloonComesWithTheStripButNotAtStart)
 {
-    vx::TMainForm& form = makeWithPictures({ Qt::red });
-    EXPECT_EQ(form.BalloonHint, nullptr);
+    vx::TMainForm& form = make();
+    EXPECT_EQ(form.BalloonHint, nullptr); // the strip opened at start brought none
+    const QString folder = vx::test::freshDir("stripballoon");
+    QImage image(300, 200, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    vx::writeJpeg(image, folder + "p0.jpg", 95);
+    form.CreateNewShow("Strip");
+    form.AddPicturesToShow({ folder + "p0.jpg" });
+    form.HideBalloonHint(); // the one of the show's first picture
     form.Effekteanzeigen1Click(); // closed
     form.Effekteanzeigen1Click(); // opened again: the hint on choosing transitions
     ASSERT_NE(form.BalloonHint, nullptr);

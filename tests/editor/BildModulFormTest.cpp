@@ -551,9 +551,11 @@ TEST(BildModulForm, NothingAUserCanClickIsDead)
             e.form.OpenOneSpeedButton->click();
             EXPECT_EQ(deadControls(&e.form), QStringList()) << "with pictures and the recent list";
             // The check sees a glyph button that nothing listens to.
-            e.form.BitBtnNew[0]->setEnabled(true);
-            EXPECT_EQ(deadControls(&e.form), QStringList({ "button BitBtnNew0 'Turn picture left'" }));
-            e.form.BitBtnNew[0]->setEnabled(false);
+            e.form.BitBtnNew[8]->setEnabled(true);
+            const QStringList dead = deadControls(&e.form);
+            ASSERT_EQ(dead.size(), 1);
+            EXPECT_TRUE(dead[0].startsWith("button BitBtnNew8 '")) << dead[0].toStdString();
+            e.form.BitBtnNew[8]->setEnabled(false);
         }
     }
 }

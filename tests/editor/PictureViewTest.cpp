@@ -54,6 +54,37 @@ TEST(ViewMapping, ViewRectanglesBecomePictureRectanglesCutToThePicture)
     EXPECT_EQ(m.pictureRectToView(QRectF(10, 10, 20, 20)), QRectF(20, 70, 40, 40));
 }
 
+// The fixed-ratio rectangle of the paper prints: its width follows the mouse,
+// its height is the width times the ratio, upwards or downwards with the
+// mouse; a rectangle that would leave the view or the picture is dropped.
+TEST(ViewMapping, FixedRatioRectangleKeepsItsRatioAtAnyZoom)
+{
+    struct Case {
+        double zoom;
+        QPointF start, at;
+        double ratio;
+        QRect expected;
+    };
+    // Picture 400 x 300 in a 1000 x 800 view: at 100 % its origin is (300, 250),
+    // at 200 % it is (100, 100).
+    const Case cases[] = {
+        { 100, { 310, 260 }, { 410, 300 }, 1.5, QRect(10, 10, 100, 150) },
+        { 100, { 310, 460 }, { 410, 455 }, 1.5, QRect(10, 60, 100, 150) }, // upwards
+        { 100, { 410, 260 }, { 310, 300 }, 1.5, QRect(10, 10, 100, 150) }, // to the left
+        { 100, { 310, 260 }, { 440, 270 }, 9.0 / 13.0, QRect(10, 10, 130, 90) },
+        { 200, { 120, 120 }, { 220, 130 }, 1.5, QRect(10, 10, 50, 75) },
+        { 100, { 310, 260 }, { 510, 300 }, 1.5, QRect() }, // would leave the picture at the bottom
+        { 100, { 310, 260 }, { 310, 300 }, 1.5, QRect() }, // no width
+        { 100, { 310, 260 }, { 1000, 300 }, 1.5, QRect() }, // mouse outside the view
+        { 100, { 310, 260 }, { 410, 300 }, 0.0, QRect() },
+    };
+    for (const Case& c : cases) {
+        const ViewMapping m { { 400, 300 }, { 1000, 800 }, c.zoom, { 0, 0 } };
+        EXPECT_EQ(m.fixedRatioRect(c.start, c.at, c.ratio), c.expected)
+            << c.zoom << " " << c.at.x() << "," << c.at.y() << " " << c.ratio;
+    }
+}
+
 TEST(ViewMapping, FitZoomStaysWithinTheLimits)
 {
     struct Case {

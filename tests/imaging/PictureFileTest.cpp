@@ -544,5 +544,34 @@ TEST(PictureFile, DamagedFilesNeverCrashTheReaders)
     }
 }
 
+// Pure colours come back exactly from every lossless format.
+TEST(PictureFile, LosslessFormatsKeepPureColours)
+{
+    QImage pure(4, 2, QImage::Format_RGB32);
+    const QRgb colours[] = { qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(255, 255, 255),
+        qRgb(0, 0, 0), qRgb(255, 255, 0), qRgb(254, 1, 128), qRgb(1, 2, 3) };
+    for (int i = 0; i < 8; ++i) {
+        pure.setPixel(i % 4, i / 4, colours[i]);
+    }
+    const QString folder = test::freshDir(QStringLiteral("pure"));
+    const struct {
+        const char* name;
+        const char* format;
+        QImage::Format depth;
+    } cases[] = { { "p.bmp", "BMP", QImage::Format_RGB888 }, { "p.tif", "TIFF", QImage::Format_RGB32 },
+        { "p.gif", "GIF", QImage::Format_Indexed8 }, { "p.png", "PNG", QImage::Format_RGB888 } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = folder + QLatin1String(c.name);
+        if (QByteArray(c.format) == "GIF") {
+            // Qt reads GIF but cannot write it.
+            test::writeBytes(path, encodeGif8(pure));
+        } else {
+            ASSERT_TRUE(pure.convertToFormat(c.depth).save(path, c.format));
+        }
+        EXPECT_EQ(loadPicture(path).convertToFormat(QImage::Format_RGB32), pure);
+    }
+}
+
 } // namespace
 } // namespace vx

@@ -4,6 +4,7 @@
 #include "common/FileError.h"
 #include "common/Folders.h"
 #include "imaging/PictureFile.h"
+#include "imaging/PictureWriter.h"
 #include "platform/JpegIO.h"
 #include "support/TestEnv.h"
 
@@ -94,29 +95,43 @@ TEST(WorkCopySet, NamesNeverCollide)
     EXPECT_EQ(set.reserve(QStringLiteral("/three/a.jpg"))->workCopyPath, folder + QStringLiteral("a-2.jpg"));
 }
 
-TEST(WorkCopySet, CreatesJpegCopiesOfEveryEditableFormat)
+// A JPEG source gets a JPEG copy; the lossless formats keep every pixel, pure
+// colours included, in a bitmap under the ".jpg" name.
+TEST(WorkCopySet, CreatesCopiesOfEveryEditableFormat)
 {
     const QString sources = test::freshDir(QStringLiteral("sources"));
     const QString folder = test::freshDir(QStringLiteral("copies"));
     const QImage picture = test::quarters(40, 30);
     ASSERT_TRUE(picture.save(sources + QStringLiteral("a.bmp"), "BMP"));
     ASSERT_TRUE(picture.save(sources + QStringLiteral("b.tif"), "TIFF"));
+    test::writeBytes(sources + QStringLiteral("d.gif"), encodeGif8(picture));
     test::writeBytes(sources + QStringLiteral("c.jpg"), encodeJpeg(picture, 95));
     test::writeBytes(sources + QStringLiteral("broken.jpg"), "not a picture");
     WorkCopySet set(folder);
-    for (const char* name : { "a.bmp", "b.tif", "c.jpg" }) {
-        const WorkCopy copy = set.create(sources + QLatin1String(name));
-        EXPECT_TRUE(copy.workCopyPath.endsWith(QLatin1String(".jpg"))) << name;
-        const JpegHeader header = readJpegHeader(copy.workCopyPath);
-        EXPECT_EQ(header.subsampling, JpegSubsampling::S422) << name;
-        EXPECT_LE(test::quarterDistance(loadPicture(copy.workCopyPath), picture), 12) << name;
+    const struct {
+        const char* name;
+        PictureFormat format;
+    } cases[] = { { "a.bmp", PictureFormat::Bmp }, { "b.tif", PictureFormat::Bmp },
+        { "d.gif", PictureFormat::Bmp }, { "c.jpg", PictureFormat::Jpeg } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const WorkCopy copy = set.create(sources + QLatin1String(c.name));
+        EXPECT_TRUE(copy.workCopyPath.endsWith(QLatin1String(".jpg")));
+        ASSERT_EQ(sniffPictureFormat(copy.workCopyPath), c.format);
+        const QImage loaded = loadPicture(copy.workCopyPath).convertToFormat(QImage::Format_RGB32);
+        if (c.format == PictureFormat::Jpeg) {
+            EXPECT_EQ(readJpegHeader(copy.workCopyPath).subsampling, JpegSubsampling::S422);
+            EXPECT_LE(test::quarterDistance(loaded, picture), 12);
+        } else {
+            EXPECT_EQ(loaded, picture.convertToFormat(QImage::Format_RGB32));
+        }
     }
     // A source that cannot be read gives no item and no file.
     EXPECT_THROW(set.create(sources + QStringLiteral("broken.jpg")), FileError);
     EXPECT_THROW(set.create(sources + QStringLiteral("missing.gif")), FileError);
     EXPECT_THROW(set.create(sources + QStringLiteral("c.png")), FileError);
-    EXPECT_EQ(set.copies().size(), 3u);
-    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 3);
+    EXPECT_EQ(set.copies().size(), 4u);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 4);
 }
 
 TEST(WorkFolder, IsPrivateKnowsItsContentAndLeavesNothing)

@@ -686,7 +686,8 @@ TEST_F(ShowStoreTest, AddingCopiesUnderAUniqueNameAndMakesTheRow)
     EXPECT_TRUE(prompter.messages().isEmpty());
 }
 
-TEST_F(ShowStoreTest, AddedPicturesAreRatedByWidthAndLoadedOnesByWidthPlusHeight)
+// One rule for adding and loading (and refreshing a changed picture): width plus height.
+TEST_F(ShowStoreTest, PicturesAreRatedByWidthPlusHeightWhenAddedAndWhenLoaded)
 {
     struct Case {
         int width;
@@ -694,8 +695,8 @@ TEST_F(ShowStoreTest, AddedPicturesAreRatedByWidthAndLoadedOnesByWidthPlusHeight
         int added;
         int loaded;
     };
-    const Case cases[]
-        = { { 768, 1024, 90, 100 }, { 500, 400, 75, 90 }, { 1024, 768, 100, 100 }, { 400, 300, 50, 50 } };
+    const Case cases[] = { { 768, 1024, 100, 100 }, { 500, 400, 90, 90 }, { 1024, 768, 100, 100 },
+        { 400, 300, 50, 50 }, { 640, 480, 90, 90 } };
     model.FShowTitle = "Ratings";
     store.FAddingRows = true;
     for (const Case& c : cases) {
@@ -705,7 +706,7 @@ TEST_F(ShowStoreTest, AddedPicturesAreRatedByWidthAndLoadedOnesByWidthPlusHeight
     }
     ASSERT_TRUE(store.SaveShow(false));
     const auto reopened = reopen(model.FShowFolder);
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 5; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(model.pictures().row(i).quality, cases[i].added);
         EXPECT_EQ(reopened->model.pictures().row(i).quality, cases[i].loaded);

@@ -1,0 +1,27 @@
+#include "composer/PictureEditorHandOff.h"
+
+#include "editor/BildModulForm.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+
+namespace vx {
+
+bool ImageEditorHandOff::edit(const EditorRequest& request)
+{
+    const QFileInfo before(request.picture);
+    const QDateTime stampBefore = before.lastModified();
+    const qint64 sizeBefore = before.size();
+    TBildModulForm editor;
+    // In the photo archive the editor is the full one, without a file menu
+    // and command bar of its own; in a show it is the reduced one.
+    editor.FEmbeddedInArchive = request.photoArchiveMode;
+    editor.ShowEditor(request.picture, request.productName, request.editions, QString(),
+        request.backButtonCaption, request.gradientStart, request.gradientEnd, true,
+        !request.photoArchiveMode, request.languageIndex);
+    // Changes only count when they reached the file (the user may have said no).
+    const QFileInfo after(request.picture);
+    return editor.FModified && (after.lastModified() != stampBefore || after.size() != sizeBefore);
+}
+
+} // namespace vx

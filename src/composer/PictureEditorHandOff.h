@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <QStringList>
+
+namespace vx {
+
+// What the image editor is given when the main window hands it a picture.
+struct EditorRequest {
+    QString picture;
+    QString productName;
+    QStringList editions; // the eleven edition texts the editor reads
+    QString backButtonCaption;
+    QColor gradientStart;
+    QColor gradientEnd;
+    bool photoArchiveMode = false; // full editor; otherwise the reduced one of a show
+    int languageIndex = 2;
+};
+
+// Hands a picture to the image editor and tells whether it changed the file.
+class PictureEditorHandOff {
+public:
+    virtual ~PictureEditorHandOff() = default;
+    // Shows the editor modally; true when the picture's file was changed.
+    virtual bool edit(const EditorRequest& request) = 0;
+};
+
+// The program's image editor.
+class ImageEditorHandOff : public PictureEditorHandOff {
+public:
+    bool edit(const EditorRequest& request) override;
+};
+
+} // namespace vx

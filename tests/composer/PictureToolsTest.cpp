@@ -1,0 +1,431 @@
+#include "common/Language.h"
+#include "composer/MainForm.h"
+#include "composer/NewForm.h"
+#include "composer/PictureEditorHandOff.h"
+#include "composer/StartupSequence.h"
+#include "editor/BildModulForm.h"
+#include "platform/ExifData.h"
+#include "platform/JpegIO.h"
+#include "platform/ScriptedPrompter.h"
+#include "show/PictureTurn.h"
+#include "show/ShowPictures.h"
+#include "show/ShowTables.h"
+#include "show/SourceFolderLoader.h"
+#include "support/TestEnv.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr QRgb kRed = 0xFFFF0000;
+constexpr QRgb kGreen = 0xFF00FF00;
+constexpr QRgb kBlue = 0xFF0000FF;
+constexpr QRgb kYellow = 0xFFFFFF00;
+
+// 120 x 80: red top left, green top right, blue bottom left, yellow bottom right.
+QImage quadrants()
+{
+    QImage image(120, 80, QImage::Format_RGB32);
+    for (int y = 0; y < 80; ++y) {
+        for (int x = 0; x < 120; ++x) {
+            image.setPixel(x, y, y < 40 ? (x < 60 ? kRed : kGreen) : (x < 60 ? kBlue : kYellow));
+        }
+    }
+    return image;
+}
+
+// The colour nearest to a decoded JPEG pixel, among the four.
+QRgb nearest(QRgb pixel)
+{
+    QRgb best = kRed;
+    int bestDistance = 1 << 30;
+    for (QRgb c : { kRed, kGreen, kBlue, kYellow }) {
+        const int d = std::abs(qRed(pixel) - qRed(c)) + std::abs(qGreen(pixel) - qGreen(c))
+            + std::abs(qBlue(pixel) - qBlue(c));
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = c;
+        }
+    }
+    return best;
+}
+
+// The four corner colours, read 5 pixels inside.
+std::vector<QRgb> corners(const QImage& image)
+{
+    const int r = image.width() - 6;
+    const int b = image.height() - 6;
+    return { nearest(image.pixel(5, 5)), nearest(image.pixel(r, 5)), nearest(image.pixel(5, b)),
+        nearest(image.pixel(r, b)) };
+}
+
+// A stand-in for the image editor: answers "modified" or "unchanged", and
+// when modified, paints the picture's file over.
+class StandInEditor : public vx::PictureEditorHandOff {
+public:
+    bool edit(const vx::EditorRequest& request) override
+    {
+        requests.push_back(request);
+        if (modify) {
+            QImage changed(640, 480, QImage::Format_RGB32);
+            changed.fill(Qt::white);
+            vx::writeJpeg(changed, request.picture, 95);
+        }
+        return modify;
+    }
+    bool modify = false;
+    std::vector<vx::EditorRequest> requests;
+};
+
+class PictureToolsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_savedLanguage = vx::CurrentLanguage();
+        m_savedCwd = QDir::currentPath();
+        m_root = vx::test::freshDir("picturetools");
+        QDir::setCurrent(m_root);
+        ASSERT_TRUE(vx::LoadLanguageFile(QStringLiteral(VILMORIX_SOURCE_RESOURCES_DIR) + "Language.ini"));
+    }
+    void TearDown() override
+    {
+        const QString showsRoot = m_form ? m_form->model().folders.showsRoot : QString();
+        m_form.reset();
+        if (!showsRoot.isEmpty()) {
+            for (const QString& entry : QDir(showsRoot).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+                if (!m_showsBefore.contains(entry)) {
+                    QDir(showsRoot + "/" + entry).removeRecursively();
+                }
+            }
+        }
+        QDir::setCurrent(m_savedCwd);
+        vx::SetCurrentLanguage(m_savedLanguage);
+        vx::LoadLanguageFile("/nonexistent/Language.ini");
+    }
+
+    // An open show with two pictures: the quadrants and a plain grey one.
+    vx::TMainForm& makeShow()
+    {
+        vx::SetCurrentLanguage("ENGLISH");
+        m_context.identity = vx::ProgramIdentity::fromInvocation("/opt/vilmorix");
+        m_context.dataFolder = m_root + "data/";
+        m_context.edition = vx::ConfigureEdition("ENGLISH", false, false, m_root, "1.0");
+        m_form = std::make_unique<vx::TMainForm>(m_context);
+        m_form->Terminate = [](int) {};
+        m_form->ShowAdvertisement = [](const QString&) {};
+        m_form->ExecModal = [](QDialog*) { return int(QDialog::Accepted); };
+        m_form->SetProgramIdentity(m_context.edition);
+        m_showsBefore = QDir(m_form->model().folders.showsRoot).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        auto editor = std::make_unique<StandInEditor>();
+        m_editor = editor.get();
+        m_form->PictureEditor = std::move(editor);
+        const QString folder = vx::test::freshDir("picturetools-source");
+        vx::writeJpeg(quadrants(), folder + "quad.jpg", 98);
+        QImage grey(300, 200, QImage::Format_RGB32);
+        grey.fill(Qt::gray);
+        vx::writeJpeg(grey, folder + "grey.jpg", 95);
+        m_form->CreateNewShow("Tools");
+        m_form->AddPicturesToShow({ folder + "quad.jpg", folder + "grey.jpg" });
+        EXPECT_EQ(m_form->model().pictures().count(), 2);
+        auto& table = m_form->model().pictures();
+        table.setField(0, vx::GText, "Harbour");
+        table.setField(0, vx::GTime, "9 sec");
+        m_form->model().FCurrentRow = 0;
+        return *m_form;
+    }
+
+    vx::PictureRow row(int i) const { return m_form->model().pictures().row(i); }
+
+    std::unique_ptr<vx::TMainForm> m_form;
+    StandInEditor* m_editor = nullptr;
+    vx::StartupContext m_context;
+    QString m_root;
+    QString m_savedLanguage;
+    QString m_savedCwd;
+    QStringList m_showsBefore;
+};
+
+TEST(PictureTurnTest, EveryTurnMovesTheQuadrants)
+{
+    struct Case {
+        vx::PictureTurn turn;
+        QSize size;
+        std::vector<QRgb> corners; // top left, top right, bottom left, bottom right
+    } cases[] = {
+        { vx::PictureTurn::RotateRight, QSize(80, 120), { kBlue, kRed, kYellow, kGreen } },
+        { vx::PictureTurn::RotateLeft, QSize(80, 120), { kGreen, kYellow, kRed, kBlue } },
+        { vx::PictureTurn::Rotate180, QSize(120, 80), { kYellow, kBlue, kGreen, kRed } },
+        // "horizontal" mirror swaps left and right; "vertical" turns upside down.
+        { vx::PictureTurn::MirrorLeftRight, QSize(120, 80), { kGreen, kRed, kYellow, kBlue } },
+        { vx::PictureTurn::UpsideDown, QSize(120, 80), { kBlue, kYellow, kRed, kGreen } },
+    };
+    for (const Case& c : cases) {
+        const QImage turned = vx::TurnedPicture(quadrants(), c.turn);
+        EXPECT_EQ(turned.size(), c.size) << int(c.turn);
+        EXPECT_EQ(corners(turned), c.corners) << int(c.turn);
+        // Pixels move exactly.
+        EXPECT_EQ(turned.pixel(0, 0), c.corners[0]) << int(c.turn);
+    }
+}
+
+TEST(PictureTurnTest, TurningAFileThatCannotBeReadLeavesItAlone)
+{
+    const QString dir = vx::test::freshDir("turn-broken");
+    const QString path = dir + "broken.jpg";
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("\xFF\xD8\xFF not really a picture");
+    f.close();
+    const QByteArray before = [&] {
+        QFile r(path);
+        r.open(QIODevice::ReadOnly);
+        return r.readAll();
+    }();
+    EXPECT_THROW(vx::TurnPictureFile(path, vx::PictureTurn::RotateRight), vx::FileError);
+    QFile r(path);
+    ASSERT_TRUE(r.open(QIODevice::ReadOnly));
+    EXPECT_EQ(r.readAll(), before);
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files), QStringList { "broken.jpg" });
+}
+
+// The five buttons of step 1, table-driven: each turns the file and the grid's
+// thumbnail, and keeps caption, time and transition.
+TEST_F(PictureToolsTest, TheFiveButtonsTurnTheFileAndRefreshTheRow)
+{
+    vx::TMainForm& form = makeShow();
+    struct Case {
+        QToolButton* button;
+        QSize size;
+        std::vector<QRgb> corners;
+    } cases[] = {
+        { form.RotateRightBtn, QSize(80, 120), { kBlue, kRed, kYellow, kGreen } },
+        { form.RotateLeftBtn, QSize(120, 80), { kRed, kGreen, kBlue, kYellow } },
+        { form.Rotate180Btn, QSize(120, 80), { kYellow, kBlue, kGreen, kRed } },
+        { form.MirrorHorizontalBtn, QSize(120, 80), { kBlue, kYellow, kRed, kGreen } },
+        { form.MirrorVerticalBtn, QSize(120, 80), { kRed, kGreen, kBlue, kYellow } },
+    };
+    const vx::PictureRow first = row(0);
+    const vx::PictureRow other = row(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button->objectName().toStdString());
+        ASSERT_TRUE(c.button->isEnabled());
+        form.model().setShowModified(false);
+        c.button->click();
+        const QImage file = vx::decodeJpeg(first.path);
+        EXPECT_EQ(file.size(), c.size);
+        EXPECT_EQ(corners(file), c.corners);
+        EXPECT_EQ(corners(row(0).thumb), c.corners) << "grid thumbnail";
+        EXPECT_EQ(row(0).text, "Harbour");
+        EXPECT_EQ(row(0).time, "9 sec");
+        EXPECT_EQ(row(0).effect, first.effect);
+        EXPECT_EQ(row(0).quality, 25); // 120 + 80 = 200
+        EXPECT_TRUE(form.model().showModified());
+        EXPECT_FALSE(QFileInfo::exists(first.path + ".turning"));
+    }
+    // The other picture was never touched.
+    EXPECT_EQ(row(1).thumb, other.thumb);
+    EXPECT_EQ(vx::decodeJpeg(other.path).size(), QSize(300, 200));
+}
+
+TEST_F(PictureToolsTest, AFailedTurnSaysSoAndChangesNothing)
+{
+    vx::TMainForm& form = makeShow();
+    const vx::PictureRow before = row(0);
+    QFile::remove(before.path);
+    QFile f(before.path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("broken");
+    f.close();
+    form.model().setShowModified(false);
+    vx::ScriptedPrompter prompter;
+    form.RotateRightBtn->click();
+    ASSERT_EQ(prompter.shown().size(), 1u);
+    EXPECT_FALSE(form.model().showModified());
+    EXPECT_EQ(row(0).thumb, before.thumb);
+    EXPECT_EQ(row(0).quality, before.quality);
+}
+
+TEST_F(PictureToolsTest, TheEditorIsReachedByButtonF5AndDoubleClick)
+{
+    vx::TMainForm& form = makeShow();
+    ASSERT_TRUE(form.BildbearbeitungBitBtn->isEnabled());
+    const vx::PictureRow before = row(0);
+
+    // "Unchanged": the row stays as it was.
+    m_editor->modify = false;
+    form.BildbearbeitungBitBtn->click();
+    ASSERT_EQ(m_editor->requests.size(), 1u);
+    EXPECT_EQ(m_editor->requests[0].picture, before.path);
+    EXPECT_FALSE(m_editor->requests[0].photoArchiveMode);
+    EXPECT_EQ(row(0).thumb, before.thumb);
+    EXPECT_EQ(row(0).quality, before.quality);
+
+    QKeyEvent f5(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
+    QCoreApplication::sendEvent(&form, &f5);
+    EXPECT_EQ(m_editor->requests.size(), 2u);
+
+    // "Modified": a fresh thumbnail, rating and dates; caption and time kept.
+    m_editor->modify = true;
+    form.model().setShowModified(false);
+    QTest::mouseDClick(form.LEADImage2, Qt::LeftButton);
+    ASSERT_EQ(m_editor->requests.size(), 3u);
+    EXPECT_GT(qGray(row(0).thumb.pixel(20, 20)), 240) << "the white picture's thumbnail";
+    EXPECT_EQ(row(0).quality, 90) << "640 x 480, as when it was added";
+    EXPECT_EQ(row(0).text, "Harbour");
+    EXPECT_EQ(row(0).time, "9 sec");
+    EXPECT_TRUE(form.model().showModified());
+}
+
+TEST_F(PictureToolsTest, AddingRatesLikeRefreshing)
+{
+    vx::TMainForm& form = makeShow();
+    // 300 x 200 as added: the rule of width plus height (500: 50).
+    EXPECT_EQ(row(1).quality, 50);
+    form.model().FCurrentRow = 1;
+    form.RefreshRotatedPicture();
+    EXPECT_EQ(row(1).quality, 50);
+}
+
+TEST_F(PictureToolsTest, ToolsFollowThePictureList)
+{
+    vx::TMainForm& form = makeShow();
+    for (QWidget* tool : std::initializer_list<QWidget*> { form.BildbearbeitungBitBtn, form.RotateLeftBtn,
+             form.RotateRightBtn, form.Rotate180Btn, form.MirrorHorizontalBtn, form.MirrorVerticalBtn }) {
+        EXPECT_TRUE(tool->isEnabled()) << tool->objectName().toStdString();
+    }
+    form.DisablePictureTools();
+    QTest::mouseDClick(form.LEADImage2, Qt::LeftButton);
+    EXPECT_TRUE(m_editor->requests.empty()) << "a double-click acts only while the button is enabled";
+    for (QWidget* tool : std::initializer_list<QWidget*> { form.BildbearbeitungBitBtn, form.RotateLeftBtn,
+             form.RotateRightBtn, form.Rotate180Btn, form.MirrorHorizontalBtn, form.MirrorVerticalBtn }) {
+        EXPECT_FALSE(tool->isEnabled()) << tool->objectName().toStdString();
+    }
+}
+
+TEST_F(PictureToolsTest, TheStandAloneEditorOpensBesideTheMainWindowAndIsKept)
+{
+    vx::TMainForm& form = makeShow();
+    form.Bildbearbeitung1->setVisible(true); // as in the photo-archive mode
+    ASSERT_TRUE(form.Bildbearbeitung1->isEnabled());
+    form.Bildbearbeitung1->trigger();
+    vx::TBildModulForm* editor = form.FStandAloneEditor;
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_FALSE(editor->isModal());
+    EXPECT_FALSE(editor->FReducedMode);
+    EXPECT_TRUE(editor->Datei1->menuAction()->isVisible()) << "its own file menu";
+    EXPECT_TRUE(m_editor->requests.empty()) << "not the show's picture hand-off";
+    form.Bildbearbeitung1->trigger();
+    EXPECT_EQ(form.FStandAloneEditor, editor);
+    editor->hide();
+    form.Bildbearbeitung1->trigger();
+    EXPECT_EQ(form.FStandAloneEditor, editor);
+    EXPECT_TRUE(editor->isVisible());
+    editor->hide();
+}
+
+TEST_F(PictureToolsTest, TheShowsEditorHidesItsFileMenuInThePhotoArchive)
+{
+    vx::TBildModulForm editor;
+    editor.ExecModal = [](QDialog*) { return 0; };
+    for (bool archive : { false, true }) {
+        editor.FEmbeddedInArchive = archive;
+        editor.ShowEditor(QString(), "Kestrovian", QStringList(11, QString()), QString(), "Back", Qt::white,
+            Qt::blue, true, false, 2);
+        EXPECT_EQ(editor.Datei1->menuAction()->isVisible(), !archive);
+        EXPECT_EQ(editor.BefehlToolBar->isVisibleTo(&editor), !archive);
+    }
+}
+
+TEST_F(PictureToolsTest, BalloonsGoOnStepChangesAndWhenTurnedOff)
+{
+    vx::TMainForm& form = makeShow();
+    form.ChkBallonHints->setChecked(true);
+    form.ShowBalloonHint(1);
+    ASSERT_NE(form.BalloonHint, nullptr);
+    form.BrindeluxPageControl->setCurrentIndex(1);
+    EXPECT_EQ(form.BalloonHint, nullptr);
+    form.BrindeluxPageControl->setCurrentIndex(0);
+    form.ShowBalloonHint(3);
+    ASSERT_NE(form.BalloonHint, nullptr);
+    form.ChkBallonHints->trigger(); // unticked
+    EXPECT_EQ(form.BalloonHint, nullptr);
+}
+
+// The balloons come at their moments: the scanned folder (1), the first
+// picture of a show (2, once per show), a new show (3).
+TEST_F(PictureToolsTest, BalloonsComeAtTheirMoments)
+{
+    vx::TMainForm& form = makeShow();
+    form.ChkBallonHints->setChecked(true);
+    const auto header = [&form]() -> QString {
+        if (!form.BalloonHint) {
+            return QString();
+        }
+        return form.BalloonHint->findChild<QLabel*>("BalloonHeader")->text();
+    };
+    const auto headerOf
+        = [](int kind) { return vx::TMainForm::BalloonHintTexts(kind, "ENGLISH", false).value(0); };
+
+    // A new show from its dialog: balloon 3, whatever the dialog answers.
+    for (int answer : { int(QDialog::Accepted), int(QDialog::Rejected) }) {
+        form.HideBalloonHint();
+        form.NewForm()->Edit1->setText("Autumn");
+        form.ExecModal = [answer](QDialog*) { return answer; };
+        form.NewVilmora1XClick();
+        EXPECT_EQ(header(), headerOf(3)) << answer;
+    }
+    EXPECT_EQ(form.model().pictures().count(), 0);
+
+    // The first picture of the new show: balloon 2; the second brings none.
+    const QString folder = vx::test::freshDir("picturetools-balloons");
+    QImage image(120, 80, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    vx::writeJpeg(image, folder + "a.jpg", 90);
+    vx::writeJpeg(image, folder + "b.jpg", 90);
+    form.HideBalloonHint();
+    form.AddPicturesToShow({ folder + "a.jpg" });
+    EXPECT_EQ(header(), headerOf(2));
+    form.HideBalloonHint();
+    form.AddPicturesToShow({ folder + "b.jpg" });
+    EXPECT_EQ(header(), QString());
+    // Made anew, the next show gets it again.
+    form.CreateNewShow("Winter");
+    form.HideBalloonHint();
+    form.AddPicturesToShow({ folder + "a.jpg" });
+    EXPECT_EQ(header(), headerOf(2));
+
+    // A folder scanned into the source grid: balloon 1 when the scan is done.
+    form.HideBalloonHint();
+    QSignalSpy finished(form.LoadPicsThread, &vx::SourceFolderLoader::finished);
+    form.LoadSourceFolder(folder);
+    ASSERT_TRUE(finished.wait(10000));
+    EXPECT_EQ(header(), headerOf(1));
+
+    // None while the menu entry is unticked.
+    form.ChkBallonHints->setChecked(false);
+    form.HideBalloonHint();
+    form.NewVilmora1XClick();
+    EXPECT_EQ(header(), QString());
+}
+
+} // namespace
