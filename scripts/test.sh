@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs every test.
-# SANITIZE=1 builds into build-asan/ with AddressSanitizer and UBSan.
+# SANITIZE=1 builds into build-asan/ with AddressSanitizer and UBSan and runs
+# every suite with the leak suppressions of scripts/lsan.supp.
 # SANITIZE=thread builds into build-tsan/ with ThreadSanitizer and runs the
 # suites whose code runs on several threads (common, effect view, video) with
 # the checked-in suppressions of scripts/tsan.supp.
@@ -19,6 +20,8 @@ if [ "${SANITIZE:-0}" = thread ]; then
 elif [ "${SANITIZE:-0}" = 1 ]; then
   export BUILD_DIR=build-asan
   bash scripts/build.sh -DVILMORIX_SANITIZE=ON -DVILMORIX_BUILD_BENCH=OFF
+  # Leaks inside libraries that are not instrumented, one reason each.
+  export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp ${LSAN_OPTIONS:-}"
 else
   export BUILD_DIR=${BUILD_DIR:-build}
   bash scripts/build.sh

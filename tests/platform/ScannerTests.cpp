@@ -20,6 +20,9 @@
 
 #include <set>
 
+#include <dlfcn.h>
+#include <sane/sane.h>
+
 namespace {
 
 using vx::ScanDevice;
@@ -28,16 +31,33 @@ using vx::ScanResult;
 using vx::ScanSettings;
 using vx::ScanStatus;
 
-// The test backend's own defaults, written out: without a test.conf it starts
-// with an empty mode and a zero-sized scan area.
+// The test backend's own defaults, every one written out: without a test.conf
+// it starts with an empty mode and a zero-sized scan area, and since it stays
+// loaded for the whole run (below) a setting one test made would otherwise
+// stay for the next.
 const QStringList kTestBackendDefaults = {
     QStringLiteral("number_of_devices 2"),
     QStringLiteral("mode Gray"),
     QStringLiteral("depth 8"),
+    QStringLiteral("hand-scanner false"),
+    QStringLiteral("three-pass false"),
+    QStringLiteral("three-pass-order RGB"),
     QStringLiteral("resolution_min 1.0"),
     QStringLiteral("resolution_max 1200.0"),
     QStringLiteral("resolution_quant 1.0"),
     QStringLiteral("resolution 50.0"),
+    QStringLiteral("test-picture \"Solid black\""),
+    QStringLiteral("invert-endianess false"),
+    QStringLiteral("read-limit false"),
+    QStringLiteral("read-limit-size 1"),
+    QStringLiteral("read-delay false"),
+    QStringLiteral("read-delay-duration 1000"),
+    QStringLiteral("read-status-code \"Default\""),
+    QStringLiteral("fuzzy-parameters false"),
+    QStringLiteral("ppl-loss 0"),
+    QStringLiteral("non-blocking false"),
+    QStringLiteral("select-fd false"),
+    QStringLiteral("enable-test-options false"),
     QStringLiteral("geometry_min 0.0"),
     QStringLiteral("geometry_max 200.0"),
     QStringLiteral("geometry_quant 1.0"),
@@ -56,6 +76,25 @@ void writeLines(const QString& path, const QStringList& lines)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write((lines.join(u'\n') + u'\n').toUtf8());
+}
+
+// SANE's test backend leaks its reader thread's buffer when a scan is
+// cancelled (as every scan is at its end) before that thread got to free it;
+// the leak checker's suppression names the backend. SANE unloads the backend
+// at sane_exit, after which the leak's frames have no name to match, so the
+// tests keep it loaded for the whole run.
+void keepTestBackendLoaded()
+{
+    static const bool kept = [] {
+        Dl_info info {};
+        if (!dladdr(reinterpret_cast<void*>(&sane_init), &info) || !info.dli_fname) {
+            return false;
+        }
+        const QString backend = QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath()
+            + QStringLiteral("/sane/libsane-test.so.1");
+        return dlopen(backend.toLocal8Bit().constData(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE) != nullptr;
+    }();
+    Q_UNUSED(kept);
 }
 
 // Every test talks to SANE's "test" backend only, through a private
@@ -81,6 +120,7 @@ protected:
     // name only once per process.
     void useTestBackend(const QStringList& options = {}, bool withBackend = true)
     {
+        keepTestBackendLoaded();
         static const QString dir = vx::test::freshDir(QStringLiteral("sane"));
         writeLines(dir + QStringLiteral("dll.conf"),
             withBackend ? QStringList { QStringLiteral("test") } : QStringList {});

@@ -9,6 +9,36 @@
 
 #include <gtest/gtest.h>
 
+#ifdef __SANITIZE_THREAD__
+#include <sched.h>
+
+#include <cstdarg>
+#include <sys/types.h>
+
+// Qt starts programs (QProcess) with clone(CLONE_VM | CLONE_VFORK): the child
+// runs in our memory until it executes the program. ThreadSanitizer follows
+// clone as a fork, so the child's bookkeeping lands in our threads' state and
+// later reports name mutexes held on both sides. In this build the child gets
+// a memory copy of its own: an ordinary fork, which the sanitizer supports and
+// QProcess handles as well (it learns of the start through a pipe). This
+// definition comes before the sanitizer's and glibc's in the lookup order.
+extern "C" int __interceptor_clone(int (*fn)(void*), void* stack, int flags, void* arg, ...);
+
+extern "C" int clone(int (*fn)(void*), void* stack, int flags, void* arg, ...)
+{
+    va_list rest;
+    va_start(rest, arg);
+    pid_t* parentTid = va_arg(rest, pid_t*);
+    void* tls = va_arg(rest, void*);
+    pid_t* childTid = va_arg(rest, pid_t*);
+    va_end(rest);
+    if ((flags & CLONE_VM) && (flags & CLONE_VFORK)) {
+        flags &= ~(CLONE_VM | CLONE_VFORK);
+    }
+    return __interceptor_clone(fn, stack, flags, arg, parentTid, tls, childTid);
+}
+#endif
+
 namespace {
 
 // Refuses every power request: no test may suspend or switch off the machine
