@@ -15,6 +15,7 @@
 #include "platform/ScriptedPrompter.h"
 #include "show/ShowStore.h"
 #include "show/SourceFolderLoader.h"
+#include "support/DeadControls.h"
 #include "support/OrientedPictures.h"
 #include "support/TestEnv.h"
 
@@ -1004,100 +1005,19 @@ TEST(MainFormLayout, InfoBoxAndEffectBar)
 
 } // namespace
 
-namespace {
-QStringList* g_objectInfo = nullptr;
-
-// How many slots and functions listen to the named signals of `object`, not
-// counting the private slots Qt connects itself (a menu listens to each of its
-// entries). Read from the object's own connection dump.
-int listeners(QObject* object, const QStringList& signalNames)
-{
-    QStringList lines;
-    g_objectInfo = &lines;
-    const QtMessageHandler previous = qInstallMessageHandler(
-        [](QtMsgType, const QMessageLogContext&, const QString& text) { g_objectInfo->append(text); });
-    object->dumpObjectInfo();
-    qInstallMessageHandler(previous);
-    g_objectInfo = nullptr;
-
-    int count = 0;
-    QString signal;
-    for (const QString& line : lines) {
-        const QString item = line.trimmed();
-        if (item.startsWith(QLatin1String("SIGNALS IN"))) {
-            break;
-        }
-        if (item.startsWith(QLatin1String("signal: "))) {
-            signal = item.mid(8).section('(', 0, 0);
-        } else if ((item.startsWith(QLatin1String("-->")) || item.startsWith(QLatin1String("<functor")))
-            && signalNames.contains(signal) && !item.contains(QLatin1String(" _q_"))) {
-            ++count;
-        }
-    }
-    return count;
-}
-
-bool actionIsLive(QAction* action)
-{
-    if (listeners(action, { "triggered", "toggled" }) > 0) {
-        return true;
-    }
-    // Entries of an exclusive group answer through the group.
-    QActionGroup* group = action->actionGroup();
-    return group && listeners(group, { "triggered" }) > 0;
-}
-
-// Every enabled menu entry and button a user can reach whose signal nothing
-// receives. Ticks and radio buttons hold a setting that is read when needed.
-QStringList deadControls(QWidget* window)
-{
-    QStringList dead;
-    std::function<void(QMenu*)> walk = [&](QMenu* menu) {
-        for (QAction* action : menu->actions()) {
-            if (action->isSeparator() || !action->isVisible() || !action->isEnabled()) {
-                continue;
-            }
-            if (action->menu()) {
-                walk(action->menu());
-            } else if (!action->isCheckable() && !actionIsLive(action)) {
-                dead << "menu entry " + action->objectName() + " '" + action->text() + "'";
-            }
-        }
-    };
-    for (QMenuBar* bar : window->findChildren<QMenuBar*>()) {
-        for (QAction* top : bar->actions()) {
-            if (top->menu() && top->isVisible() && top->isEnabled()) {
-                walk(top->menu());
-            }
-        }
-    }
-    for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
-        auto* push = qobject_cast<QPushButton*>(button);
-        if (!button->isVisibleTo(window) || !button->isEnabled() || button->isCheckable()
-            || (push && push->menu())) {
-            continue;
-        }
-        if (listeners(button, { "clicked", "pressed", "released" }) == 0) {
-            dead << "button " + button->objectName() + " '" + button->text() + "'";
-        }
-    }
-    return dead;
-}
-} // namespace
-
 TEST_F(MainFormTest, NothingAUserCanClickIsDead)
 {
     for (bool archive : { false, true }) {
         SCOPED_TRACE(archive ? "photo-archive mode" : "slide-show mode");
         vx::TMainForm& form = make("ENGLISH", archive);
-        EXPECT_EQ(deadControls(&form), QStringList()) << "start page";
+        EXPECT_EQ(vx::test::deadControls(&form), QStringList()) << "start page";
         const QString pictures = vx::test::freshDir("deadcontrols");
         form.CreateNewShow("Controls");
         form.AddPicturesToShow({ vx::test::writeOrientedJpeg(pictures + "a.jpg", 1) });
         ASSERT_EQ(form.model().pictures().count(), 1);
         for (int step = 0; step < 4; ++step) {
             form.findChild<QTabWidget*>()->setCurrentIndex(step);
-            EXPECT_EQ(deadControls(&form), QStringList()) << "step " << step + 1;
+            EXPECT_EQ(vx::test::deadControls(&form), QStringList()) << "step " << step + 1;
         }
     }
 }

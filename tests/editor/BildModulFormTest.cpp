@@ -1,4 +1,5 @@
 #include "editor/BildModulForm.h"
+#include "support/DeadControls.h"
 
 #include "EditorFixtures.h"
 #include "common/Folders.h"
@@ -476,67 +477,6 @@ TEST(BildModulForm, RecentPicturesAreOfferedAndOpened)
 
 // ---- Nothing a user can click is dead ----
 
-QStringList* g_objectInfo = nullptr;
-
-int listeners(QObject* object, const QStringList& signalNames)
-{
-    QStringList lines;
-    g_objectInfo = &lines;
-    const QtMessageHandler previous = qInstallMessageHandler(
-        [](QtMsgType, const QMessageLogContext&, const QString& text) { g_objectInfo->append(text); });
-    object->dumpObjectInfo();
-    qInstallMessageHandler(previous);
-    g_objectInfo = nullptr;
-    int count = 0;
-    QString signal;
-    for (const QString& line : lines) {
-        const QString item = line.trimmed();
-        if (item.startsWith(QLatin1String("SIGNALS IN"))) {
-            break;
-        }
-        if (item.startsWith(QLatin1String("signal: "))) {
-            signal = item.mid(8).section('(', 0, 0);
-        } else if ((item.startsWith(QLatin1String("-->")) || item.startsWith(QLatin1String("<functor")))
-            && signalNames.contains(signal) && !item.contains(QLatin1String(" _q_"))) {
-            ++count;
-        }
-    }
-    return count;
-}
-
-QStringList deadControls(QWidget* window)
-{
-    QStringList dead;
-    std::function<void(QMenu*)> walk = [&](QMenu* menu) {
-        for (QAction* action : menu->actions()) {
-            if (action->isSeparator() || !action->isVisible() || !action->isEnabled()) {
-                continue;
-            }
-            if (action->menu()) {
-                walk(action->menu());
-            } else if (listeners(action, { "triggered", "toggled" }) == 0) {
-                dead << "menu entry " + action->objectName() + " '" + action->text() + "'";
-            }
-        }
-    };
-    for (QMenuBar* bar : window->findChildren<QMenuBar*>()) {
-        for (QAction* top : bar->actions()) {
-            if (top->menu() && top->isVisible() && top->isEnabled()) {
-                walk(top->menu());
-            }
-        }
-    }
-    for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
-        if (!button->isVisibleTo(window) || !button->isEnabled() || button->isCheckable()) {
-            continue;
-        }
-        if (listeners(button, { "clicked", "pressed", "released" }) == 0) {
-            dead << "button " + button->objectName() + " '" + button->text() + "'";
-        }
-    }
-    return dead;
-}
-
 TEST(BildModulForm, NothingAUserCanClickIsDead)
 {
     const QString dir = freshDir("form-dead");
@@ -545,14 +485,14 @@ TEST(BildModulForm, NothingAUserCanClickIsDead)
     for (bool reduced : { false, true }) {
         SCOPED_TRACE(reduced ? "reduced" : "full");
         Editor e(reduced, 2, reduced ? dir + "a.jpg" : QString());
-        EXPECT_EQ(deadControls(&e.form), QStringList()) << "as shown";
+        EXPECT_EQ(vx::test::deadControls(&e.form), QStringList()) << "as shown";
         if (!reduced) {
             ASSERT_TRUE(e.form.OpenFolderPictures(dir));
             e.form.OpenOneSpeedButton->click();
-            EXPECT_EQ(deadControls(&e.form), QStringList()) << "with pictures and the recent list";
+            EXPECT_EQ(vx::test::deadControls(&e.form), QStringList()) << "with pictures and the recent list";
             // The check sees a glyph button that nothing listens to.
             e.form.BitBtnNew[8]->setEnabled(true);
-            const QStringList dead = deadControls(&e.form);
+            const QStringList dead = vx::test::deadControls(&e.form);
             ASSERT_EQ(dead.size(), 1);
             EXPECT_TRUE(dead[0].startsWith("button BitBtnNew8 '")) << dead[0].toStdString();
             e.form.BitBtnNew[8]->setEnabled(false);
