@@ -1,5 +1,7 @@
 #include "imaging/PictureFile.h"
 
+#include "common/CpuCores.h"
+
 #include "common/FileError.h"
 #include "platform/ImageMemory.h"
 #include "platform/JpegIO.h"
@@ -16,6 +18,7 @@
 #include <memory>
 #include <mutex>
 #include <sys/mman.h>
+#include <thread>
 #include <vector>
 
 namespace vx {
@@ -429,37 +432,53 @@ QImage shrinkPicture(const QImage& image, const QSize& size)
         return out;
     }
     // Each target row: the source rows it covers summed per channel (in
-    // 256ths), then each target pixel from the columns it covers.
+    // 256ths), then each target pixel from the columns it covers. Rows are
+    // independent, so bands of them go to the usable cores.
     const auto width = size_t(rgb.width());
-    std::vector<quint32> red(width);
-    std::vector<quint32> green(width);
-    std::vector<quint32> blue(width);
-    for (int y = 0; y < size.height(); ++y) {
-        std::fill(red.begin(), red.end(), 0u);
-        std::fill(green.begin(), green.end(), 0u);
-        std::fill(blue.begin(), blue.end(), 0u);
-        const quint32* rowWeights = rows.weights.data() + size_t(y) * size_t(rows.taps);
-        for (int t = 0; t < rows.taps; ++t) {
-            if (rowWeights[t] != 0) {
-                addWeightedRow(reinterpret_cast<const quint32*>(rgb.constScanLine(rows.first[size_t(y)] + t)),
-                    width, rowWeights[t], red.data(), green.data(), blue.data());
+    const auto shrinkRows = [&](int firstRow, int endRow) {
+        std::vector<quint32> red(width);
+        std::vector<quint32> green(width);
+        std::vector<quint32> blue(width);
+        for (int y = firstRow; y < endRow; ++y) {
+            std::fill(red.begin(), red.end(), 0u);
+            std::fill(green.begin(), green.end(), 0u);
+            std::fill(blue.begin(), blue.end(), 0u);
+            const quint32* rowWeights = rows.weights.data() + size_t(y) * size_t(rows.taps);
+            for (int t = 0; t < rows.taps; ++t) {
+                if (rowWeights[t] != 0) {
+                    addWeightedRow(
+                        reinterpret_cast<const quint32*>(rgb.constScanLine(rows.first[size_t(y)] + t)), width,
+                        rowWeights[t], red.data(), green.data(), blue.data());
+                }
+            }
+            auto* dst = reinterpret_cast<QRgb*>(out.scanLine(y));
+            const quint32* weights = columns.weights.data();
+            for (int x = 0; x < size.width(); ++x, weights += columns.taps) {
+                const size_t first = size_t(columns.first[size_t(x)]);
+                quint32 r = 1u << 15;
+                quint32 g = 1u << 15;
+                quint32 b = 1u << 15;
+                for (int t = 0; t < columns.taps; ++t) {
+                    r += weights[t] * red[first + size_t(t)];
+                    g += weights[t] * green[first + size_t(t)];
+                    b += weights[t] * blue[first + size_t(t)];
+                }
+                dst[x] = qRgb(
+                    int(std::min(r >> 16, 255u)), int(std::min(g >> 16, 255u)), int(std::min(b >> 16, 255u)));
             }
         }
-        auto* dst = reinterpret_cast<QRgb*>(out.scanLine(y));
-        const quint32* weights = columns.weights.data();
-        for (int x = 0; x < size.width(); ++x, weights += columns.taps) {
-            const size_t first = size_t(columns.first[size_t(x)]);
-            quint32 r = 1u << 15;
-            quint32 g = 1u << 15;
-            quint32 b = 1u << 15;
-            for (int t = 0; t < columns.taps; ++t) {
-                r += weights[t] * red[first + size_t(t)];
-                g += weights[t] * green[first + size_t(t)];
-                b += weights[t] * blue[first + size_t(t)];
-            }
-            dst[x] = qRgb(
-                int(std::min(r >> 16, 255u)), int(std::min(g >> 16, 255u)), int(std::min(b >> 16, 255u)));
-        }
+    };
+    // A band of fewer than 64 rows is not worth a thread.
+    const int bands = std::clamp(size.height() / 64, 1, std::min(usableCoreCount(), 8));
+    std::vector<std::thread> workers;
+    workers.reserve(size_t(bands - 1));
+    const auto bandStart = [&](int band) { return int(qint64(size.height()) * band / bands); };
+    for (int band = 1; band < bands; ++band) {
+        workers.emplace_back(shrinkRows, bandStart(band), bandStart(band + 1));
+    }
+    shrinkRows(0, bandStart(1));
+    for (std::thread& worker : workers) {
+        worker.join();
     }
     return out;
 }
