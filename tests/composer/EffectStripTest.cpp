@@ -1,3 +1,4 @@
+#include "MainWindowFixture.h"
 #include "common/Language.h"
 #include "composer/MainForm.h"
 #include "composer/StartupSequence.h"
@@ -27,49 +28,14 @@
 
 namespace {
 
-// A main window as start-up makes it, with the installed texts, in a test
-// folder; closing it does not end the test process.
-class EffectStripTest : public ::testing::Test {
+class EffectStripTest : public vx::test::MainWindowFixture {
 protected:
-    void SetUp() override
+    EffectStripTest()
+        : MainWindowFixture("effectstrip")
     {
-        m_savedLanguage = vx::CurrentLanguage();
-        m_savedCwd = QDir::currentPath();
-        m_root = vx::test::freshDir("effectstrip");
-        QDir::setCurrent(m_root);
-        ASSERT_TRUE(vx::LoadLanguageFile(QStringLiteral(VILMORIX_SOURCE_RESOURCES_DIR) + "Language.ini"));
-    }
-    void TearDown() override
-    {
-        // The shows made here leave the shared shows folder as it was.
-        const QString showsRoot = m_form ? m_form->model().folders.showsRoot : QString();
-        m_form.reset();
-        if (!showsRoot.isEmpty()) {
-            for (const QString& entry : QDir(showsRoot).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-                if (!m_showsBefore.contains(entry)) {
-                    QDir(showsRoot + "/" + entry).removeRecursively();
-                }
-            }
-        }
-        QDir::setCurrent(m_savedCwd);
-        vx::SetCurrentLanguage(m_savedLanguage);
-        vx::LoadLanguageFile("/nonexistent/Language.ini");
     }
 
-    vx::TMainForm& make()
-    {
-        vx::SetCurrentLanguage("ENGLISH");
-        m_context.identity = vx::ProgramIdentity::fromInvocation("/opt/vilmorix");
-        m_context.dataFolder = m_root + "data/";
-        m_context.edition = vx::ConfigureEdition("ENGLISH", false, false, m_root, "1.0");
-        m_form = std::make_unique<vx::TMainForm>(m_context);
-        m_form->Terminate = [](int) {};
-        m_form->ShowAdvertisement = [](const QString&) {};
-        m_form->ExecModal = [](QDialog*) { return int(QDialog::Accepted); };
-        m_form->SetProgramIdentity(m_context.edition);
-        m_showsBefore = QDir(m_form->model().folders.showsRoot).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-        return *m_form;
-    }
+    vx::TMainForm& make() { return makeWindow(); }
 
     // An open show with pictures of the given colours (300 x 200).
     vx::TMainForm& makeWithPictures(const std::vector<QColor>& colours)
@@ -126,13 +92,6 @@ protected:
         }
         return shown;
     }
-
-    vx::StartupContext m_context;
-    std::unique_ptr<vx::TMainForm> m_form;
-    QString m_root;
-    QString m_savedCwd;
-    QString m_savedLanguage;
-    QStringList m_showsBefore;
 };
 
 bool isBlack(QRgb pixel)

@@ -1,3 +1,4 @@
+#include "MainWindowFixture.h"
 #include "common/Language.h"
 #include "composer/MainForm.h"
 #include "composer/NewForm.h"
@@ -96,45 +97,16 @@ public:
     std::vector<vx::EditorRequest> requests;
 };
 
-class PictureToolsTest : public ::testing::Test {
+class PictureToolsTest : public vx::test::MainWindowFixture {
 protected:
-    void SetUp() override
+    PictureToolsTest()
+        : MainWindowFixture("picturetools")
     {
-        m_savedLanguage = vx::CurrentLanguage();
-        m_savedCwd = QDir::currentPath();
-        m_root = vx::test::freshDir("picturetools");
-        QDir::setCurrent(m_root);
-        ASSERT_TRUE(vx::LoadLanguageFile(QStringLiteral(VILMORIX_SOURCE_RESOURCES_DIR) + "Language.ini"));
-    }
-    void TearDown() override
-    {
-        const QString showsRoot = m_form ? m_form->model().folders.showsRoot : QString();
-        m_form.reset();
-        if (!showsRoot.isEmpty()) {
-            for (const QString& entry : QDir(showsRoot).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-                if (!m_showsBefore.contains(entry)) {
-                    QDir(showsRoot + "/" + entry).removeRecursively();
-                }
-            }
-        }
-        QDir::setCurrent(m_savedCwd);
-        vx::SetCurrentLanguage(m_savedLanguage);
-        vx::LoadLanguageFile("/nonexistent/Language.ini");
     }
 
-    // An open show with two pictures: the quadrants and a plain grey one.
     vx::TMainForm& makeShow()
     {
-        vx::SetCurrentLanguage("ENGLISH");
-        m_context.identity = vx::ProgramIdentity::fromInvocation("/opt/vilmorix");
-        m_context.dataFolder = m_root + "data/";
-        m_context.edition = vx::ConfigureEdition("ENGLISH", false, false, m_root, "1.0");
-        m_form = std::make_unique<vx::TMainForm>(m_context);
-        m_form->Terminate = [](int) {};
-        m_form->ShowAdvertisement = [](const QString&) {};
-        m_form->ExecModal = [](QDialog*) { return int(QDialog::Accepted); };
-        m_form->SetProgramIdentity(m_context.edition);
-        m_showsBefore = QDir(m_form->model().folders.showsRoot).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        makeWindow();
         auto editor = std::make_unique<StandInEditor>();
         m_editor = editor.get();
         m_form->PictureEditor = std::move(editor);
@@ -155,13 +127,7 @@ protected:
 
     vx::PictureRow row(int i) const { return m_form->model().pictures().row(i); }
 
-    std::unique_ptr<vx::TMainForm> m_form;
     StandInEditor* m_editor = nullptr;
-    vx::StartupContext m_context;
-    QString m_root;
-    QString m_savedLanguage;
-    QString m_savedCwd;
-    QStringList m_showsBefore;
 };
 
 TEST(PictureTurnTest, EveryTurnMovesTheQuadrants)
