@@ -7,6 +7,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include "BenchApplication.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -23,17 +25,7 @@ namespace {
 const QImage& photo()
 {
     static const QImage image = [] {
-        const int width = 4000, height = 3000;
-        QImage p(width, height, QImage::Format_RGB32);
-        QRandomGenerator random(5);
-        for (int y = 0; y < height; ++y) {
-            auto* line = reinterpret_cast<QRgb*>(p.scanLine(y));
-            for (int x = 0; x < width; ++x) {
-                const int grain = int(random.bounded(24u)) - 12;
-                line[x] = qRgb(std::clamp(x * 255 / width + grain, 0, 255),
-                    std::clamp(y * 255 / height + grain, 0, 255), std::clamp(128 + grain, 0, 255));
-            }
-        }
+        const QImage p = vx::bench::grainyPhoto(5);
         return p;
     }();
     return image;

@@ -4,6 +4,8 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include "BenchApplication.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -15,17 +17,7 @@ namespace {
 const QByteArray& cameraJpeg()
 {
     static const QByteArray jpeg = [] {
-        const int width = 4000, height = 3000;
-        QImage image(width, height, QImage::Format_RGB32);
-        QRandomGenerator random(11);
-        for (int y = 0; y < height; ++y) {
-            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-            for (int x = 0; x < width; ++x) {
-                const int grain = int(random.bounded(24u)) - 12;
-                line[x] = qRgb(std::clamp(x * 255 / width + grain, 0, 255),
-                    std::clamp(y * 255 / height + grain, 0, 255), std::clamp(128 + grain, 0, 255));
-            }
-        }
+        const QImage image = vx::bench::grainyPhoto(11);
         return vx::encodeJpeg(image, 92, vx::JpegSubsampling::S420);
     }();
     return jpeg;

@@ -6,6 +6,8 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include "BenchApplication.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -18,17 +20,7 @@ const QString& cameraPhoto()
 {
     static QTemporaryDir dir;
     static const QString path = [] {
-        const int width = 4000, height = 3000;
-        QImage image(width, height, QImage::Format_RGB32);
-        QRandomGenerator random(23);
-        for (int y = 0; y < height; ++y) {
-            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-            for (int x = 0; x < width; ++x) {
-                const int grain = int(random.bounded(24u)) - 12;
-                line[x] = qRgb(std::clamp(x * 255 / width + grain, 0, 255),
-                    std::clamp(y * 255 / height + grain, 0, 255), std::clamp(128 + grain, 0, 255));
-            }
-        }
+        const QImage image = vx::bench::grainyPhoto(23);
         const QString file = dir.path() + QStringLiteral("/camera.jpg");
         vx::writeJpeg(image, file, 92, vx::JpegSubsampling::S420);
         return file;
