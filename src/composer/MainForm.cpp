@@ -145,15 +145,14 @@ TMainForm::~TMainForm() = default;
 // ---------------------------------------------------------------------------
 // Creation
 
-// The image editor, the print module, text pages and the turn and mirror tools
-// of step 1 are not built in this version: their commands stay disabled, so
-// that nothing a user can click is dead. Each leaves this list when it is built.
+// The print module and text pages are not built in this version: their
+// commands stay disabled, so that nothing a user can click is dead. Each leaves this list when it is built.
 void TMainForm::disableCommandsNotBuilt()
 {
     for (QAction* command : { Zwischentiteleinfgen1, Druckstudio1 }) {
         command->setEnabled(false);
     }
-    for (QWidget* command : std::initializer_list<QWidget*> { PrintBitBtn, BtnZwischentitel, btnTamborell }) {
+    for (QWidget* command : std::initializer_list<QWidget*> { PrintBitBtn, BtnZwischentitel }) {
         command->setEnabled(false);
     }
 }

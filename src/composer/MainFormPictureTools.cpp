@@ -79,6 +79,7 @@ void TMainForm::setupPictureTools()
         [this] { RotateCurrentPicture(PictureTurn::UpsideDown); });
     connect(BildbearbeitungBitBtn, &QPushButton::clicked, this, &TMainForm::BildbearbeitungBitBtnClick);
     connect(Bildbearbeitung1, &QAction::triggered, this, &TMainForm::StartStandAloneEditor);
+    connect(btnTamborell, &QPushButton::clicked, this, &TMainForm::StartStandAloneEditor);
     // Balloons go when the user moves to another step or turns them off.
     connect(BrindeluxPageControl, &QTabWidget::currentChanged, this, [this] { HideBalloonHint(); });
     connect(ChkBallonHints, &QAction::toggled, this, [this](bool on) {

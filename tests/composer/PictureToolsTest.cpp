@@ -307,6 +307,13 @@ TEST_F(PictureToolsTest, TheStandAloneEditorOpensBesideTheMainWindowAndIsKept)
     EXPECT_EQ(form.FStandAloneEditor, editor);
     EXPECT_TRUE(editor->isVisible());
     editor->hide();
+    // The archive's editor button opens the same window.
+    form.btnTamborell->setVisible(true);
+    ASSERT_TRUE(form.btnTamborell->isEnabled());
+    form.btnTamborell->click();
+    EXPECT_EQ(form.FStandAloneEditor, editor);
+    EXPECT_TRUE(editor->isVisible());
+    editor->hide();
 }
 
 TEST_F(PictureToolsTest, TheShowsEditorHidesItsFileMenuInThePhotoArchive)
