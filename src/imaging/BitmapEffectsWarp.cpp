@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 namespace vx::fx {
 
@@ -223,22 +224,26 @@ void Wave(QImage& image, int amplitude, int inference, int mode)
     const long long h = image.height();
     const long long a = amplitude;
     const long double k = std::numbers::pi_v<long double> / 2 / a;
+    // The offset used at column x is the one worked out after column x - 1;
+    // it is the same for every row.
+    std::vector<long long> offset(w, 0);
+    for (int x = 0; x + 1 < w; ++x) {
+        const long double g = k * x;
+        long double f = std::sin(g);
+        if (mode == 1) {
+            f *= std::cos(g);
+        } else if (mode == 2) {
+            f *= std::sin(k * inference * x);
+        }
+        offset[x + 1] = std::llrint(a * f);
+    }
     for (long long y = h - 2 * a - 1; y >= a; --y) {
         const QRgb* from = row(t, int(y));
-        long long d = 0;
         for (int x = 0; x < w; ++x) {
-            const long long to = a + y + d;
+            const long long to = a + y + offset[x];
             if (to >= 0 && to < h) {
                 row(image, int(to))[x] = from[x];
             }
-            const long double g = k * x;
-            long double f = std::sin(g);
-            if (mode == 1) {
-                f *= std::cos(g);
-            } else if (mode == 2) {
-                f *= std::sin(k * inference * x);
-            }
-            d = std::llrint(a * f);
         }
     }
 }
@@ -250,12 +255,14 @@ struct Point {
     long double y;
 };
 
-// Copies the source to the destination, then every source pixel once more
-// to the point `displace` gives (before rounding and taking the absolute
-// value); backwards from the last pixel when asked.
-template <typename Displace>
+// Copies the source to the destination, then every source pixel once more to
+// the point `place` gives from the row's term e (of y mod period) and the
+// column's term g (of x mod period), before rounding and taking the absolute
+// value; backwards from the last pixel when asked. The terms are worked out
+// once per row and per column.
+template <typename RowTerm, typename ColumnTerm, typename Place>
 void ripple(const QImage& source, QImage& destination, long double scale, int period, bool backwards,
-    Displace displace)
+    RowTerm rowTerm, ColumnTerm columnTerm, Place place)
 {
     QImage s = as32(source);
     if (s.isNull()) {
@@ -266,13 +273,19 @@ void ripple(const QImage& source, QImage& destination, long double scale, int pe
     const int w = s.width();
     const int h = s.height();
     if (period >= 1 && std::isfinite(scale) && scale != 0) {
+        std::vector<long double> e(h), g(w);
+        for (int y = 0; y < h; ++y) {
+            e[y] = rowTerm(y % period);
+        }
+        for (int x = 0; x < w; ++x) {
+            g[x] = columnTerm(x % period);
+        }
         const long long count = (long long)w * h;
         for (long long n = 0; n < count; ++n) {
             const long long k = backwards ? count - 1 - n : n;
             const int x = int(k % w);
             const int y = int(k / w);
-            const Point p
-                = displace(x, y, (long double)(y % period) / scale, (long double)(x % period) / scale);
+            const Point p = place(x, y, e[y], g[x]);
             const long long tx = nearestCoordinate(std::fabs(p.x));
             const long long ty = nearestCoordinate(std::fabs(p.y));
             if (tx >= 0 && tx < w && ty >= 0 && ty < h) {
@@ -283,72 +296,81 @@ void ripple(const QImage& source, QImage& destination, long double scale, int pe
     destination = d;
 }
 
+// The placement most variants share.
+struct PlaceSum {
+    long double s;
+    Point operator()(int x, int y, long double e, long double g) const
+    {
+        return { g + x + s * e, g + s * e + y };
+    }
+};
+
 } // namespace
 
 void Ripple1(const QImage& source, QImage& destination, long double s, int period)
 {
-    ripple(source, destination, s, period, false, [s](int x, int y, long double a, long double b) {
-        const long double e = std::cos(a), g = -s * std::sin(b);
-        return Point { g + x + s * e, g + s * e + y };
-    });
+    ripple(
+        source, destination, s, period, false, [s](int c) { return std::cos(c / s); },
+        [s](int c) { return -s * std::sin(c / s); }, PlaceSum { s });
 }
 
 void Ripple2(const QImage& source, QImage& destination, long double s, int period)
 {
-    ripple(source, destination, s, period, false, [s](int x, int y, long double a, long double b) {
-        const long double e = std::cos(a), g = -s * std::sin(b);
-        return Point { g + x - s * e, s * e + y - g };
-    });
+    ripple(
+        source, destination, s, period, false, [s](int c) { return std::cos(c / s); },
+        [s](int c) { return -s * std::sin(c / s); },
+        [s](int x, int y, long double e, long double g) {
+            return Point { g + x - s * e, s * e + y - g };
+        });
 }
 
 void Ripple3(const QImage& source, QImage& destination, long double s, int period)
 {
-    ripple(source, destination, s, period, false, [s](int x, int y, long double a, long double b) {
-        const long double e = std::cos(a), g = -s * std::sin(b);
-        return Point { x - g + s * e, g + y - s * e };
-    });
+    ripple(
+        source, destination, s, period, false, [s](int c) { return std::cos(c / s); },
+        [s](int c) { return -s * std::sin(c / s); },
+        [s](int x, int y, long double e, long double g) {
+            return Point { x - g + s * e, g + y - s * e };
+        });
 }
 
 void Ripple4(const QImage& source, QImage& destination, long double s, int period)
 {
-    ripple(source, destination, s, period, false, [s](int x, int y, long double a, long double b) {
-        const long double e = std::sin(a), g = -s * std::cos(b);
-        return Point { g + x + s * e, g + s * e + y };
-    });
+    ripple(
+        source, destination, s, period, false, [s](int c) { return std::sin(c / s); },
+        [s](int c) { return -s * std::cos(c / s); }, PlaceSum { s });
 }
 
 void Ripple5(const QImage& source, QImage& destination, long double s, int period)
 {
-    ripple(source, destination, s, period, true, [s](int x, int y, long double a, long double b) {
-        const long double e = std::cos(a), g = -s * std::sin(b);
-        return Point { g + x + s * e, g + s * e + y };
-    });
+    ripple(
+        source, destination, s, period, true, [s](int c) { return std::cos(c / s); },
+        [s](int c) { return -s * std::sin(c / s); }, PlaceSum { s });
 }
 
 void Ripple6(const QImage& source, QImage& destination, long double s, int period)
 {
-    ripple(source, destination, s, period, false, [s](int x, int y, long double a, long double b) {
-        const long double e = std::cos(a), g = -std::tan(b) / s;
-        return Point { g + x + s * e, g + s * e + y };
-    });
+    ripple(
+        source, destination, s, period, false, [s](int c) { return std::cos(c / s); },
+        [s](int c) { return -std::tan(c / s) / s; }, PlaceSum { s });
 }
 
 void Ripple7(const QImage& source, QImage& destination, long double s, int period)
 {
-    ripple(source, destination, s, period, false, [s](int x, int y, long double a, long double b) {
-        const long double e = std::sin(a), g = -std::tan(b) / (s * s);
-        return Point { g + x + s * e, g + s * e + y };
-    });
+    ripple(
+        source, destination, s, period, false, [s](int c) { return std::sin(c / s); },
+        [s](int c) { return -std::tan(c / s) / (s * s); }, PlaceSum { s });
 }
 
 void Ripple8(const QImage& source, QImage& destination, long double s, int period)
 {
-    ripple(source, destination, s, period, false, [s, period](int x, int y, long double, long double) {
-        const long double c = y % period, c2 = x % period;
-        const long double e = s * std::sin(c / s) * std::cos(1.5L * c / s);
-        const long double g = -s * std::sin(2 * c2 / s) * std::cos(c2 / s);
-        return Point { g + x + e, g + e + y };
-    });
+    ripple(
+        source, destination, s, period, false,
+        [s](int c) { return s * std::sin(c / s) * std::cos(1.5L * c / s); },
+        [s](int c) { return -s * std::sin(2.0L * c / s) * std::cos(c / s); },
+        [](int x, int y, long double e, long double g) {
+            return Point { g + x + e, g + e + y };
+        });
 }
 
 } // namespace vx::fx
