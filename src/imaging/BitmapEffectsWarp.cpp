@@ -280,16 +280,17 @@ void ripple(const QImage& source, QImage& destination, long double scale, int pe
         for (int x = 0; x < w; ++x) {
             g[x] = columnTerm(x % period);
         }
-        const long long count = (long long)w * h;
-        for (long long n = 0; n < count; ++n) {
-            const long long k = backwards ? count - 1 - n : n;
-            const int x = int(k % w);
-            const int y = int(k / w);
-            const Point p = place(x, y, e[y], g[x]);
-            const long long tx = nearestCoordinate(std::fabs(p.x));
-            const long long ty = nearestCoordinate(std::fabs(p.y));
-            if (tx >= 0 && tx < w && ty >= 0 && ty < h) {
-                row(d, int(ty))[tx] = row(s, y)[x];
+        for (int j = 0; j < h; ++j) {
+            const int y = backwards ? h - 1 - j : j;
+            const QRgb* from = row(s, y);
+            for (int i = 0; i < w; ++i) {
+                const int x = backwards ? w - 1 - i : i;
+                const Point p = place(x, y, e[y], g[x]);
+                const long long tx = nearestCoordinate(std::fabs(p.x));
+                const long long ty = nearestCoordinate(std::fabs(p.y));
+                if (tx >= 0 && tx < w && ty >= 0 && ty < h) {
+                    row(d, int(ty))[tx] = from[x];
+                }
             }
         }
     }
