@@ -111,6 +111,31 @@ TEST(BitmapEffectsRows, SplitRowsPushesTheHalvesToTheEdges)
     }
 }
 
+TEST(BitmapEffectsRows, NullOrSameDestination)
+{
+    // A null destination starts as a copy of the source; working in place
+    // gives what a separate copy of the source as destination gives.
+    const Remap remaps[] = {
+        [](const QImage& s, QImage& d) { fx::SqueezeRows(s, d, 1, 11); },
+        [](const QImage& s, QImage& d) { fx::SplitRows(s, d, 2, 14); },
+        [](const QImage& s, QImage& d) { fx::SmoothRotate(s, d, 1, 2, 90); },
+    };
+    int n = 0;
+    for (const auto& remap : remaps) {
+        const QImage source = numbered(4, 3);
+        QImage separate = source.copy();
+        remap(source, separate);
+        QImage null;
+        remap(source, null);
+        EXPECT_EQ(values(null), values(separate)) << n;
+        QImage same = source.copy();
+        remap(same, same);
+        EXPECT_EQ(values(same), values(separate)) << n;
+        EXPECT_NE(values(separate), values(source)) << n;
+        ++n;
+    }
+}
+
 TEST(BitmapEffectsRotate, SmoothRotateTurnsAboutTheCornerAndCentresTheSource)
 {
     const long double nan = std::numeric_limits<long double>::quiet_NaN();
