@@ -93,7 +93,29 @@ public:
         }
         return modify;
     }
+    QString createTextPage(const vx::EditorRequest& request, int width, int height, const QString& folder,
+        const QColor& colour) override
+    {
+        requests.push_back(request);
+        pageRequests.push_back({ width, height, folder, colour });
+        if (!makePage) {
+            return {};
+        }
+        QImage page(width, height, QImage::Format_RGB32);
+        page.fill(colour);
+        const QString path = folder + "new-1.jpg";
+        vx::writeJpeg(page, path, 95);
+        return path;
+    }
+    struct PageRequest {
+        int width;
+        int height;
+        QString folder;
+        QColor colour;
+    };
     bool modify = false;
+    bool makePage = true;
+    std::vector<PageRequest> pageRequests;
     std::vector<vx::EditorRequest> requests;
 };
 
