@@ -251,8 +251,11 @@ void PicInPicView::paintEvent(QPaintEvent*)
     m_composition.paint(painter);
     painter.restore();
     if (m_selected >= 0) {
-        painter.setPen(QPen(Qt::black, 1, Qt::DashLine));
+        // White under black dashes: the frame shows on dark and light pictures.
         painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(Qt::white, 1));
+        painter.drawRect(toView(m_composition.layer(m_selected).rect));
+        painter.setPen(QPen(Qt::black, 1, Qt::DashLine));
         painter.drawRect(toView(m_composition.layer(m_selected).rect));
         painter.setPen(Qt::black);
         painter.setBrush(Qt::white);
