@@ -1,15 +1,18 @@
 #include "MainWindowFixture.h"
+#include "common/Colors.h"
 #include "common/Language.h"
 #include "composer/MainForm.h"
 #include "composer/NewForm.h"
 #include "composer/PictureEditorHandOff.h"
 #include "composer/StartupSequence.h"
 #include "editor/BildModulForm.h"
+#include "imaging/PictureFile.h"
 #include "platform/ExifData.h"
 #include "platform/JpegIO.h"
 #include "platform/ScriptedPrompter.h"
 #include "show/PictureTurn.h"
 #include "show/ShowPictures.h"
+#include "show/ShowStore.h"
 #include "show/ShowTables.h"
 #include "show/SourceFolderLoader.h"
 #include "support/TestEnv.h"
@@ -17,7 +20,9 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -421,6 +426,111 @@ TEST_F(PictureToolsTest, BalloonsComeAtTheirMoments)
     form.HideBalloonHint();
     form.NewVilmora1XClick();
     EXPECT_EQ(header(), QString());
+}
+
+class TextPageTest : public PictureToolsTest {
+protected:
+    // A show of five pictures, named one to five.
+    vx::TMainForm& makeFivePictures()
+    {
+        makeWindow();
+        auto editor = std::make_unique<StandInEditor>();
+        m_editor = editor.get();
+        m_form->PictureEditor = std::move(editor);
+        const QString folder = vx::test::freshDir("textpage-source");
+        QStringList paths;
+        for (const char* name : { "one", "two", "three", "four", "five" }) {
+            QImage picture(320, 240, QImage::Format_RGB32);
+            picture.fill(Qt::darkGreen);
+            vx::writeJpeg(picture, folder + name + ".jpg", 90);
+            paths << folder + name + ".jpg";
+        }
+        m_form->CreateNewShow("Pages");
+        m_form->AddPicturesToShow(paths);
+        EXPECT_EQ(m_form->model().pictures().count(), 5);
+        vx::ShowSettings settings = m_form->model().settings();
+        settings.backgroundColor = vx::rgbColor(10, 20, 90);
+        m_form->model().setSettings(settings);
+        return *m_form;
+    }
+
+    QStringList names() const
+    {
+        QStringList list;
+        for (int i = 0; i < m_form->model().pictures().count(); ++i) {
+            list << m_form->model().pictures().row(i).fileName;
+        }
+        return list;
+    }
+
+    void selectRow(int row)
+    {
+        m_form->InputGrid->clearSelection();
+        if (row >= 0) {
+            m_form->InputGrid->selectionModel()->select(m_form->InputGrid->model()->index(row, 0),
+                QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        }
+    }
+};
+
+TEST_F(TextPageTest, ThePageGoesBeforeTheFirstSelectedRowOrAtTheEnd)
+{
+    struct Case {
+        int selected;
+        QStringList names;
+    } cases[] = {
+        { 2, { "One", "Two", "New-1", "Three", "Four", "Five" } },
+        { -1, { "One", "Two", "Three", "Four", "Five", "New-1" } },
+        // The last row selected also appends.
+        { 4, { "One", "Two", "Three", "Four", "Five", "New-1" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.selected);
+        vx::TMainForm& form = makeFivePictures();
+        EXPECT_TRUE(form.BtnZwischentitel->isEnabled());
+        EXPECT_TRUE(form.Zwischentiteleinfgen1->isEnabled());
+        selectRow(c.selected);
+        form.BtnZwischentitel->click();
+        EXPECT_EQ(names(), c.names);
+        ASSERT_EQ(m_editor->pageRequests.size(), 1u);
+        const auto& request = m_editor->pageRequests.front();
+        EXPECT_EQ(QSize(request.width, request.height), QSize(1600, 1200));
+        EXPECT_EQ(request.folder, form.FTempFolder);
+        EXPECT_EQ(request.colour, QColor(10, 20, 90)); // the show's background colour
+        // The page lives in the show folder with its thumbnail; the made file is gone.
+        const int row = int(c.names.indexOf("New-1"));
+        const vx::PictureRow page = form.model().pictures().row(row);
+        EXPECT_TRUE(page.path.startsWith(form.model().FShowFolder));
+        EXPECT_EQ(vx::loadPicture(page.path).size(), QSize(1600, 1200));
+        EXPECT_FALSE(page.thumb.isNull());
+        EXPECT_EQ(page.thumb.height(), 70);
+        EXPECT_FALSE(QFileInfo::exists(form.FTempFolder + "new-1.jpg"));
+        EXPECT_TRUE(form.model().showModified());
+    }
+}
+
+TEST_F(TextPageTest, ThePageSurvivesSavingAndLoading)
+{
+    vx::TMainForm& form = makeFivePictures();
+    selectRow(1);
+    form.Zwischentiteleinfgen1->trigger();
+    ASSERT_EQ(names(), QStringList({ "One", "New-1", "Two", "Three", "Four", "Five" }));
+    const QString folder = form.model().FShowFolder;
+    ASSERT_TRUE(form.store().SaveShow(false));
+    ASSERT_TRUE(form.store().LoadShow(folder));
+    EXPECT_EQ(names(), QStringList({ "One", "New-1", "Two", "Three", "Four", "Five" }));
+    EXPECT_FALSE(form.model().pictures().row(1).thumb.isNull());
+    EXPECT_EQ(vx::loadPicture(form.model().pictures().row(1).path).size(), QSize(1600, 1200));
+}
+
+TEST_F(TextPageTest, NoPageFromTheEditorAddsNothing)
+{
+    vx::TMainForm& form = makeFivePictures();
+    m_editor->makePage = false;
+    selectRow(2);
+    form.BtnZwischentitel->click();
+    EXPECT_EQ(names(), QStringList({ "One", "Two", "Three", "Four", "Five" }));
+    EXPECT_EQ(m_editor->pageRequests.size(), 1u);
 }
 
 } // namespace
