@@ -97,6 +97,23 @@ TEST_F(PhotoOrderingTest, RowsStartUnmarkedAndFollowTheMarkingButtons)
     EXPECT_FALSE(form->isMarked(0) || form->isMarked(1));
 }
 
+// VILMORIX_SCREENSHOT_DIR=<folder>: the ordering dialog.
+TEST_F(PhotoOrderingTest, LooksRight)
+{
+    auto form = makeForm({ "harbour.jpg", "tower.jpg" });
+    form->setMarked(1, true);
+    form->resize(1000, 640);
+    QApplication::processEvents();
+    for (QPushButton* b : form->findChildren<QPushButton*>()) {
+        EXPECT_FALSE(b->text().isEmpty()) << b->objectName().toStdString();
+    }
+    const QString shots = qEnvironmentVariable("VILMORIX_SCREENSHOT_DIR");
+    if (!shots.isEmpty()) {
+        QDir().mkpath(shots);
+        form->grab().save(shots + "/photo-ordering.png");
+    }
+}
+
 TEST_F(PhotoOrderingTest, MarkedPicturesReachTheOrderingProgramAsJpegFiles)
 {
     installOrderingProgram();

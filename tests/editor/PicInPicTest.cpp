@@ -10,6 +10,7 @@
 #include "platform/ScriptedPrompter.h"
 #include "support/TestEnv.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -823,6 +824,27 @@ TEST_F(PicInPicFormTest, LooksRightWithFourLayers)
             form->grab().save(shots + "/composer-" + language.toLower() + ".png");
         }
         form->FModified = false;
+    }
+    // The composer's dialogs.
+    const QString shots = qEnvironmentVariable("VILMORIX_SCREENSHOT_DIR");
+    vx::TSelectSymbolForm symbols;
+    symbols.ShapeButtons[size_t(vx::SymbolShape::Star)]->click();
+    vx::TPicInPicFontForm font;
+    font.FDataFolder = m_data;
+    font.FormShow();
+    vx::TPicInPicRGBALoaderForm loader;
+    loader.FProgramFolder = m_program;
+    for (QDialog* dialog : std::initializer_list<QDialog*> { &symbols, &font, &loader }) {
+        dialog->show();
+        QApplication::processEvents();
+        for (QAbstractButton* b : dialog->findChildren<QAbstractButton*>()) {
+            if (b->isVisible() && !b->objectName().startsWith("IMAGE_")) {
+                EXPECT_FALSE(b->text().isEmpty()) << b->objectName().toStdString();
+            }
+        }
+        if (!shots.isEmpty()) {
+            dialog->grab().save(shots + "/composer-" + dialog->objectName() + ".png");
+        }
     }
 }
 
