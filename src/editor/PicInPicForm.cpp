@@ -19,6 +19,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSlider>
 #include <QStatusBar>
 #include <QToolButton>
@@ -184,12 +185,14 @@ PicInPicView::PicInPicView(PicInPicComposition& composition, QWidget* parent)
 {
     setObjectName(QStringLiteral("ImgView"));
     setMouseTracking(true);
-    setMinimumSize(200, 150);
 }
 
 void PicInPicView::setScale(double scale)
 {
     m_scale = std::clamp(scale, 0.01, 10.0);
+    // Larger than the window, the picture scrolls.
+    const QSizeF scaled = QSizeF(m_composition.background().size()) * m_scale;
+    setMinimumSize(int(std::ceil(scaled.width())), int(std::ceil(scaled.height())));
     update();
 }
 
@@ -458,8 +461,14 @@ TPicInPicForm::TPicInPicForm(QWidget* parent)
     bar->addStretch(1);
     outer->addWidget(m_topPanel);
 
-    ImgView = new PicInPicView(m_composition, this);
-    outer->addWidget(ImgView, 1);
+    ViewScrollBox = new QScrollArea(this);
+    ViewScrollBox->setObjectName(QStringLiteral("ViewScrollBox"));
+    ViewScrollBox->setWidgetResizable(true);
+    ViewScrollBox->setFrameShape(QFrame::NoFrame);
+    ViewScrollBox->setMinimumSize(200, 150);
+    ImgView = new PicInPicView(m_composition);
+    ViewScrollBox->setWidget(ImgView);
+    outer->addWidget(ViewScrollBox, 1);
 
     m_bottomPanel = new QWidget(this);
     m_bottomPanel->setObjectName(QStringLiteral("BottomPanel"));
@@ -661,9 +670,9 @@ void TPicInPicForm::EinpassenClick()
         return;
     }
     const QSize picture = m_composition.background().size();
+    const QSize view = ViewScrollBox->maximumViewportSize();
     const double scale
-        = std::min(double(ImgView->width()) / picture.width(), double(ImgView->height()) / picture.height())
-        - 0.02;
+        = std::min(double(view.width()) / picture.width(), double(view.height()) / picture.height()) - 0.02;
     ImgView->setScale(scale);
     m_settingZoom = true;
     ZoomTrackBar->setValue(int(std::nearbyint(scale * 100)));

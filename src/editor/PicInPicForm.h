@@ -10,6 +10,7 @@
 
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QSlider;
 class QStatusBar;
 class QToolButton;
@@ -115,6 +116,7 @@ public:
     void UpdateButtons();
 
     PicInPicComposition& composition() { return m_composition; }
+    QScrollArea* ViewScrollBox = nullptr;
     PicInPicView* ImgView = nullptr;
 
     QLabel* TopLabel = nullptr;

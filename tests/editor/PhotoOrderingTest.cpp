@@ -1,4 +1,5 @@
 #include "EditorFixtures.h"
+#include "common/RandomGen.h"
 #include "editor/BildModulForm.h"
 #include "editor/FotosEntwickelnForm.h"
 #include "imaging/PictureFile.h"
@@ -120,8 +121,11 @@ TEST_F(PhotoOrderingTest, MarkedPicturesReachTheOrderingProgramAsJpegFiles)
     vx::ScriptedPrompter prompter;
     auto form = makeForm({ "tower.jpg", "harbour.jpg" });
     form->BitBtn1->click();
+    vx::SetRandSeed(4711);
     form->PrintBitBtn->click();
     EXPECT_TRUE(prompter.shown().empty()) << prompter.messages().join("\n").toStdString();
+    // The program-wide generator, which the transitions draw from, is left alone.
+    EXPECT_EQ(vx::RandSeed(), 4711u);
     EXPECT_EQ(form->result(), QDialog::Accepted);
     EXPECT_FALSE(form->isVisible());
 
