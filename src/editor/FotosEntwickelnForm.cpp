@@ -10,6 +10,7 @@
 
 #include <QBoxLayout>
 #include <QDir>
+#include <QDropEvent>
 #include <QFile>
 #include <QHeaderView>
 #include <QLinearGradient>
@@ -54,6 +55,54 @@ QPixmap printsPicture()
 
 } // namespace
 
+TOrderGrid::TOrderGrid(QWidget* parent)
+    : QTableWidget(0, 4, parent)
+{
+    setDragDropMode(QAbstractItemView::InternalMove);
+    setDragDropOverwriteMode(false);
+    setDropIndicatorShown(true);
+    setDefaultDropAction(Qt::MoveAction);
+}
+
+void TOrderGrid::moveRow(int from, int to)
+{
+    if (from < 0 || from >= rowCount() || to < 0 || to > rowCount() || to == from || to == from + 1) {
+        return;
+    }
+    QList<QTableWidgetItem*> cells;
+    for (int column = 0; column < columnCount(); ++column) {
+        cells << takeItem(from, column);
+    }
+    const int height = rowHeight(from);
+    removeRow(from);
+    const int row = to > from ? to - 1 : to;
+    insertRow(row);
+    setRowHeight(row, height);
+    for (int column = 0; column < columnCount(); ++column) {
+        setItem(row, column, cells[column]);
+    }
+    selectRow(row);
+}
+
+void TOrderGrid::dropEvent(QDropEvent* event)
+{
+    if (event->source() != this) {
+        event->ignore();
+        return;
+    }
+    const QPoint at = event->position().toPoint();
+    int to = rowAt(at.y());
+    if (to < 0) {
+        to = rowCount();
+    } else if (at.y() > visualRect(model()->index(to, 0)).center().y()) {
+        ++to;
+    }
+    moveRow(currentRow(), to);
+    // The rows are moved here; the view must not remove the dragged one.
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
 void TImagenew::enterEvent(QEnterEvent* event)
 {
     QLabel::enterEvent(event);
@@ -88,7 +137,7 @@ TFotosEntwickelnForm::TFotosEntwickelnForm(QWidget* parent)
     outer->addWidget(InstructionLabel);
     auto* middle = new QHBoxLayout;
     outer->addLayout(middle, 1);
-    GalleryNextGrid = new QTableWidget(0, 4, this);
+    GalleryNextGrid = new TOrderGrid(this);
     GalleryNextGrid->setObjectName(QStringLiteral("GalleryNextGrid"));
     GalleryNextGrid->horizontalHeader()->hide();
     GalleryNextGrid->verticalHeader()->hide();

@@ -4,9 +4,9 @@
 #include <QDialog>
 #include <QLabel>
 #include <QStringList>
+#include <QTableWidget>
 
 class QPushButton;
-class QTableWidget;
 
 namespace vx {
 
@@ -23,6 +23,18 @@ Q_SIGNALS:
 protected:
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+};
+
+// The ordering list: the user drags a row to another place.
+class TOrderGrid : public QTableWidget {
+    Q_OBJECT
+public:
+    explicit TOrderGrid(QWidget* parent = nullptr);
+    // Moves a row with its cells before the row `to` (the end for rowCount()).
+    void moveRow(int from, int to);
+
+protected:
+    void dropEvent(QDropEvent* event) override;
 };
 
 // The photo-ordering dialog: the user marks pictures of the image editor,
@@ -55,7 +67,7 @@ public:
 
     QLabel* HeadingLabel = nullptr;
     QLabel* InstructionLabel = nullptr;
-    QTableWidget* GalleryNextGrid = nullptr;
+    TOrderGrid* GalleryNextGrid = nullptr;
     TImagenew* Imagenew1 = nullptr;
     QPushButton* BitBtn1 = nullptr;
     QPushButton* BitBtn2 = nullptr;

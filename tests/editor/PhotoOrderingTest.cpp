@@ -96,6 +96,14 @@ TEST_F(PhotoOrderingTest, RowsStartUnmarkedAndFollowTheMarkingButtons)
     EXPECT_TRUE(form->isMarked(0) && form->isMarked(1));
     form->BitBtn2->click();
     EXPECT_FALSE(form->isMarked(0) || form->isMarked(1));
+    // Rows move with their mark.
+    form->setMarked(0, true);
+    EXPECT_EQ(form->GalleryNextGrid->dragDropMode(), QAbstractItemView::InternalMove);
+    form->GalleryNextGrid->moveRow(0, 2);
+    EXPECT_EQ(form->GalleryNextGrid->item(0, 3)->text(), QStringLiteral("tower.jpg"));
+    EXPECT_EQ(form->GalleryNextGrid->item(1, 3)->text(), QStringLiteral("harbour.jpg"));
+    EXPECT_TRUE(form->isMarked(1));
+    EXPECT_FALSE(form->isMarked(0));
 }
 
 // VILMORIX_SCREENSHOT_DIR=<folder>: the ordering dialog.
@@ -119,7 +127,9 @@ TEST_F(PhotoOrderingTest, MarkedPicturesReachTheOrderingProgramAsJpegFiles)
 {
     installOrderingProgram();
     vx::ScriptedPrompter prompter;
-    auto form = makeForm({ "tower.jpg", "harbour.jpg" });
+    auto form = makeForm({ "harbour.jpg", "tower.jpg" });
+    // Moved to the top by the user: the order follows the grid.
+    form->GalleryNextGrid->moveRow(1, 0);
     form->BitBtn1->click();
     vx::SetRandSeed(4711);
     form->PrintBitBtn->click();
