@@ -6,6 +6,7 @@
 #include "composer/PictureEditorHandOff.h"
 #include "composer/StartupSequence.h"
 #include "editor/BildModulForm.h"
+#include "editor/PicInPicForm.h"
 #include "imaging/PictureFile.h"
 #include "platform/ExifData.h"
 #include "platform/JpegIO.h"
@@ -18,6 +19,7 @@
 #include "support/TestEnv.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -32,6 +34,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -531,6 +534,45 @@ TEST_F(TextPageTest, NoPageFromTheEditorAddsNothing)
     form.BtnZwischentitel->click();
     EXPECT_EQ(names(), QStringList({ "One", "Two", "Three", "Four", "Five" }));
     EXPECT_EQ(m_editor->pageRequests.size(), 1u);
+}
+
+// The program's own editor and composer, as the main window's button uses them.
+TEST(TextPageHandOff, TheEditorMakesThePageInTheComposer)
+{
+    const QString folder = vx::test::freshDir("handoff-page");
+    QImage picture(320, 240, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    vx::writeJpeg(picture, folder + "current.jpg", 90);
+    vx::ScriptedPrompter prompter;
+    prompter.answerColor(QColor(200, 30, 30));
+    // The user adds a white picture in the composer and presses OK.
+    bool composed = false;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (auto* composer = qobject_cast<vx::TPicInPicForm*>(window);
+                composer && composer->isVisible()) {
+                QImage white(300, 400, QImage::Format_RGB32);
+                white.fill(Qt::white);
+                composer->AddLayer(white, QImage());
+                composer->composition().layer(0).rect = QRectF(0, 0, 500, 500);
+                composer->SaveBitBtn->click();
+                composed = true;
+            }
+        }
+    });
+    vx::EditorRequest request;
+    request.picture = folder + "current.jpg";
+    request.productName = "Vilmorix";
+    request.languageIndex = 2;
+    const QString page
+        = vx::ImageEditorHandOff().createTextPage(request, 1600, 1200, folder, QColor(0, 0, 0));
+    EXPECT_TRUE(composed);
+    EXPECT_TRUE(prompter.messages().isEmpty()) << prompter.messages().join("\n").toStdString();
+    ASSERT_EQ(page, folder + "new-1.jpg");
+    const QImage made = vx::loadPicture(page);
+    ASSERT_EQ(made.size(), QSize(1600, 1200));
+    EXPECT_LT(std::abs(qRed(made.pixel(250, 250)) - 255) + std::abs(qBlue(made.pixel(250, 250)) - 255), 12);
+    EXPECT_LT(std::abs(qRed(made.pixel(1200, 900)) - 200) + std::abs(qGreen(made.pixel(1200, 900)) - 30), 12);
 }
 
 } // namespace
