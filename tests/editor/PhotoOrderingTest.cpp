@@ -5,6 +5,7 @@
 #include "imaging/PictureFile.h"
 #include "imaging/PictureWriter.h"
 #include "platform/ScriptedPrompter.h"
+#include "support/DeadControls.h"
 #include "support/TestEnv.h"
 
 #include <QApplication>
@@ -113,6 +114,7 @@ TEST_F(PhotoOrderingTest, LooksRight)
     form->setMarked(1, true);
     form->resize(1000, 640);
     QApplication::processEvents();
+    EXPECT_EQ(vx::test::deadControls(form.get()), QStringList());
     for (QPushButton* b : form->findChildren<QPushButton*>()) {
         EXPECT_FALSE(b->text().isEmpty()) << b->objectName().toStdString();
     }

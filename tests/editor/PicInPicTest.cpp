@@ -8,6 +8,7 @@
 #include "imaging/PictureFile.h"
 #include "imaging/PictureWriter.h"
 #include "platform/ScriptedPrompter.h"
+#include "support/DeadControls.h"
 #include "support/TestEnv.h"
 
 #include <QAbstractButton>
@@ -812,6 +813,7 @@ TEST_F(PicInPicFormTest, LooksRightWithFourLayers)
         form->ImgView->select(3);
         QApplication::processEvents();
         EXPECT_EQ(form->composition().count(), 4);
+        EXPECT_EQ(vx::test::deadControls(form.get()), QStringList());
         for (QAbstractButton* b : form->findChildren<QAbstractButton*>()) {
             auto* tool = qobject_cast<QToolButton*>(b);
             if (b->isVisible() && !(tool && tool->toolButtonStyle() == Qt::ToolButtonIconOnly)) {
@@ -837,6 +839,7 @@ TEST_F(PicInPicFormTest, LooksRightWithFourLayers)
     for (QDialog* dialog : std::initializer_list<QDialog*> { &symbols, &font, &loader }) {
         dialog->show();
         QApplication::processEvents();
+        EXPECT_EQ(vx::test::deadControls(dialog), QStringList()) << dialog->objectName().toStdString();
         for (QAbstractButton* b : dialog->findChildren<QAbstractButton*>()) {
             if (b->isVisible() && !b->objectName().startsWith("IMAGE_")) {
                 EXPECT_FALSE(b->text().isEmpty()) << b->objectName().toStdString();
