@@ -149,10 +149,10 @@ TMainForm::~TMainForm() = default;
 // commands stay disabled, so that nothing a user can click is dead. Each leaves this list when it is built.
 void TMainForm::disableCommandsNotBuilt()
 {
-    for (QAction* command : { Zwischentiteleinfgen1, Druckstudio1 }) {
+    for (QAction* command : { Druckstudio1 }) {
         command->setEnabled(false);
     }
-    for (QWidget* command : std::initializer_list<QWidget*> { PrintBitBtn, BtnZwischentitel }) {
+    for (QWidget* command : std::initializer_list<QWidget*> { PrintBitBtn }) {
         command->setEnabled(false);
     }
 }

@@ -456,6 +456,9 @@ public:
     void RefreshEditedPicture();
     // Hands the current picture to the image editor.
     void BildbearbeitungBitBtnClick();
+    // Inserts a text page made in the image editor before the first selected
+    // row (appended when none is selected).
+    void BtnZwischentitelClick();
     void EnablePictureTools();
     void DisablePictureTools();
     // The image editor the pictures are handed to; tests put a stand-in here.

@@ -3,21 +3,26 @@
 
 #include "composer/MainForm.h"
 
+#include "common/Colors.h"
 #include "common/ErrorLog.h"
 #include "common/FileError.h"
 #include "common/Language.h"
 #include "common/LanguageLiterals.h"
+#include "composer/GridDelegates.h"
 #include "editor/BildModulForm.h"
 #include "platform/HourglassGuard.h"
 #include "platform/Prompter.h"
 #include "show/PictureTurn.h"
 #include "show/ShowPictures.h"
+#include "show/ShowStore.h"
 
 #include <QAction>
 #include <QEvent>
+#include <QFile>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
@@ -79,6 +84,8 @@ void TMainForm::setupPictureTools()
         [this] { RotateCurrentPicture(PictureTurn::UpsideDown); });
     connect(BildbearbeitungBitBtn, &QPushButton::clicked, this, &TMainForm::BildbearbeitungBitBtnClick);
     connect(Bildbearbeitung1, &QAction::triggered, this, &TMainForm::StartStandAloneEditor);
+    connect(BtnZwischentitel, &QPushButton::clicked, this, &TMainForm::BtnZwischentitelClick);
+    connect(Zwischentiteleinfgen1, &QAction::triggered, this, &TMainForm::BtnZwischentitelClick);
     connect(btnTamborell, &QPushButton::clicked, this, &TMainForm::StartStandAloneEditor);
     // Balloons go when the user moves to another step or turns them off.
     connect(BrindeluxPageControl, &QTabWidget::currentChanged, this, [this] { HideBalloonHint(); });
@@ -203,6 +210,46 @@ void TMainForm::BildbearbeitungBitBtnClick()
             return;
         }
     }
+}
+
+void TMainForm::BtnZwischentitelClick()
+{
+    if (!m_model.hasShow() || !PictureEditor) {
+        return;
+    }
+    const QList<int> selected = SelectedRows(InputGrid);
+    const int position = selected.isEmpty() ? -1 : selected.first();
+    HideBalloonHint();
+    EditorRequest request;
+    request.picture = picturePath(m_model.FCurrentRow);
+    request.productName = FProductName;
+    request.editions = { FProductName, FVersion, FHelpFolder, FResourcesFolder, FWebShortName, FProductPage,
+        FHeaderPicture, FCompanyName, FWizardPicture, FSupportMail, FHelpFileName };
+    request.backButtonCaption = LangText(3010);
+    request.gradientStart = QColor(222, 230, 247);
+    request.gradientEnd = QColor(142, 172, 229);
+    request.photoArchiveMode = FKestrovianMode;
+    request.languageIndex = LanguageNumber();
+    const QString page = PictureEditor->createTextPage(
+        request, 1600, 1200, FTempFolder, colorRefToQColor(m_model.settings().backgroundColor));
+    if (page.isEmpty()) {
+        return;
+    }
+    {
+        HourglassGuard hourglass;
+        m_store->FAddingRows = true;
+        const int row = m_store->AddPictureToShow(page, position);
+        m_store->FAddingRows = false;
+        if (row >= 0) {
+            FPreviewPicture = picturePath(row);
+            m_model.markModified();
+            m_store->SavePictureList();
+        }
+        pictureCountChanged();
+        UpdateShowInfo();
+        PicProgressBar->hide();
+    }
+    QFile::remove(page);
 }
 
 void TMainForm::StartStandAloneEditor()

@@ -24,4 +24,14 @@ bool ImageEditorHandOff::edit(const EditorRequest& request)
     return editor.FModified && (after.lastModified() != stampBefore || after.size() != sizeBefore);
 }
 
+QString ImageEditorHandOff::createTextPage(
+    const EditorRequest& request, int width, int height, const QString& folder, const QColor& colour)
+{
+    TBildModulForm editor;
+    editor.PrepareEditor(request.picture, request.productName, request.editions, QString(),
+        request.backButtonCaption, request.gradientStart, request.gradientEnd, true, false,
+        request.languageIndex);
+    return editor.CreateTextPage(width, height, folder, colour);
+}
+
 } // namespace vx

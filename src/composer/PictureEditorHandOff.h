@@ -24,12 +24,20 @@ public:
     virtual ~PictureEditorHandOff() = default;
     // Shows the editor modally; true when the picture's file was changed.
     virtual bool edit(const EditorRequest& request) = 0;
+    // Lets the user make a text page of width x height in folder, starting
+    // from a solid colour (preset to `colour`); the page's path, or an empty
+    // text when the user cancelled.
+    virtual QString createTextPage(
+        const EditorRequest& request, int width, int height, const QString& folder, const QColor& colour)
+        = 0;
 };
 
 // The program's image editor.
 class ImageEditorHandOff : public PictureEditorHandOff {
 public:
     bool edit(const EditorRequest& request) override;
+    QString createTextPage(const EditorRequest& request, int width, int height, const QString& folder,
+        const QColor& colour) override;
 };
 
 } // namespace vx

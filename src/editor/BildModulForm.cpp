@@ -436,6 +436,11 @@ TBildModulForm::TBildModulForm(QWidget* parent)
     SaveAllSpeedButton = toolButton(BefehlToolBar, "SaveAllSpeedButton");
     PrintSpeedButton = toolButton(BefehlToolBar, "PrintSpeedButton");
     UndoSpeedButton = toolButton(BefehlToolBar, "UndoSpeedButton");
+    FotosBestellenSpeedButton = new QToolButton(BefehlToolBar);
+    FotosBestellenSpeedButton->setObjectName(QStringLiteral("FotosBestellenSpeedButton"));
+    FotosBestellenSpeedButton->setText(QStringLiteral("Fotos bestellen"));
+    m_orderAction = BefehlToolBar->addWidget(FotosBestellenSpeedButton);
+    m_orderAction->setVisible(false);
     for (QToolButton* later : { SaveOneSpeedButton, SaveAllSpeedButton, PrintSpeedButton, UndoSpeedButton }) {
         later->setEnabled(false);
     }
@@ -667,6 +672,7 @@ TBildModulForm::TBildModulForm(QWidget* parent)
     });
 
     connectOperations();
+    connect(FotosBestellenSpeedButton, &QToolButton::clicked, this, &TBildModulForm::FotosBestellenClick);
 
     FDocumentsFolder = Folders::instance().documentsDir();
     FDataFolder = Folders::instance().dataFolder(WindowPosAppName());
@@ -957,6 +963,7 @@ void TBildModulForm::enableCommands(bool enabled)
     Zoom100BitBtn->setEnabled(enabled);
     ZoomTrackBar->setEnabled(enabled);
     enableOperations(enabled);
+    m_orderAction->setVisible(enabled && FLanguageIndex == 1 && !FReducedMode);
 }
 
 void TBildModulForm::resizeEvent(QResizeEvent* event)

@@ -102,6 +102,21 @@ public:
     QImage PaintInput() const;
     void TakePaintResult(const QImage& result);
 
+    // Text pages for a show. CreateTextPage makes a solid picture of the
+    // chosen colour in Folder and lets the user compose the page on it in the
+    // picture-in-picture composer; it returns the page's path, or an empty
+    // text when the user cancelled (nothing is left behind then).
+    QString CreateTextPage(int Width, int Height, const QString& Folder, const QColor& Color);
+    // A picture of Width by Height in a colour the user chooses (preset to
+    // Color), saved as Folder + "new-<n>.jpg" with the first free n; empty
+    // when the colour dialog was cancelled or the file cannot be written.
+    QString CreateSolidPicture(int Width, int Height, const QString& Folder, const QColor& Color);
+    // Opens File in the composer; true when the user confirmed it with OK.
+    // File is only rewritten when something was merged into it.
+    bool ComposePicture(const QString& File);
+    // How the composer is shown modally; tests replace it.
+    std::function<int(QDialog*)> ExecComposer = [](QDialog* dialog) { return dialog->exec(); };
+
     // Asked before the window closes; false keeps it open.
     bool FormCloseQuery();
     // Deletes the editor's work files.
@@ -191,6 +206,11 @@ public:
     QToolButton* SaveAllSpeedButton = nullptr;
     QToolButton* PrintSpeedButton = nullptr;
     QToolButton* UndoSpeedButton = nullptr;
+    // Photo ordering; offered in the German full editor once pictures are open.
+    QToolButton* FotosBestellenSpeedButton = nullptr;
+    void FotosBestellenClick();
+    // How the photo-ordering dialog is shown modally; tests replace it.
+    std::function<int(QDialog*)> ExecOrdering = [](QDialog* dialog) { return dialog->exec(); };
     QToolBar* SymbolToolBar = nullptr;
     std::array<QToolButton*, kEffectButtonCount> EffectToolButton {};
 
@@ -307,6 +327,7 @@ private:
     std::optional<double> printRatio();
     // Turns on the operations that are built, with their menus.
     void enableOperations(bool enabled);
+    QAction* m_orderAction = nullptr;
     UndoFiles m_undo;
     bool m_redeyeChanged = false; // shown in the view, not yet in the working copy
 };

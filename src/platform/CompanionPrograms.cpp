@@ -110,10 +110,10 @@ bool StartUpdater(const QString& programFolder, const QString& downloadedFile)
     return true;
 }
 
-bool StartPhotoOrdering(const QString& programFolder, const QString& listFile, const QString& productName)
+ProcessResult RunPhotoOrdering(
+    const QString& programFolder, const QString& listFile, const QString& productName)
 {
-    return ProcessRunner::startDetached(
-        programFolder + QStringLiteral("Kalvondra"), { listFile, productName }, QString());
+    return ProcessRunner::runAndWait(programFolder + QStringLiteral("Kalvondra"), { listFile, productName });
 }
 
 } // namespace vx

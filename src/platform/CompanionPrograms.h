@@ -42,8 +42,11 @@ ProcessResult RunRipper(const QString& programFolder, const QString& dataFolder,
 // that cannot be started is reported to the user; false then.
 bool StartUpdater(const QString& programFolder, const QString& downloadedFile);
 
-// Starts the photo-ordering program with the list file and the product name,
-// without waiting. False when it cannot be started (the caller tells the user).
-bool StartPhotoOrdering(const QString& programFolder, const QString& listFile, const QString& productName);
+// Runs the photo-ordering program with the list file and the product name
+// and waits until it has ended (the windows keep working), so that the
+// pictures it was handed can be removed afterwards. Not started: the caller
+// tells the user.
+ProcessResult RunPhotoOrdering(
+    const QString& programFolder, const QString& listFile, const QString& productName);
 
 } // namespace vx

@@ -1,23 +1,30 @@
 #include "MainWindowFixture.h"
+#include "common/Colors.h"
 #include "common/Language.h"
 #include "composer/MainForm.h"
 #include "composer/NewForm.h"
 #include "composer/PictureEditorHandOff.h"
 #include "composer/StartupSequence.h"
 #include "editor/BildModulForm.h"
+#include "editor/PicInPicForm.h"
+#include "imaging/PictureFile.h"
 #include "platform/ExifData.h"
 #include "platform/JpegIO.h"
 #include "platform/ScriptedPrompter.h"
 #include "show/PictureTurn.h"
 #include "show/ShowPictures.h"
+#include "show/ShowStore.h"
 #include "show/ShowTables.h"
 #include "show/SourceFolderLoader.h"
 #include "support/TestEnv.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,6 +34,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -93,7 +101,29 @@ public:
         }
         return modify;
     }
+    QString createTextPage(const vx::EditorRequest& request, int width, int height, const QString& folder,
+        const QColor& colour) override
+    {
+        requests.push_back(request);
+        pageRequests.push_back({ width, height, folder, colour });
+        if (!makePage) {
+            return {};
+        }
+        QImage page(width, height, QImage::Format_RGB32);
+        page.fill(colour);
+        const QString path = folder + "new-1.jpg";
+        vx::writeJpeg(page, path, 95);
+        return path;
+    }
+    struct PageRequest {
+        int width;
+        int height;
+        QString folder;
+        QColor colour;
+    };
     bool modify = false;
+    bool makePage = true;
+    std::vector<PageRequest> pageRequests;
     std::vector<vx::EditorRequest> requests;
 };
 
@@ -399,6 +429,150 @@ TEST_F(PictureToolsTest, BalloonsComeAtTheirMoments)
     form.HideBalloonHint();
     form.NewVilmora1XClick();
     EXPECT_EQ(header(), QString());
+}
+
+class TextPageTest : public PictureToolsTest {
+protected:
+    // A show of five pictures, named one to five.
+    vx::TMainForm& makeFivePictures()
+    {
+        makeWindow();
+        auto editor = std::make_unique<StandInEditor>();
+        m_editor = editor.get();
+        m_form->PictureEditor = std::move(editor);
+        const QString folder = vx::test::freshDir("textpage-source");
+        QStringList paths;
+        for (const char* name : { "one", "two", "three", "four", "five" }) {
+            QImage picture(320, 240, QImage::Format_RGB32);
+            picture.fill(Qt::darkGreen);
+            vx::writeJpeg(picture, folder + name + ".jpg", 90);
+            paths << folder + name + ".jpg";
+        }
+        m_form->CreateNewShow("Pages");
+        m_form->AddPicturesToShow(paths);
+        EXPECT_EQ(m_form->model().pictures().count(), 5);
+        vx::ShowSettings settings = m_form->model().settings();
+        settings.backgroundColor = vx::rgbColor(10, 20, 90);
+        m_form->model().setSettings(settings);
+        return *m_form;
+    }
+
+    QStringList names() const
+    {
+        QStringList list;
+        for (int i = 0; i < m_form->model().pictures().count(); ++i) {
+            list << m_form->model().pictures().row(i).fileName;
+        }
+        return list;
+    }
+
+    void selectRow(int row)
+    {
+        m_form->InputGrid->clearSelection();
+        if (row >= 0) {
+            m_form->InputGrid->selectionModel()->select(m_form->InputGrid->model()->index(row, 0),
+                QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        }
+    }
+};
+
+TEST_F(TextPageTest, ThePageGoesBeforeTheFirstSelectedRowOrAtTheEnd)
+{
+    struct Case {
+        int selected;
+        QStringList names;
+    } cases[] = {
+        { 2, { "One", "Two", "New-1", "Three", "Four", "Five" } },
+        { -1, { "One", "Two", "Three", "Four", "Five", "New-1" } },
+        // The last row selected also appends.
+        { 4, { "One", "Two", "Three", "Four", "Five", "New-1" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.selected);
+        vx::TMainForm& form = makeFivePictures();
+        EXPECT_TRUE(form.BtnZwischentitel->isEnabled());
+        EXPECT_TRUE(form.Zwischentiteleinfgen1->isEnabled());
+        selectRow(c.selected);
+        form.BtnZwischentitel->click();
+        EXPECT_EQ(names(), c.names);
+        ASSERT_EQ(m_editor->pageRequests.size(), 1u);
+        const auto& request = m_editor->pageRequests.front();
+        EXPECT_EQ(QSize(request.width, request.height), QSize(1600, 1200));
+        EXPECT_EQ(request.folder, form.FTempFolder);
+        EXPECT_EQ(request.colour, QColor(10, 20, 90)); // the show's background colour
+        // The page lives in the show folder with its thumbnail; the made file is gone.
+        const int row = int(c.names.indexOf("New-1"));
+        const vx::PictureRow page = form.model().pictures().row(row);
+        EXPECT_TRUE(page.path.startsWith(form.model().FShowFolder));
+        EXPECT_EQ(vx::loadPicture(page.path).size(), QSize(1600, 1200));
+        EXPECT_FALSE(page.thumb.isNull());
+        EXPECT_EQ(page.thumb.height(), 70);
+        EXPECT_FALSE(QFileInfo::exists(form.FTempFolder + "new-1.jpg"));
+        EXPECT_TRUE(form.model().showModified());
+    }
+}
+
+TEST_F(TextPageTest, ThePageSurvivesSavingAndLoading)
+{
+    vx::TMainForm& form = makeFivePictures();
+    selectRow(1);
+    form.Zwischentiteleinfgen1->trigger();
+    ASSERT_EQ(names(), QStringList({ "One", "New-1", "Two", "Three", "Four", "Five" }));
+    const QString folder = form.model().FShowFolder;
+    ASSERT_TRUE(form.store().SaveShow(false));
+    ASSERT_TRUE(form.store().LoadShow(folder));
+    EXPECT_EQ(names(), QStringList({ "One", "New-1", "Two", "Three", "Four", "Five" }));
+    EXPECT_FALSE(form.model().pictures().row(1).thumb.isNull());
+    EXPECT_EQ(vx::loadPicture(form.model().pictures().row(1).path).size(), QSize(1600, 1200));
+}
+
+TEST_F(TextPageTest, NoPageFromTheEditorAddsNothing)
+{
+    vx::TMainForm& form = makeFivePictures();
+    m_editor->makePage = false;
+    selectRow(2);
+    form.BtnZwischentitel->click();
+    EXPECT_EQ(names(), QStringList({ "One", "Two", "Three", "Four", "Five" }));
+    EXPECT_EQ(m_editor->pageRequests.size(), 1u);
+}
+
+// The program's own editor and composer, as the main window's button uses them.
+TEST(TextPageHandOff, TheEditorMakesThePageInTheComposer)
+{
+    const QString folder = vx::test::freshDir("handoff-page");
+    QImage picture(320, 240, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    vx::writeJpeg(picture, folder + "current.jpg", 90);
+    vx::ScriptedPrompter prompter;
+    prompter.answerColor(QColor(200, 30, 30));
+    // The user adds a white picture in the composer and presses OK.
+    bool composed = false;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (auto* composer = qobject_cast<vx::TPicInPicForm*>(window);
+                composer && composer->isVisible()) {
+                QImage white(300, 400, QImage::Format_RGB32);
+                white.fill(Qt::white);
+                composer->AddLayer(white, QImage());
+                composer->composition().layer(0).rect = QRectF(0, 0, 500, 500);
+                composer->SaveBitBtn->click();
+                composed = true;
+            }
+        }
+    });
+    vx::EditorRequest request;
+    request.picture = folder + "current.jpg";
+    request.productName = "Vilmorix";
+    request.languageIndex = 2;
+    const QString page
+        = vx::ImageEditorHandOff().createTextPage(request, 1600, 1200, folder, QColor(0, 0, 0));
+    EXPECT_TRUE(composed);
+    EXPECT_TRUE(prompter.messages().isEmpty()) << prompter.messages().join("\n").toStdString();
+    ASSERT_EQ(page, folder + "new-1.jpg");
+    const QImage made = vx::loadPicture(page);
+    ASSERT_EQ(made.size(), QSize(1600, 1200));
+    EXPECT_LT(std::abs(qRed(made.pixel(250, 250)) - 255) + std::abs(qBlue(made.pixel(250, 250)) - 255), 12);
+    EXPECT_LT(std::abs(qRed(made.pixel(1200, 900)) - 200) + std::abs(qGreen(made.pixel(1200, 900)) - 30), 12);
 }
 
 } // namespace

@@ -139,19 +139,24 @@ TEST_F(CompanionTest, DetachedCompanionsGetTheirArguments)
     }
     EXPECT_EQ(recorded(), QStringList({ folderWithoutSlash(), "/tmp/update 1.bin" }));
 
-    QFile::remove(m_record);
-    install("Kalvondra");
-    EXPECT_TRUE(vx::StartPhotoOrdering(m_folder, m_folder + "pixum.txt", "Vilmorix"));
-    for (int i = 0; i < 200 && !QFileInfo::exists(m_record); ++i) {
-        QThread::msleep(10);
-    }
-    ASSERT_EQ(recorded().size(), 3);
-    EXPECT_EQ(recorded().mid(1), QStringList({ m_folder + "pixum.txt", "Vilmorix" }));
-
     vx::ScriptedPrompter prompter;
     QFile::remove(m_folder + "Updavern");
     EXPECT_FALSE(vx::StartUpdater(m_folder, "/tmp/update.bin"));
     EXPECT_EQ(prompter.messages(), QStringList { "Error starting " + m_folder + "Updavern" });
+}
+
+TEST_F(CompanionTest, PhotoOrderingGetsTheListAndTheProductNameAndIsWaitedFor)
+{
+    install("Kalvondra");
+    const vx::ProcessResult result
+        = vx::RunPhotoOrdering(m_folder, m_folder + "pixum.txt", "Vilmorix Deluxe");
+    EXPECT_TRUE(result.succeeded());
+    // Waited for: what it recorded is there at once.
+    ASSERT_EQ(recorded().size(), 3);
+    EXPECT_EQ(recorded().mid(1), QStringList({ m_folder + "pixum.txt", "Vilmorix Deluxe" }));
+
+    QFile::remove(m_folder + "Kalvondra");
+    EXPECT_FALSE(vx::RunPhotoOrdering(m_folder, m_folder + "pixum.txt", "Vilmorix").started);
 }
 
 } // namespace
