@@ -86,7 +86,8 @@ void InsetFiguresRelease(ToolEvent& e)
     const int ix = (e.X - s.x()) / 2 / stars;
     const int iy = (e.Y - s.y()) / 2 / stars;
     CanvasPainter p(e, e.st.SavedPenMode);
-    for (int k = 0; k < stars; ++k) {
+    // In not-xor mode the guide is the outer figure.
+    for (int k = e.savedIsNotXor() ? 1 : 0; k < stars; ++k) {
         const QPoint a(s.x() + k * ix, s.y() + k * iy);
         const QPoint b(e.X - k * ix, e.Y - k * iy);
         if (Is(e, "rectangle")) {
@@ -401,7 +402,7 @@ void SpiralRelease(ToolEvent& e)
     CanvasPainter p(e, e.st.SavedPenMode);
     for (int i = 0; i < e.host.spirals() * 36; ++i) {
         const QPoint next = ScalePoint(centre, RotatePoint(centre, point, turn), e.st.SpiralShrink);
-        DrawLine(p, point / 100, next / 100);
+        DrawLine(p, QPoint(point.x() / 100, point.y() / 100), QPoint(next.x() / 100, next.y() / 100));
         point = next;
     }
 }
@@ -487,7 +488,9 @@ void GlobeRelease(ToolEvent& e)
     const int a = (e.X - s.x()) / 20;
     const int b = (e.Y - s.y()) / 20;
     CanvasPainter p(e, e.st.SavedPenMode);
-    DrawEllipse(p, s, e.pos());
+    if (!e.savedIsNotXor()) {
+        DrawEllipse(p, s, e.pos());
+    }
     for (int i = 1; i <= 10; ++i) {
         DrawEllipse(p, QPoint(s.x() + i * a, s.y()), QPoint(e.X - i * a, e.Y));
         DrawEllipse(p, QPoint(s.x(), s.y() + i * b), QPoint(e.X, e.Y - i * b));
@@ -500,7 +503,9 @@ void MazeRelease(ToolEvent& e)
     const int a = (e.X - s.x()) / 10;
     const int b = (e.Y - s.y()) / 10;
     CanvasPainter p(e, e.st.SavedPenMode);
-    DrawRect(p, s, e.pos());
+    if (!e.savedIsNotXor()) {
+        DrawRect(p, s, e.pos());
+    }
     for (int i = 1; i <= 10; ++i) {
         const QPoint corners[] = { QPoint(s.x() + i * a, e.Y), QPoint(e.X, e.Y - i * b),
             QPoint(e.X - i * a, s.y()), QPoint(s.x(), s.y() + i * b), QPoint(s.x() + i * a, e.Y) };

@@ -103,15 +103,30 @@ TEST_F(PaintTools, LineFromPressToRelease)
     EXPECT_EQ(Marked(), expected);
 }
 
-TEST_F(PaintTools, LineInNotXorModeIsItsGuide)
+TEST_F(PaintTools, InNotXorModeTheGuideIsTheFigure)
 {
-    host->picture.fill(qRgb(10, 20, 30));
-    host->canvas.PenMode = TPenMode::pmNotXor;
-    Drag(QPoint(5, 10), { QPoint(12, 30), QPoint(20, 10) });
-    // Black in not-xor inverts: the guide is the line.
-    EXPECT_EQ(At(6, 10), qRgb(245, 235, 225));
-    EXPECT_EQ(At(12, 20), qRgb(10, 20, 30));
-    EXPECT_EQ(host->canvas.PenMode, TPenMode::pmNotXor);
+    const struct {
+        const char* shape;
+        QPoint end;
+    } cases[] = {
+        { "line", QPoint(20, 10) },
+        { "rectangle", QPoint(20, 40) },
+        { "ellipse", QPoint(40, 40) },
+        { "maze", QPoint(20, 40) },
+    };
+    for (const auto& c : cases) {
+        Reset(64, 64);
+        host->shape = c.shape;
+        host->picture.fill(qRgb(10, 20, 30));
+        host->canvas.PenMode = TPenMode::pmNotXor;
+        Drag(QPoint(5, 10), { QPoint(12, 30), c.end });
+        // Black in not-xor inverts: the last guide stays as the figure.
+        const QPoint onFigure
+            = QLatin1String(c.shape) == QLatin1String("ellipse") ? QPoint(5, 25) : QPoint(6, 10);
+        EXPECT_EQ(At(onFigure.x(), onFigure.y()), qRgb(245, 235, 225)) << c.shape;
+        EXPECT_EQ(At(12, 20), qRgb(10, 20, 30)) << c.shape; // the earlier guide is gone
+        EXPECT_EQ(host->canvas.PenMode, TPenMode::pmNotXor);
+    }
 }
 
 // The outline of the rectangle (l, t) - (r, b), right column and bottom row
