@@ -334,7 +334,32 @@ void DrawLine(QPainter& p, QPoint a, QPoint b)
     if (a == b) {
         return;
     }
-    p.drawLine(a, b);
+    if (p.pen().widthF() > 1) {
+        p.drawLine(a, b);
+        return;
+    }
+    // A thin line walks from a toward b and stops before b, whichever way it
+    // runs, so strokes that follow each other meet without a double pixel.
+    QPolygon points;
+    const int dx = std::abs(b.x() - a.x());
+    const int dy = -std::abs(b.y() - a.y());
+    const int sx = a.x() < b.x() ? 1 : -1;
+    const int sy = a.y() < b.y() ? 1 : -1;
+    int err = dx + dy;
+    QPoint at = a;
+    while (at != b) {
+        points << at;
+        const int e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            at.rx() += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            at.ry() += sy;
+        }
+    }
+    p.drawPoints(points);
 }
 
 void DrawRect(QPainter& p, QPoint a, QPoint b)

@@ -425,6 +425,55 @@ TEST_F(PaintTools, SpirographMessagesAndDrawing)
     }
 }
 
+// A stroke from (5, 10) to (15, 10) and its mirror images on a 64 x 64
+// picture: about the vertical centre line x -> 64 - x, the horizontal one
+// y -> 64 - y, or both.
+TEST_F(PaintTools, MirrorToolsRepeatTheStroke)
+{
+    const auto run = [](int x0, int y) {
+        std::vector<QPoint> points;
+        const int step = x0 < 32 ? 1 : -1;
+        for (int i = 0; i < 10; ++i) {
+            points.emplace_back(x0 + step * i, y);
+        }
+        return points;
+    };
+    const struct {
+        const char* shape;
+        bool vertical, horizontal, centre;
+    } cases[] = {
+        { "freehand", false, false, false },
+        { "vmirror", true, false, false },
+        { "hmirror", false, true, false },
+        { "cmirror", false, false, true },
+        { "borderwaveline", false, false, true },
+        { "mirror4", true, true, true },
+    };
+    for (const auto& c : cases) {
+        Reset(64, 64);
+        host->shape = c.shape;
+        Drag(QPoint(5, 10), QPoint(15, 10));
+        QSet<QPoint> want;
+        const auto add = [&](const std::vector<QPoint>& points) {
+            for (const QPoint& p : points) {
+                want.insert(p);
+            }
+        };
+        add(run(5, 10));
+        if (c.vertical) {
+            add(run(59, 10));
+        }
+        if (c.horizontal) {
+            add(run(5, 54));
+        }
+        if (c.centre) {
+            add(run(59, 54));
+        }
+        const auto marked = Marked();
+        EXPECT_EQ(QSet<QPoint>(marked.begin(), marked.end()), want) << c.shape;
+    }
+}
+
 TEST_F(PaintTools, ModifiersAndButtonsTheEventsIgnore)
 {
     host->shape = "freehand";
