@@ -335,6 +335,49 @@ TEST_F(PaintTools, FloodFillOfALargePictureAndOfItsOwnColourEnds)
     EXPECT_EQ(At(2995, 0), qRgb(0, 0, 255));
 }
 
+// The brush fills of "bars", "border" and "blocks": the bands or the cell as
+// rectangles (left, top, right, bottom exclusive); the dotted guide is gone.
+TEST_F(PaintTools, BandsAndBlocksFillWithTheBrush)
+{
+    const struct {
+        const char* shape;
+        QPoint from;
+        QPoint to;
+        std::vector<QRect> filled;
+    } cases[] = {
+        { "bars", QPoint(10, 5), QPoint(30, 20), { QRect(0, 0, 64, 20) } }, // a start row up to 9 becomes 0
+        { "bars", QPoint(10, 20), QPoint(40, 54),
+            { QRect(0, 20, 64, 44) } }, // 10 from the bottom: the bottom
+        { "bars", QPoint(10, 40), QPoint(40, 30), { QRect(0, 30, 64, 10) } },
+        { "border", QPoint(10, 10), QPoint(16, 14),
+            { QRect(0, 0, 64, 4), QRect(0, 60, 64, 4), QRect(0, 0, 6, 64), QRect(58, 0, 6, 64) } },
+        { "blocks", QPoint(10, 10), QPoint(20, 10), { QRect(16, 8, 8, 8) } }, // 8 x 8 cells of 8 pixels
+    };
+    for (const auto& c : cases) {
+        Reset(64, 64);
+        host->shape = c.shape;
+        host->blockCount = 8;
+        host->canvas.BrushClear = false;
+        host->canvas.BrushColor = QColor(255, 0, 0);
+        Drag(c.from, { (c.from + c.to) / 2 + QPoint(1, 1), c.to });
+        QImage expected(64, 64, QImage::Format_RGB32);
+        expected.fill(Qt::white);
+        {
+            QPainter p(&expected);
+            for (const QRect& r : c.filled) {
+                p.fillRect(r, QColor(255, 0, 0));
+            }
+        }
+        if (QLatin1String(c.shape) == QLatin1String("blocks")) {
+            // The move through the middle fills its cell too.
+            const QPoint mid = (c.from + c.to) / 2 + QPoint(1, 1);
+            QPainter p(&expected);
+            p.fillRect(QRect(mid.x() / 8 * 8, mid.y() / 8 * 8, 8, 8), QColor(255, 0, 0));
+        }
+        EXPECT_EQ(host->picture, expected) << c.shape << " " << c.to.y();
+    }
+}
+
 TEST_F(PaintTools, SnapshotThenPasteCopiesTheSnappedRectangle)
 {
     for (int y = 0; y < 64; ++y) {
