@@ -442,19 +442,25 @@ void LayDisc(ToolEvent& e, const QRect& square, const QImage& disc)
     }
 }
 
+// The brush's square of the working bitmap; empty when there is none.
+QRect WorkSquare(ToolEvent& e, int cx, int cy, int r)
+{
+    if (!WorkMatches(e)) {
+        return {};
+    }
+    const QImage& work = e.host.WorkBitmap();
+    return InsideSquare(work.width(), work.height(), cx, cy, r);
+}
+
 } // namespace
 
 void MorphBrush(ToolEvent& e, int cx, int cy, int kind, double value, int r)
 {
-    if (!WorkMatches(e)) {
-        return;
-    }
-    const QImage& work = e.host.WorkBitmap();
-    const QRect square = InsideSquare(work.width(), work.height(), cx, cy, r);
+    const QRect square = WorkSquare(e, cx, cy, r);
     if (square.isEmpty()) {
         return;
     }
-    const QImage a = work.copy(square).convertToFormat(QImage::Format_RGB32);
+    const QImage a = e.host.WorkBitmap().copy(square).convertToFormat(QImage::Format_RGB32);
     QImage b(a.size(), QImage::Format_RGB32);
     b.fill(Qt::white);
     switch (kind) {
@@ -475,15 +481,11 @@ void MorphBrush(ToolEvent& e, int cx, int cy, int kind, double value, int r)
 
 void AdjustBrush(ToolEvent& e, int cx, int cy, int kind, int amount, int r)
 {
-    if (!WorkMatches(e)) {
-        return;
-    }
-    const QImage& work = e.host.WorkBitmap();
-    const QRect square = InsideSquare(work.width(), work.height(), cx, cy, r);
+    const QRect square = WorkSquare(e, cx, cy, r);
     if (square.isEmpty()) {
         return;
     }
-    QImage b = work.copy(square).convertToFormat(QImage::Format_RGB32);
+    QImage b = e.host.WorkBitmap().copy(square).convertToFormat(QImage::Format_RGB32);
     switch (kind) {
     case 0:
         fx::Lightness(b, amount);

@@ -183,6 +183,15 @@ void BezierRelease(ToolEvent& e)
     }
 }
 
+// A press in the last stage starts the next figure ("arc3", "cube2" ...).
+void RestartPress(ToolEvent& e)
+{
+    static const QStringList threeStages = { "arc", "chord", "pie" };
+    if (Stage(e.shape()) == (threeStages.contains(BaseName(e.shape())) ? 3 : 2)) {
+        SetStage(e, 0);
+    }
+}
+
 // --- Arcs, chords and pies ------------------------------------------------------------------
 
 // Qt's angle (1/16 degree, counter-clockwise from three o'clock) of the
@@ -194,13 +203,6 @@ int EllipseAngle(const QRectF& box, QPointF p)
     const QPointF c = box.center();
     const double t = std::atan2(-(p.y() - c.y()) / ry, (p.x() - c.x()) / rx);
     return int(std::lround(t * 180.0 / kPi * 16.0));
-}
-
-void ArcPress(ToolEvent& e)
-{
-    if (Stage(e.shape()) == 3) {
-        SetStage(e, 0);
-    }
 }
 
 void ArcMove(ToolEvent& e)
@@ -272,13 +274,6 @@ void DrawCube(ToolEvent& e, TPenMode mode, const QRect& front, QPoint offset)
     }
 }
 
-void CubePress(ToolEvent& e)
-{
-    if (Stage(e.shape()) == 2) {
-        SetStage(e, 0);
-    }
-}
-
 void CubeMove(ToolEvent& e)
 {
     const int stage = Stage(e.shape());
@@ -324,13 +319,6 @@ void DrawOutline(ToolEvent& e, TPenMode mode, const std::vector<QPoint>& points)
     p.setBrush(Qt::NoBrush);
     for (std::size_t i = 0; i < points.size(); ++i) {
         DrawLine(p, points[i], points[(i + 1) % points.size()]);
-    }
-}
-
-void SkewPress(ToolEvent& e)
-{
-    if (Stage(e.shape()) == 2) {
-        SetStage(e, 0);
     }
 }
 
@@ -862,27 +850,27 @@ const ToolRow kFigureRows[] = {
     { "bezier", BezierPress, BezierMove, BezierRelease },
     { "bezier1", BezierPress, BezierMove, BezierRelease },
     { "bezier2", BezierPress, BezierMove, BezierRelease },
-    { "arc", ArcPress, ArcMove, ArcRelease },
-    { "arc1", ArcPress, ArcMove, ArcRelease },
-    { "arc2", ArcPress, ArcMove, ArcRelease },
-    { "arc3", ArcPress, ArcMove, ArcRelease },
-    { "chord", ArcPress, ArcMove, ArcRelease },
-    { "chord1", ArcPress, ArcMove, ArcRelease },
-    { "chord2", ArcPress, ArcMove, ArcRelease },
-    { "chord3", ArcPress, ArcMove, ArcRelease },
-    { "pie", ArcPress, ArcMove, ArcRelease },
-    { "pie1", ArcPress, ArcMove, ArcRelease },
-    { "pie2", ArcPress, ArcMove, ArcRelease },
-    { "pie3", ArcPress, ArcMove, ArcRelease },
-    { "cube", CubePress, CubeMove, CubeRelease },
-    { "cube1", CubePress, CubeMove, CubeRelease },
-    { "cube2", CubePress, CubeMove, CubeRelease },
-    { "skewrect", SkewPress, SkewMove, SkewRelease },
-    { "skewrect1", SkewPress, SkewMove, SkewRelease },
-    { "skewrect2", SkewPress, SkewMove, SkewRelease },
-    { "triangle", SkewPress, SkewMove, SkewRelease },
-    { "triangle1", SkewPress, SkewMove, SkewRelease },
-    { "triangle2", SkewPress, SkewMove, SkewRelease },
+    { "arc", RestartPress, ArcMove, ArcRelease },
+    { "arc1", RestartPress, ArcMove, ArcRelease },
+    { "arc2", RestartPress, ArcMove, ArcRelease },
+    { "arc3", RestartPress, ArcMove, ArcRelease },
+    { "chord", RestartPress, ArcMove, ArcRelease },
+    { "chord1", RestartPress, ArcMove, ArcRelease },
+    { "chord2", RestartPress, ArcMove, ArcRelease },
+    { "chord3", RestartPress, ArcMove, ArcRelease },
+    { "pie", RestartPress, ArcMove, ArcRelease },
+    { "pie1", RestartPress, ArcMove, ArcRelease },
+    { "pie2", RestartPress, ArcMove, ArcRelease },
+    { "pie3", RestartPress, ArcMove, ArcRelease },
+    { "cube", RestartPress, CubeMove, CubeRelease },
+    { "cube1", RestartPress, CubeMove, CubeRelease },
+    { "cube2", RestartPress, CubeMove, CubeRelease },
+    { "skewrect", RestartPress, SkewMove, SkewRelease },
+    { "skewrect1", RestartPress, SkewMove, SkewRelease },
+    { "skewrect2", RestartPress, SkewMove, SkewRelease },
+    { "triangle", RestartPress, SkewMove, SkewRelease },
+    { "triangle1", RestartPress, SkewMove, SkewRelease },
+    { "triangle2", RestartPress, SkewMove, SkewRelease },
     { "star", nullptr, LineMove, StarRelease },
     { "spiral", nullptr, LineMove, SpiralRelease },
     { "spiro", nullptr, LineMove, SpiroRelease },

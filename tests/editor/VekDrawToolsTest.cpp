@@ -235,8 +235,9 @@ TEST_F(PaintTools, PointListHoldsAtMostAHundredCorners)
 }
 
 // A stage name set directly, before its first stage ran, starts the figure
-// afresh instead of using corners that were never set.
-TEST_F(PaintTools, LaterStagesWithoutEarlierOnesStartAfresh)
+// afresh instead of using corners that were never set; a press in the last
+// stage starts the next figure.
+TEST_F(PaintTools, LaterStagesWithoutEarlierOnesAndLastStagesStartAfresh)
 {
     const struct {
         const char* stage;
@@ -248,6 +249,10 @@ TEST_F(PaintTools, LaterStagesWithoutEarlierOnesStartAfresh)
         { "cube1", "cube1" },
         { "skewrect1", "skewrect1" },
         { "triangle1", "triangle1" },
+        { "chord3", "chord1" },
+        { "cube2", "cube1" },
+        { "skewrect2", "skewrect1" },
+        { "triangle2", "triangle1" },
     };
     for (const auto& c : cases) {
         Reset(64, 64);
