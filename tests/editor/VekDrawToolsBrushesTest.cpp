@@ -206,6 +206,24 @@ TEST_F(PaintTools, SpheresFromPenToBrushColour)
     EXPECT_EQ(At(30, 10), qRgb(255, 255, 255));
 }
 
+// A 1-pixel pen becomes 30 wide: 10 strokes from the brush colour toward the
+// pen colour, one tenth of the way each; the narrowest lies in the middle.
+TEST_F(PaintTools, DecoBarStepsFromBrushToPenColour)
+{
+    host->canvas.PenColor = QColor(0, 0, 0);
+    host->canvas.BrushColor = QColor(255, 0, 0);
+    host->shape = "decobar";
+    Drag(QPoint(10, 32), { QPoint(30, 40), QPoint(54, 32) });
+    EXPECT_EQ(At(32, 32), qRgb(25, 0, 0)); // 255 - 9 * 25.5
+    EXPECT_EQ(At(32, 14), qRgb(255, 255, 255));
+    EXPECT_EQ(At(32, 50), qRgb(255, 255, 255));
+    // Near the widest stroke's edge: the first or second colour.
+    EXPECT_GE(qRed(At(32, 18)), 229);
+    EXPECT_EQ(At(32, 18) & 0xFFFF, 0u);
+    EXPECT_EQ(host->canvas.PenWidth, 1);
+    EXPECT_EQ(host->canvas.PenColor, QColor(0, 0, 0));
+}
+
 TEST_F(PaintTools, TexturesStayInTheirColours)
 {
     SetRandSeed(7);
