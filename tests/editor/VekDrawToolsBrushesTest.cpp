@@ -192,6 +192,21 @@ TEST_F(PaintTools, SpheresFromPenToBrushColour)
     EXPECT_EQ(At(12, 32), qRgb(200, 200, 200));
     EXPECT_EQ(At(13, 13), qRgb(255, 255, 255));
 
+    // With Alt the colours come from the picture at the start and release points.
+    Reset(64, 64);
+    host->picture.setPixel(12, 12, qRgb(0, 100, 0));
+    host->picture.setPixel(52, 52, qRgb(0, 0, 100));
+    host->shape = "intersphere";
+    Drag(QPoint(12, 12), QPoint(52, 52), Qt::AltModifier);
+    EXPECT_EQ(At(32, 32), qRgb(0, 100, 0));
+    EXPECT_EQ(At(12, 32), qRgb(0, 0, 100));
+
+    // A drag along one row or column draws no sphere.
+    Reset(64, 64);
+    host->shape = "risingwavesphere";
+    Drag(QPoint(10, 30), QPoint(50, 30));
+    EXPECT_TRUE(Marked().empty());
+
     // A band of 64 x 16: n = 32 div (8 + 1) = 3 cells of 21 pixels, a
     // circle of radius 10 in each, on the band's middle row.
     Reset(64, 64);
