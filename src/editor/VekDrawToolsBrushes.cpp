@@ -467,14 +467,25 @@ void MorphBrush(ToolEvent& e, int cx, int cy, int kind, double value, int r)
     case 3:
         fx::FishEye(a, b, value);
         break;
+    case 4:
+        fx::SmoothRotate(a, b, a.width() / 2, a.height() / 2, value);
+        break;
     case 5:
         fx::Twist(a, b, Nearest(value));
         break;
     case 6:
         RippleDisc(a, b, value);
         break;
+    case 14:
+    case 15:
+        fx::SplitRows(a, b, Nearest(value), kind);
+        break;
     default:
-        return;
+        if (kind < 7 || kind > 13) {
+            return;
+        }
+        fx::SqueezeRows(a, b, Nearest(value), kind);
+        break;
     }
     LayDisc(e, square, b);
 }

@@ -159,11 +159,30 @@ TEST_F(PaintTools, AdjustAndMorphBrushesChangeOnlyTheirDisc)
         }
     }
     const QImage original = host->picture;
-    for (const char* shape : { "brightnessbrush", "fisheyefixbrush", "twistbrush", "rimplebrush" }) {
+    const struct {
+        const char* shape;
+        QPoint end; // radius 14 from (32, 32)
+    } cases[] = {
+        { "brightnessbrush", QPoint(42, 42) },
+        { "fisheyefixbrush", QPoint(42, 42) },
+        { "twistbrush", QPoint(42, 42) },
+        { "rimplebrush", QPoint(42, 42) },
+        { "rotatebrush", QPoint(42, 42) }, // 45 degrees
+        // Amounts in degrees of the drag: 8.
+        { "mbHor", QPoint(34, 46) },
+        { "mbTop", QPoint(34, 46) },
+        { "mbBottom", QPoint(34, 46) },
+        { "mbDiamond", QPoint(34, 46) },
+        { "mbWaste", QPoint(34, 46) },
+        { "mbRound", QPoint(34, 46) },
+        { "mbRound2", QPoint(34, 46) },
+        { "mbSplitRound", QPoint(34, 46) },
+        { "mbSplitWaste", QPoint(34, 46) },
+    };
+    for (const auto& [shape, end] : cases) {
         host->picture = original;
         host->shape = shape;
-        // Dragged from (32, 32) down and right: radius 14.
-        Drag(QPoint(32, 32), { QPoint(38, 38), QPoint(42, 42) });
+        Drag(QPoint(32, 32), { (QPoint(32, 32) + end) / 2, end });
         EXPECT_NE(host->picture, original) << shape;
         for (const QPoint outside : { QPoint(10, 10), QPoint(32, 10), QPoint(55, 32), QPoint(63, 63) }) {
             EXPECT_EQ(At(outside.x(), outside.y()), original.pixel(outside)) << shape;
