@@ -633,7 +633,9 @@ void SlineMove(ToolEvent& e)
     } else if (dir == D::Vertical && std::abs(e.X - pen.x()) > e.st.LineThreshold) {
         dir = D::Horizontal;
     }
-    const QPoint to = dir == D::Horizontal ? QPoint(e.X, e.st.Previous.y()) : QPoint(e.st.Previous.x(), e.Y);
+    // Held on the row (or column) where the line is: a hand that drifts by a
+    // few pixels does not tilt it.
+    const QPoint to = dir == D::Horizontal ? QPoint(e.X, pen.y()) : QPoint(pen.x(), e.Y);
     CanvasPainter p(e, e.st.SavedPenMode);
     DrawLine(p, pen, to);
     e.st.PenPos = to;

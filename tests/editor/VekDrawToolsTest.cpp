@@ -522,6 +522,25 @@ TEST_F(PaintTools, MirrorToolsRepeatTheStroke)
     }
 }
 
+TEST_F(PaintTools, StraightLineKeepsItsRowUntilThePointerLeavesIt)
+{
+    host->shape = "sline";
+    Drag(QPoint(10, 10), { QPoint(20, 11), QPoint(30, 13), QPoint(40, 15), QPoint(41, 20), QPoint(43, 30) });
+    std::vector<QPoint> want;
+    for (int x = 10; x < 40; ++x) {
+        want.emplace_back(x, 10); // drifting by up to 5 rows stays on row 10
+    }
+    for (int y = 10; y < 30; ++y) {
+        want.emplace_back(40, y); // 10 rows off: the line turns down its column
+    }
+    auto marked = Marked();
+    std::sort(marked.begin(), marked.end(),
+        [](QPoint a, QPoint b) { return std::pair(a.x(), a.y()) < std::pair(b.x(), b.y()); });
+    std::sort(want.begin(), want.end(),
+        [](QPoint a, QPoint b) { return std::pair(a.x(), a.y()) < std::pair(b.x(), b.y()); });
+    EXPECT_EQ(marked, want);
+}
+
 TEST_F(PaintTools, ModifiersAndButtonsTheEventsIgnore)
 {
     host->shape = "freehand";
