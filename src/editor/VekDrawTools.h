@@ -126,8 +126,6 @@ public:
     // Ends a "polygon", "polyline" or "polybezier" figure (the right button).
     void FinishPolyShape(int x, int y, Qt::KeyboardModifiers keys);
 
-    VekDrawToolHost& Host() { return m_host; }
-
 private:
     VekDrawToolHost& m_host;
 };
