@@ -2,6 +2,7 @@
 
 #include "editor/EditorOperations.h"
 #include "editor/EditorSession.h"
+#include "editor/EffectParameters.h"
 
 #include <QColor>
 #include <QDialog>
@@ -35,6 +36,7 @@ namespace vx {
 
 class PictureView;
 class TBitBtnNew;
+class TvekDrawImage;
 class ThumbnailListModel;
 
 // The row height of the effect buttons for a button panel of this height:
@@ -101,6 +103,12 @@ public:
     // The picture handed to the effect engine and its result taken back.
     QImage PaintInput() const;
     void TakePaintResult(const QImage& result);
+    // Hands the view's picture to the effect engine.
+    void CopyViewToPaintImage();
+    // The effects dialog on its brightness panel (true) or its list (false).
+    void ShowPaintEffects(bool Brightness);
+    // The automatic enhancement (full mode only).
+    void AutoEnhanceClick();
 
     // Asked before the window closes; false keeps it open.
     bool FormCloseQuery();
@@ -151,6 +159,8 @@ public:
     bool FFreeRotateLeft = false;
     int FThreshold = 143;
     int FLightness = 95;
+    int FEffectIndex = 0; // the effects list's entry chosen last
+    QImage TempImage; // the picture handed to the effect engine
 
     // Controls.
     QMenuBar* MainMenu = nullptr;
@@ -181,6 +191,7 @@ public:
     QAction* Buttonsausblenden1 = nullptr;
     QMenu* Hilfe1 = nullptr;
     std::array<QAction*, kEffectButtonCount> MainMenuItem {};
+    std::array<QAction*, 21> MainMenuEffectsItem {};
 
     QWidget* ControllBar1 = nullptr;
     QLabel* LogoPanel = nullptr;
@@ -191,6 +202,7 @@ public:
     QToolButton* SaveAllSpeedButton = nullptr;
     QToolButton* PrintSpeedButton = nullptr;
     QToolButton* UndoSpeedButton = nullptr;
+    QToolButton* EffectsSpeedButton = nullptr;
     QToolBar* SymbolToolBar = nullptr;
     std::array<QToolButton*, kEffectButtonCount> EffectToolButton {};
 
@@ -201,6 +213,7 @@ public:
     QWidget* FileListPanel = nullptr;
     QListView* FileListBox = nullptr;
     PictureView* ViewLEADImage = nullptr;
+    TvekDrawImage* VekDrawImage = nullptr;
     QWidget* ZoomPanel = nullptr;
     QSlider* ZoomTrackBar = nullptr;
     QLabel* ZoomLabel = nullptr;
@@ -309,6 +322,7 @@ private:
     void enableOperations(bool enabled);
     UndoFiles m_undo;
     bool m_redeyeChanged = false; // shown in the view, not yet in the working copy
+    std::unique_ptr<EffectsEditor> m_effectsLink;
 };
 
 } // namespace vx
