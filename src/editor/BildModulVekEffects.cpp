@@ -122,9 +122,17 @@ void EffectPreview::setPicture(const QImage& picture)
 
 void EffectPreview::scale()
 {
-    m_scaled = m_picture.isNull() || width() <= 0 || height() <= 0
-        ? QImage()
-        : m_picture.scaled(size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    if (m_picture.isNull() || width() <= 0 || height() <= 0) {
+        m_scaled = QImage();
+        return;
+    }
+    // A large picture is first thinned out to twice the shown size, so that
+    // the smooth step stays quick.
+    const QSize twice = m_picture.size().scaled(size() * 2, Qt::KeepAspectRatio);
+    const QImage thinned = m_picture.width() > 2 * twice.width()
+        ? m_picture.scaled(twice, Qt::IgnoreAspectRatio, Qt::FastTransformation)
+        : m_picture;
+    m_scaled = thinned.scaled(size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }
 
 void EffectPreview::resizeEvent(QResizeEvent* event)

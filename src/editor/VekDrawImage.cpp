@@ -163,6 +163,13 @@ void TvekDrawImage::PrepareWorkBitmap()
 {
     SelRect = { 0, 0, m_picture.width() - 1, m_picture.height() - 1 };
     SelCopyMode = QPainter::CompositionMode_Source;
+    if (!m_picture.isNull()) {
+        // The plain copy of the whole picture covers the white fill
+        // completely: the working bitmap is the picture (shared until the
+        // first routine writes to it).
+        FWorkBitmap = m_picture;
+        return;
+    }
     FillWorkBitmap(qRgb(255, 255, 255));
     CopySelectionToWorkBitmap();
 }

@@ -375,6 +375,24 @@ TEST(VekDrawImage, NewerRequestOnTheWorkerSupersedesOlderOnes)
     EXPECT_EQ(c.bars.previews, 1);
 }
 
+TEST(VekDrawImage, LargePicturesRunAsideSmallOnesAtOnce)
+{
+    Control small(gradient(999, 1000));
+    small.run(9, 5);
+    EXPECT_FALSE(small.image.IsBusy());
+    EXPECT_EQ(small.bars.previews, 1);
+
+    Control large(gradient(1000, 1000));
+    large.run(9, 5);
+    EXPECT_TRUE(large.image.IsBusy()) << "a megapixel goes to the worker";
+    EXPECT_EQ(large.bars.previews, 0);
+    ASSERT_TRUE(waitIdle(large.image));
+    QImage expected = gradient(1000, 1000);
+    vx::fx::Mosaic(expected, 5);
+    EXPECT_EQ(large.image.WorkBitmap(), expected);
+    EXPECT_EQ(large.bars.previews, 1);
+}
+
 TEST(VekDrawImage, ControlGoingAwayWaitsForItsWorker)
 {
     auto c = std::make_unique<Control>(gradient(400, 300));
