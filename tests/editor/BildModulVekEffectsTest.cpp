@@ -126,6 +126,10 @@ TEST(EffectsDialog, MenuEntryOpensTheListOnItsEffect)
     EXPECT_EQ(d.Image->picture(), expected);
     EXPECT_EQ(d.OriginalImage->picture(), photo());
     EXPECT_EQ(d.windowTitle(), "Vilmorix");
+    // The hidden centre bars sit in the middle of the dialog.
+    EXPECT_EQ(d.centreX(), d.cxbar->maximum() / 2);
+    EXPECT_EQ(d.cxbar->maximum(), d.width());
+    EXPECT_EQ(d.cybar->maximum(), d.height());
 
     // Activating the window again keeps the chosen strength.
     d.EBar->setValue(20);
