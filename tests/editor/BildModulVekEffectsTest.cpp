@@ -185,6 +185,9 @@ TEST(EffectsDialog, OkCommitsTheShownResultOnce)
     EXPECT_EQ(e.shown(), expected);
     EXPECT_EQ(e.form.FUndoCount, 1);
     EXPECT_TRUE(e.form.FModified);
+    // One new version of the working copy (opening made the first).
+    EXPECT_TRUE(QFileInfo(e.form.session().items()[0].thumbPath).fileName().startsWith("_THUMB_2"))
+        << e.form.session().items()[0].thumbPath.toStdString();
     EXPECT_EQ(e.form.session().loadWorkCopy(0).convertToFormat(QImage::Format_RGB32), expected);
     e.form.UndoClick();
     EXPECT_EQ(e.shown(), photo());
