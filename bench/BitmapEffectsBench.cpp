@@ -81,6 +81,20 @@ VX_EFFECT_BENCH(ShiftDownRandom, vx::fx::ShiftDownRandom(i, 40));
 VX_EFFECT_BENCH(LiftByBrightness, vx::fx::LiftByBrightness(i, 40));
 VX_EFFECT_BENCH(MaskColor, vx::fx::MaskColor(i, qRgb(0, 0, 0)));
 VX_EFFECT_BENCH(MaskOtherColors, vx::fx::MaskOtherColors(i, qRgb(0, 0, 0)));
+VX_EFFECT_BENCH(Wave, vx::fx::Wave(i, 20, 3, 2));
+VX_EFFECT_BENCH(Ripple1, vx::fx::Ripple1(i, i, 8, 40));
+VX_EFFECT_BENCH(Ripple2, vx::fx::Ripple2(i, i, 8, 40));
+VX_EFFECT_BENCH(Ripple3, vx::fx::Ripple3(i, i, 8, 40));
+VX_EFFECT_BENCH(Ripple4, vx::fx::Ripple4(i, i, 8, 40));
+VX_EFFECT_BENCH(Ripple5, vx::fx::Ripple5(i, i, 8, 40));
+VX_EFFECT_BENCH(Ripple6, vx::fx::Ripple6(i, i, 8, 40));
+VX_EFFECT_BENCH(Ripple7, vx::fx::Ripple7(i, i, 8, 40));
+VX_EFFECT_BENCH(Ripple8, vx::fx::Ripple8(i, i, 8, 40));
+VX_EFFECT_BENCH(SmoothRotate, vx::fx::SmoothRotate(i, i, i.width() / 2, i.height() / 2, 30));
+VX_EFFECT_BENCH(SqueezeRows, vx::fx::SqueezeRows(i, i, 300, 12));
+VX_EFFECT_BENCH(SplitRows, vx::fx::SplitRows(i, i, 300, 14));
+VX_EFFECT_BENCH(Smear, vx::fx::Smear(i, 9));
+VX_EFFECT_BENCH(DrawFractal, vx::fx::DrawFractal(i, 64, -2.5L, -1.2L, 1, 1.2L, true));
 
 // ImageMagick on the same picture, one thread, writing nothing.
 void magick(benchmark::State& state, const QStringList& operation)

@@ -2,6 +2,8 @@
 
 #include <QImage>
 
+#include <array>
+
 // The image editor's pixel routines. Every routine works on 32-bit pictures
 // (QImage::Format_RGB32 or Format_ARGB32; any other format is converted to
 // Format_RGB32 first) and only touches blue, green and red; the alpha byte of
@@ -83,5 +85,63 @@ void LiftByBrightness(QImage& image, int amount);
 // pixel; then every black pixel is transparent, every other opaque.
 void MaskColor(QImage& image, QRgb colour);
 void MaskOtherColors(QImage& image, QRgb colour);
+
+// Remaps from a source into a destination (source and destination may be the
+// same picture; a null destination starts as a copy of the source). W x H is
+// the source's size.
+
+// Rows from H - 2 * amplitude - 1 up to amplitude moved down by a wave of
+// height amplitude: mode 0 sine, mode 1 sine times cosine, mode 2 sine times
+// a second sine whose frequency is inference times the first's. An amplitude
+// below 1 or another mode changes nothing.
+void Wave(QImage& image, int amplitude, int inference, int mode);
+// The destination becomes a copy of the source, then every source pixel is
+// copied again to a point displaced by waves of height scale and length
+// period (each variant its own wave); points beyond the right or lower edge
+// are dropped. A period below 1, a scale of 0 or one that is not finite only
+// copies the source.
+void Ripple1(const QImage& source, QImage& destination, long double scale, int period);
+void Ripple2(const QImage& source, QImage& destination, long double scale, int period);
+void Ripple3(const QImage& source, QImage& destination, long double scale, int period);
+void Ripple4(const QImage& source, QImage& destination, long double scale, int period);
+// As Ripple1, from the last pixel back to the first.
+void Ripple5(const QImage& source, QImage& destination, long double scale, int period);
+void Ripple6(const QImage& source, QImage& destination, long double scale, int period);
+void Ripple7(const QImage& source, QImage& destination, long double scale, int period);
+void Ripple8(const QImage& source, QImage& destination, long double scale, int period);
+// The source turned by angle degrees (clockwise on screen) about the corner
+// (centreX, centreY), bilinear, centred in the destination; destination
+// pixels that fall outside the source keep their value. An angle that is not
+// finite changes nothing.
+void SmoothRotate(const QImage& source, QImage& destination, int centreX, int centreY, long double angle);
+// Every source row stretched (nearest neighbour) into the columns left ..
+// right - 1 of the same destination row, the span set by kind: 7 both sides
+// in by amount; 8 narrowing toward the bottom, 9 toward the top; 10 narrow in
+// the middle, 11 wide in the middle; 12 and 13 a round shape (one and two
+// lobes) about the middle column. Other kinds, and columns outside the span,
+// leave the destination as it is.
+void SqueezeRows(const QImage& source, QImage& destination, int amount, int kind);
+// The left and right halves of every source row squeezed toward the two
+// edges into e columns each (kind 14 widest in the middle, 15 at top and
+// bottom, any other kind one column). An amount of 0 copies the source.
+void SplitRows(const QImage& source, QImage& destination, int amount, int kind);
+// Mandelbrot (or Julia, for c = i) set over x0 .. x1, y0 .. y1, coloured by
+// the iteration count from FractalColor. The limit is held to 16 .. 65536;
+// corners that are not finite change nothing.
+void DrawFractal(QImage& image, int limit, long double x0, long double y0, long double x1, long double y1,
+    bool mandelbrot);
+// Sixteen colours (0 black .. 14 yellow); every other index is white.
+QRgb FractalColor(int index);
+// Runs of each row take the colour of their first pixel, the run lengths
+// changing from row to row (amounts below 5 count as 5).
+void Smear(QImage& image, int amount);
+
+// Resampling kernels: weight at distance x, nonzero within -support .. support.
+struct ResampleFilter {
+    const char* name;
+    double (*kernel)(double);
+    double support;
+};
+const std::array<ResampleFilter, 7>& ResampleFilters();
 
 } // namespace vx::fx

@@ -440,6 +440,45 @@ TEST(BitmapEffectsSizes, EveryRoutineRunsOnOddAndTinyPictures)
             fx::MaskOtherColors(i, qRgb(7, 5, 1));
             i = i.convertToFormat(QImage::Format_RGB32);
         },
+        [](QImage& i) { fx::Wave(i, 9, 3, 0); },
+        [](QImage& i) { fx::Wave(i, 9, 3, 1); },
+        [](QImage& i) { fx::Wave(i, 9, 3, 2); },
+        [](QImage& i) { fx::Ripple1(i, i, 4.5L, 17); },
+        [](QImage& i) { fx::Ripple2(i, i, 4.5L, 17); },
+        [](QImage& i) { fx::Ripple3(i, i, 4.5L, 17); },
+        [](QImage& i) { fx::Ripple4(i, i, 4.5L, 17); },
+        [](QImage& i) { fx::Ripple5(i, i, 4.5L, 17); },
+        [](QImage& i) { fx::Ripple6(i, i, 4.5L, 17); },
+        [](QImage& i) { fx::Ripple7(i, i, 0.5L, 17); },
+        [](QImage& i) { fx::Ripple8(i, i, 4.5L, 17); },
+        [](QImage& i) { fx::SmoothRotate(i, i, i.width() / 3, i.height() / 2, 37.5L); },
+        [](QImage& i) {
+            QImage larger(i.width() + 31, i.height() + 7, QImage::Format_RGB32);
+            larger.fill(Qt::black);
+            fx::SmoothRotate(i, larger, 3, 5, -200);
+            i = larger.copy(0, 0, i.width(), i.height());
+        },
+        [](QImage& i) {
+            for (int kind = 7; kind <= 13; ++kind) {
+                const QImage s = i;
+                fx::SqueezeRows(s, i, 25, kind);
+            }
+        },
+        [](QImage& i) {
+            for (int kind = 14; kind <= 15; ++kind) {
+                const QImage s = i;
+                fx::SplitRows(s, i, 60, kind);
+            }
+        },
+        [](QImage& i) {
+            // A smaller source: only its rows are drawn.
+            QImage small(i.size() / 2 + QSize(1, 1), QImage::Format_RGB32);
+            small.fill(Qt::gray);
+            fx::SqueezeRows(small, i, 3, 11);
+        },
+        [](QImage& i) { fx::DrawFractal(i, 40, -2.5L, -1.2L, 1, 1.2L, true); },
+        [](QImage& i) { fx::DrawFractal(i, 40, -1.5L, -1.2L, 1.5L, 1.2L, false); },
+        [](QImage& i) { fx::Smear(i, 11); },
     };
     for (const QSize size : { QSize(333, 211), QSize(1, 1) }) {
         QImage base(size, QImage::Format_RGB32);
