@@ -222,12 +222,7 @@ void TvekDrawImage::ApplySineCurve(int count)
 
 bool TvekDrawImage::HasEffect(int number)
 {
-    if (number < 0 || number >= kEffectCount) {
-        return false;
-    }
-    static const int missing[]
-        = { 12, 13, 14, 15, 17, 18, 19, 20, 21, 22, 23, 24, 32, 33, 34, 35, 36, 37, 38, 39, 40, 43, 44, 45 };
-    return std::find(std::begin(missing), std::end(missing), number) == std::end(missing);
+    return number >= 0 && number < kEffectCount;
 }
 
 TvekDrawImage::Routine TvekDrawImage::routineOf(int number)
@@ -235,6 +230,8 @@ TvekDrawImage::Routine TvekDrawImage::routineOf(int number)
     EffectParameters* parameters = Parameters();
     const int S = parameters ? parameters->strength() : 0;
     int X = parameters ? parameters->extra() : 0;
+    const int CX = parameters ? parameters->centreX() : 0;
+    const int CY = parameters ? parameters->centreY() : 0;
     using namespace fx;
     switch (number) {
     case 0:
@@ -268,8 +265,35 @@ TvekDrawImage::Routine TvekDrawImage::routineOf(int number)
             const QImage source = w;
             FishEye(source, w, S / 100.0L);
         };
+    case 12:
+        return [S](QImage& w) { Wave(w, S, 0, 0); };
+    case 13:
+        return [S](QImage& w) { Wave(w, S, 0, 1); };
+    case 14:
+        return [S, X](QImage& w) { Wave(w, X, S, 2); };
+    case 15:
+        return [S, CX, CY](QImage& w) {
+            const QImage source = w;
+            SmoothRotate(source, w, CX, CY, S);
+        };
     case 16:
         return [S, curve = FSineCurve](QImage& w) { mapChannels(w, curve, S); };
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+    case 22:
+    case 23:
+    case 24: {
+        using Ripple = void (*)(const QImage&, QImage&, long double, int);
+        static constexpr Ripple ripples[]
+            = { Ripple1, Ripple2, Ripple3, Ripple4, Ripple5, Ripple6, Ripple7, Ripple8 };
+        return [S, X, ripple = ripples[number - 17]](QImage& w) {
+            const QImage source = w;
+            ripple(source, w, X, S);
+        };
+    }
     case 25:
         return [](QImage& w) { Emboss(w); };
     case 26:
@@ -284,6 +308,27 @@ TvekDrawImage::Routine TvekDrawImage::routineOf(int number)
         return [S, X](QImage& w) { FilterXGreen(w, X, S); };
     case 31:
         return [S, X](QImage& w) { FilterXBlue(w, X, S); };
+    case 32:
+    case 33:
+    case 34:
+    case 36:
+    case 37:
+    case 38:
+        return [S, kind = number - 25](QImage& w) {
+            const QImage source = w;
+            SqueezeRows(source, w, S, kind);
+        };
+    case 35: // the diamond always squeezes by 10
+        return [](QImage& w) {
+            const QImage source = w;
+            SqueezeRows(source, w, 10, 10);
+        };
+    case 39:
+    case 40:
+        return [S, kind = number - 25](QImage& w) {
+            const QImage source = w;
+            SplitRows(source, w, S, kind);
+        };
     case 41:
         return [S](QImage& w) { Skew(w, S); };
     case 42:
@@ -298,6 +343,13 @@ TvekDrawImage::Routine TvekDrawImage::routineOf(int number)
             const QImage index = w;
             Plasma(index, index, w, S, X);
         };
+    case 43:
+    case 44:
+        return [S, X, mandelbrot = number == 43](QImage& w) {
+            DrawFractal(w, 16, 0.028L * S - 2.25L, 0.009L * X - 1.5L, 0.75L, 1.5L, mandelbrot);
+        };
+    case 45:
+        return [S](QImage& w) { Smear(w, S); };
     case 46:
     case 47:
         return [S](QImage& w) { ShiftDown(w, S); };

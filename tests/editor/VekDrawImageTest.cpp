@@ -193,12 +193,71 @@ TEST(VekDrawImage, OperationsPassTheBarsToTheirRoutines)
         { 53, 100, [](QImage& w) { vx::fx::Solarize(w, w, 100); } },
         { 54, 40, [](QImage& w) { vx::fx::Posterize(w, w, 40); } },
         { 49, 7, [](QImage& w) { vx::fx::TileSplit(w, 7); } },
+        // The extra bar is the ripples' scale and the fractal's second corner,
+        // the centre bars the rotation's centre.
+        { 17, 6,
+            [](QImage& w) {
+                const QImage s = w;
+                vx::fx::Ripple1(s, w, 3, 6);
+            } },
+        { 24, 6,
+            [](QImage& w) {
+                const QImage s = w;
+                vx::fx::Ripple8(s, w, 3, 6);
+            } },
+        { 14, 6, [](QImage& w) { vx::fx::Wave(w, 3, 6, 2); } },
+        { 15, 30,
+            [](QImage& w) {
+                const QImage s = w;
+                vx::fx::SmoothRotate(s, w, 11, 7, 30);
+            } },
+        { 32, 5,
+            [](QImage& w) {
+                const QImage s = w;
+                vx::fx::SqueezeRows(s, w, 5, 7);
+            } },
+        { 38, 5,
+            [](QImage& w) {
+                const QImage s = w;
+                vx::fx::SqueezeRows(s, w, 5, 13);
+            } },
+        { 40, 5,
+            [](QImage& w) {
+                const QImage s = w;
+                vx::fx::SplitRows(s, w, 5, 15);
+            } },
+        { 43, 50,
+            [](QImage& w) {
+                vx::fx::DrawFractal(w, 16, 0.028L * 50 - 2.25L, 0.009L * 3 - 1.5L, 0.75L, 1.5L, true);
+            } },
+        { 44, 50,
+            [](QImage& w) {
+                vx::fx::DrawFractal(w, 16, 0.028L * 50 - 2.25L, 0.009L * 3 - 1.5L, 0.75L, 1.5L, false);
+            } },
+        { 45, 7, [](QImage& w) { vx::fx::Smear(w, 7); } },
     };
+    c.bars.X = 3;
+    c.bars.CX = 11;
+    c.bars.CY = 7;
     for (const Case& k : cases) {
         QImage expected = picture;
         k.direct(expected);
         EXPECT_EQ(c.run(k.number, k.strength), expected) << k.number;
     }
+}
+
+TEST(VekDrawImage, DiamondSqueezeIgnoresTheStrength)
+{
+    Control c(gradient(30, 20));
+    const QImage first = c.run(35, 1);
+    EXPECT_NE(first, gradient(30, 20));
+    for (int strength : { 10, 55, 100 }) {
+        EXPECT_EQ(c.run(35, strength), first) << strength;
+    }
+    QImage expected = gradient(30, 20);
+    const QImage source = expected;
+    vx::fx::SqueezeRows(source, expected, 10, 10);
+    EXPECT_EQ(first, expected);
 }
 
 TEST(VekDrawImage, MosaicMovedFrom15To16EqualsChoosing16)
