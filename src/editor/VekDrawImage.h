@@ -87,7 +87,7 @@ public:
     // Lightness, then saturation, then contrast, with the brightness panel's
     // track-bar positions (colour 0..500, 250 neutral).
     void EffectBrightnessColorContrast(int Brightness, int Colour, int Contrast);
-    // False for the numbers whose routine is not in this program.
+    // True for the effect numbers 0..54.
     static bool HasEffect(int number);
 
     // Opens the effects dialog modally on the brightness panel (true) or the
