@@ -2,6 +2,7 @@
 
 #include "editor/EditorOperations.h"
 #include "editor/EditorSession.h"
+#include "editor/EffectParameters.h"
 
 #include <QColor>
 #include <QDialog>
@@ -35,6 +36,7 @@ namespace vx {
 
 class PictureView;
 class TBitBtnNew;
+class TvekDrawImage;
 class ThumbnailListModel;
 
 // The row height of the effect buttons for a button panel of this height:
@@ -101,6 +103,12 @@ public:
     // The picture handed to the effect engine and its result taken back.
     QImage PaintInput() const;
     void TakePaintResult(const QImage& result);
+    // Hands the view's picture to the effect engine.
+    void CopyViewToPaintImage();
+    // The effects dialog on its brightness panel (true) or its list (false).
+    void ShowPaintEffects(bool Brightness);
+    // The automatic enhancement (full mode only).
+    void AutoEnhanceClick();
 
     // Text pages for a show. CreateTextPage makes a solid picture of the
     // chosen colour in Folder and lets the user compose the page on it in the
@@ -166,6 +174,8 @@ public:
     bool FFreeRotateLeft = false;
     int FThreshold = 143;
     int FLightness = 95;
+    int FEffectIndex = 0; // the effects list's entry chosen last
+    QImage TempImage; // the picture handed to the effect engine
 
     // Controls.
     QMenuBar* MainMenu = nullptr;
@@ -196,6 +206,7 @@ public:
     QAction* Buttonsausblenden1 = nullptr;
     QMenu* Hilfe1 = nullptr;
     std::array<QAction*, kEffectButtonCount> MainMenuItem {};
+    std::array<QAction*, 21> MainMenuEffectsItem {};
 
     QWidget* ControllBar1 = nullptr;
     QLabel* LogoPanel = nullptr;
@@ -211,6 +222,7 @@ public:
     void FotosBestellenClick();
     // How the photo-ordering dialog is shown modally; tests replace it.
     std::function<int(QDialog*)> ExecOrdering = [](QDialog* dialog) { return dialog->exec(); };
+    QToolButton* EffectsSpeedButton = nullptr;
     QToolBar* SymbolToolBar = nullptr;
     std::array<QToolButton*, kEffectButtonCount> EffectToolButton {};
 
@@ -221,6 +233,7 @@ public:
     QWidget* FileListPanel = nullptr;
     QListView* FileListBox = nullptr;
     PictureView* ViewLEADImage = nullptr;
+    TvekDrawImage* VekDrawImage = nullptr;
     QWidget* ZoomPanel = nullptr;
     QSlider* ZoomTrackBar = nullptr;
     QLabel* ZoomLabel = nullptr;
@@ -330,6 +343,7 @@ private:
     QAction* m_orderAction = nullptr;
     UndoFiles m_undo;
     bool m_redeyeChanged = false; // shown in the view, not yet in the working copy
+    std::unique_ptr<EffectsEditor> m_effectsLink;
 };
 
 } // namespace vx

@@ -4,8 +4,10 @@
 #include "editor/BildModulForm.h"
 
 #include "common/LanguageLiterals.h"
+#include "editor/BildModulVekEffects.h"
 #include "editor/EditorTexts.h"
 #include "editor/PictureView.h"
+#include "editor/VekDrawImage.h"
 #include "platform/HourglassGuard.h"
 #include "platform/Prompter.h"
 #include "platform/TBitBtnNew.h"
@@ -22,6 +24,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QSlider>
+#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -103,7 +106,27 @@ const L kUndoFailed { .german = "Die Bearbeitung konnte nicht rückgängig gemac
     .french = "La modification n'a pas pu être annulée :" };
 
 // The operations built so far, by button number.
-constexpr int kBuiltOperations[] = { 0, 1, 4, 5, 6, 7, 9, 18 };
+constexpr int kBuiltOperations[] = { 0, 1, 4, 5, 6, 7, 9, 10, 11, 17, 18 };
+
+// The editor as the effects dialog sees it.
+class EditorEffectsLink : public EffectsEditor {
+public:
+    explicit EditorEffectsLink(TBildModulForm* form)
+        : m_form(form)
+    {
+    }
+    int effectIndex() const override { return m_form->FEffectIndex; }
+    void setEffectIndex(int index) override { m_form->FEffectIndex = index; }
+    void takePaintResult(const QImage& result) override { m_form->TakePaintResult(result); }
+    QString productName() const override { return m_form->FProductName; }
+    QString languageId() const override { return editorLanguageId(m_form->FLanguageIndex); }
+    bool showGradients() const override { return m_form->FShowGradients; }
+    QColor gradientStart() const override { return m_form->FGradientStartColor; }
+    QColor gradientEnd() const override { return m_form->FGradientEndColor; }
+
+private:
+    TBildModulForm* m_form;
+};
 
 } // namespace
 
@@ -208,6 +231,26 @@ void TBildModulForm::createOperationPanels(QHBoxLayout* middle)
 void TBildModulForm::connectOperations()
 {
     m_undo.setFolder(m_session->workFolder());
+    VekDrawImage = new TvekDrawImage(this);
+    m_effectsLink = std::make_unique<EditorEffectsLink>(this);
+    VekDrawImage->SetEditor(m_effectsLink.get());
+    VekDrawImage->ExecModal = [this](QDialog* dialog) { return ExecModal(dialog); };
+    EffectsSpeedButton = new QToolButton(BefehlToolBar);
+    EffectsSpeedButton->setObjectName(QStringLiteral("EffectsSpeedButton"));
+    EffectsSpeedButton->setEnabled(false);
+    BefehlToolBar->addWidget(EffectsSpeedButton);
+    connect(EffectsSpeedButton, &QToolButton::clicked, this, [this] { ShowPaintEffects(false); });
+    Bildeffekte1->addSeparator();
+    for (int n = 0; n < int(MainMenuEffectsItem.size()); ++n) {
+        QAction* item = Bildeffekte1->addAction(QString());
+        item->setObjectName(QStringLiteral("MainMenuEffectsItem%1").arg(n));
+        item->setEnabled(false);
+        MainMenuEffectsItem[size_t(n)] = item;
+        connect(item, &QAction::triggered, this, [this, n] {
+            FEffectIndex = n;
+            ShowPaintEffects(false);
+        });
+    }
     auto onCommand = [this](int n, auto slot) {
         connect(BitBtnNew[size_t(n)], &QPushButton::clicked, this, slot);
         connect(EffectToolButton[size_t(n)], &QToolButton::clicked, this, slot);
@@ -220,6 +263,9 @@ void TBildModulForm::connectOperations()
     onCommand(6, [this] { RotatePicture(int(TurnKind::UpsideDown)); });
     onCommand(7, [this] { ZuschneidenClick(); });
     onCommand(9, [this] { PapierabzuegeClick(); });
+    onCommand(10, [this] { AutoEnhanceClick(); });
+    onCommand(11, [this] { ShowPaintEffects(true); });
+    onCommand(17, [this] { ShowPaintEffects(false); });
     onCommand(18, [this] { RoteAugenClick(); });
     for (QRadioButton* button : { RadioButton9_13, RadioButton10_15, RadioButton13_18, RadioButton20_30,
              RadioButtonHor, RadioButtonVer }) {
@@ -269,6 +315,10 @@ void TBildModulForm::applyOperationTexts()
     DoBitBtn->setText(pickByLanguage(lang, kRedeyeDo));
     RoteAugenZurueckBitBtn->setText(pickByLanguage(lang, kRedeyeDone));
     RedeyeUndoBitBtn->setText(UndoBitBtnNew->text());
+    EffectsSpeedButton->setText(BitBtnNew[17]->text());
+    for (int n = 0; n < int(MainMenuEffectsItem.size()); ++n) {
+        MainMenuEffectsItem[size_t(n)]->setText(TBildModulVekEffects::EffectItemText(n, lang));
+    }
     TresholdLabel->setText(
         pickByLanguage(lang, kThreshold) + QStringLiteral(": ") + QString::number(FThreshold));
     LightnessLabel->setText(
@@ -287,6 +337,10 @@ void TBildModulForm::enableOperations(bool enabled)
         BitBtnNew[size_t(n)]->setEnabled(enabled);
         EffectToolButton[size_t(n)]->setEnabled(enabled);
         MainMenuItem[size_t(n)]->setEnabled(enabled);
+    }
+    EffectsSpeedButton->setEnabled(enabled);
+    for (QAction* item : MainMenuEffectsItem) {
+        item->setEnabled(enabled);
     }
     for (QMenu* menu : { Rotation1, Bildmanipulation1, Bildeffekte1, Zusatzfunktionen1 }) {
         bool any = false;
@@ -544,6 +598,40 @@ void TBildModulForm::RoteAugenZurueckClick()
 QImage TBildModulForm::PaintInput() const
 {
     return ViewLEADImage->picture();
+}
+
+void TBildModulForm::CopyViewToPaintImage()
+{
+    TempImage = ViewLEADImage->picture().convertToFormat(QImage::Format_RGB32);
+    VekDrawImage->SetPicture(TempImage);
+}
+
+void TBildModulForm::ShowPaintEffects(bool Brightness)
+{
+    if (m_currentIndex < 0 || ViewLEADImage->picture().isNull()) {
+        return;
+    }
+    finishRedeye();
+    showPanel(EffectsPanel);
+    ViewLEADImage->setSelectionShape(PictureView::SelectionShape::None);
+    CopyViewToPaintImage();
+    VekDrawImage->ShowEffectsDialog(Brightness);
+}
+
+void TBildModulForm::AutoEnhanceClick()
+{
+    if (m_currentIndex < 0 || ViewLEADImage->picture().isNull() || FReducedMode) {
+        return;
+    }
+    {
+        HourglassGuard hourglass;
+        finishRedeye();
+        showPanel(EffectsPanel);
+        ViewLEADImage->setSelectionShape(PictureView::SelectionShape::None);
+        CopyViewToPaintImage();
+    }
+    // The undo state saved on OK is this untouched picture.
+    VekDrawImage->ShowAutoEnhance();
 }
 
 void TBildModulForm::TakePaintResult(const QImage& result)
