@@ -4,8 +4,10 @@
 #include "imaging/BitmapEffects.h"
 
 #include <QClipboard>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QMetaObject>
+#include <QMouseEvent>
 
 #include <cmath>
 #include <numbers>
@@ -58,6 +60,47 @@ void mapChannels(QImage& image, const std::array<uchar, 256>& curve, int count)
 } // namespace
 
 SelectionRect TvekDrawImage::SelRect { 0, 0, 256, 256 };
+
+// What the paint tools see of the control.
+class TvekDrawImage::ToolHost final : public VekDrawToolHost {
+public:
+    explicit ToolHost(TvekDrawImage& control)
+        : c(control)
+    {
+    }
+
+    QImage& Picture() override { return c.m_picture; }
+    TvekCanvasTools& Canvas() override { return c.m_canvas; }
+    QImage& WorkBitmap() override { return c.FWorkBitmap; }
+    QImage& Snapshot() override { return c.FSnapshot; }
+    TzyAirBrush& AirBrush() override { return *c.FAirBrush; }
+    QString Shape() const override { return c.Shape(); }
+    void SetShape(const QString& shape) override { c.SetShape(shape); }
+    bool polygonchecked() const override { return c.polygonchecked(); }
+    int stars() const override { return c.stars(); }
+    int starpoints() const override { return c.starpoints(); }
+    int blocks() const override { return c.blocks(); }
+    int spirals() const override { return c.spirals(); }
+    QRect SelRect() const override
+    {
+        const SelectionRect& r = TvekDrawImage::SelRect;
+        return QRect(QPoint(r.left, r.top), QPoint(r.right, r.bottom));
+    }
+    void SetSelRect(const QRect& rect) override
+    {
+        TvekDrawImage::SelRect = { rect.left(), rect.top(), rect.right(), rect.bottom() };
+    }
+    void SetSelCopyMode(QPainter::CompositionMode mode) override { TvekDrawImage::SelCopyMode = mode; }
+    void PrepareWorkBitmap() override { c.PrepareWorkBitmap(); }
+    void FillWorkBitmap(const QColor& colour) override { c.FillWorkBitmap(colour.rgb()); }
+    void CopySelectionToWorkBitmap() override { c.CopySelectionToWorkBitmap(); }
+    void DoColorPicked(const QColor& colour) override { c.DoColorPicked(colour.rgb()); }
+    void MoveCursorTo(const QPoint& point) override { QCursor::setPos(c.mapToGlobal(point)); }
+    void Repaint() override { c.update(); }
+
+private:
+    TvekDrawImage& c;
+};
 QPainter::CompositionMode TvekDrawImage::SelCopyMode = QPainter::CompositionMode_Source;
 
 TvekDrawImage::TvekDrawImage(QWidget* owner)
@@ -67,8 +110,13 @@ TvekDrawImage::TvekDrawImage(QWidget* owner)
     setGeometry(104, 247, 256, 256);
     setVisible(false);
     m_pool.setMaxThreadCount(1);
+    FAirBrush = std::make_unique<TzyAirBrush>();
+    m_toolHost = std::make_unique<ToolHost>(*this);
+    // The tool state starts afresh with every control.
+    m_tools = std::make_unique<VekDrawTools>(*m_toolHost);
     SelRect = { 0, 0, 256, 256 };
     BuildSineCurve();
+    FShapeNames = VekDrawTools::ShapeNames();
     m_picture = QImage(256, 256, QImage::Format_RGB32);
     m_picture.fill(Qt::white);
     if (!VekEffectsForm) {
@@ -83,6 +131,24 @@ TvekDrawImage::~TvekDrawImage()
     m_waiting.reset();
     // A running routine posts its result to this control: let it end first.
     m_pool.waitForDone();
+}
+
+void TvekDrawImage::mousePressEvent(QMouseEvent* event)
+{
+    const QPoint at = event->position().toPoint();
+    m_tools->MouseDown(event->button(), event->modifiers(), at.x(), at.y());
+}
+
+void TvekDrawImage::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPoint at = event->position().toPoint();
+    m_tools->MouseMove(event->modifiers(), at.x(), at.y());
+}
+
+void TvekDrawImage::mouseReleaseEvent(QMouseEvent* event)
+{
+    const QPoint at = event->position().toPoint();
+    m_tools->MouseUp(event->button(), event->modifiers(), at.x(), at.y());
 }
 
 void TvekDrawImage::SetPicture(const QImage& picture)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "editor/EffectParameters.h"
+#include "editor/VekDrawTools.h"
+#include "editor/ZyAirBrush.h"
 
 #include <QImage>
 #include <QPainter>
@@ -11,6 +13,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QDialog;
@@ -32,6 +35,11 @@ struct SelectionRect {
 // applies one routine and shows the result in the effects dialog's preview;
 // the editor takes the working bitmap back when the user confirms. The
 // control itself stays hidden.
+//
+// It is also a paint control: its mouse handlers draw on the picture with the
+// tool named by Shape, the canvas pen and brush, and its air brush. No window
+// of the program shows the control, so the tools are reached only through
+// this interface.
 class TvekDrawImage : public QWidget {
     Q_OBJECT
 public:
@@ -61,6 +69,14 @@ public:
     void Setspirals(int spirals) { Fspirals = spirals; }
     std::function<void(TvekDrawImage*, QRgb)> onColorPicked;
     void DoColorPicked(QRgb colour);
+
+    // The paint side: the canvas pen and brush the tools draw with, the copy
+    // of the picture the zoom brushes show, the air brush and the 100 tool
+    // names.
+    TvekCanvasTools& Canvas() { return m_canvas; }
+    const QImage& Snapshot() const { return FSnapshot; }
+    TzyAirBrush& AirBrush() { return *FAirBrush; }
+    const QStringList& ShapeNames() const { return FShapeNames; }
 
     // The part of the picture the working bitmap is cut from, and the raster
     // operation it is copied with; shared by every control.
@@ -115,7 +131,14 @@ public:
     // Forgets requests still running or waiting; their results are dropped.
     void DiscardPending();
 
+protected:
+    // The tools of the paint side.
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
 private:
+    class ToolHost;
     using Routine = std::function<void(QImage&)>;
     // The routine of an operation with the parameters read now; empty when
     // the operation has nothing to do.
@@ -134,6 +157,12 @@ private:
     int Fstarpoints = 5;
     int Fspirals = 3;
     QImage FWorkBitmap;
+    QImage FSnapshot;
+    std::unique_ptr<TzyAirBrush> FAirBrush;
+    QStringList FShapeNames;
+    TvekCanvasTools m_canvas;
+    std::unique_ptr<ToolHost> m_toolHost;
+    std::unique_ptr<VekDrawTools> m_tools;
     EffectParameters* m_parameters = nullptr;
 
     struct Job {

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QMouseEvent>
 
 #include <gtest/gtest.h>
 
@@ -463,3 +464,79 @@ TEST(VekDrawImage, ControlGoingAwayWaitsForItsWorker)
 }
 
 } // namespace
+
+// The paint side through the control itself: mouse events on the (hidden)
+// control draw with its tool, pen and brush; the snapshot and paste tools use
+// the selection the effect operations share.
+namespace {
+
+void sendMouse(TvekDrawImage& control, QEvent::Type type, Qt::MouseButton button, QPoint at)
+{
+    const Qt::MouseButtons held
+        = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+    QMouseEvent event(type, QPointF(at), QPointF(control.mapToGlobal(at)), button, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(&control, &event);
+}
+
+void drag(TvekDrawImage& control, QPoint from, QPoint to)
+{
+    sendMouse(control, QEvent::MouseButtonPress, Qt::LeftButton, from);
+    sendMouse(control, QEvent::MouseMove, Qt::NoButton, to);
+    sendMouse(control, QEvent::MouseButtonRelease, Qt::LeftButton, to);
+}
+
+} // namespace
+
+TEST(VekDrawImagePaint, MouseEventsDrawWithTheChosenToolPenAndBrush)
+{
+    TvekDrawImage control;
+    QImage white(64, 64, QImage::Format_RGB32);
+    white.fill(Qt::white);
+    control.SetPicture(white);
+    ASSERT_EQ(control.ShapeNames().size(), 100);
+    EXPECT_EQ(control.Shape(), QStringLiteral("line"));
+
+    control.SetShape(QStringLiteral("rectangle"));
+    control.Canvas().PenColor = Qt::red;
+    control.Canvas().BrushClear = false;
+    control.Canvas().BrushColor = Qt::blue;
+    drag(control, QPoint(10, 10), QPoint(30, 20));
+    const QImage& p = control.Picture();
+    EXPECT_EQ(p.pixel(10, 10), qRgb(255, 0, 0)) << "outline in the pen colour";
+    EXPECT_EQ(p.pixel(20, 15), qRgb(0, 0, 255)) << "filled with the brush";
+    EXPECT_EQ(p.pixel(40, 40), qRgb(255, 255, 255)) << "nothing outside the figure";
+
+    // Snapshot a corner of the rectangle, paste it elsewhere.
+    control.SetShape(QStringLiteral("snapshot"));
+    drag(control, QPoint(8, 8), QPoint(12, 12));
+    EXPECT_EQ(control.Shape(), QString()) << "the snapshot tool ends itself";
+    EXPECT_EQ(TvekDrawImage::SelRect.left, 8);
+    EXPECT_EQ(TvekDrawImage::SelRect.bottom, 12);
+    control.SetShape(QStringLiteral("paste"));
+    drag(control, QPoint(50, 50), QPoint(50, 50));
+    EXPECT_EQ(control.Picture().pixel(52, 52), qRgb(255, 0, 0)) << "the corner of the outline, pasted";
+
+    // An effect operation afterwards still starts from the whole picture.
+    control.PrepareWorkBitmap();
+    EXPECT_EQ(control.WorkBitmap().size(), QSize(64, 64));
+    EXPECT_EQ(control.WorkBitmap().pixel(52, 52), qRgb(255, 0, 0));
+}
+
+TEST(VekDrawImagePaint, PaintPickReportsTheColourThroughTheControlsHandler)
+{
+    TvekDrawImage control;
+    QImage picture(16, 16, QImage::Format_RGB32);
+    picture.fill(qRgb(10, 200, 30));
+    control.SetPicture(picture);
+    QRgb picked = 0;
+    TvekDrawImage* sender = nullptr;
+    control.onColorPicked = [&](TvekDrawImage* from, QRgb colour) {
+        sender = from;
+        picked = colour;
+    };
+    control.SetShape(QStringLiteral("paintpick"));
+    drag(control, QPoint(5, 5), QPoint(5, 5));
+    EXPECT_EQ(sender, &control);
+    EXPECT_EQ(picked & 0xFFFFFFu, qRgb(10, 200, 30) & 0xFFFFFFu);
+    EXPECT_EQ(control.Shape(), QString());
+}
