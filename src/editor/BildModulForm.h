@@ -35,6 +35,11 @@ namespace vx {
 
 class PictureView;
 class TBitBtnNew;
+class TLeadEffectsForm;
+class TRotateForm;
+class TSizeForm;
+class TTextForm;
+struct EditorDialogLook;
 class ThumbnailListModel;
 
 // The row height of the effect buttons for a button panel of this height:
@@ -101,6 +106,17 @@ public:
     // The picture handed to the effect engine and its result taken back.
     QImage PaintInput() const;
     void TakePaintResult(const QImage& result);
+
+    // The operations with a dialog of their own: free rotation (to the
+    // left or right), size, colour (mode 0) or sharpness (mode 1), text.
+    void FreeRotateClick(bool Left);
+    void SizeClick();
+    void LeadEffectsClick(int Mode);
+    void TextClick();
+    TRotateForm* RotateForm = nullptr;
+    TSizeForm* SizeForm = nullptr;
+    TLeadEffectsForm* LeadEffectsForm = nullptr;
+    TTextForm* TextForm = nullptr;
 
     // Asked before the window closes; false keeps it open.
     bool FormCloseQuery();
@@ -307,6 +323,9 @@ private:
     std::optional<double> printRatio();
     // Turns on the operations that are built, with their menus.
     void enableOperations(bool enabled);
+    EditorDialogLook dialogLook() const;
+    // Leaves crop and red-eye mode and ends the selection before a dialog.
+    void leavePanelsForDialog();
     UndoFiles m_undo;
     bool m_redeyeChanged = false; // shown in the view, not yet in the working copy
 };

@@ -1,0 +1,306 @@
+#include "imaging/ColourSharpness.h"
+
+#include "common/NumberUtils.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
+namespace vx {
+
+namespace {
+
+QImage rgb32Copy(const QImage& picture)
+{
+    if (picture.format() == QImage::Format_RGB32) {
+        return picture.copy();
+    }
+    return picture.convertToFormat(QImage::Format_RGB32);
+}
+
+// The 256 results of multiplying a channel by percent / 100.
+std::array<uchar, 256> scaleTable(int percent)
+{
+    std::array<uchar, 256> table {};
+    for (int v = 0; v < 256; ++v) {
+        table[size_t(v)] = uchar(
+            std::clamp<qint64>(roundHalfEven(double(v) * double(std::max(percent, 0)) / 100.0), 0, 255));
+    }
+    return table;
+}
+
+// Three box widths whose successive blurs come closest to a Gaussian of the
+// given sigma.
+std::array<int, 3> boxRadiiForSigma(double sigma)
+{
+    constexpr int n = 3;
+    const double ideal = std::sqrt(12.0 * sigma * sigma / n + 1.0);
+    int lower = int(std::floor(ideal));
+    if (lower % 2 == 0) {
+        --lower;
+    }
+    lower = std::max(lower, 1);
+    const int upper = lower + 2;
+    const double m
+        = (12.0 * sigma * sigma - n * lower * lower - 4.0 * n * lower - 3.0 * n) / (-4.0 * lower - 4.0);
+    const int lowerCount = int(roundHalfEven(m));
+    std::array<int, 3> radii {};
+    for (int i = 0; i < n; ++i) {
+        radii[size_t(i)] = ((i < lowerCount ? lower : upper) - 1) / 2;
+    }
+    return radii;
+}
+
+struct Divider {
+    explicit Divider(int count)
+        : factor((quint64(1) << 32) / quint64(count))
+    {
+    }
+    // Rounded; exact for the sums of up to 401 bytes used here.
+    quint32 operator()(quint32 sum) const
+    {
+        return quint32((quint64(sum) * factor + (quint64(1) << 31)) >> 32);
+    }
+    quint64 factor;
+};
+
+// One box blur along every row, edge pixels continued.
+void boxRows(const QImage& in, QImage& out, int r)
+{
+    const int w = in.width();
+    const Divider divide(2 * r + 1);
+    for (int y = 0; y < in.height(); ++y) {
+        const QRgb* src = reinterpret_cast<const QRgb*>(in.constScanLine(y));
+        QRgb* dst = reinterpret_cast<QRgb*>(out.scanLine(y));
+        quint32 red = 0;
+        quint32 green = 0;
+        quint32 blue = 0;
+        for (int i = -r; i <= r; ++i) {
+            const QRgb p = src[std::clamp(i, 0, w - 1)];
+            red += quint32(qRed(p));
+            green += quint32(qGreen(p));
+            blue += quint32(qBlue(p));
+        }
+        for (int x = 0; x < w; ++x) {
+            dst[x] = qRgb(int(divide(red)), int(divide(green)), int(divide(blue)));
+            const QRgb add = src[std::min(x + r + 1, w - 1)];
+            const QRgb drop = src[std::max(x - r, 0)];
+            red += quint32(qRed(add)) - quint32(qRed(drop));
+            green += quint32(qGreen(add)) - quint32(qGreen(drop));
+            blue += quint32(qBlue(add)) - quint32(qBlue(drop));
+        }
+    }
+}
+
+// One box blur down every column, a row of sums at a time.
+void boxColumns(const QImage& in, QImage& out, int r)
+{
+    const int w = in.width();
+    const int h = in.height();
+    const Divider divide(2 * r + 1);
+    std::vector<quint32> sums(size_t(w) * 3, 0);
+    auto row
+        = [&](int y) { return reinterpret_cast<const QRgb*>(in.constScanLine(std::clamp(y, 0, h - 1))); };
+    for (int i = -r; i <= r; ++i) {
+        const QRgb* src = row(i);
+        for (int x = 0; x < w; ++x) {
+            sums[size_t(x) * 3] += quint32(qRed(src[x]));
+            sums[size_t(x) * 3 + 1] += quint32(qGreen(src[x]));
+            sums[size_t(x) * 3 + 2] += quint32(qBlue(src[x]));
+        }
+    }
+    for (int y = 0; y < h; ++y) {
+        QRgb* dst = reinterpret_cast<QRgb*>(out.scanLine(y));
+        const QRgb* add = row(y + r + 1);
+        const QRgb* drop = row(y - r);
+        quint32* s = sums.data();
+        for (int x = 0; x < w; ++x, s += 3) {
+            dst[x] = qRgb(int(divide(s[0])), int(divide(s[1])), int(divide(s[2])));
+            s[0] += quint32(qRed(add[x])) - quint32(qRed(drop[x]));
+            s[1] += quint32(qGreen(add[x])) - quint32(qGreen(drop[x]));
+            s[2] += quint32(qBlue(add[x])) - quint32(qBlue(drop[x]));
+        }
+    }
+}
+
+// The exact Gaussian, separably: weights in 1/65536 summing to 65536.
+std::vector<quint32> gaussianWeights(int radius, double sigma)
+{
+    std::vector<double> raw(size_t(2 * radius + 1));
+    double total = 0;
+    for (int i = -radius; i <= radius; ++i) {
+        raw[size_t(i + radius)] = std::exp(-double(i) * i / (2.0 * sigma * sigma));
+        total += raw[size_t(i + radius)];
+    }
+    std::vector<quint32> weights(raw.size());
+    quint32 sum = 0;
+    for (size_t i = 0; i < raw.size(); ++i) {
+        weights[i] = quint32(std::lround(raw[i] / total * 65536.0));
+        sum += weights[i];
+    }
+    weights[size_t(radius)] += 65536u - sum; // the centre takes the rounding
+    return weights;
+}
+
+void kernelPass(const QImage& in, QImage& out, const std::vector<quint32>& weights, bool rows)
+{
+    const int radius = int(weights.size() / 2);
+    const int w = in.width();
+    const int h = in.height();
+    for (int y = 0; y < h; ++y) {
+        QRgb* dst = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            quint32 r = 1u << 15;
+            quint32 g = 1u << 15;
+            quint32 b = 1u << 15;
+            for (int k = -radius; k <= radius; ++k) {
+                const QRgb p = rows
+                    ? reinterpret_cast<const QRgb*>(in.constScanLine(y))[std::clamp(x + k, 0, w - 1)]
+                    : reinterpret_cast<const QRgb*>(in.constScanLine(std::clamp(y + k, 0, h - 1)))[x];
+                const quint32 weight = weights[size_t(k + radius)];
+                r += weight * quint32(qRed(p));
+                g += weight * quint32(qGreen(p));
+                b += weight * quint32(qBlue(p));
+            }
+            dst[x] = qRgb(
+                int(std::min(r >> 16, 255u)), int(std::min(g >> 16, 255u)), int(std::min(b >> 16, 255u)));
+        }
+    }
+}
+
+constexpr int kExactRadius = 8;
+
+} // namespace
+
+QImage balancedColours(const QImage& picture, int redPercent, int greenPercent, int bluePercent)
+{
+    QImage out = rgb32Copy(picture);
+    const auto red = scaleTable(redPercent);
+    const auto green = scaleTable(greenPercent);
+    const auto blue = scaleTable(bluePercent);
+    for (int y = 0; y < out.height(); ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < out.width(); ++x) {
+            const QRgb p = line[x];
+            line[x] = qRgb(red[size_t(qRed(p))], green[size_t(qGreen(p))], blue[size_t(qBlue(p))]);
+        }
+    }
+    return out;
+}
+
+QImage greyPicture(const QImage& picture)
+{
+    QImage out = rgb32Copy(picture);
+    for (int y = 0; y < out.height(); ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < out.width(); ++x) {
+            const QRgb p = line[x];
+            // Weights in thousandths, rounded half to even.
+            const int sum = 299 * qRed(p) + 587 * qGreen(p) + 114 * qBlue(p);
+            int grey = sum / 1000;
+            const int rest = sum % 1000;
+            if (rest > 500 || (rest == 500 && grey % 2 == 1)) {
+                ++grey;
+            }
+            line[x] = qRgb(grey, grey, grey);
+        }
+    }
+    return out;
+}
+
+QImage sepiaPicture(const QImage& picture)
+{
+    return balancedColours(greyPicture(picture), 100, 83, 34);
+}
+
+QImage gaussianBlurred(const QImage& picture, int radius)
+{
+    QImage out = rgb32Copy(picture);
+    if (radius <= 0 || out.isNull()) {
+        return out;
+    }
+    QImage work(out.size(), QImage::Format_RGB32);
+    const double sigma = double(radius) / 2.0;
+    if (radius <= kExactRadius) {
+        const std::vector<quint32> weights = gaussianWeights(radius, sigma);
+        kernelPass(out, work, weights, true);
+        kernelPass(work, out, weights, false);
+        return out;
+    }
+    for (int r : boxRadiiForSigma(sigma)) {
+        if (r <= 0) {
+            continue;
+        }
+        boxRows(out, work, r);
+        boxColumns(work, out, r);
+    }
+    return out;
+}
+
+QImage sharpened(const QImage& picture, int amount)
+{
+    const QImage in = rgb32Copy(picture);
+    if (amount <= 0 || in.isNull()) {
+        return in;
+    }
+    QImage out(in.size(), QImage::Format_RGB32);
+    const int w = in.width();
+    const int h = in.height();
+    // The strength in 1/4500 steps: amount / 500 of the difference to the
+    // mean of nine pixels, whose sum is nine times that mean.
+    const qint64 strength = amount;
+    std::vector<int> rowSums(size_t(w) * 3);
+    auto line
+        = [&](int y) { return reinterpret_cast<const QRgb*>(in.constScanLine(std::clamp(y, 0, h - 1))); };
+    for (int y = 0; y < h; ++y) {
+        const QRgb* rows[3] = { line(y - 1), line(y), line(y + 1) };
+        for (int x = 0; x < w; ++x) {
+            int r = 0;
+            int g = 0;
+            int b = 0;
+            for (const QRgb* row : rows) {
+                r += qRed(row[x]);
+                g += qGreen(row[x]);
+                b += qBlue(row[x]);
+            }
+            rowSums[size_t(x) * 3] = r;
+            rowSums[size_t(x) * 3 + 1] = g;
+            rowSums[size_t(x) * 3 + 2] = b;
+        }
+        QRgb* dst = reinterpret_cast<QRgb*>(out.scanLine(y));
+        const QRgb* centre = rows[1];
+        for (int x = 0; x < w; ++x) {
+            const size_t left = size_t(std::max(x - 1, 0)) * 3;
+            const size_t mid = size_t(x) * 3;
+            const size_t right = size_t(std::min(x + 1, w - 1)) * 3;
+            int channel[3];
+            const int own[3] = { qRed(centre[x]), qGreen(centre[x]), qBlue(centre[x]) };
+            for (int c = 0; c < 3; ++c) {
+                const qint64 nine
+                    = rowSums[left + size_t(c)] + rowSums[mid + size_t(c)] + rowSums[right + size_t(c)];
+                const qint64 difference = 9 * qint64(own[c]) - nine; // nine times (pixel - mean)
+                qint64 push = difference * strength; // 4500 times the change
+                push = push >= 0 ? (push + 2250) / 4500 : -((-push + 2250) / 4500);
+                channel[c] = int(std::clamp<qint64>(own[c] + push, 0, 255));
+            }
+            dst[x] = qRgb(channel[0], channel[1], channel[2]);
+        }
+    }
+    return out;
+}
+
+int blurRadiusForSharpness(int value)
+{
+    return value < 0 ? int(roundHalfEven(double(-value) / 5.0)) : 0;
+}
+
+QImage sharpnessApplied(const QImage& picture, int value)
+{
+    if (value < 0) {
+        return gaussianBlurred(picture, blurRadiusForSharpness(value));
+    }
+    return sharpened(picture, value);
+}
+
+} // namespace vx
