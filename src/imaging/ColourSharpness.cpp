@@ -169,7 +169,7 @@ void kernelPass(const QImage& in, QImage& out, const std::vector<quint32>& weigh
     }
 }
 
-constexpr int kExactRadius = 8;
+constexpr int kExactRadius = 3;
 
 } // namespace
 

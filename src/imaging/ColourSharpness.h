@@ -20,7 +20,7 @@ QImage greyPicture(const QImage& picture);
 // green 83 %, blue 34 %.
 QImage sepiaPicture(const QImage& picture);
 
-// A Gaussian blur with sigma half the radius: up to radius 8 with the exact
+// A Gaussian blur with sigma half the radius: up to radius 3 with the exact
 // weights reaching `radius` pixels on each side, beyond with three box blurs
 // in each direction, which come close to it at a fixed cost per pixel. The
 // picture's edge pixels continue beyond it. Radius 0 returns the picture.

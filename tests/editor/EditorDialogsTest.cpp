@@ -50,7 +50,7 @@ QImage detailed(int w = 120, int h = 80)
 
 // The editor with one picture open; its dialogs are answered by `dialog`.
 struct Editor {
-    explicit Editor(const QString& name, int language = 2)
+    explicit Editor(const QString& name, int language = 2, QSize pictureSize = QSize(120, 80))
     {
         form.ExecModal = [this](QDialog* d) {
             if (d == &form) {
@@ -71,7 +71,7 @@ struct Editor {
         form.ShowEditor(QString(), "Vilmorix", kEditions, "vilmorix", "Back", QColor(222, 230, 247),
             QColor(142, 172, 229), true, false, language);
         const QString path = freshDir(name) + "p.bmp";
-        savePicture(detailed(), path, SaveFormat::Bmp24);
+        savePicture(detailed(pictureSize.width(), pictureSize.height()), path, SaveFormat::Bmp24);
         EXPECT_TRUE(form.OpenPictureFile(path));
         QCoreApplication::processEvents();
     }
@@ -616,7 +616,9 @@ TEST(EditorDialogs, LookRightInGermanAndEnglish)
     for (int language : { 1, 2 }) {
         SCOPED_TRACE(language);
         ScriptedPrompter prompter;
-        Editor e(QString("dialogs-look-%1").arg(language), language);
+        Editor e(QString("dialogs-look-%1").arg(language), language, QSize(640, 480));
+        QFile::remove(e.form.FDataFolder + "text.ini");
+        int button = 0;
         const QString suffix = language == 1 ? "de" : "en";
         e.dialog = [&](QDialog* d) {
             d->resize(d->sizeHint().expandedTo(QSize(500, 300)));
@@ -632,7 +634,7 @@ TEST(EditorDialogs, LookRightInGermanAndEnglish)
                     EXPECT_FALSE(l->text().isEmpty()) << l->objectName().toStdString();
                 }
             }
-            maybeScreenshot(d, d->objectName() + "-" + suffix);
+            maybeScreenshot(d, QString("%1-%2-%3").arg(d->objectName()).arg(button).arg(suffix));
             if (auto* t = qobject_cast<TTextForm*>(d)) {
                 t->OKBitBtn->click();
             } else {
@@ -640,6 +642,7 @@ TEST(EditorDialogs, LookRightInGermanAndEnglish)
             }
         };
         for (int n : { 2, 8, 12, 13, 15 }) {
+            button = n;
             e.form.BitBtnNew[size_t(n)]->click();
         }
         e.dialog = [&](QDialog* d) {
