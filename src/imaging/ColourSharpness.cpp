@@ -143,22 +143,36 @@ std::vector<quint32> gaussianWeights(int radius, double sigma)
     return weights;
 }
 
+// One pass of the exact weights along the rows or down the columns; the
+// edge pixels continue beyond the picture.
 void kernelPass(const QImage& in, QImage& out, const std::vector<quint32>& weights, bool rows)
 {
     const int radius = int(weights.size() / 2);
+    const int taps = int(weights.size());
     const int w = in.width();
     const int h = in.height();
+    std::vector<QRgb> padded(rows ? size_t(w + 2 * radius) : 0);
+    std::vector<const QRgb*> lines(static_cast<size_t>(taps));
     for (int y = 0; y < h; ++y) {
         QRgb* dst = reinterpret_cast<QRgb*>(out.scanLine(y));
+        if (rows) {
+            const QRgb* src = reinterpret_cast<const QRgb*>(in.constScanLine(y));
+            for (int i = 0; i < w + 2 * radius; ++i) {
+                padded[size_t(i)] = src[std::clamp(i - radius, 0, w - 1)];
+            }
+        } else {
+            for (int k = 0; k < taps; ++k) {
+                lines[size_t(k)]
+                    = reinterpret_cast<const QRgb*>(in.constScanLine(std::clamp(y + k - radius, 0, h - 1)));
+            }
+        }
         for (int x = 0; x < w; ++x) {
             quint32 r = 1u << 15;
             quint32 g = 1u << 15;
             quint32 b = 1u << 15;
-            for (int k = -radius; k <= radius; ++k) {
-                const QRgb p = rows
-                    ? reinterpret_cast<const QRgb*>(in.constScanLine(y))[std::clamp(x + k, 0, w - 1)]
-                    : reinterpret_cast<const QRgb*>(in.constScanLine(std::clamp(y + k, 0, h - 1)))[x];
-                const quint32 weight = weights[size_t(k + radius)];
+            for (int k = 0; k < taps; ++k) {
+                const QRgb p = rows ? padded[size_t(x + k)] : lines[size_t(k)][x];
+                const quint32 weight = weights[size_t(k)];
                 r += weight * quint32(qRed(p));
                 g += weight * quint32(qGreen(p));
                 b += weight * quint32(qBlue(p));
@@ -240,9 +254,11 @@ QImage gaussianBlurred(const QImage& picture, int radius)
 
 QImage sharpened(const QImage& picture, int amount)
 {
-    const QImage in = rgb32Copy(picture);
+    // Only read: no copy of a picture that is already in the right format.
+    const QImage in
+        = picture.format() == QImage::Format_RGB32 ? picture : picture.convertToFormat(QImage::Format_RGB32);
     if (amount <= 0 || in.isNull()) {
-        return in;
+        return in.copy();
     }
     QImage out(in.size(), QImage::Format_RGB32);
     const int w = in.width();
@@ -250,6 +266,7 @@ QImage sharpened(const QImage& picture, int amount)
     // The strength in 1/4500 steps: amount / 500 of the difference to the
     // mean of nine pixels, whose sum is nine times that mean.
     const qint64 strength = amount;
+    constexpr qint64 kPerStep = (qint64(1) << 32) / 4500;
     std::vector<int> rowSums(size_t(w) * 3);
     auto line
         = [&](int y) { return reinterpret_cast<const QRgb*>(in.constScanLine(std::clamp(y, 0, h - 1))); };
@@ -280,8 +297,8 @@ QImage sharpened(const QImage& picture, int amount)
                 const qint64 nine
                     = rowSums[left + size_t(c)] + rowSums[mid + size_t(c)] + rowSums[right + size_t(c)];
                 const qint64 difference = 9 * qint64(own[c]) - nine; // nine times (pixel - mean)
-                qint64 push = difference * strength; // 4500 times the change
-                push = push >= 0 ? (push + 2250) / 4500 : -((-push + 2250) / 4500);
+                // difference * strength / 4500, rounded, by a multiplication.
+                const qint64 push = (difference * strength * kPerStep + (qint64(1) << 31)) >> 32;
                 channel[c] = int(std::clamp<qint64>(own[c] + push, 0, 255));
             }
             dst[x] = qRgb(channel[0], channel[1], channel[2]);

@@ -11,6 +11,7 @@
 #include "imaging/ColourSharpness.h"
 #include "platform/ScriptedPrompter.h"
 #include "platform/TBitBtnNew.h"
+#include "support/DeadControls.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -634,6 +635,7 @@ TEST(EditorDialogs, LookRightInGermanAndEnglish)
                     EXPECT_FALSE(l->text().isEmpty()) << l->objectName().toStdString();
                 }
             }
+            EXPECT_EQ(deadControls(d), QStringList()) << d->objectName().toStdString();
             maybeScreenshot(d, QString("%1-%2-%3").arg(d->objectName()).arg(button).arg(suffix));
             if (auto* t = qobject_cast<TTextForm*>(d)) {
                 t->OKBitBtn->click();
