@@ -326,6 +326,8 @@ private:
     EditorDialogLook dialogLook() const;
     // Leaves crop and red-eye mode and ends the selection before a dialog.
     void leavePanelsForDialog();
+    // A dialog's finished picture becomes the current one, with an undo state.
+    void takeDialogResult(const QImage& result);
     UndoFiles m_undo;
     bool m_redeyeChanged = false; // shown in the view, not yet in the working copy
 };

@@ -33,6 +33,17 @@ void TBildModulForm::leavePanelsForDialog()
     ViewLEADImage->setSelectionShape(PictureView::SelectionShape::None);
 }
 
+void TBildModulForm::takeDialogResult(const QImage& result)
+{
+    if (m_currentIndex < 0 || result.isNull()) {
+        return;
+    }
+    HourglassGuard hourglass;
+    if (SaveUndoPoint()) {
+        CommitWorkCopy(result);
+    }
+}
+
 void TBildModulForm::FreeRotateClick(bool Left)
 {
     if (m_currentIndex < 0 || ViewLEADImage->picture().isNull()) {
@@ -88,7 +99,7 @@ void TBildModulForm::LeadEffectsClick(int Mode)
     LeadEffectsForm->setLook(dialogLook());
     LeadEffectsForm->prepare(ViewLEADImage->picture(), Mode);
     if (ExecModal(LeadEffectsForm) == QDialog::Accepted) {
-        TakePaintResult(LeadEffectsForm->result());
+        takeDialogResult(LeadEffectsForm->resultPicture());
     }
 }
 
@@ -104,7 +115,7 @@ void TBildModulForm::TextClick()
     TextForm->setLook(dialogLook());
     TextForm->prepare(ViewLEADImage->picture(), FDataFolder + QStringLiteral("text.ini"));
     if (ExecModal(TextForm) == QDialog::Accepted) {
-        TakePaintResult(TextForm->result());
+        takeDialogResult(TextForm->resultPicture());
     }
 }
 

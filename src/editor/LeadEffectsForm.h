@@ -26,7 +26,7 @@ public:
     void prepare(const QImage& picture, int mode);
     int mode() const { return m_mode; }
     // The full-size picture made by OK.
-    const QImage& result() const { return m_result; }
+    const QImage& resultPicture() const { return m_result; }
     // The correction the controls choose.
     struct Correction {
         int mode = Colour;

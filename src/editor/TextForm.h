@@ -27,7 +27,7 @@ public:
     // Prepares a showing for this picture; reads the settings file.
     void prepare(const QImage& picture, const QString& settingsFile);
     // The picture with the text, made when the dialog is accepted.
-    const QImage& result() const { return m_result; }
+    const QImage& resultPicture() const { return m_result; }
     // The text as it will be drawn, sizes in preview pixels.
     EffectText effectText() const;
     // Where the text's centre lies, in pixels of the editor's picture.

@@ -25,6 +25,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QTest>
+#include <QThread>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -430,6 +431,39 @@ TEST(LeadEffectsDialog, DraggingWaitsForTheReleaseAndLabelsRoundHalfToEven)
     form.prepare(detailed(1200, 800), TLeadEffectsForm::Sharpness);
     EXPECT_LE(form.LEADImage1->picture().width(), 480);
     maybeScreenshot(&form, "sharpness-dialog-de");
+}
+
+TEST(LeadEffectsDialog, TheFullSizeWorkRunsOnAWorkerWhileTheWindowIsDisabled)
+{
+    const QImage done = runOnWorker([] {
+        EXPECT_NE(QThread::currentThread(), QCoreApplication::instance()->thread());
+        return detailed(10, 10);
+    });
+    EXPECT_EQ(done, detailed(10, 10));
+    EXPECT_TRUE(runOnWorker([]() -> QImage { throw std::bad_alloc(); }).isNull()) << "out of memory";
+
+    ScriptedPrompter prompter;
+    TLeadEffectsForm form;
+    form.prepare(detailed(), TLeadEffectsForm::Colour);
+    form.show();
+    bool disabledMeanwhile = false;
+    form.RunLongWork = [&](std::function<QImage()> work) {
+        disabledMeanwhile = !form.isEnabled();
+        return runOnWorker(work);
+    };
+    form.GreenTrackBar->setValue(20);
+    form.OKBitBtn->click();
+    EXPECT_TRUE(disabledMeanwhile);
+    EXPECT_TRUE(form.isEnabled());
+    EXPECT_EQ(form.resultPicture(), balancedColours(detailed(), 100, 20, 100));
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    // A failed run says so and keeps the dialog open.
+    form.prepare(detailed(), TLeadEffectsForm::Colour);
+    form.show();
+    form.RunLongWork = [](std::function<QImage()>) { return QImage(); };
+    form.OKBitBtn->click();
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(prompter.messages().size(), 1);
 }
 
 // ---- Text ----
