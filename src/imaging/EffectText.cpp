@@ -23,16 +23,16 @@ double edgeShare(TextLook look)
     switch (look) {
     case TextLook::InsetExtraLight:
     case TextLook::RaisedExtraLight:
-        return 0.02;
+        return 0.015;
     case TextLook::InsetLight:
     case TextLook::RaisedLight:
-        return 0.035;
+        return 0.03;
     case TextLook::InsetBold:
     case TextLook::RaisedBold:
-        return 0.06;
+        return 0.05;
     case TextLook::InsetExtraBold:
     case TextLook::RaisedExtraBold:
-        return 0.09;
+        return 0.075;
     default:
         return 0.0;
     }
@@ -120,11 +120,22 @@ void drawEffectText(QImage& picture, const EffectText& text, const QPointF& cent
     case TextLook::ShadowAndFrame:
         fillAt(shadow, shadow, text.shadow);
         break;
-    default:
-        // Inset: lit from below right, dark above left; raised the other way.
-        fillAt(-edge, -edge, isInset(text.look) ? text.shadow : text.light);
-        fillAt(edge, edge, isInset(text.look) ? text.light : text.shadow);
+    default: {
+        // A solid edge of whole steps. Inset: dark above left, lit below
+        // right; raised the other way round.
+        const QColor& upperLeft = isInset(text.look) ? text.shadow : text.light;
+        const QColor& lowerRight = isInset(text.look) ? text.light : text.shadow;
+        const int steps = int(std::ceil(edge));
+        for (int i = 1; i <= steps; ++i) {
+            const double d = std::min(double(i), edge);
+            fillAt(-d, -d, upperLeft);
+        }
+        for (int i = 1; i <= steps; ++i) {
+            const double d = std::min(double(i), edge);
+            fillAt(d, d, lowerRight);
+        }
         break;
+    }
     }
     fillAt(0, 0, text.colour);
     if (text.look == TextLook::ShadowAndFrame) {

@@ -137,6 +137,8 @@ TEST(ColourSharpness, SharpeningSteepensEdgesOnly)
 TEST(EffectText, EveryLookDrawsAndLooksItsOwn)
 {
     std::set<QByteArray> looks;
+    // With VILMORIX_SCREENSHOT_DIR set, all twelve on one sheet for the eye.
+    QImage sheet(3 * 200, 4 * 120, QImage::Format_RGB32);
     for (int entry = 0; entry < 12; ++entry) {
         SCOPED_TRACE(entry);
         QImage picture = filled(qRgb(40, 120, 200), 200, 120);
@@ -161,6 +163,10 @@ TEST(EffectText, EveryLookDrawsAndLooksItsOwn)
         EXPECT_EQ(picture.pixel(2, 2), qRgb(40, 120, 200)) << "corners untouched";
         looks.insert(
             QByteArray(reinterpret_cast<const char*>(picture.constBits()), int(picture.sizeInBytes())));
+        QPainter(&sheet).drawImage((entry % 3) * 200, (entry / 3) * 120, picture);
+    }
+    if (const QString shots = qEnvironmentVariable("VILMORIX_SCREENSHOT_DIR"); !shots.isEmpty()) {
+        sheet.save(shots + "/text-looks.png");
     }
     EXPECT_EQ(looks.size(), 12u) << "no two looks give the same picture";
     const int order[] = { 0, 1, 2, 3, 4, 5, 6, 10, 11, 7, 8, 9 };
