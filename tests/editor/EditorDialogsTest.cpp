@@ -148,6 +148,7 @@ TEST(EditorDialogs, FreeRotationTurnsByTheTypedAngle)
     const Case cases[] = {
         { 2, "30", 30, 30 }, { 3, "30", 30, -30 }, { 2, "200", 180, 180 }, // above 180 becomes 180
         { 2, "abc", -1, 0 }, // no number: ignored, "Anwenden" does nothing
+        { 3, "0", 0, 0 }, // no turn, but still a step to undo
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed.toStdString() + " on " + std::to_string(c.button));
@@ -166,7 +167,9 @@ TEST(EditorDialogs, FreeRotationTurnsByTheTypedAngle)
             if (c.angle >= 0) {
                 EXPECT_EQ(rotate->Edit1->text(), QString::number(c.angle));
                 EXPECT_EQ(rotate->TrackBar1->value(), c.angle);
-                EXPECT_NE(rotate->ViewLEADImage->picture(), unturned) << "the preview turns";
+                if (c.angle != 0) {
+                    EXPECT_NE(rotate->ViewLEADImage->picture(), unturned) << "the preview turns";
+                }
             } else {
                 EXPECT_EQ(rotate->TrackBar1->value(), 0);
             }
@@ -245,7 +248,10 @@ TEST(SizeDialog, UnitsResolutionsAspectLockAndLimit)
         { "2.54 cm at 72 dpi keeping the ratio", 600, 400, 1, 0, true, "2.54", nullptr, true, 72, 48 },
         { "25.4 mm at 600 dpi", 600, 400, 2, 6, false, "25.4", "25.4", true, 600, 600 },
         { "200 x 150 cm at 600 dpi is too large", 600, 400, 1, 6, false, "200", "150", false, 0, 0 },
-        { "a side beyond 32767 is too large", 600, 400, 1, 6, false, "300", "1", false, 0, 0 },
+        { "5000 x 5001 is too large", 4000, 3000, 0, 4, false, "5000", "5001", false, 0, 0 },
+        { "a width beyond 32767 is too large", 600, 400, 1, 6, false, "300", "1", false, 0, 0 },
+        { "a height beyond 32767 is too large", 600, 400, 2, 6, false, "10", "3000", false, 0, 0 },
+        { "the height that follows is judged too", 100, 10000, 1, 6, true, "10", nullptr, false, 0, 0 },
         { "a length that is no number", 600, 400, 1, 4, false, "ten", "5", false, 0, 0 },
     };
     for (const Case& c : cases) {
