@@ -6,7 +6,8 @@ namespace vx {
 
 // The colour and sharpness corrections of the image editor. Every routine
 // takes any picture and returns a new 32-bit RGB picture of the same size;
-// the picture passed in is left as it is.
+// the picture passed in is left as it is. Large pictures are worked on in
+// bands of rows on the usable cores, with the same result as on one.
 
 // Each channel multiplied by its own percentage (0..100 and beyond, clamped
 // to 255), rounded half to even: a channel never takes light from another.

@@ -108,6 +108,39 @@ TEST(ColourSharpness, GaussianBlurSmoothsAnEdgeSymmetrically)
     EXPECT_GT(qRed(gaussianBlurred(e, 90).pixel(80, 1)), 10);
 }
 
+TEST(ColourSharpness, TallPicturesComeOutEvenAcrossTheBandsOfRows)
+{
+    // Dark above, light below: every column alike, so a row that differs
+    // from the rows around it in the wrong way shows a seam between bands.
+    const int h = 1000;
+    QImage picture(16, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < 16; ++x) {
+            const int v = y < h / 2 ? 40 : 220;
+            picture.setPixel(x, y, qRgb(v, v / 2, 255 - v));
+        }
+    }
+    const std::pair<const char*, QImage> results[] = { { "exact blur", gaussianBlurred(picture, 3) },
+        { "box blur", gaussianBlurred(picture, 120) }, { "sharpened", sharpened(picture, 200) } };
+    for (const auto& [what, out] : results) {
+        SCOPED_TRACE(what);
+        for (int y = 0; y < h; ++y) {
+            ASSERT_EQ(out.pixel(0, y), out.pixel(15, y)) << y;
+            ASSERT_NEAR(qRed(out.pixel(5, y)) + qRed(out.pixel(5, h - 1 - y)), 260, 2) << y;
+        }
+        // Away from the edge the picture is as it was.
+        EXPECT_EQ(out.pixel(3, 10), picture.pixel(3, 10));
+        EXPECT_EQ(out.pixel(3, h - 10), picture.pixel(3, h - 10));
+        EXPECT_NE(out.pixel(3, h / 2), picture.pixel(3, h / 2)) << "the edge changed";
+    }
+    for (const auto& [what, out] : { results[0], results[1] }) {
+        SCOPED_TRACE(what);
+        for (int y = 1; y < h; ++y) {
+            ASSERT_GE(qRed(out.pixel(5, y)), qRed(out.pixel(5, y - 1))) << y;
+        }
+    }
+}
+
 TEST(ColourSharpness, SharpeningSteepensEdgesOnly)
 {
     const QImage flat = filled(qRgb(100, 100, 100));
