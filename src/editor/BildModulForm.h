@@ -37,6 +37,11 @@ namespace vx {
 class PictureView;
 class TBitBtnNew;
 class TvekDrawImage;
+class TLeadEffectsForm;
+class TRotateForm;
+class TSizeForm;
+class TTextForm;
+struct EditorDialogLook;
 class ThumbnailListModel;
 
 // The row height of the effect buttons for a button panel of this height:
@@ -124,6 +129,17 @@ public:
     bool ComposePicture(const QString& File);
     // How the composer is shown modally; tests replace it.
     std::function<int(QDialog*)> ExecComposer = [](QDialog* dialog) { return dialog->exec(); };
+
+    // The operations with a dialog of their own: free rotation (to the
+    // left or right), size, colour (mode 0) or sharpness (mode 1), text.
+    void FreeRotateClick(bool Left);
+    void SizeClick();
+    void LeadEffectsClick(int Mode);
+    void TextClick();
+    TRotateForm* RotateForm = nullptr;
+    TSizeForm* SizeForm = nullptr;
+    TLeadEffectsForm* LeadEffectsForm = nullptr;
+    TTextForm* TextForm = nullptr;
 
     // Asked before the window closes; false keeps it open.
     bool FormCloseQuery();
@@ -341,6 +357,11 @@ private:
     // Turns on the operations that are built, with their menus.
     void enableOperations(bool enabled);
     QAction* m_orderAction = nullptr;
+    EditorDialogLook dialogLook() const;
+    // Leaves crop and red-eye mode and ends the selection before a dialog.
+    void leavePanelsForDialog();
+    // A dialog's finished picture becomes the current one, with an undo state.
+    void takeDialogResult(const QImage& result);
     UndoFiles m_undo;
     bool m_redeyeChanged = false; // shown in the view, not yet in the working copy
     std::unique_ptr<EffectsEditor> m_effectsLink;

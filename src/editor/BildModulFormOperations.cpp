@@ -106,7 +106,7 @@ const L kUndoFailed { .german = "Die Bearbeitung konnte nicht rückgängig gemac
     .french = "La modification n'a pas pu être annulée :" };
 
 // The operations built so far, by button number.
-constexpr int kBuiltOperations[] = { 0, 1, 4, 5, 6, 7, 9, 10, 11, 17, 18 };
+constexpr int kBuiltOperations[] = { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 15, 17, 18 };
 
 // The editor as the effects dialog sees it.
 class EditorEffectsLink : public EffectsEditor {
@@ -267,6 +267,12 @@ void TBildModulForm::connectOperations()
     onCommand(11, [this] { ShowPaintEffects(true); });
     onCommand(17, [this] { ShowPaintEffects(false); });
     onCommand(18, [this] { RoteAugenClick(); });
+    onCommand(2, [this] { FreeRotateClick(false); });
+    onCommand(3, [this] { FreeRotateClick(true); });
+    onCommand(8, [this] { SizeClick(); });
+    onCommand(12, [this] { LeadEffectsClick(0); });
+    onCommand(13, [this] { LeadEffectsClick(1); });
+    onCommand(15, [this] { TextClick(); });
     for (QRadioButton* button : { RadioButton9_13, RadioButton10_15, RadioButton13_18, RadioButton20_30,
              RadioButtonHor, RadioButtonVer }) {
         connect(button, &QRadioButton::clicked, this, [this] { writePrintRatio(); });

@@ -491,11 +491,12 @@ TEST(BildModulForm, NothingAUserCanClickIsDead)
             e.form.OpenOneSpeedButton->click();
             EXPECT_EQ(vx::test::deadControls(&e.form), QStringList()) << "with pictures and the recent list";
             // The check sees a glyph button that nothing listens to.
-            e.form.BitBtnNew[8]->setEnabled(true);
+            // (Button 14 has no operation behind it.)
+            e.form.BitBtnNew[14]->setEnabled(true);
             const QStringList dead = vx::test::deadControls(&e.form);
             ASSERT_EQ(dead.size(), 1);
-            EXPECT_TRUE(dead[0].startsWith("button BitBtnNew8 '")) << dead[0].toStdString();
-            e.form.BitBtnNew[8]->setEnabled(false);
+            EXPECT_TRUE(dead[0].startsWith("button BitBtnNew14 '")) << dead[0].toStdString();
+            e.form.BitBtnNew[14]->setEnabled(false);
         }
     }
 }
