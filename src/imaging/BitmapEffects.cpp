@@ -1,4 +1,5 @@
 #include "imaging/BitmapEffects.h"
+#include "imaging/BitmapEffectsPixels.h"
 
 #include "common/RandomGen.h"
 
@@ -9,6 +10,8 @@
 #include <vector>
 
 namespace vx::fx {
+
+using namespace pixels;
 
 namespace {
 
@@ -21,31 +24,6 @@ long long nearest(long double v)
 int clampByte(long long v)
 {
     return v < 0 ? 0 : (v > 255 ? 255 : int(v));
-}
-
-void ensure32(QImage& image)
-{
-    const QImage::Format f = image.format();
-    if (!image.isNull() && f != QImage::Format_RGB32 && f != QImage::Format_ARGB32) {
-        image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-    }
-}
-
-QImage as32(const QImage& image)
-{
-    QImage copy = image;
-    ensure32(copy);
-    return copy;
-}
-
-QRgb* row(QImage& image, int y)
-{
-    return reinterpret_cast<QRgb*>(image.scanLine(y));
-}
-
-const QRgb* row(const QImage& image, int y)
-{
-    return reinterpret_cast<const QRgb*>(image.constScanLine(y));
 }
 
 QRgb withChannels(QRgb old, int r, int g, int b)

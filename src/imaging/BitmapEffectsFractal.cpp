@@ -1,4 +1,5 @@
 #include "imaging/BitmapEffects.h"
+#include "imaging/BitmapEffectsPixels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,20 +7,9 @@
 
 namespace vx::fx {
 
+using namespace pixels;
+
 namespace {
-
-void ensure32(QImage& image)
-{
-    const QImage::Format f = image.format();
-    if (!image.isNull() && f != QImage::Format_RGB32 && f != QImage::Format_ARGB32) {
-        image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-    }
-}
-
-QRgb* row(QImage& image, int y)
-{
-    return reinterpret_cast<QRgb*>(image.scanLine(y));
-}
 
 // The iteration count is held below this, so that a huge limit cannot keep
 // the routine busy for hours.

@@ -1,4 +1,5 @@
 #include "imaging/BitmapEffects.h"
+#include "imaging/BitmapEffectsPixels.h"
 
 #include "common/RandomGen.h"
 
@@ -7,25 +8,9 @@
 
 namespace vx::fx {
 
+using namespace pixels;
+
 namespace {
-
-void ensure32(QImage& image)
-{
-    const QImage::Format f = image.format();
-    if (!image.isNull() && f != QImage::Format_RGB32 && f != QImage::Format_ARGB32) {
-        image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-    }
-}
-
-QRgb* row(QImage& image, int y)
-{
-    return reinterpret_cast<QRgb*>(image.scanLine(y));
-}
-
-const QRgb* row(const QImage& image, int y)
-{
-    return reinterpret_cast<const QRgb*>(image.constScanLine(y));
-}
 
 template <typename NextOffset> void shiftDown(QImage& image, int amount, NextOffset next)
 {

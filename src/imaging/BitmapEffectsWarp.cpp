@@ -1,4 +1,5 @@
 #include "imaging/BitmapEffects.h"
+#include "imaging/BitmapEffectsPixels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,32 +8,9 @@
 
 namespace vx::fx {
 
+using namespace pixels;
+
 namespace {
-
-void ensure32(QImage& image)
-{
-    const QImage::Format f = image.format();
-    if (!image.isNull() && f != QImage::Format_RGB32 && f != QImage::Format_ARGB32) {
-        image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-    }
-}
-
-QImage as32(const QImage& image)
-{
-    QImage copy = image;
-    ensure32(copy);
-    return copy;
-}
-
-QRgb* row(QImage& image, int y)
-{
-    return reinterpret_cast<QRgb*>(image.scanLine(y));
-}
-
-const QRgb* row(const QImage& image, int y)
-{
-    return reinterpret_cast<const QRgb*>(image.constScanLine(y));
-}
 
 // The picture a remap writes into: the destination (a copy of the source
 // when it is null), detached so that the source stays readable.

@@ -1,4 +1,5 @@
 #include "imaging/BitmapEffects.h"
+#include "GreyFixtures.h"
 
 #include "common/RandomGen.h"
 
@@ -12,45 +13,10 @@
 namespace vx {
 namespace {
 
-using Rows = std::vector<std::vector<int>>;
-
-// A grey picture from rows of values.
-QImage grey(const Rows& rows)
-{
-    QImage image(int(rows[0].size()), int(rows.size()), QImage::Format_RGB32);
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            const int v = rows[y][x];
-            image.setPixel(x, y, qRgb(v, v, v));
-        }
-    }
-    return image;
-}
-
-// The values of a grey picture; -1 where the three channels differ.
-Rows values(const QImage& image)
-{
-    Rows rows(image.height(), std::vector<int>(image.width()));
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            const QRgb c = image.pixel(x, y);
-            rows[y][x] = qRed(c) == qGreen(c) && qGreen(c) == qBlue(c) ? qRed(c) : -1;
-        }
-    }
-    return rows;
-}
-
-// value = 10 * y + x + 1, so every pixel tells where it came from.
-QImage numbered(int w, int h)
-{
-    Rows rows(h, std::vector<int>(w));
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            rows[y][x] = 10 * y + x + 1;
-        }
-    }
-    return grey(rows);
-}
+using test::grey;
+using test::numbered;
+using test::Rows;
+using test::values;
 
 int applyToChannel(const std::function<void(QImage&)>& routine, int v)
 {
