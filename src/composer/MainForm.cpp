@@ -152,7 +152,7 @@ void TMainForm::disableCommandsNotBuilt()
     for (QAction* command : { Zwischentiteleinfgen1, Druckstudio1 }) {
         command->setEnabled(false);
     }
-    for (QWidget* command : std::initializer_list<QWidget*> { PrintBitBtn, BtnZwischentitel }) {
+    for (QWidget* command : std::initializer_list<QWidget*> { BtnZwischentitel }) {
         command->setEnabled(false);
     }
 }
@@ -223,6 +223,7 @@ void TMainForm::FormCreate()
     setupUpdateWindows();
     disableCommandsNotBuilt();
     setupPictureTools();
+    setupPrintMenu();
     BrindeluxPageControl->setCurrentIndex(0);
     connect(BrindeluxPageControl, &QTabWidget::currentChanged, this, &TMainForm::stepShown);
     connect(Open1BitBtn, &QPushButton::clicked, this, &TMainForm::OpenVilmora1XClick);
