@@ -107,6 +107,12 @@ public:
     // Deletes the editor's work files.
     void FormClose();
 
+    // Hands the listed pictures to the print module: Kind 0 prints, 1 photo
+    // album, 2 e-mail (handed to the mail program when the module prepared it).
+    void PrintOrMailPictures(int Kind);
+    // How the print module shows itself modally; tests replace it.
+    std::function<int(QDialog*)> ExecPrintModule = [](QDialog* dialog) { return dialog->exec(); };
+
     // How the editor shows itself modally; tests replace it.
     std::function<int(QDialog*)> ExecModal = [](QDialog* dialog) { return dialog->exec(); };
 

@@ -1362,7 +1362,9 @@ bool TPrintModulForm::PrepareMail(const QStringList& jobs)
             const QString literal = FPrintWorkFolder + name;
             const QString source = (!QFileInfo::exists(copy) && QFileInfo::exists(literal)) ? literal : copy;
             const QString target = folder + QFileInfo(source).fileName();
-            if (FMailPictureSize == kOriginalSize) {
+            // A picture the editor changed holds bitmap data under its ".jpg"
+            // name: the mail gets it as a JPEG of the same size.
+            if (FMailPictureSize == kOriginalSize && sniffPictureFormat(source) == PictureFormat::Jpeg) {
                 QFile::remove(target);
                 QFile in(source);
                 if (!in.copy(target)) {
@@ -1370,8 +1372,10 @@ bool TPrintModulForm::PrepareMail(const QStringList& jobs)
                 }
             } else {
                 const QImage picture = loadPicture(source);
-                savePicture(resizeBicubic(picture, mailPictureSize(picture.size(), FMailPictureSize)), target,
-                    SaveFormat::Jpeg422, JpegQualityFactor::Factor2);
+                savePicture(FMailPictureSize == kOriginalSize
+                        ? picture
+                        : resizeBicubic(picture, mailPictureSize(picture.size(), FMailPictureSize)),
+                    target, SaveFormat::Jpeg422, JpegQualityFactor::Factor2);
             }
             total += QFileInfo(target).size();
             AttachmentListBox.append(target);
