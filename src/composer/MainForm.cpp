@@ -1316,6 +1316,8 @@ void TMainForm::FormShow()
     btnTamborell->setVisible(FKestrovianMode);
     Bildbearbeitung1->setVisible(FKestrovianMode);
     Druckstudio1->setVisible(FKestrovianMode);
+    // The photo archive prints through its print studio, which is not built.
+    PrintBitBtn->setEnabled(!FKestrovianMode);
     showUpdateSettings();
     AdvGlowButton6->setEnabled(IsGerman());
     LayoutWidths();

@@ -133,6 +133,23 @@ TEST_F(MainFormPrintTest, TheMenuOpensOnlyWithPicturesInTheLanguage)
     EXPECT_EQ(vx::test::deadControls(m_form.get()), QStringList());
 }
 
+TEST_F(MainFormPrintTest, ThePhotoArchivePrintsOnlyThroughItsPrintStudio)
+{
+    EXPECT_TRUE(makeShow().PrintBitBtn->isEnabled());
+    m_form.reset();
+    m_context.identity = vx::ProgramIdentity::fromInvocation("/opt/kestrovian");
+    m_context.edition = vx::ConfigureEdition("ENGLISH", true, false, m_root, "1.0");
+    m_form = std::make_unique<vx::TMainForm>(m_context);
+    m_form->Terminate = [](int) {};
+    m_form->ShowAdvertisement = [](const QString&) {};
+    m_form->SetProgramIdentity(m_context.edition);
+    ASSERT_TRUE(m_form->FKestrovianMode);
+    // The print studio is not built: neither of its commands can be clicked.
+    EXPECT_FALSE(m_form->PrintBitBtn->isEnabled());
+    EXPECT_FALSE(m_form->Druckstudio1->isEnabled());
+    EXPECT_EQ(vx::test::deadControls(m_form.get()), QStringList());
+}
+
 TEST_F(MainFormPrintTest, ACaptionBeingTypedIsPrinted)
 {
     vx::TMainForm& form = makeShow();
