@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QFontComboBox>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -26,6 +27,7 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
@@ -214,6 +216,31 @@ TEST_F(PrintModule, GridShowsThePicturesMarkedWithTheirCaptions)
         EXPECT_EQ(m_prompter.messages(), QStringList { "Please select pictures first!" });
         form.BitBtn1->click();
         EXPECT_EQ(form.jobList().size(), 3);
+    });
+}
+
+TEST_F(PrintModule, EnterRunsTheMainButtonAndEscClosesExceptInTheGrid)
+{
+    TPrintModulForm form(m_data);
+    int closed = 0;
+    QObject::connect(&form, &QDialog::finished, [&] { ++closed; });
+    open(form, 2, [&] {
+        form.show();
+        form.GalleryNextGrid->setFocus();
+        QApplication::processEvents();
+        for (const int key : { Qt::Key_Return, Qt::Key_Escape }) {
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+            QApplication::sendEvent(&form, &press);
+        }
+        EXPECT_TRUE(m_prompter.messages().isEmpty());
+        EXPECT_EQ(closed, 0);
+        form.EmailEdit->setFocus();
+        QApplication::processEvents();
+        QTest::keyClick(form.EmailEdit, Qt::Key_Return);
+        EXPECT_EQ(m_prompter.messages(), QStringList { "Please enter a valid e-mail address of recipient!" });
+        QTest::keyClick(form.EmailEdit, Qt::Key_Escape);
+        EXPECT_EQ(closed, 1);
+        EXPECT_FALSE(form.FMailPrepared);
     });
 }
 
