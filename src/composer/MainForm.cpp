@@ -149,7 +149,7 @@ TMainForm::~TMainForm() = default;
 // commands stay disabled, so that nothing a user can click is dead. Each leaves this list when it is built.
 void TMainForm::disableCommandsNotBuilt()
 {
-    for (QAction* command : { Zwischentiteleinfgen1, Druckstudio1 }) {
+    for (QAction* command : { Zwischentiteleinfgen1 }) {
         command->setEnabled(false);
     }
     for (QWidget* command : std::initializer_list<QWidget*> { BtnZwischentitel }) {
@@ -1316,8 +1316,6 @@ void TMainForm::FormShow()
     btnTamborell->setVisible(FKestrovianMode);
     Bildbearbeitung1->setVisible(FKestrovianMode);
     Druckstudio1->setVisible(FKestrovianMode);
-    // The photo archive prints through its print studio, which is not built.
-    PrintBitBtn->setEnabled(!FKestrovianMode);
     showUpdateSettings();
     AdvGlowButton6->setEnabled(IsGerman());
     LayoutWidths();

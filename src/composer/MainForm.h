@@ -447,6 +447,11 @@ public:
     void setupPrintMenu();
     // Opens the print menu (nothing while the show has no pictures).
     void PrintBitBtnClick();
+    // The photo archive's print studio: the show's pictures, in list order,
+    // become the list of the stand-alone image editor, which is shown.
+    // The menu entry says so when the show has no pictures.
+    void Druckstudio1Click();
+    void PrintStudio();
     // Before the print menu opens: a caption being typed is kept, the
     // entries take the language's captions.
     void PrintPopupPopup();

@@ -4,6 +4,8 @@
 
 #include "common/Language.h"
 #include "common/LanguageLiterals.h"
+#include "editor/BildModulForm.h"
+#include "platform/Prompter.h"
 #include "printing/PrintModulForm.h"
 #include "show/ShowPictures.h"
 
@@ -68,6 +70,7 @@ void TMainForm::setupPrintMenu()
     Emailerstellen1 = entry("Emailerstellen1", kMailEntry);
     connect(PrintPopup, &QMenu::aboutToShow, this, &TMainForm::PrintPopupPopup);
     connect(PrintBitBtn, &QPushButton::clicked, this, &TMainForm::PrintBitBtnClick);
+    connect(Druckstudio1, &QAction::triggered, this, &TMainForm::Druckstudio1Click);
 }
 
 void TMainForm::PrintBitBtnClick()
@@ -75,7 +78,42 @@ void TMainForm::PrintBitBtnClick()
     if (m_model.pictures().count() == 0) {
         return;
     }
+    if (FKestrovianMode) {
+        PrintStudio();
+        return;
+    }
     PrintPopup->popup(QCursor::pos());
+}
+
+void TMainForm::Druckstudio1Click()
+{
+    if (m_model.pictures().count() == 0) {
+        Prompter::current().showMessage(pickByLanguage(CurrentLanguage(),
+            { .german = QStringLiteral(
+                  "Kein Kestrovian geöffnet, bitte öffnen oder erstellen Sie zuerst ein neues Kestrovian!"),
+                .english = QStringLiteral("No pellucidor opened, please open or create a new pellucidor."),
+                .italian = QStringLiteral(
+                    "Nessun archivio fotografico aperto, aprire o creare un nuovo archivio fotografico."),
+                .spanish = QStringLiteral(
+                    "No hay archivo fotográfico abierto, por favor, abra o cree un archivo de fotos nuevas."),
+                .french
+                = QStringLiteral("Aucune archive photo est ouverte, s il vous plaît ouvrir ou créer une "
+                                 "archive nouvelle photo.") }));
+        return;
+    }
+    PrintStudio();
+}
+
+void TMainForm::PrintStudio()
+{
+    QStringList paths;
+    const PictureTable& pictures = m_model.pictures();
+    for (int row = 0; row < pictures.count(); ++row) {
+        paths.append(pictures.row(row).path);
+    }
+    HideBalloonHint();
+    StartStandAloneEditor();
+    FStandAloneEditor->OpenPictureFiles(paths);
 }
 
 void TMainForm::PrintPopupPopup()

@@ -76,6 +76,8 @@ public:
     // Opening. False when nothing was opened (refused, unreadable, cancelled).
     bool OpenPictureFile(const QString& File);
     bool OpenFolderPictures(const QString& Folder);
+    // The given pictures, in their order, as the list (the print studio).
+    bool OpenPictureFiles(const QStringList& Files);
 
     // Puts a changed picture into the working copy of the selected entry.
     bool CommitWorkCopy(const QImage& picture);

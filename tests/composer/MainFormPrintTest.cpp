@@ -2,6 +2,7 @@
 #include "common/FileFixtures.h"
 #include "common/Language.h"
 #include "composer/MainForm.h"
+#include "editor/BildModulForm.h"
 #include "platform/JpegIO.h"
 #include "platform/ScriptedPrompter.h"
 #include "printing/PrintModulForm.h"
@@ -133,21 +134,66 @@ TEST_F(MainFormPrintTest, TheMenuOpensOnlyWithPicturesInTheLanguage)
     EXPECT_EQ(vx::test::deadControls(m_form.get()), QStringList());
 }
 
-TEST_F(MainFormPrintTest, ThePhotoArchivePrintsOnlyThroughItsPrintStudio)
+TEST_F(MainFormPrintTest, ThePhotoArchivesPrintStudioFillsTheEditorsList)
 {
-    EXPECT_TRUE(makeShow().PrintBitBtn->isEnabled());
-    m_form.reset();
     m_context.identity = vx::ProgramIdentity::fromInvocation("/opt/kestrovian");
     m_context.edition = vx::ConfigureEdition("ENGLISH", true, false, m_root, "1.0");
+    vx::SetCurrentLanguage("ENGLISH");
     m_form = std::make_unique<vx::TMainForm>(m_context);
     m_form->Terminate = [](int) {};
     m_form->ShowAdvertisement = [](const QString&) {};
+    m_form->ExecModal = [](QDialog*) { return int(QDialog::Accepted); };
     m_form->SetProgramIdentity(m_context.edition);
-    ASSERT_TRUE(m_form->FKestrovianMode);
-    // The print studio is not built: neither of its commands can be clicked.
-    EXPECT_FALSE(m_form->PrintBitBtn->isEnabled());
-    EXPECT_FALSE(m_form->Druckstudio1->isEnabled());
-    EXPECT_EQ(vx::test::deadControls(m_form.get()), QStringList());
+    m_showsBefore = QDir(m_form->model().folders.showsRoot).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    vx::TMainForm& form = *m_form;
+    ASSERT_TRUE(form.FKestrovianMode);
+    EXPECT_TRUE(form.Druckstudio1->isEnabled());
+    EXPECT_EQ(vx::test::deadControls(&form), QStringList());
+
+    // Without pictures: the menu entry says so, the button does nothing.
+    vx::ScriptedPrompter prompter;
+    vx::Prompter::install(&prompter);
+    form.Druckstudio1->trigger();
+    form.PrintBitBtn->click();
+    EXPECT_EQ(
+        prompter.messages(), QStringList { "No pellucidor opened, please open or create a new pellucidor." });
+    EXPECT_EQ(form.FStandAloneEditor, nullptr);
+    EXPECT_FALSE(form.PrintPopup->isVisible());
+
+    const QString folder = vx::test::freshDir("mainprint-archive");
+    QStringList sources;
+    for (const char* name : { "b.jpg", "a.jpg", "Beach.tif" }) {
+        QImage image(120, 80, QImage::Format_RGB32);
+        image.fill(QColor(90, 140, 200));
+        image.save(folder + name);
+        sources << folder + name;
+    }
+    form.CreateNewShow("Archive");
+    form.AddPicturesToShow(sources);
+    ASSERT_EQ(form.model().pictures().count(), 3);
+    QStringList showPaths;
+    for (int row = 0; row < 3; ++row) {
+        showPaths << form.model().pictures().row(row).path;
+    }
+    for (const bool fromMenu : { true, false }) {
+        if (fromMenu) {
+            form.Druckstudio1->trigger();
+        } else {
+            form.PrintBitBtn->click();
+        }
+        ASSERT_NE(form.FStandAloneEditor, nullptr);
+        EXPECT_TRUE(form.FStandAloneEditor->isVisible());
+        QStringList listed;
+        for (const vx::EditorItem& item : form.FStandAloneEditor->session().items()) {
+            listed << item.sourcePath;
+        }
+        EXPECT_EQ(listed, showPaths) << fromMenu;
+        EXPECT_EQ(form.FStandAloneEditor->currentIndex(), 0);
+        EXPECT_FALSE(form.PrintPopup->isVisible());
+    }
+    EXPECT_EQ(prompter.messages().size(), 1);
+    form.FStandAloneEditor->hide();
+    vx::Prompter::install(nullptr);
 }
 
 TEST_F(MainFormPrintTest, ACaptionBeingTypedIsPrinted)
