@@ -29,6 +29,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
@@ -623,6 +624,7 @@ void TPrintModulForm::createControls()
     GalleryNextGrid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked
         | QAbstractItemView::EditKeyPressed);
     right->addWidget(GalleryNextGrid, 1);
+    GalleryNextGrid->viewport()->installEventFilter(this);
 
     auto* bottom = new QHBoxLayout;
     ProgressBar1 = named(new QProgressBar(this), "ProgressBar1");
@@ -1452,6 +1454,31 @@ void TPrintModulForm::keyPressEvent(QKeyEvent* event)
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+bool TPrintModulForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (GalleryNextGrid && watched == GalleryNextGrid->viewport()) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            m_dragRow = mouse->button() == Qt::LeftButton
+                ? GalleryNextGrid->rowAt(mouse->position().toPoint().y())
+                : -1;
+        } else if (event->type() == QEvent::MouseButtonRelease && m_dragRow >= 0) {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            int target = GalleryNextGrid->rowAt(mouse->position().toPoint().y());
+            if (target < 0) {
+                target = GalleryNextGrid->rowCount() - 1; // below the last row
+            }
+            const int from = m_dragRow;
+            m_dragRow = -1;
+            if (target != from && from < GalleryNextGrid->rowCount()) {
+                moveRow(from, target);
+                return true;
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TPrintModulForm::done(int result)

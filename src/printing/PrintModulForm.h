@@ -218,6 +218,8 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // A row dragged with the mouse onto another row moves there.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void createControls();
@@ -239,6 +241,7 @@ private:
     QString m_languageId;
     bool m_filling = false;
     bool m_shown = false;
+    int m_dragRow = -1;
 };
 
 } // namespace vx

@@ -266,6 +266,24 @@ TEST_F(PrintModule, RowsMoveRoundTheEnds)
         form.DownGalleryBitBtnClick();
         EXPECT_EQ(names(), "Wide.jpg,Beach.tif,Tall.jpg");
         EXPECT_EQ(form.GalleryNextGrid->selectionModel()->selectedRows().value(0).row(), 2);
+
+        // Dragged with the mouse: the row moves onto the row where it is let go.
+        form.show();
+        form.GalleryNextGrid->scrollToTop();
+        QApplication::processEvents();
+        QWidget* viewport = form.GalleryNextGrid->viewport();
+        auto rowPoint
+            = [&](int row) { return QPoint(150, form.GalleryNextGrid->rowViewportPosition(row) + 20); };
+        QTest::mousePress(viewport, Qt::LeftButton, {}, rowPoint(2));
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, rowPoint(0));
+        EXPECT_EQ(names(), "Tall.jpg,Wide.jpg,Beach.tif");
+        QTest::mousePress(viewport, Qt::LeftButton, {}, rowPoint(0));
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(150, viewport->height() - 5));
+        EXPECT_EQ(names(), "Wide.jpg,Beach.tif,Tall.jpg");
+        // A click leaves the order.
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, rowPoint(1));
+        EXPECT_EQ(names(), "Wide.jpg,Beach.tif,Tall.jpg");
+        form.hide();
     });
 }
 
