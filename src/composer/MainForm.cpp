@@ -145,18 +145,6 @@ TMainForm::~TMainForm() = default;
 // ---------------------------------------------------------------------------
 // Creation
 
-// The print module and text pages are not built in this version: their
-// commands stay disabled, so that nothing a user can click is dead. Each leaves this list when it is built.
-void TMainForm::disableCommandsNotBuilt()
-{
-    for (QAction* command : { Druckstudio1 }) {
-        command->setEnabled(false);
-    }
-    for (QWidget* command : std::initializer_list<QWidget*> { PrintBitBtn }) {
-        command->setEnabled(false);
-    }
-}
-
 void TMainForm::FormCreate()
 {
     // An empty marker in the working folder, as the installer's tools expect.
@@ -221,8 +209,8 @@ void TMainForm::FormCreate()
     setupEffectStrip();
     setupOutputs();
     setupUpdateWindows();
-    disableCommandsNotBuilt();
     setupPictureTools();
+    setupPrintMenu();
     BrindeluxPageControl->setCurrentIndex(0);
     connect(BrindeluxPageControl, &QTabWidget::currentChanged, this, &TMainForm::stepShown);
     connect(Open1BitBtn, &QPushButton::clicked, this, &TMainForm::OpenVilmora1XClick);

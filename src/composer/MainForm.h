@@ -441,7 +441,28 @@ public:
     void showStepPage(int index);
     // The export window's close with its result, when the window is visible.
     void closeExportWindow();
-    void disableCommandsNotBuilt();
+
+    // --- The print button: prints, photo album and e-mail of the show --------
+    void setupPrintMenu();
+    // Opens the print menu (nothing while the show has no pictures).
+    void PrintBitBtnClick();
+    // The photo archive's print studio: the show's pictures, in list order,
+    // become the list of the stand-alone image editor, which is shown.
+    // The menu entry says so when the show has no pictures.
+    void Druckstudio1Click();
+    void PrintStudio();
+    // Before the print menu opens: a caption being typed is kept, the
+    // entries take the language's captions.
+    void PrintPopupPopup();
+    // One line per picture in list order: thumbnail|file name|caption.
+    QStringList PrintPictureList() const;
+    // The print module for the show's pictures; Kind 0 prints, 1 photo
+    // album, 2 e-mail (sent when the module prepared it).
+    void ShowPrintModuleForShow(int Kind);
+    QMenu* PrintPopup = nullptr;
+    QAction* Albumdrucken1 = nullptr;
+    QAction* BilderAlbumdrucken1 = nullptr;
+    QAction* Emailerstellen1 = nullptr;
     void setupPictureTools();
     void updatePictureTools();
     // The picture-editing command of step 1 (F5).

@@ -395,11 +395,12 @@ TBildModulForm::TBildModulForm(QWidget* parent)
     Buttonsausblenden1 = action(Einstellungen1, "Buttonsausblenden1");
     Hilfe1 = menu("Hilfe1");
     Hilfe1->menuAction()->setVisible(false);
+    connect(BilderperEMailversenden1, &QAction::triggered, this, [this] { PrintOrMailPictures(2); });
 
     // What comes with later work stays disabled until it is built.
-    for (QAction* later : { NeuesBild1, Bilderspeichern1, Bilderseriespeichern1, Bearbeitungrckgnig1,
-             MainMenuBilderdrucken1, Bildformatkonvertieren1, Dateiverkuepfungenverwalten1,
-             BilderperEMailversenden1, FarbendesProgramms1 }) {
+    for (QAction* later :
+        { NeuesBild1, Bilderspeichern1, Bilderseriespeichern1, Bearbeitungrckgnig1, MainMenuBilderdrucken1,
+            Bildformatkonvertieren1, Dateiverkuepfungenverwalten1, FarbendesProgramms1 }) {
         later->setEnabled(false);
     }
     for (QAction* item : MainMenuItem) {

@@ -83,6 +83,8 @@ public:
     // Opening. False when nothing was opened (refused, unreadable, cancelled).
     bool OpenPictureFile(const QString& File);
     bool OpenFolderPictures(const QString& Folder);
+    // The given pictures, in their order, as the list (the print studio).
+    bool OpenPictureFiles(const QStringList& Files);
 
     // Puts a changed picture into the working copy of the selected entry.
     bool CommitWorkCopy(const QImage& picture);
@@ -145,6 +147,12 @@ public:
     bool FormCloseQuery();
     // Deletes the editor's work files.
     void FormClose();
+
+    // Hands the listed pictures to the print module: Kind 0 prints, 1 photo
+    // album, 2 e-mail (handed to the mail program when the module prepared it).
+    void PrintOrMailPictures(int Kind);
+    // How the print module shows itself modally; tests replace it.
+    std::function<int(QDialog*)> ExecPrintModule = [](QDialog* dialog) { return dialog->exec(); };
 
     // How the editor shows itself modally; tests replace it.
     std::function<int(QDialog*)> ExecModal = [](QDialog* dialog) { return dialog->exec(); };

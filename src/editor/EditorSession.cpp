@@ -134,6 +134,23 @@ int EditorSession::openFolder(
     return total;
 }
 
+int EditorSession::openPictures(
+    const QStringList& paths, const std::function<bool(int, int, const QString&)>& progress)
+{
+    if (paths.isEmpty()) {
+        return 0;
+    }
+    clear();
+    const int total = int(paths.size());
+    for (int i = 0; i < total; ++i) {
+        if (progress && !progress(i, total, QFileInfo(paths[i]).fileName())) {
+            break;
+        }
+        addPicture(QFileInfo(paths[i]).absoluteFilePath(), nullptr);
+    }
+    return total;
+}
+
 bool EditorSession::addPicture(const QString& path, QString* error)
 {
     try {

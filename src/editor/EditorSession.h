@@ -54,6 +54,11 @@ public:
     int openFolder(const QString& folder,
         const std::function<bool(int done, int total, const QString& fileName)>& progress = {});
 
+    // Empties the list, then adds the pictures in the given order, the same
+    // way (progress, skipping). Returns the number of pictures given.
+    int openPictures(const QStringList& paths,
+        const std::function<bool(int done, int total, const QString& fileName)>& progress = {});
+
     const std::vector<EditorItem>& items() const { return m_items; }
     int count() const { return int(m_items.size()); }
     bool anyModified() const;

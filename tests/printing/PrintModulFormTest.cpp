@@ -1,0 +1,652 @@
+#include "printing/PrintModulForm.h"
+
+#include "common/AtomicFile.h"
+#include "common/FileFixtures.h"
+#include "common/IniFile.h"
+#include "platform/JpegIO.h"
+#include "platform/ScriptedPrompter.h"
+#include "printing/PrinterDialogs.h"
+#include "printing/TQRStandardPreview.h"
+#include "support/TestEnv.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontComboBox>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPrinter>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace vx;
+
+namespace {
+
+void makeJpeg(const QString& path, QSize size, QColor colour)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    QPainter painter(&image);
+    painter.setBrush(colour.darker(160));
+    painter.drawEllipse(QRect(QPoint(size.width() / 4, size.height() / 4), size / 2));
+    painter.end();
+    writeJpeg(image, path, 90);
+}
+
+// Prints into a PDF file at once when the preview asks.
+class PdfDialogs final : public PrinterDialogs {
+public:
+    QString file;
+    bool setupPrinter(QPrinter&, QWidget*) override { return true; }
+    bool confirmPrint(QPrinter& printer, QWidget*) override
+    {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(file);
+        return true;
+    }
+};
+
+// pdfinfo's page count and the first page's size in points ("595 x 842").
+std::pair<int, QString> pdfInfo(const QString& path)
+{
+    QProcess pdfinfo;
+    pdfinfo.start(QStringLiteral("pdfinfo"), { path });
+    pdfinfo.waitForFinished(30000);
+    int pages = -1;
+    QString size;
+    for (const QString& line : QString::fromUtf8(pdfinfo.readAllStandardOutput()).split('\n')) {
+        if (line.startsWith("Pages:")) {
+            pages = line.mid(6).trimmed().toInt();
+        } else if (line.startsWith("Page size:")) {
+            size = line.mid(10).trimmed().section(' ', 0, 2);
+        }
+    }
+    return { pages, size };
+}
+
+// Presses the preview's print button once it shows, then closes it.
+void printWhenPreviewShows(int* shown)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, shown] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* preview = qobject_cast<TQRStandardPreview*>(w);
+            if (preview && preview->isVisible() && preview->Print->isEnabled()) {
+                timer->stop();
+                timer->deleteLater();
+                ++*shown;
+                preview->Print->click();
+                preview->close();
+                return;
+            }
+        }
+    });
+    timer->start();
+}
+
+// A show folder of three pictures with their thumbnails and a data folder.
+class PrintModule : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_root = test::freshDir("printmodul");
+        m_show = m_root + "show/";
+        m_data = m_root + "data/";
+        QDir().mkpath(m_show);
+        makeJpeg(m_show + "Wide.jpg", { 1600, 1000 }, QColor(70, 130, 190));
+        makeJpeg(m_show + "Tall.jpg", { 1000, 1600 }, QColor(190, 150, 70));
+        makeJpeg(m_show + "Beach_tif_ff.jpg", { 800, 800 }, QColor(80, 160, 90));
+        for (const char* name : { "Wide.jpg", "Tall.jpg", "Beach_tif_ff.jpg" }) {
+            makeJpeg(m_show + "_THUMB_" + name, { 70, 50 }, QColor(120, 120, 120));
+        }
+        m_list = { m_show + "_THUMB_Wide.jpg|Wide.jpg|Harbour", m_show + "_THUMB_Tall.jpg|Tall.jpg|",
+            m_show + "_THUMB_Beach_tif_ff.jpg|Beach.tif|Beach at noon" };
+        Prompter::install(&m_prompter);
+    }
+    void TearDown() override { Prompter::install(nullptr); }
+
+    // Opens a module of the kind and runs `inside` while it is shown.
+    void open(TPrintModulForm& form, int kind, const std::function<void()>& inside, bool texts = false,
+        int language = 2)
+    {
+        form.FPictureList = m_list;
+        form.ExecModal = [&](QDialog*) {
+            inside();
+            return 0;
+        };
+        form.ShowPrintModule(
+            kind, texts, m_show, "Vilmorix", true, QColor(222, 230, 247), QColor(142, 172, 229), language);
+    }
+
+    QString m_root;
+    QString m_show;
+    QString m_data;
+    QStringList m_list;
+    ScriptedPrompter m_prompter;
+};
+
+TEST(AlbumTexts, AnyNameAndTextReadBackIntact)
+{
+    const struct {
+        QString key;
+        QString text;
+    } cases[] = {
+        { "/show/a.jpg", "plain text" },
+        { "/show/a.jpg", "left|right" },
+        { "/show/a|b.jpg", "two\nlines\r\nand a tab\t" },
+        { "/show/c\\d.jpg", "back\\slash and \\n literally" },
+        { "/show/e.jpg", "" },
+    };
+    for (const auto& c : cases) {
+        QStringList lines = AlbumTexts::store({ "/show/other.jpg|kept" }, c.key, c.text);
+        ASSERT_EQ(lines.size(), 2);
+        EXPECT_FALSE(lines[1].contains('\n'));
+        EXPECT_EQ(lines[1].count('|'), 1) << lines[1].toStdString();
+        QString text;
+        ASSERT_TRUE(AlbumTexts::find(lines, c.key, &text));
+        EXPECT_EQ(text, c.text);
+        // Storing again replaces the line.
+        lines = AlbumTexts::store(lines, c.key, "new");
+        EXPECT_EQ(lines.size(), 2);
+        ASSERT_TRUE(AlbumTexts::find(lines, c.key, &text));
+        EXPECT_EQ(text, "new");
+    }
+    QString text;
+    EXPECT_FALSE(AlbumTexts::find({ "/show/a.jpg|x" }, "/other/a.jpg", &text));
+    EXPECT_TRUE(AlbumTexts::find({ "/show/a.jpg|first", "/show/a.jpg|last" }, "/show/a.jpg", &text));
+    EXPECT_EQ(text, "last");
+}
+
+TEST(MailPictures, LongSideTakesTheSizeAndTheRatioStays)
+{
+    const struct {
+        QSize picture;
+        int size;
+        QSize expected;
+    } cases[] = {
+        { { 1600, 1000 }, 400, { 400, 250 } },
+        { { 1000, 1600 }, 400, { 250, 400 } },
+        { { 1600, 1000 }, 150, { 150, 94 } },
+        { { 900, 900 }, 600, { 600, 600 } },
+        { { 300, 200 }, 600, { 600, 400 } }, // smaller pictures grow as well
+        { { 4000, 3 }, 150, { 150, 1 } },
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(mailPictureSize(c.picture, c.size), c.expected)
+            << c.picture.width() << "x" << c.picture.height();
+    }
+}
+
+TEST_F(PrintModule, GridShowsThePicturesMarkedWithTheirCaptions)
+{
+    TPrintModulForm form(m_data);
+    QDir().mkpath(m_data);
+    writeLineFile(m_data + "photoalbum-texts.ini", { m_show + "Tall.jpg|typed earlier" });
+    open(form, 0, [&] {
+        ASSERT_EQ(form.GalleryNextGrid->rowCount(), 3);
+        const QStringList expected { "Wide.jpg|Harbour", "Tall.jpg|typed earlier",
+            "Beach.tif|Beach at noon" };
+        EXPECT_EQ(form.jobList(), expected);
+        EXPECT_FALSE(form.GalleryNextGrid->item(0, 0)->icon().isNull());
+        EXPECT_TRUE(form.GalleryNextGrid->isColumnHidden(3));
+        EXPECT_EQ(form.windowTitle(), "Print");
+        EXPECT_EQ(form.PrintBitBtn->text(), "Preview / Print");
+        form.GalleryNextGrid->item(1, 1)->setCheckState(Qt::Unchecked);
+        EXPECT_EQ(form.jobList(), QStringList({ "Wide.jpg|Harbour", "Beach.tif|Beach at noon" }));
+        form.BitBtn2->click();
+        form.PrintBitBtnClick();
+        EXPECT_EQ(m_prompter.messages(), QStringList { "Please select pictures first!" });
+        form.BitBtn1->click();
+        EXPECT_EQ(form.jobList().size(), 3);
+    });
+}
+
+TEST_F(PrintModule, EnterRunsTheMainButtonAndEscClosesExceptInTheGrid)
+{
+    TPrintModulForm form(m_data);
+    int closed = 0;
+    QObject::connect(&form, &QDialog::finished, [&] { ++closed; });
+    open(form, 2, [&] {
+        form.show();
+        form.GalleryNextGrid->setFocus();
+        QApplication::processEvents();
+        for (const int key : { Qt::Key_Return, Qt::Key_Escape }) {
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+            QApplication::sendEvent(&form, &press);
+        }
+        EXPECT_TRUE(m_prompter.messages().isEmpty());
+        EXPECT_EQ(closed, 0);
+        form.EmailEdit->setFocus();
+        QApplication::processEvents();
+        QTest::keyClick(form.EmailEdit, Qt::Key_Return);
+        EXPECT_EQ(m_prompter.messages(), QStringList { "Please enter a valid e-mail address of recipient!" });
+        QTest::keyClick(form.EmailEdit, Qt::Key_Escape);
+        EXPECT_EQ(closed, 1);
+        EXPECT_FALSE(form.FMailPrepared);
+    });
+}
+
+TEST_F(PrintModule, RowsMoveRoundTheEnds)
+{
+    TPrintModulForm form(m_data);
+    open(form, 0, [&] {
+        form.UpGalleryBitBtnClick();
+        EXPECT_EQ(m_prompter.messages(), QStringList { "Please select first the picture you want to move!" });
+        auto names = [&] {
+            QStringList list;
+            for (const QString& job : form.jobList()) {
+                list << job.section('|', 0, 0);
+            }
+            return list.join(',');
+        };
+        form.GalleryNextGrid->selectRow(0);
+        form.UpGalleryBitBtnClick();
+        EXPECT_EQ(names(), "Tall.jpg,Beach.tif,Wide.jpg");
+        form.DownGalleryBitBtnClick();
+        EXPECT_EQ(names(), "Wide.jpg,Tall.jpg,Beach.tif");
+        form.GalleryNextGrid->selectRow(1);
+        form.DownGalleryBitBtnClick();
+        EXPECT_EQ(names(), "Wide.jpg,Beach.tif,Tall.jpg");
+        EXPECT_EQ(form.GalleryNextGrid->selectionModel()->selectedRows().value(0).row(), 2);
+
+        // Dragged with the mouse: the row moves onto the row where it is let go.
+        form.show();
+        form.GalleryNextGrid->scrollToTop();
+        QApplication::processEvents();
+        QWidget* viewport = form.GalleryNextGrid->viewport();
+        auto rowPoint
+            = [&](int row) { return QPoint(150, form.GalleryNextGrid->rowViewportPosition(row) + 20); };
+        QTest::mousePress(viewport, Qt::LeftButton, {}, rowPoint(2));
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, rowPoint(0));
+        EXPECT_EQ(names(), "Tall.jpg,Wide.jpg,Beach.tif");
+        QTest::mousePress(viewport, Qt::LeftButton, {}, rowPoint(0));
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(150, viewport->height() - 5));
+        EXPECT_EQ(names(), "Wide.jpg,Beach.tif,Tall.jpg");
+        // A click leaves the order.
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, rowPoint(1));
+        EXPECT_EQ(names(), "Wide.jpg,Beach.tif,Tall.jpg");
+        form.hide();
+    });
+}
+
+TEST_F(PrintModule, FormatButtonsSetSizeAndMode)
+{
+    TPrintModulForm form(m_data);
+    EXPECT_EQ(form.FPictureSize, 495);
+    EXPECT_EQ(form.FMailPictureSize, 400);
+    open(form, 0, [&] {
+        const struct {
+            QRadioButton* mode;
+            QRadioButton* format;
+            int size, cardWidth, printMode;
+            bool din;
+        } cases[] = {
+            { form.AlleRadioButton, form.RadioButton10_15, 571, -1, 0, false },
+            { form.AlleRadioButton, form.RadioButton13_18, 686, -1, 0, false },
+            { form.AlleRadioButton, form.DINA4RadioButton, 900, -1, 0, true },
+            { form.AlleRadioButton, form.DINA5RadioButton, 600, -1, 1, true },
+            { form.AlleRadioButton, form.RadioButton9_13, 495, -1, 0, false },
+            { form.RadioButton4, form.RadioButton12, 567, 378, 5, false },
+            { form.RadioButton4, form.RadioButton13, 681, 492, 5, false },
+            { form.RadioButton4, form.RadioButton11, 489, 340, 5, false },
+        };
+        for (const auto& c : cases) {
+            c.mode->click();
+            c.format->click();
+            EXPECT_EQ(form.FPictureSize, c.size) << c.format->objectName().toStdString();
+            if (c.cardWidth > 0) {
+                EXPECT_EQ(form.FCardWidth, c.cardWidth);
+                EXPECT_TRUE(form.FotoCardGroupBox->isVisibleTo(&form));
+                EXPECT_FALSE(form.FormatAnpassungGroupBox->isVisibleTo(&form));
+            } else {
+                EXPECT_EQ(form.FDinFormat, c.din);
+            }
+            EXPECT_EQ(form.FPrintMode, c.printMode);
+        }
+        // Choosing the cards with 13 x 18 checked prints 13 x 18 cards.
+        form.RadioButton13->click();
+        form.AlleRadioButton->click();
+        EXPECT_EQ(form.FPrintMode, 0);
+        form.RadioButton4->click();
+        EXPECT_EQ(form.FPictureSize, 681);
+        EXPECT_EQ(form.FCardWidth, 492);
+        form.ThumbRadioButton->click();
+        EXPECT_EQ(form.FPrintMode, 2);
+        EXPECT_TRUE(form.TextGroupBox->isVisibleTo(&form));
+        EXPECT_FALSE(form.TextCheckBox->isVisibleTo(&form));
+    });
+}
+
+TEST_F(PrintModule, FreeSizeInCentimetresAndNothingBelowZero)
+{
+    TPrintModulForm form(m_data);
+    open(form, 0, [&] {
+        form.AlleRadioButton->click();
+        form.RadioButton_Frei->click();
+        EXPECT_TRUE(form.SizeGroupBox->isVisibleTo(&form));
+        const struct {
+            const char* typed;
+            int size; // 0: refused
+        } cases[] = { { "12,5", 476 }, { "13", 495 }, { "25", 723 }, { "0.5", 19 }, { "0", 0 }, { "-3", 0 },
+            { "abc", 0 }, { "", 0 } };
+        for (const auto& c : cases) {
+            form.FPictureSize = 1;
+            form.Edit1->setText(c.typed);
+            form.Edit1Change();
+            EXPECT_EQ(form.FFreeSizeInvalid, c.size == 0) << c.typed;
+            if (c.size) {
+                EXPECT_EQ(form.FPictureSize, c.size) << c.typed;
+                continue;
+            }
+            ScriptedPrompter prompter;
+            Prompter::install(&prompter);
+            form.PrintBitBtnClick();
+            Prompter::install(&m_prompter);
+            EXPECT_EQ(prompter.messages(),
+                QStringList { "Invalid Number! Please insert a width greater than zero." })
+                << c.typed;
+        }
+    });
+}
+
+TEST_F(PrintModule, SettingsFilesRoundTrip)
+{
+    {
+        TPrintModulForm form(m_data);
+        open(form, 1, [&] {
+            form.TitleEdit->setText("Summer | 2026");
+            form.FontSizeTrackBar2->setValue(30);
+            form.FontSizeTrackBar1->setValue(9);
+            form.ShadowCheckBox->click();
+            form.FusszeilePhotoalbumCheckBox->click();
+            form.EmailEdit->setText("anna@example.org");
+            form.SmallRadioButton->click();
+            form.CenterCheckBox->setChecked(true);
+            form.FTitleFontColor = "1A2B3C";
+            form.done(QDialog::Rejected);
+        });
+    }
+    const TIniFile print(m_data + "printmodul.ini");
+    EXPECT_EQ(print.ReadString("SETTINGS", "SmallPic", ""), "1");
+    EXPECT_EQ(print.ReadString("SETTINGS", "MiddlePic", ""), "0");
+    EXPECT_EQ(print.ReadString("SETTINGS", "PrintFooter", ""), "0");
+    const TIniFile album(m_data + "photoalbum.ini");
+    EXPECT_EQ(album.ReadString("Text", "FontColor", ""), "1A2B3C");
+    EXPECT_EQ(album.ReadString("Text", "Size", ""), "30");
+
+    TPrintModulForm again(m_data);
+    open(again, 2, [&] {
+        EXPECT_EQ(again.TitleEdit->text(), "Summer | 2026");
+        EXPECT_EQ(again.FTitleFontSize, 30);
+        EXPECT_EQ(again.Edit2->text(), "30");
+        EXPECT_EQ(again.FTextFontSize, 9);
+        EXPECT_EQ(again.FTitleFontColor, "1A2B3C");
+        EXPECT_EQ(again.ColorPanel2->text(), "  R:26  G:43  B:60");
+        EXPECT_EQ(again.EmailEdit->text(), "anna@example.org");
+        EXPECT_TRUE(again.SmallRadioButton->isChecked());
+        EXPECT_FALSE(again.MiddleRadioButton->isChecked());
+        EXPECT_EQ(again.FMailPictureSize, 150);
+        EXPECT_FALSE(again.FPrintFooter);
+        EXPECT_FALSE(again.FusszeileCheckBox->isChecked());
+        EXPECT_TRUE(again.CenterCheckBox->isChecked());
+        EXPECT_EQ(again.FShadow, !again.ShadowCheckBox->isChecked() ? false : true);
+        EXPECT_EQ(again.windowTitle(), "Send pictures by E-Mail");
+    });
+}
+
+TEST_F(PrintModule, CorruptFontColourAndFontSizeFallBack)
+{
+    QDir().mkpath(m_data);
+    writeLineFile(m_data + "photoalbum.ini",
+        { "[Text]", "FontColor=zz12", "Size=20", "[Text2]", "FontColor=12345", "[SETTINGS]",
+            "BKGImage=" + m_root + "gone.jpg" });
+    TPrintModulForm form(m_data);
+    open(form, 1, [&] {
+        EXPECT_EQ(form.FTitleFontColor, "000000");
+        EXPECT_EQ(form.FTextFontColor, "000000");
+        EXPECT_EQ(form.FTitleFontSize, 20);
+        EXPECT_EQ(form.FTextFontSize, 12);
+        EXPECT_TRUE(form.FBackgroundImage.isEmpty());
+        form.Edit2->setText("zwölf");
+        emit form.Edit2->editingFinished();
+        EXPECT_EQ(form.Edit2->text(), "12");
+        EXPECT_EQ(form.FTitleFontSize, 12);
+    });
+}
+
+TEST_F(PrintModule, TypedTextsAreKeptPerFolderAndPicture)
+{
+    {
+        TPrintModulForm form(m_data);
+        open(
+            form, 1,
+            [&] {
+                EXPECT_FALSE(form.GalleryNextGrid->isColumnHidden(3));
+                EXPECT_TRUE(form.TextPhotoalbumBitBtn->isVisibleTo(&form));
+                form.GalleryNextGrid->item(0, 3)->setText("Harbour | at dawn\nsecond line");
+                form.GalleryNextGrid->item(2, 3)->setText(QString(120, 'x'));
+            },
+            true);
+    }
+    const QStringList lines = readLineFile(m_data + "photoalbum-texts.ini");
+    EXPECT_EQ(lines.size(), 2);
+    TPrintModulForm again(m_data);
+    m_list[0] = m_show + "_THUMB_Wide.jpg|Wide.jpg|Caption changed in the show";
+    open(again, 0, [&] {
+        EXPECT_EQ(again.jobList(),
+            QStringList(
+                { "Wide.jpg|Harbour | at dawn\nsecond line", "Tall.jpg|", "Beach.tif|" + QString(90, 'x') }));
+    });
+    // The same name in another folder has its own text.
+    TPrintModulForm other(m_data);
+    m_show = m_root + "other/";
+    open(other, 0, [&] { EXPECT_EQ(other.jobList().value(0), "Wide.jpg|Caption changed in the show"); });
+}
+
+TEST_F(PrintModule, PrintsTheShowToPdfThroughTheLayouts)
+{
+    const struct {
+        int kind;
+        std::function<void(TPrintModulForm&)> choose;
+        int pages;
+        QString size;
+    } cases[] = {
+        { 0, [](TPrintModulForm&) {}, 2, "595 x 842" },
+        { 0, [](TPrintModulForm& f) { f.DINA5RadioButton->click(); }, 3, "420 x 595" },
+        { 0, [](TPrintModulForm& f) { f.ThumbRadioButton->click(); }, 1, "595 x 842" },
+        { 0, [](TPrintModulForm& f) { f.RadioButton4->click(); }, 3, "369 x 510" },
+        { 1, [](TPrintModulForm&) {}, 2, "595 x 842" },
+    };
+    for (const auto& c : cases) {
+        PdfDialogs dialogs;
+        dialogs.file = m_root + "out.pdf";
+        QFile::remove(dialogs.file);
+        TPrintModulForm form(m_data);
+        form.FPrinterDialogs = &dialogs;
+        int shown = 0;
+        open(form, c.kind, [&] {
+            c.choose(form);
+            printWhenPreviewShows(&shown);
+            form.PrintBitBtnClick();
+            EXPECT_FALSE(form.ProgressBar1->isVisibleTo(&form));
+        });
+        EXPECT_EQ(shown, 1);
+        const auto [pages, size] = pdfInfo(dialogs.file);
+        EXPECT_EQ(pages, c.pages) << "kind " << c.kind << " mode " << form.FPrintMode;
+        EXPECT_EQ(size, c.size) << "kind " << c.kind << " mode " << form.FPrintMode;
+        EXPECT_TRUE(m_prompter.messages().isEmpty()) << m_prompter.messages().join('\n').toStdString();
+    }
+    // Nothing of a run is left in the show folder.
+    EXPECT_EQ(QDir(m_show).entryList(QDir::Files).size(), 6);
+}
+
+// Mail preparation and the hand-over to a stand-in xdg-email that records its arguments.
+class PrintModuleMail : public PrintModule {
+protected:
+    void SetUp() override
+    {
+        PrintModule::SetUp();
+        m_bin = m_root + "bin/";
+        QDir().mkpath(m_bin);
+        ASSERT_TRUE(QFile::copy(test::helperDir() + "record_args", m_bin + "xdg-email"));
+        m_record = m_root + "record.bin";
+        qputenv("VX_RECORD_FILE", m_record.toUtf8());
+    }
+    void TearDown() override
+    {
+        qunsetenv("VX_RECORD_FILE");
+        PrintModule::TearDown();
+    }
+    QStringList recorded() const
+    {
+        QStringList items;
+        const QList<QByteArray> parts = test::readRaw(m_record).split('\0');
+        for (qsizetype i = 1; i + 1 < parts.size(); ++i) {
+            items.append(QString::fromUtf8(parts[i]));
+        }
+        return items;
+    }
+    QString m_bin;
+    QString m_record;
+};
+
+TEST_F(PrintModuleMail, PreparedMailReachesTheLauncherShrunk)
+{
+    TPrintModulForm form(m_data);
+    form.FToday = QDate(2026, 12, 17);
+    form.FMailLauncher = MailLauncher(m_bin + "xdg-email");
+    // A file of the show folder that is not a listed picture stays behind.
+    test::writeRaw(m_show + "music.mp3", "ID3");
+    open(form, 2, [&] {
+        form.EmailEdit->setText("  Anna.Berg-2026@example.org ");
+        form.MiddleRadioButton->click();
+        form.PrintBitBtnClick();
+        EXPECT_TRUE(form.FMailPrepared);
+    });
+    ASSERT_TRUE(form.FMailPrepared);
+    const QString sent = form.sendMailFolder();
+    EXPECT_EQ(form.AttachmentListBox,
+        QStringList({ sent + "Wide.jpg", sent + "Tall.jpg", sent + "Beach_tif_ff.jpg" }));
+    EXPECT_EQ(QDir(sent).entryList(QDir::Files).size(), 3);
+    const QSize sizes[] = { { 400, 250 }, { 250, 400 }, { 400, 400 } };
+    for (int i = 0; i < 3; ++i) {
+        const JpegHeader header = readJpegHeader(form.AttachmentListBox[i]);
+        EXPECT_EQ(header.size(), sizes[i]) << i;
+        EXPECT_EQ(header.subsampling, JpegSubsampling::S422);
+    }
+    const QString date = QLocale().toString(QDate(2026, 12, 17), QLocale::ShortFormat);
+    ASSERT_EQ(form.MailTextMemo.size(), 3);
+    EXPECT_EQ(form.MailTextMemo[0], "Pictures of " + date);
+    EXPECT_TRUE(form.MailTextMemo[2].startsWith("E-Mail Size: 0.")) << form.MailTextMemo[2].toStdString();
+    EXPECT_TRUE(form.MailTextMemo[2].endsWith(" MB"));
+    // The settings were written with the mail.
+    EXPECT_EQ(TIniFile(m_data + "printmodul.ini").ReadString("SETTINGS", "Email", ""),
+        "Anna.Berg-2026@example.org");
+
+    EXPECT_TRUE(form.SendMail());
+    EXPECT_TRUE(m_prompter.messages().isEmpty());
+    const QStringList expected { "--utf8", "--subject", "Pictures of " + date, "--body",
+        "Pictures of " + date + "\n \n" + form.MailTextMemo[2] + "\n", "--attach", sent + "Wide.jpg",
+        "--attach", sent + "Tall.jpg", "--attach", sent + "Beach_tif_ff.jpg",
+        "mailto:Anna.Berg-2026@example.org" };
+    EXPECT_EQ(recorded(), expected);
+}
+
+TEST_F(PrintModuleMail, OriginalSizeAndTheLargeMailWarning)
+{
+    makeJpeg(m_show + "Wide.jpg", { 3000, 2000 }, QColor(70, 130, 190));
+    QImage noise(2400, 1600, QImage::Format_RGB32);
+    for (int y = 0; y < noise.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(noise.scanLine(y));
+        for (int x = 0; x < noise.width(); ++x) {
+            line[x] = qRgb((x * 7919 + y * 104729) % 251, (x * y) % 253, (x ^ y) % 255);
+        }
+    }
+    writeJpeg(noise, m_show + "Tall.jpg", 98);
+    TPrintModulForm form(m_data);
+    open(form, 2, [&] {
+        form.EmailEdit->setText("anna@example.org");
+        form.OriginalRadioButton->click();
+        form.PrintBitBtnClick();
+    });
+    ASSERT_TRUE(form.FMailPrepared);
+    EXPECT_EQ(test::readRaw(form.AttachmentListBox[1]), test::readRaw(m_show + "Tall.jpg"));
+    EXPECT_EQ(form.MailTextMemo.value(3), "The email could be oversized for the recipient!");
+}
+
+TEST_F(PrintModuleMail, NothingIsPreparedForABadAddressOrAMissingPicture)
+{
+    {
+        TPrintModulForm form(m_data);
+        open(form, 2, [&] {
+            form.EmailEdit->setText("not an address");
+            form.PrintBitBtnClick();
+            EXPECT_FALSE(form.FMailPrepared);
+            EXPECT_EQ(
+                m_prompter.messages(), QStringList { "Please enter a valid e-mail address of recipient!" });
+        });
+        EXPECT_FALSE(form.FMailPrepared);
+        EXPECT_TRUE(QDir(form.sendMailFolder()).entryList(QDir::Files).isEmpty());
+    }
+    QFile::remove(m_show + "Tall.jpg");
+    TPrintModulForm form(m_data);
+    open(
+        form, 2,
+        [&] {
+            form.EmailEdit->setText("anna@example.org");
+            form.PrintBitBtnClick();
+        },
+        false, 1);
+    EXPECT_FALSE(form.FMailPrepared);
+    ASSERT_EQ(m_prompter.messages().size(), 2);
+    EXPECT_TRUE(m_prompter.messages()[1].startsWith(
+        "Die Bilder für die E-Mail konnten nicht vorbereitet werden:\n" + m_show + "Tall.jpg"))
+        << m_prompter.messages()[1].toStdString();
+    EXPECT_TRUE(form.AttachmentListBox.isEmpty());
+}
+
+// VILMORIX_SCREENSHOT_DIR=<folder>: the module's three kinds in German and English.
+TEST_F(PrintModule, Screenshots)
+{
+    const QString shots = qEnvironmentVariable("VILMORIX_SCREENSHOT_DIR");
+    if (shots.isEmpty()) {
+        GTEST_SKIP() << "VILMORIX_SCREENSHOT_DIR is not set";
+    }
+    QDir().mkpath(shots);
+    for (const int language : { 1, 2 }) {
+        for (const int kind : { 0, 1, 2 }) {
+            TPrintModulForm form(m_data);
+            open(
+                form, kind,
+                [&] {
+                    form.show();
+                    QApplication::processEvents();
+                    form.grab().save(QStringLiteral("%1/printmodul-%2-%3.png")
+                                         .arg(shots, language == 1 ? "de" : "en")
+                                         .arg(kind));
+                    form.hide();
+                },
+                kind == 1, language);
+        }
+    }
+}
+
+} // namespace
