@@ -1179,7 +1179,25 @@ bool TBildModulForm::OpenFolderPictures(const QString& Folder)
         return false;
     }
     HourglassGuard hourglass;
-    FSourceFolder = folder + QLatin1Char('/');
+    readPictureList(
+        folder + QLatin1Char('/'), count, [this, &folder](const EditorSession::Progress& progress) {
+            m_session->openFolder(folder, progress);
+        });
+    if (m_session->count() > 0) {
+        SelectListEntry(0);
+        enableCommands(true);
+    } else {
+        enableCommands(false);
+    }
+    QDir().mkpath(FDataFolder);
+    RecentList(historyFile(2)).add(folder + QLatin1Char('/'));
+    return m_session->count() > 0;
+}
+
+void TBildModulForm::readPictureList(
+    const QString& sourceFolder, int count, const std::function<void(const EditorSession::Progress&)>& read)
+{
+    FSourceFolder = sourceFolder;
     FPictureCount = count;
     FLoadedCount = 0;
     FAbortLoading = false;
@@ -1188,12 +1206,12 @@ bool TBildModulForm::OpenFolderPictures(const QString& Folder)
     ViewLEADImage->setPicture(QImage());
     m_loading = true;
     m_model->reload();
-    // Commands stay off while the folder is read, so nothing acts on a half list.
+    // Commands stay off while the pictures are read, so nothing acts on a half list.
     MainMenu->setEnabled(false);
     ControllBar1->setEnabled(false);
     FileListPanel->setEnabled(false);
     EffectsPanel->setEnabled(false);
-    m_session->openFolder(folder, [this](int done, int total, const QString& name) {
+    read([this](int done, int total, const QString& name) {
         if (FAbortLoading) {
             return false;
         }
@@ -1219,15 +1237,6 @@ bool TBildModulForm::OpenFolderPictures(const QString& Folder)
     FModified = false;
     FUndoCount = 0;
     StatusPanel1->clear();
-    if (m_session->count() > 0) {
-        SelectListEntry(0);
-        enableCommands(true);
-    } else {
-        enableCommands(false);
-    }
-    QDir().mkpath(FDataFolder);
-    RecentList(historyFile(2)).add(folder + QLatin1Char('/'));
-    return m_session->count() > 0;
 }
 
 void TBildModulForm::SelectListEntry(int Index)

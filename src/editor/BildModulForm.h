@@ -359,6 +359,10 @@ private:
     void updateUndoCommands();
     // Ends red-eye mode, keeping its change.
     void finishRedeye();
+    // Reads a list of pictures into the editor with the progress bar and the
+    // abort button, the commands off meanwhile; `read` fills the session.
+    void readPictureList(const QString& sourceFolder, int count,
+        const std::function<void(const EditorSession::Progress&)>& read);
     void showPrintFormats(bool shown);
     void writePrintRatio();
     std::optional<double> printRatio();

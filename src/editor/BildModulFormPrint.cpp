@@ -25,45 +25,9 @@ bool TBildModulForm::OpenPictureFiles(const QStringList& Files)
         return false;
     }
     HourglassGuard hourglass;
-    FSourceFolder = QFileInfo(Files.first()).absolutePath() + QLatin1Char('/');
-    FPictureCount = int(Files.size());
-    FLoadedCount = 0;
-    FAbortLoading = false;
-    AbortPanel->show();
-    PicProgressBar->show();
-    ViewLEADImage->setPicture(QImage());
-    m_loading = true;
-    m_model->reload();
-    // Commands stay off while the pictures are read, so nothing acts on a half list.
-    MainMenu->setEnabled(false);
-    ControllBar1->setEnabled(false);
-    FileListPanel->setEnabled(false);
-    EffectsPanel->setEnabled(false);
-    m_session->openPictures(Files, [this](int done, int total, const QString& name) {
-        if (FAbortLoading) {
-            return false;
-        }
-        const int percent = total > 0 ? int(std::nearbyint(100.0 * done / total)) : 0;
-        StatusPanel1->setText(text(3) + QLatin1Char(' ') + QString::number(percent) + QStringLiteral("%  ")
-            + name + QStringLiteral("   ") + text(4));
-        PicProgressBar->setValue(percent);
-        FLoadedCount = done + 1;
-        QCoreApplication::processEvents();
-        return true;
-    });
-    MainMenu->setEnabled(true);
-    ControllBar1->setEnabled(true);
-    FileListPanel->setEnabled(true);
-    EffectsPanel->setEnabled(true);
-    m_model->reload();
-    m_loading = false;
-    m_lastShown = -1;
-    m_currentIndex = -1;
-    AbortPanel->hide();
-    PicProgressBar->hide();
-    FModified = false;
-    FUndoCount = 0;
-    StatusPanel1->clear();
+    readPictureList(QFileInfo(Files.first()).absolutePath() + QLatin1Char('/'), int(Files.size()),
+        [this, &Files](
+            const EditorSession::Progress& progress) { m_session->openPictures(Files, progress); });
     enableCommands(m_session->count() > 0);
     if (m_session->count() > 0) {
         SelectListEntry(0);

@@ -109,8 +109,7 @@ bool EditorSession::openPicture(const QString& path, QString* error)
     return addPicture(path, error);
 }
 
-int EditorSession::openFolder(
-    const QString& folder, const std::function<bool(int, int, const QString&)>& progress)
+int EditorSession::openFolder(const QString& folder, const Progress& progress)
 {
     QDir dir(folder);
     QStringList names;
@@ -134,8 +133,7 @@ int EditorSession::openFolder(
     return total;
 }
 
-int EditorSession::openPictures(
-    const QStringList& paths, const std::function<bool(int, int, const QString&)>& progress)
+int EditorSession::openPictures(const QStringList& paths, const Progress& progress)
 {
     if (paths.isEmpty()) {
         return 0;

@@ -47,17 +47,17 @@ public:
     // one picture. False (with `error`) when it cannot be read.
     bool openPicture(const QString& path, QString* error = nullptr);
 
-    // Empties the list, then adds every picture of the folder in name order.
-    // `progress`(done, total, fileName) is called before each picture; it
-    // returns false to stop after the pictures read so far. Unreadable
-    // pictures are skipped. Returns the number of pictures found.
-    int openFolder(const QString& folder,
-        const std::function<bool(int done, int total, const QString& fileName)>& progress = {});
+    // Called before each picture read; false stops after the pictures read so far.
+    using Progress = std::function<bool(int done, int total, const QString& fileName)>;
+
+    // Empties the list, then adds every picture of the folder in name order,
+    // calling `progress` before each. Unreadable pictures are skipped.
+    // Returns the number of pictures found.
+    int openFolder(const QString& folder, const Progress& progress = {});
 
     // Empties the list, then adds the pictures in the given order, the same
     // way (progress, skipping). Returns the number of pictures given.
-    int openPictures(const QStringList& paths,
-        const std::function<bool(int done, int total, const QString& fileName)>& progress = {});
+    int openPictures(const QStringList& paths, const Progress& progress = {});
 
     const std::vector<EditorItem>& items() const { return m_items; }
     int count() const { return int(m_items.size()); }
