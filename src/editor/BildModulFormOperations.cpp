@@ -33,17 +33,13 @@ namespace vx {
 namespace {
 
 using L = LanguageLiterals;
+using editorwords::kCancel;
 
 const L kCrop { .german = "Zuschneiden",
     .english = "Crop",
     .italian = "Ritaglia",
     .spanish = "Recortar",
     .french = "Rogner" };
-const L kCancel { .german = "Abbrechen",
-    .english = "Cancel",
-    .italian = "Annulla",
-    .spanish = "Cancelar",
-    .french = "Annuler" };
 const L kCropHint { .german = "Markieren Sie mit der Maus den Bereich, der bleiben soll.",
     .english = "Mark the area to keep with the mouse.",
     .italian = "Segnare con il mouse l'area da conservare.",

@@ -1,4 +1,5 @@
 #include "editor/BildModulVekEffects.h"
+#include "editor/EditorTexts.h"
 
 #include "common/LanguageLiterals.h"
 #include "editor/VekDrawImage.h"
@@ -23,6 +24,11 @@ namespace vx {
 namespace {
 
 using L = LanguageLiterals;
+using editorwords::kCancel;
+using editorwords::kOk;
+using editorwords::kOriginal;
+using editorwords::kPreview;
+using editorwords::kReset;
 
 struct EffectItem {
     const char* german;
@@ -72,27 +78,6 @@ const L kContrast { .german = "Kontrast: ",
     .italian = "Contrasto: ",
     .spanish = "Contraste: ",
     .french = "Contraste : " };
-const L kReset { .german = "Zurücksetzen",
-    .english = "Reset",
-    .italian = "Ripristina",
-    .spanish = "Restablecer",
-    .french = "Réinitialiser" };
-const L kOriginal = { .german = "Original",
-    .english = "Original",
-    .italian = "Originale",
-    .spanish = "Original",
-    .french = "Original" };
-const L kPreview { .german = "Vorschau",
-    .english = "Preview",
-    .italian = "Anteprima",
-    .spanish = "Vista previa",
-    .french = "Aperçu" };
-const L kOk { .german = "OK", .english = "OK", .italian = "OK", .spanish = "Aceptar", .french = "OK" };
-const L kCancel { .german = "Abbrechen",
-    .english = "Cancel",
-    .italian = "Annulla",
-    .spanish = "Cancelar",
-    .french = "Annuler" };
 const L kAutomatic { .german
     = "Die Farben des Bildes werden automatisch kräftiger. Mit OK übernehmen Sie das "
       "verbesserte Bild.",

@@ -410,4 +410,30 @@ QString EditorText(int id, const QString& languageId)
     return text.isEmpty() ? it->english : text;
 }
 
+namespace editorwords {
+const LanguageLiterals kCancel { .german = "Abbrechen",
+    .english = "Cancel",
+    .italian = "Annulla",
+    .spanish = "Cancelar",
+    .french = "Annuler" };
+const LanguageLiterals kOk {
+    .german = "OK", .english = "OK", .italian = "OK", .spanish = "Aceptar", .french = "OK"
+};
+const LanguageLiterals kReset { .german = "Zurücksetzen",
+    .english = "Reset",
+    .italian = "Ripristina",
+    .spanish = "Restablecer",
+    .french = "Réinitialiser" };
+const LanguageLiterals kOriginal { .german = "Original",
+    .english = "Original",
+    .italian = "Originale",
+    .spanish = "Original",
+    .french = "Original" };
+const LanguageLiterals kPreview { .german = "Vorschau",
+    .english = "Preview",
+    .italian = "Anteprima",
+    .spanish = "Vista previa",
+    .french = "Aperçu" };
+} // namespace editorwords
+
 } // namespace vx

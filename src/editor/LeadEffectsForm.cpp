@@ -1,4 +1,5 @@
 #include "editor/LeadEffectsForm.h"
+#include "editor/EditorTexts.h"
 
 #include "common/LanguageLiterals.h"
 #include "common/NumberUtils.h"
@@ -22,6 +23,10 @@ namespace vx {
 namespace {
 
 using L = LanguageLiterals;
+using editorwords::kCancel;
+using editorwords::kOriginal;
+using editorwords::kPreview;
+using editorwords::kReset;
 
 const L kRed {
     .german = "Rot: ", .english = "Red: ", .italian = "Rosso: ", .spanish = "Rojo: ", .french = "Rouge : "
@@ -45,26 +50,6 @@ const L kBlackWhite { .german = "Schwarz-Weiß",
 const L kSepia {
     .german = "Sepia", .english = "Sepia", .italian = "Seppia", .spanish = "Sepia", .french = "Sépia"
 };
-const L kReset { .german = "Zurücksetzen",
-    .english = "Reset",
-    .italian = "Ripristina",
-    .spanish = "Restablecer",
-    .french = "Réinitialiser" };
-const L kOriginal { .german = "Original",
-    .english = "Original",
-    .italian = "Originale",
-    .spanish = "Original",
-    .french = "Original" };
-const L kPreview { .german = "Vorschau",
-    .english = "Preview",
-    .italian = "Anteprima",
-    .spanish = "Vista previa",
-    .french = "Aperçu" };
-const L kCancel { .german = "Abbrechen",
-    .english = "Cancel",
-    .italian = "Annulla",
-    .spanish = "Cancelar",
-    .french = "Annuler" };
 const L kNoMemory { .german = "Für dieses Bild reicht der Arbeitsspeicher nicht aus.",
     .english = "There is not enough memory for this picture.",
     .italian = "La memoria non basta per questa immagine.",

@@ -1,4 +1,5 @@
 #include "editor/PicInPicFontForm.h"
+#include "editor/EditorTexts.h"
 
 #include "common/Colors.h"
 #include "common/FileError.h"
@@ -23,6 +24,7 @@ namespace vx {
 namespace {
 
 using L = LanguageLiterals;
+using editorwords::kCancel;
 
 const L kYourText { .german = "Ihr Text",
     .english = "Your Text",
@@ -47,11 +49,6 @@ const L kShadow { .german = "Schattenabstand",
 const L kFont = {
     .german = "Schriftart", .english = "Font", .italian = "Carattere", .spanish = "Fuente", .french = "Police"
 };
-const L kCancel = { .german = "Abbrechen",
-    .english = "Cancel",
-    .italian = "Annulla",
-    .spanish = "Cancelar",
-    .french = "Annuler" };
 
 const QString kSection = QStringLiteral("Text");
 

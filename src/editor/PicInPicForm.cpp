@@ -1,4 +1,5 @@
 #include "editor/PicInPicForm.h"
+#include "editor/EditorTexts.h"
 
 #include "common/FileError.h"
 #include "common/LanguageLiterals.h"
@@ -33,6 +34,7 @@ namespace vx {
 namespace {
 
 using L = LanguageLiterals;
+using editorwords::kCancel;
 
 const L kTopLabel { .german = "Objekte einfügen",
     .english = "Insert Object",
@@ -100,11 +102,6 @@ const L kRotation { .german = "Rotation: ",
 const L kFit = {
     .german = "Einpassen", .english = "Fit", .italian = "Adatta", .spanish = "Ajustar", .french = "Ajuster"
 };
-const L kCancel = { .german = "Abbrechen",
-    .english = "Cancel",
-    .italian = "Annulla",
-    .spanish = "Cancelar",
-    .french = "Annuler" };
 const L kRot90 { .german = "Bild 90° nach rechts drehen",
     .english = "Rotate Picture 90° CW",
     .italian = "Ruota l'immagine di 90° in senso orario",

@@ -1,4 +1,5 @@
 #include "editor/PicInPicRGBALoaderForm.h"
+#include "editor/EditorTexts.h"
 
 #include "common/FileError.h"
 #include "common/LanguageLiterals.h"
@@ -24,6 +25,7 @@ namespace vx {
 namespace {
 
 using L = LanguageLiterals;
+using editorwords::kCancel;
 
 const L kHeading { .german = "Weiteres Bild mit Effekt",
     .english = "Further Picture with effect",
@@ -40,11 +42,6 @@ const L kDownload { .german = "Download mehr Effekte",
     .italian = "Scarica altri effetti",
     .spanish = "Descargar más efectos",
     .french = "Télécharger d'autres effets" };
-const L kCancel = { .german = "Abbrechen",
-    .english = "Cancel",
-    .italian = "Annulla",
-    .spanish = "Cancelar",
-    .french = "Annuler" };
 const L kUnreadable { .german = "Das Bild kann nicht gelesen werden:",
     .english = "The picture cannot be read:",
     .italian = "Impossibile leggere l'immagine:",

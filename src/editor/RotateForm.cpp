@@ -1,4 +1,5 @@
 #include "editor/RotateForm.h"
+#include "editor/EditorTexts.h"
 
 #include "common/LanguageLiterals.h"
 #include "editor/EditorOperations.h"
@@ -15,6 +16,7 @@ namespace vx {
 namespace {
 
 using L = LanguageLiterals;
+using editorwords::kCancel;
 
 const L kRight { .german = "Drehen Sie das aktuelle Bild nach rechts",
     .english = "Turn the current picture to the right",
@@ -31,11 +33,6 @@ const L kApply { .german = "Anwenden",
     .italian = "Applica",
     .spanish = "Aplicar",
     .french = "Appliquer" };
-const L kCancel { .german = "Abbrechen",
-    .english = "Cancel",
-    .italian = "Annulla",
-    .spanish = "Cancelar",
-    .french = "Annuler" };
 
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "editor/SelectSymbolForm.h"
+#include "editor/EditorTexts.h"
 
 #include "common/LanguageLiterals.h"
 #include "platform/Prompter.h"
@@ -18,6 +19,7 @@ namespace vx {
 namespace {
 
 using L = LanguageLiterals;
+using editorwords::kCancel;
 
 const L kHeading { .german = "Symbol auswählen",
     .english = "Choose a Symbol",
@@ -69,11 +71,6 @@ const L kFillColour { .german = "Füllfarbe",
     .italian = "Colore di riempimento",
     .spanish = "Color de relleno",
     .french = "Couleur de remplissage" };
-const L kCancel = { .german = "Abbrechen",
-    .english = "Cancel",
-    .italian = "Annulla",
-    .spanish = "Cancelar",
-    .french = "Annuler" };
 const L kShapeNames[6] = {
     { .german = "Rechteck",
         .english = "Rectangle",

@@ -1,4 +1,5 @@
 #include "editor/SizeForm.h"
+#include "editor/EditorTexts.h"
 
 #include "common/LanguageLiterals.h"
 #include "common/NumberUtils.h"
@@ -24,6 +25,7 @@ namespace vx {
 namespace {
 
 using L = LanguageLiterals;
+using editorwords::kCancel;
 
 const L kWidthCm { .german = "Breite in cm",
     .english = "Width in cm",
@@ -80,11 +82,6 @@ const L kNoLength { .german = "Bitte geben Sie Breite und Höhe als Zahlen ein (
 const L kUnit {
     .german = "Einheit", .english = "Unit", .italian = "Unità", .spanish = "Unidad", .french = "Unité"
 };
-const L kCancel { .german = "Abbrechen",
-    .english = "Cancel",
-    .italian = "Annulla",
-    .spanish = "Cancelar",
-    .french = "Annuler" };
 
 constexpr int kDpiChoices[] = { 72, 96, 150, 200, 300, 400, 600 };
 

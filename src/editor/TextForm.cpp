@@ -1,4 +1,5 @@
 #include "editor/TextForm.h"
+#include "editor/EditorTexts.h"
 
 #include "common/Colors.h"
 #include "common/FileError.h"
@@ -29,6 +30,7 @@ namespace vx {
 namespace {
 
 using L = LanguageLiterals;
+using editorwords::kCancel;
 
 const L kEffects[] = {
     { .german = "kein Effekt",
@@ -158,11 +160,6 @@ const L kRotation { .german = "Drehung",
 const L kEffect {
     .german = "Effekt", .english = "Effect", .italian = "Effetto", .spanish = "Efecto", .french = "Effet"
 };
-const L kCancel { .german = "Abbrechen",
-    .english = "Cancel",
-    .italian = "Annulla",
-    .spanish = "Cancelar",
-    .french = "Annuler" };
 
 const QString kSection = QStringLiteral("Text");
 const QColor kDefaultColour(200, 0, 0);
