@@ -153,6 +153,13 @@ void exportOnce(benchmark::State& state, BenchTarget target)
     state.counters["encode_ms"] = double(times.encode);
     state.counters["total_ms"] = double(total);
     state.counters["user_cpu_s"] = ownCpu;
+    {
+        // The most memory this process has held (the ffmpeg program runs
+        // after it, as a child of its own).
+        rusage usage {};
+        getrusage(RUSAGE_SELF, &usage);
+        state.counters["peak_rss_mb"] = double(usage.ru_maxrss) / 1024.0;
+    }
     state.counters["frames_held"] = double(run.mostFramesHeld());
     state.SetIterationTime(double(total) / 1000.0);
 

@@ -701,9 +701,10 @@ CodecPtr openVideoEncoder(const VideoWriteSettings& settings, const AVCodec* cod
     return context;
 }
 
-// Encodes the video in runs of whole GOPs, each run by an encoder of its
-// own on a worker thread. Every run starts with an intra picture and, with
-// no B-frames, refers to nothing before it, so the runs' packets written one
+// Encodes the video in runs (of whole GOPs for MPEG-2), each run by an
+// encoder of its own on a worker thread. Every run starts with an intra
+// picture and, with no B-frames (MPEG-2) or as a closed H.264 run, refers
+// to nothing before it, so the runs' packets written one
 // after the other make one stream. The workers stay a bounded number of
 // runs ahead of the one being written; each reads and converts the
 // pictures of its run itself.
@@ -715,7 +716,8 @@ public:
         std::vector<PacketPtr> packets; // in decoding order, time stamps in frames of the whole video
         std::vector<int> unreadable; // frames whose file could not be read (first frame of a repeat)
         // The picture each run of equal frames starts with, by frame, kept
-        // for encoding the run again (frames in memory pass only once).
+        // for encoding the run again (frames in memory pass only once);
+        // only for a stream with a decoder's buffer to keep.
         std::vector<std::pair<int, FramePtr>> pictures;
         QString error;
         bool stopped = false; // the frame stream closed before the run's frames came

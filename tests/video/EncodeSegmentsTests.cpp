@@ -703,6 +703,15 @@ TEST(EncodeSegmentsStills, H264StillSecondsAreCopiedWhereverThePictureStarts)
     }
     // The same picture later in the video is the same copy.
     EXPECT_EQ(second(starts[0]), second(starts[4]));
+    // The ffmpeg program reads it without a word.
+    VX_REQUIRE_FFMPEG();
+    QProcess ffmpeg;
+    ffmpeg.start(test::ffmpegProgram(),
+        { QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), settings.path,
+            QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-") });
+    ASSERT_TRUE(ffmpeg.waitForFinished(60000));
+    EXPECT_EQ(ffmpeg.exitCode(), 0);
+    EXPECT_EQ(ffmpeg.readAllStandardError() + ffmpeg.readAllStandardOutput(), QByteArray());
 }
 
 // Sound encoded ahead is taken over only for the same sound and a video at
