@@ -24,6 +24,8 @@
 
 #include <cmath>
 
+#include <sys/resource.h>
+
 using namespace vx;
 
 namespace {
@@ -79,6 +81,15 @@ QString musicFile(const QString& root)
     return path;
 }
 
+// User CPU seconds so far of this process (`who` RUSAGE_SELF) or of its
+// waited-for children (RUSAGE_CHILDREN).
+double userSeconds(int who)
+{
+    rusage usage {};
+    getrusage(who, &usage);
+    return double(usage.ru_utime.tv_sec) + double(usage.ru_utime.tv_usec) / 1e6;
+}
+
 } // namespace
 
 enum class BenchTarget { DvdPal, Hd1080 };
@@ -128,17 +139,27 @@ void exportOnce(benchmark::State& state, BenchTarget target)
 
     QElapsedTimer clock;
     clock.start();
+    const double ownBefore = userSeconds(RUSAGE_SELF);
     VideoExport run(show, format);
     if (run.MakeVideo() != ExportEnd::Completed) {
         state.SkipWithError(run.failureText().toStdString().c_str());
         return;
     }
     const qint64 total = clock.elapsed();
+    const double ownCpu = userSeconds(RUSAGE_SELF) - ownBefore;
     const VideoExport::StageTimes times = run.stageTimes();
     state.counters["keyframes_ms"] = double(times.keyFrames);
     state.counters["transitions_ms"] = double(times.transitions);
     state.counters["encode_ms"] = double(times.encode);
     state.counters["total_ms"] = double(total);
+    state.counters["user_cpu_s"] = ownCpu;
+    {
+        // The most memory this process has held (the ffmpeg program runs
+        // after it, as a child of its own).
+        rusage usage {};
+        getrusage(RUSAGE_SELF, &usage);
+        state.counters["peak_rss_mb"] = double(usage.ru_maxrss) / 1024.0;
+    }
     state.counters["frames_held"] = double(run.mostFramesHeld());
     state.SetIterationTime(double(total) / 1000.0);
 
@@ -197,6 +218,7 @@ void exportOnce(benchmark::State& state, BenchTarget target)
              << QStringLiteral("128k") << QStringLiteral("-shortest") << root + QStringLiteral("anchor.mp4");
     }
     clock.restart();
+    const double childrenBefore = userSeconds(RUSAGE_CHILDREN);
     QProcess ffmpeg;
     ffmpeg.start(QStringLiteral("/usr/bin/ffmpeg"), args);
     if (!ffmpeg.waitForFinished(1800000) || ffmpeg.exitCode() != 0) {
@@ -205,6 +227,7 @@ void exportOnce(benchmark::State& state, BenchTarget target)
     }
     const qint64 anchor = clock.elapsed();
     state.counters["ffmpeg_ms"] = double(anchor);
+    state.counters["ffmpeg_user_cpu_s"] = userSeconds(RUSAGE_CHILDREN) - childrenBefore;
     state.counters["ours_per_ffmpeg"] = double(total) / double(anchor);
 }
 

@@ -701,9 +701,10 @@ CodecPtr openVideoEncoder(const VideoWriteSettings& settings, const AVCodec* cod
     return context;
 }
 
-// Encodes the video in runs of whole GOPs, each run by an encoder of its
-// own on a worker thread. Every run starts with an intra picture and, with
-// no B-frames, refers to nothing before it, so the runs' packets written one
+// Encodes the video in runs (of whole GOPs for MPEG-2), each run by an
+// encoder of its own on a worker thread. Every run starts with an intra
+// picture and, with no B-frames (MPEG-2) or as a closed H.264 run, refers
+// to nothing before it, so the runs' packets written one
 // after the other make one stream. The workers stay a bounded number of
 // runs ahead of the one being written; each reads and converts the
 // pictures of its run itself.
@@ -715,7 +716,8 @@ public:
         std::vector<PacketPtr> packets; // in decoding order, time stamps in frames of the whole video
         std::vector<int> unreadable; // frames whose file could not be read (first frame of a repeat)
         // The picture each run of equal frames starts with, by frame, kept
-        // for encoding the run again (frames in memory pass only once).
+        // for encoding the run again (frames in memory pass only once);
+        // only for a stream with a decoder's buffer to keep.
         std::vector<std::pair<int, FramePtr>> pictures;
         QString error;
         bool stopped = false; // the frame stream closed before the run's frames came
@@ -729,18 +731,75 @@ public:
         , m_globalHeader(globalHeader)
         , m_frames(frames)
         , m_converter(converter)
-        , m_segmentFrames(std::max(1, segmentFrames))
-        , m_count(int((frames.size() + m_segmentFrames - 1) / m_segmentFrames))
-        , m_encoderThreads(encoderThreads(codec, threads))
+        , m_starts(runStarts(settings, codec, frames, std::max(1, segmentFrames)))
+        , m_count(int(m_starts.size()))
+        , m_keepPictures(settings.maxRate > 0 && settings.bufferSize > 0)
+        , m_encoderThreads(encoderThreads(codec, threads, m_count))
         , m_reorderDelay(std::max(0, reorderDelay))
         , m_workers(m_count, std::clamp(threads, 1, std::max(1, m_count)),
-              std::clamp(threads, 1, std::max(1, m_count)) + 2, [this](int s, FrameConverter::Tools& tools) {
+              runsAhead(codec, std::clamp(threads, 1, std::max(1, m_count))),
+              [this](int s, FrameConverter::Tools& tools) {
                   return encode(s, tools, s > 0 ? assumedOccupancy(m_settings) : 0);
               })
     {
     }
 
     int count() const { return m_count; }
+
+    // The first frame of each run. MPEG-2 (and a video whose stills are
+    // encoded anew) is cut into runs of `segmentFrames` frames, which the
+    // rate control needs to settle. An H.264 video is cut
+    // where each stretch of still seconds begins and ends: every run is then
+    // one picture's still seconds (encoded once, copied) or the frames
+    // between two such stretches, so that no picture's seconds are split
+    // between two runs and encoded anew, and the still seconds need no
+    // frame from the renderers.
+    static std::vector<int> runStarts(const VideoWriteSettings& settings, const AVCodec* codec,
+        const QStringList& frames, int segmentFrames)
+    {
+        std::vector<int> starts;
+        const int total = int(frames.size());
+        const int gop = settings.gop;
+        if (codec->id != AV_CODEC_ID_H264 || !settings.reuseStillGops || gop <= 0) {
+            for (int begin = 0; begin < total; begin += segmentFrames) {
+                starts.push_back(begin);
+            }
+            return starts;
+        }
+        const auto stillAt = [&](int i, const QString& name) {
+            return i + gop <= total
+                && std::all_of(frames.begin() + i, frames.begin() + i + gop,
+                    [&](const QString& other) { return other == name; });
+        };
+        // A long stretch without still seconds is cut into runs of
+        // `segmentFrames` frames, which are encoded side by side.
+        const auto movingUntil = [&](int end) {
+            while (end - starts.back() > segmentFrames) {
+                starts.push_back(starts.back() + segmentFrames);
+            }
+            if (end > starts.back() && end < total) {
+                starts.push_back(end);
+            }
+        };
+        starts.push_back(0);
+        for (int i = 0; i < total;) {
+            if (!stillAt(i, frames[i])) {
+                ++i;
+                continue;
+            }
+            int end = i + gop;
+            while (stillAt(end, frames[i])) {
+                end += gop;
+            }
+            movingUntil(i);
+            if (end < total) {
+                starts.push_back(end);
+            }
+            i = end;
+        }
+        movingUntil(total);
+        return starts;
+    }
 
     // Run s, waiting for it when needed.
     Segment take(int s) { return m_workers.take(s); }
@@ -760,13 +819,22 @@ public:
     static int assumedOccupancy(const VideoWriteSettings& settings) { return settings.bufferSize / 2; }
 
 private:
-    // The threads of each encoder. The frames in memory pass through a
-    // window of a few dozen pictures; at 1080p that holds the frames of
-    // about two H.264 runs with moving pictures, so each such run's encoder
-    // takes half the cores. An MPEG-2 encoder works on one thread.
-    static int encoderThreads(const AVCodec* codec, int threads)
+    // The threads of each encoder. An MPEG-2 encoder works on one thread.
+    // The H.264 runs are as many as the show has transitions and stills,
+    // each encoded by a worker of its own: one thread each keeps the cores
+    // busy (an encoder makes the most of a core on one thread, the more so
+    // on the short runs); a video of fewer runs than cores shares the cores
+    // out among its runs.
+    static int encoderThreads(const AVCodec* codec, int threads, int runs)
     {
-        return codec->id == AV_CODEC_ID_H264 ? std::max(1, threads / 2) : 1;
+        return codec->id == AV_CODEC_ID_H264 ? std::max(1, threads / std::max(1, runs)) : 1;
+    }
+
+    // The runs the workers may be ahead of the one written. H.264 runs are
+    // short (one transition, one picture's still seconds): twice as many.
+    static int runsAhead(const AVCodec* codec, int workers)
+    {
+        return codec->id == AV_CODEC_ID_H264 ? 2 * workers + 2 : workers + 2;
     }
 
     bool quitting() { return m_workers.quitting(); }
@@ -799,8 +867,8 @@ private:
     Segment encode(int s, FrameConverter::Tools& tools, int initialOccupancy, const Segment* first = nullptr)
     {
         Segment segment;
-        segment.begin = s * m_segmentFrames;
-        segment.end = std::min(int(m_frames.size()), segment.begin + m_segmentFrames);
+        segment.begin = m_starts[size_t(s)];
+        segment.end = s + 1 < m_count ? m_starts[size_t(s) + 1] : int(m_frames.size());
         const int gop = m_settings.gop;
         const bool stills = first == nullptr && m_settings.reuseStillGops && gop > 0;
         PacketPtr packet(av_packet_alloc());
@@ -894,6 +962,9 @@ private:
                     segment.error = QStringLiteral("out of memory");
                     return false;
                 }
+            }
+            if (!m_keepPictures) {
+                return true;
             }
             FramePtr kept(av_frame_clone(current.get()));
             if (!kept) {
@@ -1121,8 +1192,9 @@ private:
     const bool m_globalHeader;
     const QStringList& m_frames;
     const FrameConverter& m_converter;
-    const int m_segmentFrames;
+    const std::vector<int> m_starts;
     const int m_count;
+    const bool m_keepPictures; // a run may have to be encoded again for the decoder's buffer
     const int m_encoderThreads;
     const int m_reorderDelay; // pictures a decoder holds back for reordering
     OrderedWorkers<Segment> m_workers; // last: its threads use the members above

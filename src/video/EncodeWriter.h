@@ -44,7 +44,10 @@ struct VideoWriteSettings {
     // > 0: the video is encoded in runs of this many GOPs, each run by an
     // encoder of its own, several at once. Only for encoders whose runs
     // stand alone (MPEG-2 without B-frames, H.264 starting each run with an
-    // IDR picture), with gop > 0.
+    // IDR picture), with gop > 0. An H.264 video whose still GOPs are
+    // copied is cut where its stretches of still GOPs begin and end
+    // instead, and only its longer stretches of moving frames every this
+    // many GOPs.
     int segmentGops = 0;
     bool scanOffset = false;
     int qscale = 0; // fixed quantiser, 0 = rate control

@@ -272,9 +272,10 @@ VideoWriteSettings WriteSettingsFor(const EncodeJob& job)
         settings.segmentGops = 8;
     }
     // H.264: every encoder run is closed (it starts with an IDR picture that
-    // clears all references), so runs of GOPs are encoded side by side too,
-    // and a second of one picture is encoded once and copied. A GOP is one
-    // second long (the encoder's own default allows up to ten).
+    // clears all references), so runs are encoded side by side too, and a
+    // second of one picture is encoded once and copied; the runs are cut
+    // where a picture's still seconds begin and end. A GOP is one second
+    // long (the encoder's own default allows up to ten).
     if (qstrcmp(preset->videoCodec, "libx264") == 0) {
         if (settings.gop <= 0) {
             settings.gop

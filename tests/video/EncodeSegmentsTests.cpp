@@ -549,8 +549,33 @@ TEST(EncodeSegmentsStills, H264StillsAreEncodedOncePerPicture)
     }
 }
 
+namespace {
+
+// `count` frames, each picture 0 or 1 in turn: no still second among them.
+std::vector<std::pair<int, int>> changingFrames(int count)
+{
+    std::vector<std::pair<int, int>> runs;
+    for (int i = 0; i < count; ++i) {
+        runs.emplace_back(i % 2, 1);
+    }
+    return runs;
+}
+
+std::vector<std::pair<int, int>> concatenated(std::initializer_list<std::vector<std::pair<int, int>>> parts)
+{
+    std::vector<std::pair<int, int>> runs;
+    for (const auto& part : parts) {
+        runs.insert(runs.end(), part.begin(), part.end());
+    }
+    return runs;
+}
+
+} // namespace
+
 // Runs shorter than the encoder's picture delay, between still seconds, at
-// a run border or alone, still make one stream with rising decoding times.
+// a run border or alone, and stretches of changing frames longer than a run
+// (encoded in several runs side by side), still make one stream with rising
+// decoding times that shows every frame in order.
 TEST(EncodeSegmentsStills, H264ShortRunsMakeOneStream)
 {
     const QString folder = test::freshDir(QStringLiteral("encode-h264-short-runs"));
@@ -571,6 +596,9 @@ TEST(EncodeSegmentsStills, H264ShortRunsMakeOneStream)
         { "single frames", { { 0, 1 }, { 1, 1 }, { 2, 1 } } },
         { "still across a run border", { { 0, 190 }, { 1, 30 }, { 2, 1 } } },
         { "one frame after a still", { { 0, 50 }, { 1, 1 } } },
+        { "frames changing for longer than a run", changingFrames(450) },
+        { "stills between long changing stretches",
+            concatenated({ changingFrames(230), { { 2, 60 } }, changingFrames(410), { { 0, 25 } } }) },
     };
     EncodeJob job = dvdJob(folder);
     job.targetName = QStringLiteral("MP4");
@@ -609,6 +637,82 @@ TEST(EncodeSegmentsStills, H264ShortRunsMakeOneStream)
 }
 
 namespace {
+
+// Every second of a picture is a copy of its first, wherever in the video
+// the picture starts and however long the video is before it: the still
+// seconds are never split into frames encoded anew. Each picture below
+// lasts four seconds and starts off the one-second grid.
+TEST(EncodeSegmentsStills, H264StillSecondsAreCopiedWhereverThePictureStarts)
+{
+    const QString folder = test::freshDir(QStringLiteral("encode-h264-still-starts"));
+    QStringList pictures;
+    for (const int grey : { 50, 110, 170, 230 }) {
+        QImage image(160, 128, QImage::Format_RGB32);
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const int v = std::clamp(grey + ((x * 13 + y * 7) % 31) - 15 + ((x ^ y) & 7), 0, 255);
+                image.setPixel(x, y, qRgb(v, v, v));
+            }
+        }
+        pictures << QDir(folder).filePath(QStringLiteral("textured%1.jpg").arg(grey));
+        ASSERT_TRUE(image.save(pictures.back(), "JPEG", 95));
+    }
+    // 15 changing frames, then each picture for 100 frames after 7 frames
+    // changing between it and the one before.
+    QStringList frames;
+    std::vector<int> starts;
+    for (int i = 0; i < 15; ++i) {
+        frames << pictures[i % 2];
+    }
+    for (int p = 0; p < 8; ++p) {
+        for (int i = 0; i < 7; ++i) {
+            frames << pictures[(p + i) % 4];
+        }
+        starts.push_back(int(frames.size()));
+        for (int i = 0; i < 100; ++i) {
+            frames << pictures[p % 4];
+        }
+    }
+    EncodeJob job = dvdJob(folder);
+    job.targetName = QStringLiteral("MP4");
+    job.frameWidth = 160;
+    job.frameHeight = 128;
+    VideoWriteSettings settings = WriteSettingsFor(job);
+    ASSERT_EQ(settings.gop, 25);
+    settings.path = QDir(folder).filePath(QStringLiteral("starts.mp4"));
+    QString error;
+    bool cancelled = false;
+    ASSERT_TRUE(WriteVideoFile(settings, frames, {}, {}, &error, &cancelled)) << error.toStdString();
+    const Decoded d = decode(settings.path);
+    ASSERT_TRUE(d.opened);
+    EXPECT_EQ(d.decodeErrors, 0);
+    ASSERT_EQ(int(d.videoBytes.size()), int(frames.size()));
+    ASSERT_EQ(int(d.centreLuma.size()), int(frames.size()));
+    const auto second = [&](int start) {
+        QByteArray bytes;
+        for (int k = start; k < start + 25; ++k) {
+            bytes += d.videoBytes[size_t(k)];
+        }
+        return bytes;
+    };
+    for (const int start : starts) {
+        SCOPED_TRACE(start);
+        for (int s = 1; s < 4; ++s) {
+            EXPECT_EQ(second(start), second(start + 25 * s)) << "second " << s;
+        }
+    }
+    // The same picture later in the video is the same copy.
+    EXPECT_EQ(second(starts[0]), second(starts[4]));
+    // The ffmpeg program reads it without a word.
+    VX_REQUIRE_FFMPEG();
+    QProcess ffmpeg;
+    ffmpeg.start(test::ffmpegProgram(),
+        { QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), settings.path,
+            QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-") });
+    ASSERT_TRUE(ffmpeg.waitForFinished(60000));
+    EXPECT_EQ(ffmpeg.exitCode(), 0);
+    EXPECT_EQ(ffmpeg.readAllStandardError() + ffmpeg.readAllStandardOutput(), QByteArray());
+}
 
 // Sound encoded ahead is taken over only for the same sound and a video at
 // least as long as it assumed, and gives exactly the sound the writer makes
