@@ -16,6 +16,7 @@
 #include "show/ShowStore.h"
 #include "show/ShowTables.h"
 #include "show/SourceFolderLoader.h"
+#include "support/QuadrantPicture.h"
 #include "support/TestEnv.h"
 
 #include <QAction>
@@ -45,21 +46,15 @@
 
 namespace {
 
-constexpr QRgb kRed = 0xFFFF0000;
-constexpr QRgb kGreen = 0xFF00FF00;
-constexpr QRgb kBlue = 0xFF0000FF;
-constexpr QRgb kYellow = 0xFFFFFF00;
+constexpr QRgb kRed = vx::test::kQuadrantRed;
+constexpr QRgb kGreen = vx::test::kQuadrantGreen;
+constexpr QRgb kBlue = vx::test::kQuadrantBlue;
+constexpr QRgb kYellow = vx::test::kQuadrantYellow;
 
-// 120 x 80: red top left, green top right, blue bottom left, yellow bottom right.
+// 120 x 80 pixels in four colours.
 QImage quadrants()
 {
-    QImage image(120, 80, QImage::Format_RGB32);
-    for (int y = 0; y < 80; ++y) {
-        for (int x = 0; x < 120; ++x) {
-            image.setPixel(x, y, y < 40 ? (x < 60 ? kRed : kGreen) : (x < 60 ? kBlue : kYellow));
-        }
-    }
-    return image;
+    return vx::test::quadrantPicture(120, 80);
 }
 
 // The colour nearest to a decoded JPEG pixel, among the four.

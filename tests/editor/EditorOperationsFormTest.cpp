@@ -1,4 +1,5 @@
 #include "editor/BildModulForm.h"
+#include "support/QuadrantPicture.h"
 
 #include "EditorFixtures.h"
 #include "editor/EditorOperations.h"
@@ -30,17 +31,10 @@ using namespace vx::test;
 
 const QStringList kEditions { "e1", "e2", "e3", "e4", "e5", "e6", "", "e8", "", "e10", "" };
 
-// 60 x 40 pixels: red top left, green top right, blue bottom left, yellow bottom right.
+// 60 x 40 pixels in four colours.
 QImage quadrants()
 {
-    QImage image(60, 40, QImage::Format_RGB32);
-    for (int y = 0; y < 40; ++y) {
-        for (int x = 0; x < 60; ++x) {
-            image.setPixel(
-                x, y, y < 20 ? (x < 30 ? 0xFFFF0000 : 0xFF00FF00) : (x < 30 ? 0xFF0000FF : 0xFFFFFF00));
-        }
-    }
-    return image;
+    return vx::test::quadrantPicture(60, 40);
 }
 
 struct Editor {

@@ -1,4 +1,5 @@
 #include "editor/EditorOperations.h"
+#include "support/QuadrantPicture.h"
 
 #include "support/TestFiles.h"
 
@@ -11,21 +12,15 @@
 namespace vx {
 namespace {
 
-constexpr QRgb kRed = 0xFFFF0000;
-constexpr QRgb kGreen = 0xFF00FF00;
-constexpr QRgb kBlue = 0xFF0000FF;
-constexpr QRgb kYellow = 0xFFFFFF00;
+constexpr QRgb kRed = vx::test::kQuadrantRed;
+constexpr QRgb kGreen = vx::test::kQuadrantGreen;
+constexpr QRgb kBlue = vx::test::kQuadrantBlue;
+constexpr QRgb kYellow = vx::test::kQuadrantYellow;
 
-// 6 x 4 pixels: red top left, green top right, blue bottom left, yellow bottom right.
+// 6 x 4 pixels in four colours.
 QImage quadrants()
 {
-    QImage image(6, 4, QImage::Format_RGB32);
-    for (int y = 0; y < 4; ++y) {
-        for (int x = 0; x < 6; ++x) {
-            image.setPixel(x, y, y < 2 ? (x < 3 ? kRed : kGreen) : (x < 3 ? kBlue : kYellow));
-        }
-    }
-    return image;
+    return vx::test::quadrantPicture(6, 4);
 }
 
 struct TurnCase {
