@@ -1052,36 +1052,37 @@ const QString kOpenFilter = QStringLiteral(
     "JPG (*.jpg);;JPEG (*.jpeg);;Bitmap (*.bmp);;CompuServe GIF Image (*.gif);;TIF (*.tif);;TIFF (*.tiff)");
 }
 
-void TBildModulForm::openOneDialog()
+QString TBildModulForm::choosePictureFile(const QString& rememberedFile, int captionId)
 {
-    const QString remembered = FDataFolder + QStringLiteral("oldonepic.ini");
+    const QString remembered = FDataFolder + rememberedFile;
     QString folder = readLastFolder(remembered);
     if (folder.isEmpty()) {
         folder = FDocumentsFolder;
     }
-    const QStringList chosen = Prompter::current().chooseFilesToOpen(text(24), folder, kOpenFilter, false);
+    const QStringList chosen
+        = Prompter::current().chooseFilesToOpen(text(captionId), folder, kOpenFilter, false);
     if (chosen.isEmpty()) {
-        return;
+        return QString();
     }
     QDir().mkpath(FDataFolder);
     writeLastFolder(remembered, QFileInfo(chosen.first()).absolutePath());
-    OpenPictureFile(chosen.first());
+    return chosen.first();
+}
+
+void TBildModulForm::openOneDialog()
+{
+    const QString file = choosePictureFile(QStringLiteral("oldonepic.ini"), 24);
+    if (!file.isEmpty()) {
+        OpenPictureFile(file);
+    }
 }
 
 void TBildModulForm::openManyDialog()
 {
-    const QString remembered = FDataFolder + QStringLiteral("oldmorepics.ini");
-    QString folder = readLastFolder(remembered);
-    if (folder.isEmpty()) {
-        folder = FDocumentsFolder;
+    const QString file = choosePictureFile(QStringLiteral("oldmorepics.ini"), 18);
+    if (!file.isEmpty()) {
+        OpenFolderPictures(QFileInfo(file).absolutePath());
     }
-    const QStringList chosen = Prompter::current().chooseFilesToOpen(text(18), folder, kOpenFilter, false);
-    if (chosen.isEmpty()) {
-        return;
-    }
-    QDir().mkpath(FDataFolder);
-    writeLastFolder(remembered, QFileInfo(chosen.first()).absolutePath());
-    OpenFolderPictures(QFileInfo(chosen.first()).absolutePath());
 }
 
 bool TBildModulForm::askToKeepChanges()

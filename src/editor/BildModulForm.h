@@ -329,6 +329,9 @@ private:
     void FileListBoxClick(int row);
     void showHistory(int kind);
     void openHistoryEntry(int line);
+    // The open dialog in the folder last used (remembered in the data
+    // folder's file of that name); empty when cancelled.
+    QString choosePictureFile(const QString& rememberedFile, int captionId);
     void openOneDialog();
     void openManyDialog();
     void toggleExifMemo();
