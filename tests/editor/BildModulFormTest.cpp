@@ -566,3 +566,41 @@ TEST(BildModulForm, LooksRightInBothModesAndLanguages)
 }
 
 } // namespace
+
+// "Open picture" and "Open picture series" each start in the folder they were
+// last used in (their own file in the data folder), and cancelling opens nothing.
+TEST(BildModulForm, TheOpenCommandsRememberTheirOwnFolders)
+{
+    const QString first = freshDir("open-remember-one");
+    const QString second = freshDir("open-remember-many");
+    writeEditorPicture(first + "a.jpg");
+    writeEditorPicture(second + "b.jpg");
+    writeEditorPicture(second + "c.jpg");
+    vx::ScriptedPrompter prompter;
+    Editor e(false, 2);
+    struct Case {
+        QAction* command;
+        QString file;
+        int pictures;
+    };
+    const Case cases[]
+        = { { e.form.NureinBildffnen1, first + "a.jpg", 1 }, { e.form.Bilderffen1, second + "b.jpg", 2 } };
+    for (const Case& c : cases) {
+        prompter.answerFiles({ c.file });
+        c.command->trigger();
+        EXPECT_EQ(e.form.session().count(), c.pictures) << c.file.toStdString();
+    }
+    // Again: each dialog starts where its own command was last used.
+    for (const Case& c : cases) {
+        prompter.answerFiles({});
+        c.command->trigger();
+        EXPECT_EQ(e.form.session().count(), 2) << "a cancelled dialog opens nothing";
+    }
+    const auto& shown = prompter.shown();
+    ASSERT_EQ(shown.size(), 4u);
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(shown[i].kind, vx::ScriptedPrompter::Kind::OpenFiles);
+    }
+    EXPECT_EQ(QDir::cleanPath(shown[2].caption), QDir::cleanPath(first));
+    EXPECT_EQ(QDir::cleanPath(shown[3].caption), QDir::cleanPath(second));
+}
