@@ -123,6 +123,50 @@ QString launcherCode(const MailOutcome& outcome)
 
 } // namespace
 
+QString AttachmentFileName(const QString& userName, const QString& extension, QSet<QString>& taken)
+{
+    // Composed first, so that an accent typed as a letter plus a combining
+    // mark stays one letter.
+    const QString name = userName.normalized(QString::NormalizationForm_C);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString wanted = dot > 0 ? name.left(dot) : name;
+    QString base;
+    bool replacing = false;
+    for (const char32_t c : wanted.toUcs4()) {
+        const bool keep = QChar::isLetterOrNumber(c) || QChar::isMark(c) || c == U' '
+            || (c < 0x80 && QByteArrayView("-_.()").contains(char(c)));
+        if (keep) {
+            base += QString::fromUcs4(&c, 1);
+            replacing = false;
+        } else if (!replacing) {
+            base += QLatin1Char('_');
+            replacing = true;
+        }
+    }
+    // A file name holds at most 255 bytes: room for the extension and a number.
+    constexpr qsizetype kLongestBase = 200;
+    while (base.toUtf8().size() > kLongestBase) {
+        base.chop(base.back().isLowSurrogate() ? 2 : 1);
+    }
+    // No hidden file, no name that looks like an option, no blank at either end.
+    while (!base.isEmpty()
+        && (base.front() == QLatin1Char('.') || base.front() == QLatin1Char('-') || base.front().isSpace())) {
+        base.remove(0, 1);
+    }
+    while (!base.isEmpty() && (base.back() == QLatin1Char('.') || base.back().isSpace())) {
+        base.chop(1);
+    }
+    if (base.isEmpty()) {
+        base = QStringLiteral("picture");
+    }
+    QString result = base + extension;
+    for (int number = 2; taken.contains(result.toCaseFolded()); ++number) {
+        result = base + QStringLiteral(" (%1)").arg(number) + extension;
+    }
+    taken.insert(result.toCaseFolded());
+    return result;
+}
+
 QString MailMessage::bodyText() const
 {
     QString text;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -30,6 +31,17 @@ struct MailMessage {
     // recipient at all.
     QString mailtoAddress() const;
 };
+
+// The file name for our own copy of a picture that goes out as an attachment,
+// which the recipient sees: the user's name without its extension, still
+// readable, followed by `extension` (".jpg" for JPEG data, whatever the
+// picture was before). Letters and digits of every script, blanks and
+// "-_.()" stay; every run of other characters (quotes, commas, semicolons,
+// slashes, ...), on which a mail program's hand-over can split or end its list
+// of attachments, becomes one "_". A name already in `taken` (compared
+// without regard to case, as the recipient's system may) gets " (2)",
+// " (3)", ...; the name given is added to `taken`.
+QString AttachmentFileName(const QString& userName, const QString& extension, QSet<QString>& taken);
 
 // How handing over a mail ended.
 enum class MailResult {

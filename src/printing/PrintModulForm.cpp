@@ -1354,6 +1354,7 @@ bool TPrintModulForm::PrepareMail(const QStringList& jobs)
     AttachmentListBox.clear();
     const QString folder = sendMailFolder();
     qint64 total = 0;
+    QSet<QString> attachmentNames;
     try {
         if (!QDir().mkpath(folder)) {
             throw FileError(folder, QStringLiteral("cannot be made"));
@@ -1363,7 +1364,10 @@ bool TPrintModulForm::PrepareMail(const QStringList& jobs)
             const QString copy = FPrintWorkFolder + workingCopyName(name);
             const QString literal = FPrintWorkFolder + name;
             const QString source = (!QFileInfo::exists(copy) && QFileInfo::exists(literal)) ? literal : copy;
-            const QString target = folder + QFileInfo(source).fileName();
+            // Every attachment is JPEG data, so it is named ".jpg" whatever the
+            // picture was; the name is the user's, made safe for the hand-over.
+            const QString target = folder
+                + AttachmentFileName(PrintDisplayName(name), QStringLiteral(".jpg"), attachmentNames);
             // A picture the editor changed holds bitmap data under its ".jpg"
             // name: the mail gets it as a JPEG of the same size.
             if (FMailPictureSize == kOriginalSize && sniffPictureFormat(source) == PictureFormat::Jpeg) {

@@ -83,6 +83,19 @@ const LanguageLiterals PrintNotFinished = {
     .french = QStringLiteral("L'impression n'a pas pu être terminée."),
 };
 
+const LanguageLiterals FileNotWritten = {
+    .german = QStringLiteral("Die Datei %1 konnte nicht geschrieben werden: %2. "
+                             "Eine frühere Datei dieses Namens bleibt unverändert."),
+    .english = QStringLiteral("The file %1 could not be written: %2. "
+                              "An earlier file of that name is left as it was."),
+    .italian = QStringLiteral("Impossibile scrivere il file %1: %2. "
+                              "Un file precedente con questo nome resta invariato."),
+    .spanish = QStringLiteral("No se pudo escribir el archivo %1: %2. "
+                              "Un archivo anterior con ese nombre queda como estaba."),
+    .french = QStringLiteral("Le fichier %1 n'a pas pu être écrit : %2. "
+                             "Un fichier antérieur de ce nom reste inchangé."),
+};
+
 } // namespace PrintTexts
 
 } // namespace vx

@@ -22,6 +22,7 @@ extern const LanguageLiterals CannotPrint; // followed by the reason
 extern const LanguageLiterals PrinterNotStarted;
 extern const LanguageLiterals PrinterNoNewPage;
 extern const LanguageLiterals PrintNotFinished;
+extern const LanguageLiterals FileNotWritten; // %1 the file, %2 the cause
 } // namespace PrintTexts
 
 } // namespace vx

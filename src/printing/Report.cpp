@@ -1,15 +1,21 @@
 #include "printing/Report.h"
 
 #include "common/CpuCores.h"
+#include "common/FileDescriptor.h"
 #include "common/NumberUtils.h"
 #include "printing/PrintTexts.h"
 
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrinter>
+#include <QSaveFile>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <cerrno>
 #include <stdexcept>
+
+#include <unistd.h>
 
 namespace vx {
 
@@ -54,6 +60,42 @@ void drawItems(QPainter& painter, const QList<PlacedItem>& items, const std::vec
         painter.drawText(item.rect, item.textFlags, item.text);
     }
 }
+
+// Hands every byte on to the file and keeps the first failure: Qt's PDF
+// writer takes a short write as the end of its stream and carries on without
+// a word, so the file's own error state can stay clean over a cut-off file.
+class CheckedOutput final : public QIODevice {
+public:
+    explicit CheckedOutput(QSaveFile& file)
+        : m_file(file)
+    {
+        open(QIODevice::WriteOnly);
+    }
+    const QString& error() const { return m_error; }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 length) override
+    {
+        if (!m_error.isEmpty()) {
+            return -1;
+        }
+        qint64 done = 0;
+        while (done < length) {
+            const qint64 written = m_file.write(data + done, length - done);
+            if (written <= 0) {
+                m_error = m_file.errorString();
+                return -1;
+            }
+            done += written;
+        }
+        return length;
+    }
+
+private:
+    QSaveFile& m_file;
+    QString m_error;
+};
 
 } // namespace
 
@@ -244,18 +286,12 @@ void Report::drawPage(QPainter& painter, int index) const
     painter.drawPicture(0, 0, page(index).picture);
 }
 
-QString Report::print(QPrinter& printer) const
+QString Report::playPages(QPainter& painter, QPagedPaintDevice& device) const
 {
-    printer.setFullPage(true);
-    printer.setPageLayout(QPageLayout(m_paper, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
-    QPainter painter;
-    if (!painter.begin(&printer)) {
-        return PrintTexts::message(Language, PrintTexts::PrinterNotStarted);
-    }
     // A QPicture plays itself at the device's resolution: 96-dpi pixels
     // become printer dots without a scale of ours.
     for (int i = 0; i < pageCount(); ++i) {
-        if (i > 0 && !printer.newPage()) {
+        if (i > 0 && !device.newPage()) {
             painter.end();
             return PrintTexts::message(Language, PrintTexts::PrinterNoNewPage);
         }
@@ -267,12 +303,78 @@ QString Report::print(QPrinter& printer) const
     return {};
 }
 
+QString Report::print(QPrinter& printer) const
+{
+    // Printing to a file goes through our own checked writing: Qt's PDF
+    // printer writes its file unchecked and leaves a cut-off file in place of
+    // the old one when the disk is full.
+    if (!printer.outputFileName().isEmpty()) {
+        PdfSettings settings;
+        settings.resolution = printer.resolution();
+        settings.title = printer.docName();
+        settings.creator = printer.creator();
+        settings.version = printer.pdfVersion();
+        return writePdf(printer.outputFileName(), settings);
+    }
+    printer.setFullPage(true);
+    printer.setPageLayout(QPageLayout(m_paper, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        return PrintTexts::message(Language, PrintTexts::PrinterNotStarted);
+    }
+    return playPages(painter, printer);
+}
+
 QString Report::printToPdf(const QString& path) const
 {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(path);
-    return print(printer);
+    return writePdf(path, PdfSettings());
+}
+
+QString Report::writePdf(const QString& path, const PdfSettings& settings) const
+{
+    const auto failed = [this, &path](const QString& reason) {
+        return PrintTexts::message(Language, PrintTexts::FileNotWritten).arg(path, reason);
+    };
+    // The new file is written beside the old one and only renamed over it
+    // once every byte is on the disk.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        return failed(file.errorString());
+    }
+    CheckedOutput output(file);
+    QString error;
+    {
+        QPdfWriter writer(&output);
+        writer.setResolution(settings.resolution);
+        writer.setTitle(settings.title);
+        writer.setCreator(settings.creator);
+        writer.setPdfVersion(settings.version);
+        writer.setPageLayout(QPageLayout(m_paper, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+        QPainter painter;
+        if (!painter.begin(&writer)) {
+            return output.error().isEmpty() ? PrintTexts::message(Language, PrintTexts::PrinterNotStarted)
+                                            : failed(output.error());
+        }
+        error = playPages(painter, writer);
+    }
+    if (!output.error().isEmpty()) {
+        return failed(output.error());
+    }
+    if (!error.isEmpty()) {
+        return error;
+    }
+    if (!file.flush()) {
+        return failed(file.errorString());
+    }
+    // QSaveFile flushes to disk but does not look at the answer; some file
+    // systems report a full disk only here.
+    if (::fsync(file.handle()) != 0) {
+        return failed(fileErrorReason(errno));
+    }
+    if (!file.commit()) {
+        return failed(file.errorString());
+    }
+    return {};
 }
 
 } // namespace vx

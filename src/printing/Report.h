@@ -8,6 +8,7 @@
 #include <QMarginsF>
 #include <QObject>
 #include <QPageSize>
+#include <QPagedPaintDevice>
 #include <QPicture>
 #include <QRect>
 #include <QString>
@@ -145,9 +146,14 @@ public:
 
     // Plays the recorded pages onto a printer set up by the caller (its
     // device, copies, file); the paper is the report's, without margins, as
-    // the pages hold them. Returns an error text, empty on success.
+    // the pages hold them. A printer that prints to a file writes it as
+    // printToPdf does, at its resolution and with its title. Returns an
+    // error text, empty on success.
     QString print(QPrinter& printer) const;
-    // The pages as a PDF file.
+    // The pages as a PDF file, written beside the old one and renamed over it
+    // once complete: on any failure (a full disk, no permission) the text
+    // names the file and the cause, an old file of that name stays as it was
+    // and nothing else is left behind.
     QString printToPdf(const QString& path) const;
     // Draws a page of the report with its top-left corner at the painter's origin.
     void drawPage(QPainter& painter, int index) const;
@@ -160,6 +166,14 @@ signals:
     void generated();
 
 private:
+    struct PdfSettings {
+        int resolution = 1200;
+        QString title;
+        QString creator;
+        QPagedPaintDevice::PdfVersion version = QPagedPaintDevice::PdfVersion_1_4;
+    };
+    QString writePdf(const QString& path, const PdfSettings& settings) const;
+    QString playPages(QPainter& painter, QPagedPaintDevice& device) const;
     void startPage();
     void placeBand(ReportBand& band, int top);
     void closePage();

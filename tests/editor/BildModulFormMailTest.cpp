@@ -68,7 +68,7 @@ TEST(BildModulFormMail, TheEditorsPicturesAreMailedAsEdited)
     const QList<QByteArray> args = readRaw(bin + "record.bin").split('\0');
     ASSERT_EQ(args.count("--attach"), 2);
     const QString turned = QString::fromUtf8(args[args.indexOf("--attach", 0) + 3]);
-    EXPECT_TRUE(turned.endsWith("/b_tif_ff.jpg")) << turned.toStdString();
+    EXPECT_TRUE(turned.endsWith("/b.jpg")) << turned.toStdString();
     // A JPEG at the picture's size, turned.
     const JpegHeader header = readJpegHeader(turned);
     EXPECT_EQ(header.size(), QSize(32, 48));

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -56,6 +57,33 @@ protected:
         return items;
     }
     bool launcherRan() const { return QFileInfo::exists(m_record); }
+
+    // Runs the real xdg-email up to its hook in a plain C locale and returns
+    // the mailto address the hook got; null when xdg-utils is not installed.
+    QString launchReal(const vx::MailMessage& message, vx::MailOutcome* outcome)
+    {
+        const QString real = QStringLiteral("/usr/bin/xdg-email");
+        if (!QFileInfo(real).isExecutable()) {
+            return {};
+        }
+        const QString hook = m_bin + "xdg-email-hook.sh";
+        vx::test::writeRaw(hook, "#!/bin/sh\nprintf '%s' \"$1\" > \"$VX_MAILTO_FILE\"\nexit 0\n");
+        EXPECT_TRUE(QFile::setPermissions(hook, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        const QString out = m_folder + "mailto.txt";
+        QFile::remove(out);
+        qputenv("VX_MAILTO_FILE", out.toUtf8());
+        const QByteArray savedLocale = qgetenv("LC_ALL");
+        qputenv("LC_ALL", "C");
+        *outcome = vx::MailLauncher(real).launch(message);
+        if (savedLocale.isNull()) {
+            qunsetenv("LC_ALL");
+        } else {
+            qputenv("LC_ALL", savedLocale);
+        }
+        qunsetenv("VX_MAILTO_FILE");
+        const QString mailto = QString::fromUtf8(vx::test::readRaw(out));
+        return mailto.isNull() ? QStringLiteral("") : mailto; // the hook never ran
+    }
 
     QString attachment(const QString& name)
     {
@@ -122,6 +150,59 @@ TEST(MailMessage, EmptySubjectAndBodyAreLeftOut)
         vx::MailLauncher::arguments(message), QStringList({ "--utf8", "--subject", "-s", "--body", "-n\n" }));
 }
 
+// Our copies of mailed pictures go out under the user's names, readable,
+// without the characters on which a mail program's hand-over splits or ends
+// its list of attachments, and never two under one name.
+TEST(MailMessage, AttachmentNamesKeepTheUsersNameSafely)
+{
+    const struct {
+        QString user;
+        QString expected;
+    } cases[] = {
+        { "Strand.jpg", "Strand.jpg" },
+        { "Mum's birthday.png", "Mum_s birthday.jpg" },
+        { "Dinner, 2024.tif", "Dinner_ 2024.jpg" },
+        { "Say \"cheese\".bmp", "Say _cheese_.jpg" },
+        { "A;B.jpeg", "A_B.jpg" },
+        { "Straße in Zürich.JPG", "Straße in Zürich.jpg" },
+        { QString::fromUtf8("Mu\xcc\x88nchen.png"), "München.jpg" }, // u + combining diaeresis
+        { "Ζωή στο χωριό.gif", "Ζωή στο χωριό.jpg" },
+        { "東京タワー.tiff", "東京タワー.jpg" },
+        { "Trip (1) - day_2.jpg", "Trip (1) - day_2.jpg" },
+        { "a/b\\c&d#e%f?g.png", "a_b_c_d_e_f_g.jpg" },
+        { "'''x'''.png", "_x_.jpg" },
+        { ".hidden.png", "hidden.jpg" },
+        { "--help.png", "help.jpg" },
+        { " . .png", "picture.jpg" },
+        { "no extension", "no extension.jpg" },
+    };
+    for (const auto& c : cases) {
+        QSet<QString> taken;
+        EXPECT_EQ(vx::AttachmentFileName(c.user, ".jpg", taken), c.expected) << c.user.toStdString();
+        EXPECT_EQ(taken.size(), 1);
+    }
+
+    // Names too long for the file system once ".jpg" and a number are added
+    // are cut, never inside a character
+    // (a letter beyond the first 65536 takes two UTF-16 units).
+    for (const QString& letter : { QString(QChar(0xE4)), QString::fromUtf8("\xf0\xa0\x80\x80") }) {
+        QSet<QString> taken;
+        const QString name = vx::AttachmentFileName(letter.repeated(300) + ".png", ".jpg", taken);
+        EXPECT_LE(name.toUtf8().size() + 5, 255);
+        EXPECT_TRUE(name.endsWith(letter.repeated(4) + ".jpg"));
+        EXPECT_TRUE(QString(name).chopped(4).isValidUtf16());
+    }
+
+    // Names that meet, also in another letter case, stay apart.
+    QSet<QString> taken;
+    QStringList given;
+    for (const char* user : { "Beach.png", "beach.jpg", "Beach.tif", "Mum's.jpg", "Mum,s.jpg" }) {
+        given.append(vx::AttachmentFileName(QString::fromUtf8(user), ".jpg", taken));
+    }
+    EXPECT_EQ(
+        given, QStringList({ "Beach.jpg", "beach (2).jpg", "Beach (3).jpg", "Mum_s.jpg", "Mum_s (2).jpg" }));
+}
+
 TEST_F(MailLauncherTest, LauncherReceivesExactlyTheExpectedVector)
 {
     const QString first = attachment("Strand am Meer.jpg");
@@ -156,37 +237,49 @@ TEST_F(MailLauncherTest, LauncherReceivesExactlyTheExpectedVector)
 // arrive intact and exactly once.
 TEST_F(MailLauncherTest, RealLauncherBuildsTheExpectedAddress)
 {
-    const QString real = QStringLiteral("/usr/bin/xdg-email");
-    if (!QFileInfo(real).isExecutable()) {
-        GTEST_SKIP() << "xdg-utils is not installed";
-    }
-    const QString hook = m_bin + "xdg-email-hook.sh";
-    vx::test::writeRaw(hook, "#!/bin/sh\nprintf '%s' \"$1\" > \"$VX_MAILTO_FILE\"\nexit 0\n");
-    ASSERT_TRUE(QFile::setPermissions(hook, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    const QString out = m_folder + "mailto.txt";
-    qputenv("VX_MAILTO_FILE", out.toUtf8());
-    const QByteArray savedLocale = qgetenv("LC_ALL");
-    qputenv("LC_ALL", "C");
-
     vx::MailMessage message;
     message.to = { "Anna Berg <anna@example.org>", "-oQ=x@evil.org" };
     message.bcc = { "bo@example.org" };
     message.subject = "Größe";
     message.bodyLines = { "Hallo", "1,2 MB" };
     message.attachments = { attachment("Strand.jpg") };
-    const vx::MailOutcome outcome = vx::MailLauncher(real).launch(message);
-
-    if (savedLocale.isNull()) {
-        qunsetenv("LC_ALL");
-    } else {
-        qputenv("LC_ALL", savedLocale);
+    vx::MailOutcome outcome;
+    const QString mailto = launchReal(message, &outcome);
+    if (mailto.isNull()) {
+        GTEST_SKIP() << "xdg-utils is not installed";
     }
-    qunsetenv("VX_MAILTO_FILE");
     EXPECT_EQ(outcome.result, vx::MailResult::Sent);
-    EXPECT_EQ(QString::fromUtf8(vx::test::readRaw(out)),
+    EXPECT_EQ(mailto,
         "mailto:Anna%20Berg%20%3Canna@example.org%3E,-oQ%3Dx@evil.org?bcc=bo@example.org"
         "&subject=Gr%C3%B6%C3%9Fe&body=Hallo%0D%0A1%2C2%20MB&attach="
             + m_folder + "Strand.jpg");
+}
+
+// The names our mailed copies get pass the real launcher: each arrives as one
+// attachment naming the file.
+TEST_F(MailLauncherTest, RealLauncherTakesTheSafeAttachmentNames)
+{
+    QSet<QString> taken;
+    vx::MailMessage message;
+    message.to = { "anna@example.org" };
+    for (const char* user : { "Mum's birthday.png", "Dinner, 2024.tif", "Say \"cheese\".bmp", "A;B.jpg",
+             "Straße in Zürich.jpg", "東京 (2).jpg", "Mum,s birthday.jpg" }) {
+        message.attachments.append(
+            attachment(vx::AttachmentFileName(QString::fromUtf8(user), ".jpg", taken)));
+    }
+    vx::MailOutcome outcome;
+    const QString mailto = launchReal(message, &outcome);
+    if (mailto.isNull()) {
+        GTEST_SKIP() << "xdg-utils is not installed";
+    }
+    EXPECT_EQ(outcome.result, vx::MailResult::Sent);
+    QStringList attached;
+    for (const QString& field : mailto.section('?', 1).split('&')) {
+        if (field.startsWith("attach=")) {
+            attached.append(QUrl::fromPercentEncoding(field.mid(7).toUtf8()));
+        }
+    }
+    EXPECT_EQ(attached, message.attachments);
 }
 
 TEST_F(MailLauncherTest, LauncherIsFoundOnceAndRunByItsPath)

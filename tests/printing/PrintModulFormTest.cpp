@@ -3,10 +3,12 @@
 #include "common/AtomicFile.h"
 #include "common/FileFixtures.h"
 #include "common/IniFile.h"
+#include "imaging/PictureFile.h"
 #include "platform/JpegIO.h"
 #include "platform/ScriptedPrompter.h"
 #include "printing/PrinterDialogs.h"
 #include "printing/TQRStandardPreview.h"
+#include "support/SmallDisk.h"
 #include "support/TestEnv.h"
 
 #include <QApplication>
@@ -39,7 +41,8 @@ using namespace vx;
 
 namespace {
 
-void makeJpeg(const QString& path, QSize size, QColor colour)
+// A picture in one colour with a darker ellipse in its middle.
+QImage testPicture(QSize size, QColor colour)
 {
     QImage image(size, QImage::Format_RGB32);
     image.fill(colour);
@@ -47,7 +50,12 @@ void makeJpeg(const QString& path, QSize size, QColor colour)
     painter.setBrush(colour.darker(160));
     painter.drawEllipse(QRect(QPoint(size.width() / 4, size.height() / 4), size / 2));
     painter.end();
-    writeJpeg(image, path, 90);
+    return image;
+}
+
+void makeJpeg(const QString& path, QSize size, QColor colour)
+{
+    writeJpeg(testPicture(size, colour), path, 90);
 }
 
 // Prints into a PDF file at once when the preview asks.
@@ -498,6 +506,47 @@ TEST_F(PrintModule, PrintsTheShowToPdfThroughTheLayouts)
     EXPECT_EQ(QDir(m_show).entryList(QDir::Files).size(), 6);
 }
 
+// Printing over an earlier PDF on a full disk: the user is told which file
+// failed and why, the earlier PDF stays byte for byte and nothing else is
+// left beside it; with room again the same print replaces it.
+TEST_F(PrintModule, APrintToAFullDiskKeepsTheEarlierPdf)
+{
+    test::SmallDisk disk;
+    VX_SKIP_WITHOUT_SMALL_DISK(disk);
+    PdfDialogs dialogs;
+    dialogs.file = disk.path() + "Holiday.pdf";
+    const auto print = [&](int kind) {
+        TPrintModulForm form(m_data);
+        form.FPrinterDialogs = &dialogs;
+        int shown = 0;
+        open(form, kind, [&] {
+            printWhenPreviewShows(&shown);
+            form.PrintBitBtnClick();
+        });
+        EXPECT_EQ(shown, 1);
+    };
+    print(0);
+    ASSERT_EQ(pdfInfo(dialogs.file).first, 2);
+    ASSERT_TRUE(m_prompter.messages().isEmpty()) << m_prompter.messages().join('\n').toStdString();
+    const QByteArray earlier = test::readRaw(dialogs.file);
+
+    disk.fillLeaving(16 * 1024);
+    print(1);
+    EXPECT_EQ(m_prompter.messages(),
+        QStringList { "Printing failed: The file " + dialogs.file
+            + " could not be written: No space left on device. An earlier file of that name is left as it "
+              "was." });
+    EXPECT_EQ(test::readRaw(dialogs.file), earlier);
+    EXPECT_EQ(test::everyEntry(disk.path()), QStringList({ "Holiday.pdf", "ballast" }));
+
+    QFile::remove(disk.path() + "ballast");
+    print(1);
+    EXPECT_EQ(m_prompter.messages().size(), 1);
+    EXPECT_EQ(pdfInfo(dialogs.file).first, 2);
+    EXPECT_NE(test::readRaw(dialogs.file), earlier);
+    EXPECT_EQ(test::everyEntry(disk.path()), QStringList { "Holiday.pdf" });
+}
+
 // Mail preparation and the hand-over to a stand-in xdg-email that records its arguments.
 class PrintModuleMail : public PrintModule {
 protected:
@@ -543,8 +592,8 @@ TEST_F(PrintModuleMail, PreparedMailReachesTheLauncherShrunk)
     });
     ASSERT_TRUE(form.FMailPrepared);
     const QString sent = form.sendMailFolder();
-    EXPECT_EQ(form.AttachmentListBox,
-        QStringList({ sent + "Wide.jpg", sent + "Tall.jpg", sent + "Beach_tif_ff.jpg" }));
+    EXPECT_EQ(
+        form.AttachmentListBox, QStringList({ sent + "Wide.jpg", sent + "Tall.jpg", sent + "Beach.jpg" }));
     EXPECT_EQ(QDir(sent).entryList(QDir::Files).size(), 3);
     const QSize sizes[] = { { 400, 250 }, { 250, 400 }, { 400, 400 } };
     for (int i = 0; i < 3; ++i) {
@@ -565,8 +614,7 @@ TEST_F(PrintModuleMail, PreparedMailReachesTheLauncherShrunk)
     EXPECT_TRUE(m_prompter.messages().isEmpty());
     const QStringList expected { "--utf8", "--subject", "Pictures of " + date, "--body",
         "Pictures of " + date + "\n \n" + form.MailTextMemo[2] + "\n", "--attach", sent + "Wide.jpg",
-        "--attach", sent + "Tall.jpg", "--attach", sent + "Beach_tif_ff.jpg",
-        "mailto:Anna.Berg-2026@example.org" };
+        "--attach", sent + "Tall.jpg", "--attach", sent + "Beach.jpg", "mailto:Anna.Berg-2026@example.org" };
     EXPECT_EQ(recorded(), expected);
 }
 
@@ -621,6 +669,74 @@ TEST_F(PrintModuleMail, NothingIsPreparedForABadAddressOrAMissingPicture)
         "Die Bilder für die E-Mail konnten nicht vorbereitet werden:\n" + m_show + "Tall.jpg"))
         << m_prompter.messages()[1].toStdString();
     EXPECT_TRUE(form.AttachmentListBox.isEmpty());
+}
+
+// Pictures of every kind the show takes, under names a mail program's
+// hand-over cannot carry: each goes out as a JPEG of its own, named ".jpg"
+// after the user's name, and a failing hand-over is told to the user.
+TEST_F(PrintModuleMail, EveryPictureGoesOutAsAJpegUnderASafeName)
+{
+    const struct {
+        QString name;
+        const char* format; // how the picture is stored
+        QColor colour;
+        QString attached;
+    } pictures[] = {
+        { "Mum's birthday.jpg", "JPEG", QColor(200, 40, 40), "Mum_s birthday.jpg" },
+        { "Dinner, 2024.png", "PNG", QColor(40, 160, 40), "Dinner_ 2024.jpg" },
+        { "Say \"cheese\".tif", "TIFF", QColor(40, 40, 200), "Say _cheese_.jpg" },
+        { "A;B.bmp", "BMP", QColor(200, 200, 40), "A_B.jpg" },
+        { "Straße in Zürich.jpg", "JPEG", QColor(40, 200, 200), "Straße in Zürich.jpg" },
+        { "Mum,s birthday.jpg", "JPEG", QColor(200, 40, 200), "Mum_s birthday (2).jpg" },
+    };
+    m_list.clear();
+    for (const auto& p : pictures) {
+        ASSERT_TRUE(testPicture({ 64, 48 }, p.colour).save(m_show + p.name, p.format)) << p.format;
+        m_list.append(m_show + "_THUMB_" + p.name + "|" + p.name);
+    }
+    TPrintModulForm form(m_data);
+    form.FMailLauncher = MailLauncher(m_bin + "xdg-email");
+    open(form, 2, [&] {
+        form.EmailEdit->setText("anna@example.org");
+        form.OriginalRadioButton->click();
+        form.PrintBitBtnClick();
+    });
+    ASSERT_TRUE(form.FMailPrepared) << m_prompter.messages().join('\n').toStdString();
+    EXPECT_TRUE(form.SendMail());
+    EXPECT_TRUE(m_prompter.messages().isEmpty()) << m_prompter.messages().join('\n').toStdString();
+
+    const QStringList args = recorded();
+    QStringList attached;
+    for (qsizetype i = 0; i + 1 < args.size(); ++i) {
+        if (args[i] == "--attach") {
+            attached.append(args[i + 1]);
+        }
+    }
+    ASSERT_EQ(attached.size(), std::size(pictures));
+    for (size_t i = 0; i < std::size(pictures); ++i) {
+        const auto& p = pictures[i];
+        EXPECT_EQ(attached[qsizetype(i)], form.sendMailFolder() + p.attached);
+        EXPECT_EQ(sniffPictureFormat(attached[qsizetype(i)]), PictureFormat::Jpeg)
+            << p.attached.toStdString();
+        const QImage image = loadPicture(attached[qsizetype(i)]);
+        EXPECT_EQ(image.size(), QSize(64, 48)) << p.attached.toStdString();
+        const QColor corner = image.pixelColor(2, 2);
+        EXPECT_LE(std::abs(corner.red() - p.colour.red()) + std::abs(corner.green() - p.colour.green())
+                + std::abs(corner.blue() - p.colour.blue()),
+            24)
+            << p.attached.toStdString();
+    }
+    // A JPEG goes out as it is.
+    EXPECT_EQ(test::readRaw(attached[0]), test::readRaw(m_show + pictures[0].name));
+
+    // The hand-over fails after the mail was prepared: the user hears why.
+    qputenv("VX_EXIT_CODE", "3");
+    EXPECT_FALSE(form.SendMail());
+    qunsetenv("VX_EXIT_CODE");
+    ASSERT_EQ(m_prompter.messages().size(), 1);
+    EXPECT_TRUE(m_prompter.messages()[0].startsWith("Error sending mail: "));
+    EXPECT_TRUE(m_prompter.messages()[0].endsWith("(xdg-email, code 3)."))
+        << m_prompter.messages()[0].toStdString();
 }
 
 // VILMORIX_SCREENSHOT_DIR=<folder>: the module's three kinds in German and English.

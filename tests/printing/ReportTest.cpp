@@ -1,5 +1,9 @@
 #include "printing/Report.h"
 
+#include "common/FileFixtures.h"
+#include "support/TestEnv.h"
+
+#include <QDir>
 #include <QImage>
 #include <QPainter>
 
@@ -144,6 +148,44 @@ TEST(ReportEngine, PagesAreRecordedWithTheirPictures)
     painter.end();
     EXPECT_EQ(page.pixelColor(30, 35), QColor(Qt::red)) << "stretched over its field";
     EXPECT_EQ(page.pixelColor(55, 35), QColor(Qt::white));
+}
+
+} // namespace
+
+namespace {
+
+// A PDF that cannot be written names the file and the cause, in the report's
+// language, and leaves nothing of itself behind.
+TEST(ReportEngine, APdfThatCannotBeWrittenNamesTheFileAndTheCause)
+{
+    const QString dir = test::freshDir("report-pdf");
+    QDir().mkpath(dir + "folder.pdf");
+    Bands b(100, 3, 0, 0, 20);
+    b.report.Prepare();
+    const struct {
+        QString path;
+        int language;
+        QString expected;
+    } cases[] = {
+        { dir + "missing/out.pdf", 2,
+            "The file " + dir
+                + "missing/out.pdf could not be written: No such file or directory. "
+                  "An earlier file of that name is left as it was." },
+        { dir + "folder.pdf", 1,
+            "Die Datei " + dir
+                + "folder.pdf konnte nicht geschrieben werden: Filename refers to a directory. "
+                  "Eine frühere Datei dieses Namens bleibt unverändert." },
+    };
+    for (const auto& c : cases) {
+        b.report.Language = c.language;
+        EXPECT_EQ(b.report.printToPdf(c.path), c.expected);
+    }
+    EXPECT_EQ(test::everyEntry(dir), QStringList { "folder.pdf" });
+    EXPECT_TRUE(test::everyEntry(dir + "folder.pdf").isEmpty());
+
+    b.report.Language = 2;
+    EXPECT_EQ(b.report.printToPdf(dir + "out.pdf"), QString());
+    EXPECT_EQ(test::everyEntry(dir), QStringList({ "folder.pdf", "out.pdf" }));
 }
 
 } // namespace
