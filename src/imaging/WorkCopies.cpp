@@ -6,12 +6,10 @@
 #include "imaging/PictureFile.h"
 #include "imaging/PictureWriter.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 
 namespace vx {
 
@@ -65,15 +63,13 @@ WorkFolder::WorkFolder(const QString& purpose)
         throw FileError(root, QStringLiteral("the work folder cannot be made"));
     }
     removeStalePrivateFolders(root, kind);
-    // QTemporaryDir makes the folder with mode 0700 under a name nobody else has.
-    QTemporaryDir dir(
-        root + kind + '-' + QString::number(QCoreApplication::applicationPid()) + QStringLiteral("-XXXXXX"));
-    if (!dir.isValid()) {
-        throw FileError(root, QStringLiteral("the work folder cannot be made (%1)").arg(dir.errorString()));
+    QString error;
+    const QString made = makePrivateFolder(root, kind, false, &error);
+    if (made.isEmpty()) {
+        throw FileError(root, QStringLiteral("the work folder cannot be made (%1)").arg(error));
     }
-    dir.setAutoRemove(false);
-    const QString canonical = QFileInfo(dir.path()).canonicalFilePath();
-    m_path = withSlash(canonical.isEmpty() ? dir.path() : canonical);
+    const QString canonical = QFileInfo(made).canonicalFilePath();
+    m_path = withSlash(canonical.isEmpty() ? made : canonical);
 }
 
 WorkFolder::~WorkFolder()
