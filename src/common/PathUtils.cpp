@@ -1,5 +1,8 @@
 #include "common/PathUtils.h"
 
+#include "common/FileDescriptor.h"
+#include "common/TextCodec.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -8,6 +11,7 @@
 
 #include <cerrno>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -188,24 +192,31 @@ bool fail(QString* errorText, const QString& path, const QString& reason)
 }
 
 // Walks the tree without following any symbolic link: a link is an entry of
-// its own and is unlinked, whatever it points to.
-bool removeEntry(const QString& path, QString* errorText)
+// its own and is unlinked, whatever it points to. Names are taken as bytes,
+// so that entries whose names are not UTF-8 go too.
+bool removeEntry(const QByteArray& path, QString* errorText)
 {
-    const QFileInfo info(path);
-    if (info.isSymLink() || !info.isDir()) {
-        QFile file(path);
-        return file.remove() || fail(errorText, path, file.errorString());
+    struct stat info;
+    if (::lstat(path.constData(), &info) != 0) {
+        return errno == ENOENT || fail(errorText, displayName(path), fileErrorReason(errno));
+    }
+    if (!S_ISDIR(info.st_mode)) {
+        return ::unlink(path.constData()) == 0 || errno == ENOENT
+            || fail(errorText, displayName(path), fileErrorReason(errno));
+    }
+    QList<QByteArray> children;
+    if (!rawEntryNames(path, &children)) {
+        return fail(errorText, displayName(path), fileErrorReason(errno));
     }
     bool ok = true;
-    const QStringList children
-        = QDir(path).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
-    for (const QString& child : children) {
+    for (const QByteArray& child : children) {
         ok = removeEntry(path + '/' + child, errorText) && ok;
     }
     if (!ok) {
         return false;
     }
-    return QDir().rmdir(path) || fail(errorText, path, QStringLiteral("the folder could not be removed"));
+    return ::rmdir(path.constData()) == 0
+        || fail(errorText, displayName(path), QStringLiteral("the folder could not be removed"));
 }
 
 QString cleanAbsolute(const QString& path)
@@ -214,6 +225,32 @@ QString cleanAbsolute(const QString& path)
 }
 
 } // namespace
+
+bool rawEntryNames(const QByteArray& folder, QList<QByteArray>* names)
+{
+    names->clear();
+    DIR* dir = ::opendir(folder.constData());
+    if (!dir) {
+        return false;
+    }
+    errno = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != "..") {
+            names->append(name);
+        }
+        errno = 0;
+    }
+    const int error = errno;
+    ::closedir(dir);
+    errno = error;
+    return error == 0;
+}
+
+QString displayName(const QByteArray& native)
+{
+    return decodeText(native);
+}
 
 bool deleteTree(const QString& path, QString* errorText)
 {
@@ -227,7 +264,15 @@ bool deleteTree(const QString& path, QString* errorText)
     if (!info.exists() && !info.isSymLink()) {
         return true;
     }
-    return removeEntry(target, errorText);
+    return removeEntry(QFile::encodeName(target), errorText);
+}
+
+bool deleteNativeTree(const QByteArray& path, QString* errorText)
+{
+    if (path.isEmpty() || path == "/" || !path.startsWith('/')) {
+        return fail(errorText, displayName(path), QStringLiteral("refusing to delete this folder"));
+    }
+    return removeEntry(path, errorText);
 }
 
 void makeOwnerWritable(const QString& path)

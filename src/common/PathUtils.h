@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QHash>
+#include <QList>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -50,10 +52,23 @@ private:
     QHash<QString, QString> m_folded; // case-folded name -> first entry of that name
 };
 
+// The names of a folder's entries as the file system holds them, without "."
+// and "..". QDir decodes names and silently leaves out those that are not
+// valid UTF-8 (photos named on older Windows machines or cameras often carry
+// Latin-1 bytes), so whatever must see every entry lists it here. False with
+// errno set when the folder cannot be read.
+bool rawEntryNames(const QByteArray& folder, QList<QByteArray>* names);
+
+// A native name or path as a user reads it: UTF-8 when it is valid UTF-8,
+// else Windows-1252, the code page such names usually come from.
+QString displayName(const QByteArray& native);
+
 // Deletes a file or a whole folder tree. A symbolic link is removed as a link,
 // never followed. True when nothing is left; on failure errorText (when given)
 // names the first entry that could not be removed and why.
 bool deleteTree(const QString& path, QString* errorText = nullptr);
+// The same for a native path (bytes, as rawEntryNames gives them).
+bool deleteNativeTree(const QByteArray& path, QString* errorText = nullptr);
 
 // Deletes a whole show folder, but only when it is a direct child of the
 // shows root (after resolving "." and ".." in both); anything else is refused.

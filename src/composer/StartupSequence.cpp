@@ -12,6 +12,8 @@
 #include "composer/StartupFiles.h"
 #include "platform/HourglassGuard.h"
 #include "platform/WindowPos.h"
+#include "show/Backup.h"
+#include "show/ShowFolderNames.h"
 
 #include <QApplication>
 #include <QHash>
@@ -101,6 +103,19 @@ void writeStartupReport(const StartupContext& context, const QString& path)
 
 } // namespace
 
+void FinishInterruptedWork(const QString& dataFolder)
+{
+    // Before anything looks at the shows: a restore cut off between its
+    // renames may have left a shows root to put back. Each language keeps its
+    // own root, and a restore may have run under the other one.
+    const QString documents = Folders::instance().documentsDir();
+    QStringList roots;
+    for (const QString& language : { kGerman, kEnglish }) {
+        roots << MakeShowFolders(documents, language, QString(), QString(), QString(), QString()).showsRoot;
+    }
+    FinishInterruptedRestores(roots, dataFolder);
+}
+
 const std::vector<StartupFormEntry>& StartupFormTable()
 {
     using G = StartupGroup;
@@ -182,6 +197,7 @@ int RunStartup(int argc, char** argv)
     // Edition: data folder, language, version and the edition values.
     context.dataFolder = Folders::instance().appDataDir() + splash->FDataSubfolder;
     SeedDataFolder(context.dataFolder, context.programFolder);
+    FinishInterruptedWork(context.dataFolder);
     setWindowPosFile(context.dataFolder + QStringLiteral("WindowPos.ini"));
     const StartupFiles files = ReadStartupFiles(context.dataFolder, context.programFolder);
     if (!files.ok) {

@@ -55,6 +55,11 @@ QWidget* StartupForm(const char* objectName);
 // Returns the exit code of the run.
 int RunStartup(int argc, char** argv);
 
+// What killed runs left, put right at every start before anything else:
+// an interrupted restore of the shows roots is finished, and the private
+// work folders of killed backups and restores are removed.
+void FinishInterruptedWork(const QString& dataFolder);
+
 // Calls SetProgramIdentity of the main window when it exists and is not visible.
 void StartMainForm(StartupContext& context);
 

@@ -137,12 +137,16 @@ void TFImport::ImportBtnClick()
         }
         step();
         if (outcome.step == ImportOutcome::CopyFailed) {
-            Prompter::current().showMessage(LangText(200006));
+            Prompter::current().showMessage(LangText(200006) + QLatin1Char('\n') + outcome.detail);
             continue;
         }
         lastFolder = outcome.showFolder;
         step();
-        if (ChkDeleteFolders->isChecked() && !TrashImportSource(source.path)) {
+        if (!outcome.skipped.isEmpty()) {
+            // The show came over without these: its source is kept whatever the box says.
+            Prompter::current().showMessage(
+                LangText(410001) + QLatin1Char('\n') + outcome.skipped.join(QLatin1Char('\n')));
+        } else if (ChkDeleteFolders->isChecked() && !TrashImportSource(source.path)) {
             logImport(source.path + QStringLiteral(": kept, it could not be moved to the trash"));
             Prompter::current().showMessage(LangText(200005));
         }

@@ -205,6 +205,9 @@ void TFbackup::MakeBackupClick()
             { [this](const QString& item, int percent) { showProgress(item, percent); } });
     }
     logDetail(QStringLiteral("Backup"), result.detail);
+    if (!result.uncarried.isEmpty()) {
+        say(LangText(410002) + QLatin1Char('\n') + result.uncarried.join(QLatin1Char('\n')));
+    }
     if (result.showsFailed) {
         say(QStringLiteral("File Error, Brindeluxs not saved"));
     }
@@ -274,6 +277,12 @@ void TFbackup::RestoreBackupClick()
         say(QStringLiteral("File Error, Backup can not be restored."));
         return;
     }
+    if (result.noSpace) {
+        ShowIdle();
+        const auto megabytes = [](qint64 bytes) { return QString::number(double(bytes) / (1 << 20), 'f', 1); };
+        say(LangText(410004).arg(megabytes(result.neededBytes), megabytes(result.freeBytes)));
+        return;
+    }
     if (result.accessError) {
         ShowIdle();
         say(isGerman()
@@ -283,6 +292,9 @@ void TFbackup::RestoreBackupClick()
                 : QStringLiteral("Access Error! BrindeluxPlayer active? Try restoring the backup again after "
                                  "closing the BrindeluxPlayer or after the next restart of your pc."));
         return;
+    }
+    if (!result.uncarried.isEmpty()) {
+        say(LangText(410003) + QLatin1Char('\n') + result.uncarried.join(QLatin1Char('\n')));
     }
     if (result.showsFailed) {
         say(QStringLiteral("File Error, Brindeluxs can not be restored"));

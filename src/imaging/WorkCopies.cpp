@@ -2,19 +2,14 @@
 
 #include "common/FileError.h"
 #include "common/Folders.h"
+#include "common/PrivateFolders.h"
 #include "imaging/PictureFile.h"
 #include "imaging/PictureWriter.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QTemporaryDir>
-
-#include <cerrno>
-#include <csignal>
-#include <sys/types.h>
 
 namespace vx {
 
@@ -57,29 +52,6 @@ QString resolvedPath(const QString& path)
     return QDir::cleanPath((canonical.isEmpty() ? existing : canonical) + rest);
 }
 
-bool processRuns(qint64 pid)
-{
-    return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno != ESRCH);
-}
-
-// Folders of this purpose that processes no longer running left behind.
-void removeStaleFolders(const QString& root, const QString& purpose)
-{
-    static const QRegularExpression name(QStringLiteral(R"(^([A-Za-z0-9]+)-(\d+)-\w+$)"));
-    const QFileInfoList entries
-        = QDir(root).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
-    for (const QFileInfo& entry : entries) {
-        const QRegularExpressionMatch match = name.match(entry.fileName());
-        if (!match.hasMatch() || match.captured(1) != purpose) {
-            continue;
-        }
-        const qint64 pid = match.captured(2).toLongLong();
-        if (pid != QCoreApplication::applicationPid() && !processRuns(pid)) {
-            QDir(entry.absoluteFilePath()).removeRecursively();
-        }
-    }
-}
-
 } // namespace
 
 WorkFolder::WorkFolder(const QString& purpose)
@@ -90,16 +62,14 @@ WorkFolder::WorkFolder(const QString& purpose)
     if (!QDir().mkpath(root)) {
         throw FileError(root, QStringLiteral("the work folder cannot be made"));
     }
-    removeStaleFolders(root, kind);
-    // QTemporaryDir makes the folder with mode 0700 under a name nobody else has.
-    QTemporaryDir dir(
-        root + kind + '-' + QString::number(QCoreApplication::applicationPid()) + QStringLiteral("-XXXXXX"));
-    if (!dir.isValid()) {
-        throw FileError(root, QStringLiteral("the work folder cannot be made (%1)").arg(dir.errorString()));
+    removeStalePrivateFolders(root, kind);
+    QString error;
+    const QString made = makePrivateFolder(root, kind, false, &error);
+    if (made.isEmpty()) {
+        throw FileError(root, QStringLiteral("the work folder cannot be made (%1)").arg(error));
     }
-    dir.setAutoRemove(false);
-    const QString canonical = QFileInfo(dir.path()).canonicalFilePath();
-    m_path = withSlash(canonical.isEmpty() ? dir.path() : canonical);
+    const QString canonical = QFileInfo(made).canonicalFilePath();
+    m_path = withSlash(canonical.isEmpty() ? made : canonical);
 }
 
 WorkFolder::~WorkFolder()

@@ -1,5 +1,6 @@
 #include "platform/ShellServices.h"
 
+#include "common/FileCopy.h"
 #include "common/FileError.h"
 #include "common/PathUtils.h"
 #include "platform/Prompter.h"
@@ -11,7 +12,6 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QUrl>
-#include <QUuid>
 
 #include <cerrno>
 #include <cstdio>
@@ -222,28 +222,17 @@ bool FileOperation::copyEntry(const QString& source, const QString& target)
     return fail(source, QStringLiteral("neither a file nor a folder"));
 }
 
-// The copy is made under a temporary name beside the target and then put in
-// its place, so an existing file is either fully replaced or left as it was.
+// The copy is whole or not there: an existing file is either fully replaced
+// or left as it was, and a failure names the file and the system's cause.
 bool FileOperation::copyFile(const QString& source, const QString& target)
 {
     if (QFileInfo(target).isDir()) {
         return fail(target, QStringLiteral("a folder of that name is in the way"));
     }
-    // A short name, so that it fits even beside a target whose name is long.
-    const QString partial = withTrailingSlash(folderPart(target)) + QStringLiteral(".vx-part-")
-        + QUuid::createUuid().toString(QUuid::Id128).left(12);
-    QFile in(source);
-    if (!in.copy(partial)) {
-        return fail(source, in.errorString());
-    }
-    // As on Windows, the copy keeps the file's date; the shows sort by it.
-    std::error_code ec;
-    std::filesystem::last_write_time(
-        nativePath(partial), std::filesystem::last_write_time(nativePath(source), ec), ec);
-    if (!renamePath(partial, target)) {
-        const QString reason = lastSystemError();
-        QFile::remove(partial);
-        return fail(target, reason);
+    try {
+        copyFileChecked(source, target);
+    } catch (const FileError& error) {
+        return fail(error.path(), error.reason());
     }
     return true;
 }

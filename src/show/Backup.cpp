@@ -1,19 +1,28 @@
 #include "show/Backup.h"
 
+#include "common/AtomicFile.h"
+#include "common/FileCopy.h"
+#include "common/FileDescriptor.h"
+#include "common/FileError.h"
 #include "common/PathUtils.h"
+#include "common/PrivateFolders.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 #include <zip.h>
 
 #include <cerrno>
-#include <cstring>
+#include <climits>
+#include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
-#include <memory>
+#include <map>
+#include <optional>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/time.h>
 #include <unistd.h>
 #include <vector>
@@ -22,9 +31,19 @@ namespace vx {
 
 namespace {
 
-QString errnoText(int code)
+// Private work folders: beside the chosen backup file, and beside the shows
+// root and the data folder for a restore.
+const QString kBackupWorkPrefix = QStringLiteral(".vilmorix-backup");
+const QString kRestoreWorkPrefix = QStringLiteral(".vilmorix-restore");
+// Inside a restore's work folder: the lock its process holds, and the record
+// of the swap, written once both parts are unpacked and checked.
+const char kLockName[] = "/lock";
+const char kSwapMarkerName[] = "/swap";
+const QByteArray kSwapMarkerTag = "vilmorix restore 1";
+
+QByteArray native(const QString& path)
 {
-    return QString::fromLocal8Bit(std::strerror(code));
+    return QFile::encodeName(path);
 }
 
 void setError(QString* error, const QString& text)
@@ -34,55 +53,137 @@ void setError(QString* error, const QString& text)
     }
 }
 
+QString pathError(const QByteArray& path, int code)
+{
+    return displayName(path) + QStringLiteral(": ") + systemErrorText(code);
+}
+
 QString zipErrorText(zip_t* archive)
 {
     return QString::fromLocal8Bit(zip_strerror(archive));
 }
 
-// Files that are compressed already are stored: deflating them costs time and gains nothing.
-bool isCompressedAlready(const QString& name)
+bool exists(const QByteArray& path)
 {
-    static const QStringList kSuffixes
-        = { QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"), QStringLiteral("gif"),
-              QStringLiteral("mp3"), QStringLiteral("mp4"), QStringLiteral("m4a"), QStringLiteral("ogg"),
-              QStringLiteral("wma"), QStringLiteral("wmv"), QStringLiteral("avi"), QStringLiteral("mpg"),
-              QStringLiteral("mpeg"), QStringLiteral("flv"), QStringLiteral("vob"), QStringLiteral("zip"),
-              QStringLiteral("7z"), QStringLiteral("gz"), QStringLiteral("mov") };
-    return kSuffixes.contains(QFileInfo(name).suffix().toLower());
+    struct stat st;
+    return ::lstat(path.constData(), &st) == 0;
 }
 
-// The files to pack, found without following links.
+bool isRealFolder(const QByteArray& path)
+{
+    struct stat st;
+    return ::lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// For the tests that kill a restore at each step of its swap: with
+// VILMORIX_TEST_STOP_BEFORE_RENAME=n the process kills itself right before
+// its n-th rename of a swap.
+void testStopBeforeRename()
+{
+    static const int stopAt = std::atoi(qgetenv("VILMORIX_TEST_STOP_BEFORE_RENAME").constData());
+    static int renames = 0;
+    if (stopAt > 0 && ++renames == stopAt) {
+        ::raise(SIGKILL);
+    }
+}
+
+bool renameStep(const QByteArray& from, const QByteArray& to, QString* error)
+{
+    testStopBeforeRename();
+    if (::rename(from.constData(), to.constData()) != 0) {
+        setError(error, pathError(from, errno));
+        return false;
+    }
+    return true;
+}
+
+void syncFolder(const QByteArray& folder)
+{
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// Files that are compressed already are stored: deflating them costs time and gains nothing.
+bool isCompressedAlready(const QByteArray& name)
+{
+    static const QList<QByteArray> kSuffixes = { "jpg", "jpeg", "png", "gif", "mp3", "mp4", "m4a", "ogg", "wma",
+        "wmv", "avi", "mpg", "mpeg", "flv", "vob", "zip", "7z", "gz", "mov" };
+    const qsizetype dot = name.lastIndexOf('.');
+    const qsizetype slash = name.lastIndexOf('/');
+    return dot > slash && kSuffixes.contains(name.mid(dot + 1).toLower());
+}
+
+// The parts of an entry name, or empty when the name may not be unpacked.
+// Windows programs write backslashes between folders.
+QList<QByteArray> entryParts(QByteArray name, bool* isFolder)
+{
+    name.replace('\\', '/');
+    *isFolder = name.endsWith('/');
+    if (name.isEmpty() || name.startsWith('/')) {
+        return {};
+    }
+    QList<QByteArray> parts = name.split('/');
+    if (*isFolder) {
+        parts.removeLast();
+    }
+    if (parts.isEmpty() || parts.first().endsWith(':')) {
+        return {}; // a drive
+    }
+    for (const QByteArray& part : parts) {
+        if (part.isEmpty() || part == "." || part == "..") {
+            return {};
+        }
+    }
+    return parts;
+}
+
+// The files to pack, found without following links; names as bytes.
 struct PackEntry {
-    QString path; // on disk
-    QString name; // in the archive
+    QByteArray path; // on disk
+    QByteArray name; // in the archive
     qint64 size = 0;
     time_t mtime = 0;
 };
 
-bool collectFiles(const QString& folder, const QString& prefix, std::vector<PackEntry>& out, QString* error)
+bool collectFiles(const QByteArray& folder, const QByteArray& prefix, std::vector<PackEntry>& out,
+    QStringList& uncarried, QString* error)
 {
-    QDir dir(folder);
-    if (!dir.exists()) {
-        setError(error, folder + QStringLiteral(": ") + errnoText(ENOENT));
+    QList<QByteArray> names;
+    if (!rawEntryNames(folder, &names)) {
+        setError(error, pathError(folder, errno));
         return false;
     }
-    const QStringList names
-        = dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden, QDir::Name);
-    for (const QString& name : names) {
-        if (name.startsWith(QLatin1Char('.'))) {
+    std::sort(names.begin(), names.end());
+    for (const QByteArray& name : names) {
+        if (name.startsWith('.')) {
             continue; // hidden: not part of a backup
         }
-        const QString path = withTrailingSlash(folder) + name;
+        const QByteArray path = folder + '/' + name;
         struct stat st { };
-        if (::lstat(QFile::encodeName(path).constData(), &st) != 0) {
-            setError(error, path + QStringLiteral(": ") + errnoText(errno));
-            return false;
+        if (::lstat(path.constData(), &st) != 0) {
+            uncarried << pathError(path, errno);
+            continue;
         }
         if (S_ISDIR(st.st_mode)) {
-            if (!collectFiles(path, prefix + name + QLatin1Char('/'), out, error)) {
+            if (!collectFiles(path, prefix + name + '/', out, uncarried, error)) {
                 return false;
             }
         } else if (S_ISREG(st.st_mode)) {
+            bool folderName = false;
+            if (entryParts(prefix + name, &folderName).isEmpty() || name.contains('\\')) {
+                uncarried << displayName(path)
+                        + QStringLiteral(": a backslash or colon in the name would come back as another name");
+                continue;
+            }
+            const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+            if (fd < 0) {
+                uncarried << pathError(path, errno);
+                continue;
+            }
+            ::close(fd);
             out.push_back({ path, prefix + name, static_cast<qint64>(st.st_size), st.st_mtime });
         }
         // Links, sockets, pipes and devices are not packed.
@@ -107,13 +208,13 @@ zip_int64_t fileSourceCallback(void* userdata, void* data, zip_uint64_t len, zip
     auto* s = static_cast<FileSourceState*>(userdata);
     switch (cmd) {
     case ZIP_SOURCE_OPEN:
-        s->fd = ::open(QFile::encodeName(s->entry.path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        s->fd = ::open(s->entry.path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
         if (s->fd < 0) {
             zip_error_set(&s->error, ZIP_ER_OPEN, errno);
             return -1;
         }
         if (s->progress && s->progress->item) {
-            s->progress->item(s->entry.name, static_cast<int>(*s->bytesDone * 100 / s->bytesTotal));
+            s->progress->item(displayName(s->entry.name), static_cast<int>(*s->bytesDone * 100 / s->bytesTotal));
         }
         return 0;
     case ZIP_SOURCE_READ: {
@@ -161,10 +262,10 @@ zip_int64_t fileSourceCallback(void* userdata, void* data, zip_uint64_t len, zip
 bool writeEmptyZip(const QString& zipPath, QString* error)
 {
     static const char kEmpty[22] = { 'P', 'K', 5, 6 };
-    QFile f(zipPath);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)
-        || f.write(kEmpty, sizeof kEmpty) != sizeof kEmpty) {
-        setError(error, zipPath + QStringLiteral(": ") + f.errorString());
+    try {
+        writeFileAtomically(zipPath, QByteArray(kEmpty, sizeof kEmpty));
+    } catch (const FileError& e) {
+        setError(error, e.path() + QStringLiteral(": ") + e.reason());
         return false;
     }
     return true;
@@ -174,11 +275,10 @@ bool packEntries(const std::vector<PackEntry>& entries, const QString& zipPath,
     const ArchiveProgress& progress, bool storeAll, QString* error)
 {
     if (entries.empty()) {
-        QFile::remove(zipPath);
         return writeEmptyZip(zipPath, error);
     }
     int code = 0;
-    zip_t* archive = zip_open(QFile::encodeName(zipPath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    zip_t* archive = zip_open(native(zipPath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (!archive) {
         zip_error_t e;
         zip_error_init_with_code(&e, code);
@@ -205,12 +305,13 @@ bool packEntries(const std::vector<PackEntry>& entries, const QString& zipPath,
             zip_discard(archive);
             return false;
         }
-        const QByteArray name = e.name.toUtf8();
+        // The name's bytes as they are: valid UTF-8 gets the UTF-8 flag, any
+        // other name stays raw in an entry marked as made on Unix.
         const zip_int64_t index
-            = zip_file_add(archive, name.constData(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+            = zip_file_add(archive, e.name.constData(), source, ZIP_FL_ENC_GUESS | ZIP_FL_OVERWRITE);
         if (index < 0) {
             zip_source_free(source);
-            setError(error, e.name + QStringLiteral(": ") + zipErrorText(archive));
+            setError(error, displayName(e.name) + QStringLiteral(": ") + zipErrorText(archive));
             zip_discard(archive);
             return false;
         }
@@ -230,53 +331,114 @@ bool packEntries(const std::vector<PackEntry>& entries, const QString& zipPath,
     return true;
 }
 
-// The parts of an entry name, or empty when the name may not be unpacked.
-QStringList safeEntryParts(const QString& rawName, bool* isFolder)
-{
-    QString name = rawName;
-    name.replace(QLatin1Char('\\'), QLatin1Char('/')); // written by some Windows programs
-    *isFolder = name.endsWith(QLatin1Char('/'));
-    if (name.isEmpty() || name.startsWith(QLatin1Char('/')) || name.contains(QChar(0))) {
-        return {};
-    }
-    QStringList parts = name.split(QLatin1Char('/'));
-    if (*isFolder) {
-        parts.removeLast();
-    }
-    if (parts.isEmpty()) {
-        return {};
-    }
-    if (parts.first().endsWith(QLatin1Char(':'))) {
-        return {}; // a drive
-    }
-    for (const QString& part : parts) {
-        if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String("..")) {
-            return {};
-        }
-    }
-    return parts;
-}
-
 struct PlannedEntry {
     zip_uint64_t index = 0;
-    QString relative;
+    QByteArray relative;
     bool folder = false;
     zip_uint64_t size = 0;
     time_t mtime = 0;
 };
 
-bool writeEntry(zip_t* archive, const PlannedEntry& e, const QString& path, QString* error)
+// The name of an entry as it is to be restored: the bytes as they are for an
+// entry made on Unix (or flagged UTF-8); otherwise the name is taken as code
+// page 437, as Windows zip programs write it, and converted to UTF-8.
+const char* restoredName(zip_t* archive, zip_uint64_t index, bool* madeOnUnix)
+{
+    zip_uint8_t system = 0;
+    zip_uint32_t attributes = 0;
+    *madeOnUnix = zip_file_get_external_attributes(archive, index, 0, &system, &attributes) == 0
+        && system == ZIP_OPSYS_UNIX;
+    return zip_get_name(archive, index, *madeOnUnix ? ZIP_FL_ENC_RAW : 0);
+}
+
+// Checks every entry before the first one is written.
+bool planArchive(zip_t* archive, const QString& zipPath, std::vector<PlannedEntry>& plan, zip_uint64_t& total,
+    QStringList& uncarried, QString* error)
+{
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const auto index = static_cast<zip_uint64_t>(i);
+        zip_stat_t st;
+        bool madeOnUnix = false;
+        const char* name = restoredName(archive, index, &madeOnUnix);
+        if (!name || zip_stat_index(archive, index, 0, &st) != 0) {
+            setError(error, zipPath + QStringLiteral(": ") + zipErrorText(archive));
+            return false;
+        }
+        const QByteArray rawName(name);
+        bool folder = false;
+        const QList<QByteArray> parts = entryParts(rawName, &folder);
+        if (parts.isEmpty()) {
+            setError(error,
+                zipPath + QStringLiteral(": refused entry name \"") + displayName(rawName) + QLatin1Char('"'));
+            return false;
+        }
+        if (madeOnUnix) {
+            zip_uint8_t system = 0;
+            zip_uint32_t attributes = 0;
+            zip_file_get_external_attributes(archive, index, 0, &system, &attributes);
+            const mode_t type = static_cast<mode_t>(attributes >> 16) & S_IFMT;
+            if (type != 0 && type != S_IFREG && type != S_IFDIR) {
+                setError(error,
+                    zipPath + QStringLiteral(": refused link or special file \"") + displayName(rawName)
+                        + QLatin1Char('"'));
+                return false;
+            }
+            if (type == S_IFDIR) {
+                folder = true;
+            }
+        }
+        for (const QByteArray& part : parts) {
+            if (part.size() > NAME_MAX) {
+                uncarried << displayName(rawName) + QStringLiteral(": the name is too long for this system");
+                break;
+            }
+        }
+        PlannedEntry e;
+        e.index = index;
+        e.relative = parts.join('/');
+        e.folder = folder;
+        e.size = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
+        e.mtime = (st.valid & ZIP_STAT_MTIME) ? st.mtime : 0;
+        total += e.size;
+        plan.push_back(e);
+    }
+    if (!uncarried.isEmpty()) {
+        setError(error, zipPath + QStringLiteral(": ") + uncarried.join(QStringLiteral("; ")));
+        return false;
+    }
+    return true;
+}
+
+// Makes every folder on the way below root; each must be a real folder made
+// here or found as one, never a link.
+bool makeFolders(const QByteArray& root, const QByteArray& relative, QString* error)
+{
+    QByteArray path = root;
+    for (const QByteArray& part : relative.split('/')) {
+        if (part.isEmpty()) {
+            continue;
+        }
+        path += '/' + part;
+        if (::mkdir(path.constData(), 0755) != 0 && (errno != EEXIST || !isRealFolder(path))) {
+            setError(error, displayName(path) + QStringLiteral(": cannot make the folder"));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool writeEntry(zip_t* archive, const PlannedEntry& e, const QByteArray& path, QString* error)
 {
     zip_file_t* file = zip_fopen_index(archive, e.index, 0);
     if (!file) {
-        setError(error, e.relative + QStringLiteral(": ") + zipErrorText(archive));
+        setError(error, displayName(e.relative) + QStringLiteral(": ") + zipErrorText(archive));
         return false;
     }
-    const QByteArray nativePath = QFile::encodeName(path);
-    ::unlink(nativePath.constData()); // a file of the same name is replaced, a link never written through
-    const int fd = ::open(nativePath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    ::unlink(path.constData()); // a file of the same name is replaced, a link never written through
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) {
-        setError(error, path + QStringLiteral(": ") + errnoText(errno));
+        setError(error, pathError(path, errno));
         zip_fclose(file);
         return false;
     }
@@ -284,40 +446,35 @@ bool writeEntry(zip_t* archive, const PlannedEntry& e, const QString& path, QStr
     zip_uint64_t written = 0;
     bool ok = true;
     for (;;) {
-        const zip_int64_t n = zip_fread(file, buffer.data(), buffer.size());
+        // Never more than one byte past what the entry declared: the space
+        // check counted on the declared sizes.
+        const zip_uint64_t wanted = std::min<zip_uint64_t>(buffer.size(), e.size - written + 1);
+        const zip_int64_t n = zip_fread(file, buffer.data(), wanted);
         if (n < 0) {
             // Also where the data does not match its CRC.
-            setError(
-                error, e.relative + QStringLiteral(": ") + QString::fromLocal8Bit(zip_file_strerror(file)));
+            setError(error,
+                displayName(e.relative) + QStringLiteral(": ") + QString::fromLocal8Bit(zip_file_strerror(file)));
             ok = false;
             break;
         }
         if (n == 0) {
             break;
         }
-        const char* p = buffer.data();
-        zip_int64_t left = n;
-        while (left > 0) {
-            const ssize_t w = ::write(fd, p, static_cast<size_t>(left));
-            if (w < 0) {
-                if (errno == EINTR) {
-                    continue;
-                }
-                setError(error, path + QStringLiteral(": ") + errnoText(errno));
-                ok = false;
-                break;
-            }
-            p += w;
-            left -= w;
+        if (written + static_cast<zip_uint64_t>(n) > e.size) {
+            setError(error, displayName(e.relative) + QStringLiteral(": holds more than the archive declares"));
+            ok = false;
+            break;
         }
-        if (!ok) {
+        if (const int code = writeAllBytes(fd, QByteArray::fromRawData(buffer.data(), n))) {
+            setError(error, pathError(path, code));
+            ok = false;
             break;
         }
         written += static_cast<zip_uint64_t>(n);
     }
     zip_fclose(file);
     if (ok && written != e.size) {
-        setError(error, e.relative + QStringLiteral(": the file is shorter than the archive says"));
+        setError(error, displayName(e.relative) + QStringLiteral(": the file is shorter than the archive says"));
         ok = false;
     }
     if (ok && e.mtime > 0) {
@@ -325,208 +482,31 @@ bool writeEntry(zip_t* archive, const PlannedEntry& e, const QString& path, QStr
         ::futimens(fd, times);
     }
     if (::close(fd) != 0 && ok) {
-        setError(error, path + QStringLiteral(": ") + errnoText(errno));
+        setError(error, pathError(path, errno));
         ok = false;
     }
     return ok;
 }
 
-// Moves every entry of one folder into another; on failure the moved ones go back.
-bool moveEntries(const QString& from, const QString& to, bool hiddenOnly, QString* error)
+bool extractPlanned(zip_t* archive, const std::vector<PlannedEntry>& plan, zip_uint64_t total,
+    const QString& target, const ArchiveProgress& progress, QString* error)
 {
-    const QStringList names
-        = QDir(from).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden);
-    QStringList moved;
-    for (const QString& name : names) {
-        if (hiddenOnly && !name.startsWith(QLatin1Char('.'))) {
-            continue;
-        }
-        const QString source = withTrailingSlash(from) + name;
-        const QString target = withTrailingSlash(to) + name;
-        if (::rename(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) != 0) {
-            setError(error, source + QStringLiteral(": ") + errnoText(errno));
-            for (const QString& back : moved) {
-                ::rename(QFile::encodeName(withTrailingSlash(to) + back).constData(),
-                    QFile::encodeName(withTrailingSlash(from) + back).constData());
-            }
-            return false;
-        }
-        moved << name;
-    }
-    return true;
-}
-
-// Puts every file below staged into target (same names, same sub-folders),
-// replacing files of the same names. Renames stay on one file system.
-bool mergeFiles(const QString& staged, const QString& target, QString* error)
-{
-    QDir().mkpath(target);
-    const QStringList names = QDir(staged).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
-    bool ok = true;
-    for (const QString& name : names) {
-        const QString source = withTrailingSlash(staged) + name;
-        const QString dest = withTrailingSlash(target) + name;
-        const QFileInfo info(source);
-        if (info.isDir() && !info.isSymLink()) {
-            const QFileInfo existing(dest);
-            if (existing.isSymLink() || (existing.exists() && !existing.isDir())) {
-                setError(error, dest + QStringLiteral(": not a folder"));
-                ok = false;
-                continue;
-            }
-            ok = mergeFiles(source, dest, error) && ok;
-        } else if (::rename(QFile::encodeName(source).constData(), QFile::encodeName(dest).constData())
-            != 0) {
-            setError(error, dest + QStringLiteral(": ") + errnoText(errno));
-            ok = false;
-        }
-    }
-    return ok;
-}
-
-// A private folder (mode 0700) beside folder, on its file system.
-std::unique_ptr<QTemporaryDir> privateFolderBeside(const QString& folder, const QString& purpose)
-{
-    const QFileInfo info(withoutTrailingSlash(folder));
-    auto dir = std::make_unique<QTemporaryDir>(info.absolutePath() + QStringLiteral("/.") + info.fileName()
-        + QLatin1Char('-') + purpose + QStringLiteral("-XXXXXX"));
-    if (!dir->isValid()) {
-        return nullptr;
-    }
-    dir->setAutoRemove(false); // removed with deleteTree, which never follows links
-    return dir;
-}
-
-} // namespace
-
-QString BackupFileName(const QString& chosenPath, const QString& language, const QDateTime& now)
-{
-    const QFileInfo info(chosenPath);
-    QString name = info.fileName();
-    name.remove(QStringLiteral(".zip"), Qt::CaseInsensitive);
-    const QString folder = chosenPath.contains(QLatin1Char('/')) ? withTrailingSlash(info.path()) : QString();
-    const QDate d = now.date();
-    return folder + name
-        + (language == QLatin1String("GERMAN") ? QStringLiteral("_Vilmorix_Backup_")
-                                               : QStringLiteral("_Brindelix_Backup_"))
-        + QStringLiteral("%1_%2_%3_").arg(d.year()).arg(d.month()).arg(d.day())
-        + now.time().toString(QStringLiteral("HH-mm-ss")) + QStringLiteral(".zip");
-}
-
-bool ZipFolder(const QString& base, const QString& zipPath, const ArchiveProgress& progress, QString* error)
-{
-    std::vector<PackEntry> entries;
-    if (!collectFiles(base, QString(), entries, error)) {
-        return false;
-    }
-    return packEntries(entries, zipPath, progress, false, error);
-}
-
-bool ZipFilesByName(
-    const QStringList& files, const QString& zipPath, const ArchiveProgress& progress, QString* error)
-{
-    std::vector<PackEntry> entries;
-    for (const QString& path : files) {
-        struct stat st { };
-        if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode)) {
-            setError(error, path + QStringLiteral(": not a file"));
-            return false;
-        }
-        entries.push_back({ path, QFileInfo(path).fileName(), static_cast<qint64>(st.st_size), st.st_mtime });
-    }
-    return packEntries(entries, zipPath, progress, true, error);
-}
-
-namespace {
-
-zip_t* openArchive(const QString& zipPath, QString* error)
-{
-    int code = 0;
-    zip_t* archive = zip_open(QFile::encodeName(zipPath).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
-    if (!archive) {
-        zip_error_t e;
-        zip_error_init_with_code(&e, code);
-        setError(error, zipPath + QStringLiteral(": ") + QString::fromLocal8Bit(zip_error_strerror(&e)));
-        zip_error_fini(&e);
-    }
-    return archive;
-}
-
-// Unpacks an open archive (named zipPath in messages); the caller closes it.
-bool extractOpened(zip_t* archive, const QString& zipPath, const QString& target,
-    const ArchiveProgress& progress, QString* error)
-{
-    const auto closeArchive = [] {};
-
-    // Check every entry before the first one is written.
-    std::vector<PlannedEntry> plan;
-    zip_uint64_t total = 0;
-    const zip_int64_t count = zip_get_num_entries(archive, 0);
-    for (zip_int64_t i = 0; i < count; ++i) {
-        zip_stat_t st;
-        if (zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &st) != 0
-            || !(st.valid & ZIP_STAT_NAME)) {
-            setError(error, zipPath + QStringLiteral(": ") + zipErrorText(archive));
-            closeArchive();
-            return false;
-        }
-        const QString rawName = QString::fromUtf8(st.name);
-        bool folder = false;
-        const QStringList parts = safeEntryParts(rawName, &folder);
-        if (parts.isEmpty()) {
-            setError(error, zipPath + QStringLiteral(": refused entry name \"") + rawName + QLatin1Char('"'));
-            closeArchive();
-            return false;
-        }
-        zip_uint8_t system = 0;
-        zip_uint32_t attributes = 0;
-        if (zip_file_get_external_attributes(archive, static_cast<zip_uint64_t>(i), 0, &system, &attributes)
-                == 0
-            && system == ZIP_OPSYS_UNIX) {
-            const mode_t mode = static_cast<mode_t>(attributes >> 16);
-            const mode_t type = mode & S_IFMT;
-            if (type != 0 && type != S_IFREG && type != S_IFDIR) {
-                setError(error,
-                    zipPath + QStringLiteral(": refused link or special file \"") + rawName
-                        + QLatin1Char('"'));
-                closeArchive();
-                return false;
-            }
-            if (type == S_IFDIR) {
-                folder = true;
-            }
-        }
-        PlannedEntry e;
-        e.index = static_cast<zip_uint64_t>(i);
-        e.relative = parts.join(QLatin1Char('/'));
-        e.folder = folder;
-        e.size = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
-        e.mtime = (st.valid & ZIP_STAT_MTIME) ? st.mtime : 0;
-        total += e.size;
-        plan.push_back(e);
-    }
-
-    const QString root = withTrailingSlash(QFileInfo(target).absoluteFilePath());
-    if (!QDir().mkpath(root)) {
-        setError(error, root + QStringLiteral(": ") + errnoText(errno));
-        closeArchive();
+    const QByteArray root = native(withoutTrailingSlash(QFileInfo(target).absoluteFilePath()));
+    if (!QDir().mkpath(QFile::decodeName(root))) {
+        setError(error, pathError(root, errno));
         return false;
     }
     zip_uint64_t done = 0;
     for (const PlannedEntry& e : plan) {
-        const QString path = root + e.relative;
         if (progress.item) {
-            progress.item(e.relative, total ? static_cast<int>(done * 100 / total) : 0);
+            progress.item(displayName(e.relative), total ? static_cast<int>(done * 100 / total) : 0);
         }
-        // Every folder on the way is a real folder made here: no entry can be a link.
-        const QString folder = e.folder ? path : QFileInfo(path).path();
-        if (!QDir().mkpath(folder) || QFileInfo(folder).isSymLink()) {
-            setError(error, folder + QStringLiteral(": cannot make the folder"));
-            closeArchive();
+        const qsizetype slash = e.relative.lastIndexOf('/');
+        const QByteArray folder = e.folder ? e.relative : slash < 0 ? QByteArray() : e.relative.left(slash);
+        if (!makeFolders(root, folder, error)) {
             return false;
         }
-        if (!e.folder && !writeEntry(archive, e, path, error)) {
-            closeArchive();
+        if (!e.folder && !writeEntry(archive, e, root + '/' + e.relative, error)) {
             return false;
         }
         done += e.size;
@@ -535,6 +515,19 @@ bool extractOpened(zip_t* archive, const QString& zipPath, const QString& target
         progress.item(QString(), 100);
     }
     return true;
+}
+
+zip_t* openArchive(const QString& zipPath, QString* error)
+{
+    int code = 0;
+    zip_t* archive = zip_open(native(zipPath).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    if (!archive) {
+        zip_error_t e;
+        zip_error_init_with_code(&e, code);
+        setError(error, zipPath + QStringLiteral(": ") + QString::fromLocal8Bit(zip_error_strerror(&e)));
+        zip_error_fini(&e);
+    }
+    return archive;
 }
 
 // Reads every entry to its end, so that each one's CRC is checked, writing nothing.
@@ -580,55 +573,360 @@ zip_t* openInner(zip_t* outer, zip_uint64_t index, const QString& name, const QS
     }
     PlannedEntry entry;
     entry.index = index;
-    entry.relative = name;
+    entry.relative = name.toUtf8();
     entry.size = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
     const QString path = withTrailingSlash(folder) + name;
     QDir().mkpath(folder);
-    if (!writeEntry(outer, entry, path, error)) {
+    if (!writeEntry(outer, entry, native(path), error)) {
         return nullptr;
     }
     return openArchive(path, error);
 }
 
+// Moves every file below staged into target (same names, same sub-folders),
+// replacing files of the same names. Renames stay on one file system; each
+// moved file leaves staged, so that running it again goes on where it stopped.
+bool mergeFiles(const QByteArray& staged, const QByteArray& target, QString* error)
+{
+    ::mkdir(target.constData(), 0755);
+    QList<QByteArray> names;
+    if (!rawEntryNames(staged, &names)) {
+        setError(error, pathError(staged, errno));
+        return false;
+    }
+    bool ok = true;
+    for (const QByteArray& name : names) {
+        const QByteArray source = staged + '/' + name;
+        const QByteArray dest = target + '/' + name;
+        if (isRealFolder(source)) {
+            if (exists(dest) && !isRealFolder(dest)) {
+                setError(error, displayName(dest) + QStringLiteral(": not a folder"));
+                ok = false;
+                continue;
+            }
+            ok = mergeFiles(source, dest, error) && ok;
+        } else {
+            ok = renameStep(source, dest, error) && ok;
+        }
+    }
+    return ok;
+}
+
+// Show folders are what a restore replaces: folders named as the program
+// names them, and any folder holding a Vilmora.ini.
+bool isShowFolder(const QByteArray& path)
+{
+    if (!isRealFolder(path)) {
+        return false;
+    }
+    const QByteArray name = path.mid(path.lastIndexOf('/') + 1).toLower();
+    for (const char* prefix : { "vilmora_", "brindelux_", "kestrovian_" }) {
+        if (name.startsWith(prefix)) {
+            return true;
+        }
+    }
+    QList<QByteArray> names;
+    rawEntryNames(path, &names);
+    for (const QByteArray& entry : names) {
+        if (entry.toLower() == "vilmora.ini") {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool isRootSettings(const QByteArray& name)
+{
+    return name.toLower() == "settings.ini";
+}
+
+bool holdsRootSettings(const QByteArray& root)
+{
+    QList<QByteArray> names;
+    rawEntryNames(root, &names);
+    return std::any_of(names.begin(), names.end(), isRootSettings);
+}
+
+// What the restore replaces in the old root: an entry of the same name in the
+// new one that is a show folder or the root's settings.
+bool isReplacedBy(const QByteArray& newRoot, const QByteArray& name)
+{
+    return isShowFolder(newRoot + '/' + name) || isRootSettings(name);
+}
+
+// Before the swap: the backup's own copies of entries that are neither show
+// folders nor the root's settings go when the old root has an entry of that
+// name: the user's newer one is carried over instead.
+void dropOlderCopies(const QByteArray& staged, const QByteArray& root)
+{
+    QList<QByteArray> names;
+    rawEntryNames(staged, &names);
+    for (const QByteArray& name : names) {
+        if (!isReplacedBy(staged, name) && exists(root + '/' + name)) {
+            deleteNativeTree(staged + '/' + name);
+        }
+    }
+}
+
+// After the swap: every entry of the old root that the new one does not
+// replace moves into it; the show folders and the replaced settings stay
+// behind and go with the work folder.
+bool carryOver(const QByteArray& oldRoot, const QByteArray& root, QString* error)
+{
+    QList<QByteArray> names;
+    if (!rawEntryNames(oldRoot, &names)) {
+        setError(error, pathError(oldRoot, errno));
+        return false;
+    }
+    const bool newSettings = holdsRootSettings(root);
+    bool ok = true;
+    for (const QByteArray& name : names) {
+        const QByteArray from = oldRoot + '/' + name;
+        if (exists(root + '/' + name) || isShowFolder(from) || (isRootSettings(name) && newSettings)) {
+            continue;
+        }
+        ok = renameStep(from, root + '/' + name, error) && ok;
+    }
+    return ok;
+}
+
+// The real place of a folder: a link is followed also when what it points to
+// is missing (a shows root moved aside by a swap that was cut off).
+QString realFolder(const QString& folder)
+{
+    QString path = withoutTrailingSlash(QFileInfo(folder).absoluteFilePath());
+    for (int depth = 0; depth < 16; ++depth) {
+        const QFileInfo info(path);
+        if (!info.isSymLink()) {
+            break;
+        }
+        path = QFileInfo(info.symLinkTarget()).absoluteFilePath();
+    }
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    if (!canonical.isEmpty()) {
+        return canonical;
+    }
+    const QString parent = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return parent.isEmpty() ? path : parent + QLatin1Char('/') + info.fileName();
+}
+
+QString parentOf(const QString& folder)
+{
+    return QFileInfo(folder).absolutePath();
+}
+
+// The lock a restore's process holds on its work folder for as long as it
+// runs; taken by another process only once that one is gone.
+int lockWorkFolder(const QString& work, bool wait)
+{
+    const int fd = ::open((native(work) + kLockName).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        return -1;
+    }
+    if (::flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB)) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+struct SwapRecord {
+    QByteArray root; // the real shows root
+    QByteArray data; // the real data folder
+    QByteArray settingsWork; // the work folder beside it, or empty
+};
+
+QByteArray markerBytes(const SwapRecord& r)
+{
+    return kSwapMarkerTag + '\n' + r.root + '\n' + r.data + '\n' + r.settingsWork + '\n';
+}
+
+std::optional<SwapRecord> readMarker(const QString& work)
+{
+    QFile file(work + QLatin1String(kSwapMarkerName));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return std::nullopt;
+    }
+    const QList<QByteArray> lines = file.read(64 * 1024).split('\n');
+    if (lines.size() < 4 || lines[0] != kSwapMarkerTag || !lines[1].startsWith('/') || !lines[2].startsWith('/')) {
+        return std::nullopt;
+    }
+    return SwapRecord { lines[1], lines[2], lines[3] };
+}
+
+// The swap itself, from wherever it stands: the old root moves into the work
+// folder, the new one takes its place, the old root's other entries follow
+// it, the settings are merged. Each step finds what the one before left, so
+// that a run that was cut off is finished by running this again.
+bool completeSwap(const QString& work, const SwapRecord& record, QString* error)
+{
+    const QByteArray w = native(work);
+    const QByteArray staged = w + "/new";
+    const QByteArray old = w + "/old";
+    bool ok = true;
+    if (isRealFolder(staged)) {
+        if (exists(record.root)) {
+            if (exists(old)) {
+                // Something made a new root after the cut: its entries are carried over as well.
+                ok = renameStep(record.root, w + "/later", error);
+            } else {
+                ok = renameStep(record.root, old, error);
+            }
+        }
+        ok = ok && renameStep(staged, record.root, error);
+    }
+    if (ok && isRealFolder(old)) {
+        ok = carryOver(old, record.root, error);
+    }
+    if (ok && isRealFolder(w + "/later")) {
+        ok = carryOver(w + "/later", record.root, error);
+    }
+    const QByteArray settings = record.settingsWork + "/settings";
+    if (ok && !record.settingsWork.isEmpty() && isRealFolder(settings)) {
+        ok = mergeFiles(settings, record.data, error);
+    }
+    if (ok) {
+        syncFolder(record.root);
+        syncFolder(record.data);
+        ok = ::unlink((w + kSwapMarkerName).constData()) == 0 || errno == ENOENT;
+        syncFolder(w);
+    }
+    return ok;
+}
+
+void finishRestoresIn(const QString& parent)
+{
+    const QStringList folders = QDir(parent).entryList(
+        { kRestoreWorkPrefix + QStringLiteral("-*") }, QDir::Dirs | QDir::Hidden | QDir::NoSymLinks);
+    for (const QString& name : folders) {
+        const QString work = withTrailingSlash(parent) + name;
+        if (!QFileInfo::exists(work + QLatin1String(kSwapMarkerName))) {
+            continue;
+        }
+        const int lock = lockWorkFolder(work, false);
+        if (lock < 0) {
+            continue; // its restore is still running
+        }
+        if (const std::optional<SwapRecord> record = readMarker(work)) {
+            QString error;
+            if (completeSwap(work, *record, &error)) {
+                if (!record->settingsWork.isEmpty()) {
+                    deleteNativeTree(record->settingsWork);
+                }
+                deleteTree(work);
+            }
+        }
+        ::close(lock);
+    }
+    // Work folders of killed runs that never reached their swap hold nothing
+    // the user has not got elsewhere.
+    for (const QString& work : stalePrivateFolders(parent, kRestoreWorkPrefix)) {
+        if (!QFileInfo::exists(work + QLatin1String(kSwapMarkerName))) {
+            deleteTree(work);
+        }
+    }
+}
+
 } // namespace
 
-bool ExtractZip(
-    const QString& zipPath, const QString& target, const ArchiveProgress& progress, QString* error)
+QString BackupFileName(const QString& chosenPath, const QString& language, const QDateTime& now)
+{
+    const QFileInfo info(chosenPath);
+    QString name = info.fileName();
+    name.remove(QStringLiteral(".zip"), Qt::CaseInsensitive);
+    const QString folder = chosenPath.contains(QLatin1Char('/')) ? withTrailingSlash(info.path()) : QString();
+    const QDate d = now.date();
+    return folder + name
+        + (language == QLatin1String("GERMAN") ? QStringLiteral("_Vilmorix_Backup_")
+                                               : QStringLiteral("_Brindelix_Backup_"))
+        + QStringLiteral("%1_%2_%3_").arg(d.year()).arg(d.month()).arg(d.day())
+        + now.time().toString(QStringLiteral("HH-mm-ss")) + QStringLiteral(".zip");
+}
+
+bool ZipFolder(const QString& base, const QString& zipPath, const ArchiveProgress& progress, QString* error,
+    QStringList* uncarried)
+{
+    std::vector<PackEntry> entries;
+    QStringList left;
+    if (!collectFiles(native(withoutTrailingSlash(base)), QByteArray(), entries, left, error)) {
+        return false;
+    }
+    if (uncarried) {
+        *uncarried = left;
+    }
+    if (!left.isEmpty()) {
+        setError(error, base + QStringLiteral(": ") + left.join(QStringLiteral("; ")));
+        return false;
+    }
+    return packEntries(entries, zipPath, progress, false, error);
+}
+
+bool ZipFilesByName(
+    const QStringList& files, const QString& zipPath, const ArchiveProgress& progress, QString* error)
+{
+    std::vector<PackEntry> entries;
+    for (const QString& path : files) {
+        struct stat st { };
+        if (::lstat(native(path).constData(), &st) != 0 || !S_ISREG(st.st_mode)) {
+            setError(error, path + QStringLiteral(": not a file"));
+            return false;
+        }
+        entries.push_back(
+            { native(path), native(QFileInfo(path).fileName()), static_cast<qint64>(st.st_size), st.st_mtime });
+    }
+    return packEntries(entries, zipPath, progress, true, error);
+}
+
+bool ExtractZip(const QString& zipPath, const QString& target, const ArchiveProgress& progress, QString* error,
+    QStringList* uncarried)
 {
     zip_t* archive = openArchive(zipPath, error);
     if (!archive) {
         return false;
     }
-    const bool ok = extractOpened(archive, zipPath, target, progress, error);
+    std::vector<PlannedEntry> plan;
+    zip_uint64_t total = 0;
+    QStringList left;
+    const bool ok = planArchive(archive, zipPath, plan, total, left, error)
+        && extractPlanned(archive, plan, total, target, progress, error);
+    if (uncarried) {
+        *uncarried = left;
+    }
     zip_discard(archive);
     return ok;
 }
 
-bool DeleteFolderContents(const QString& folder)
+namespace {
+
+bool deleteFolderContents(const QByteArray& base)
 {
-    const QString trimmed = folder.trimmed();
-    if (trimmed.isEmpty()) {
-        return true;
-    }
-    const QString base = withTrailingSlash(trimmed);
-    const QStringList names
-        = QDir(base).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden);
-    for (const QString& name : names) {
-        const QString path = base + name;
+    QList<QByteArray> names;
+    rawEntryNames(base, &names);
+    for (const QByteArray& name : names) {
+        const QByteArray path = base + '/' + name;
         struct stat st { };
-        if (::lstat(QFile::encodeName(path).constData(), &st) != 0) {
+        if (::lstat(path.constData(), &st) != 0) {
             continue;
         }
-        if (S_ISDIR(st.st_mode) && !name.startsWith(QLatin1Char('.'))) {
-            DeleteFolderContents(path);
-            if (::rmdir(QFile::encodeName(path).constData()) != 0) {
+        if (S_ISDIR(st.st_mode) && !name.startsWith('.')) {
+            deleteFolderContents(path);
+            if (::rmdir(path.constData()) != 0) {
                 return false;
             }
         } else if (!S_ISDIR(st.st_mode)) {
-            ::unlink(QFile::encodeName(path).constData()); // a link goes as a link
+            ::unlink(path.constData()); // a link goes as a link
         }
     }
     return true;
+}
+
+} // namespace
+
+bool DeleteFolderContents(const QString& folder)
+{
+    const QString trimmed = folder.trimmed();
+    return trimmed.isEmpty() || deleteFolderContents(native(withoutTrailingSlash(trimmed)));
 }
 
 BackupResult MakeBackup(const QString& showsRoot, const QString& dataFolder, const QString& backupFile,
@@ -638,30 +936,38 @@ BackupResult MakeBackup(const QString& showsRoot, const QString& dataFolder, con
     const auto note = [&result](const QString& text) {
         result.detail += (result.detail.isEmpty() ? QString() : QStringLiteral("\n")) + text;
     };
-    const std::unique_ptr<QTemporaryDir> work = privateFolderBeside(backupFile, QStringLiteral("backup"));
-    if (!work) {
+    QString error;
+    const QString work
+        = makePrivateFolder(QFileInfo(backupFile).absolutePath(), kBackupWorkPrefix, true, &error);
+    if (work.isEmpty()) {
         result.showsFailed = result.settingsFailed = result.backupFailed = true;
-        note(backupFile + QStringLiteral(": no private work folder beside it"));
+        note(backupFile + QStringLiteral(": no private work folder beside it (") + error + QLatin1Char(')'));
         return result;
     }
-    const QString showsZip = work->filePath(kShowsZipName);
-    const QString settingsZip = work->filePath(kSettingsZipName);
-    QString error;
-    if (!ZipFolder(showsRoot, showsZip, progress, &error)) {
+    const QString showsZip = work + QLatin1Char('/') + kShowsZipName;
+    const QString settingsZip = work + QLatin1Char('/') + kSettingsZipName;
+    const QString whole = work + QStringLiteral("/backup.zip");
+    QStringList uncarried;
+    if (!ZipFolder(showsRoot, showsZip, progress, &error, &uncarried)) {
         result.showsFailed = true;
+        result.uncarried += uncarried;
         note(error);
     }
-    if (!ZipFolder(dataFolder, settingsZip, progress, &error)) {
+    if (!ZipFolder(dataFolder, settingsZip, progress, &error, &uncarried)) {
         result.settingsFailed = true;
+        result.uncarried += uncarried;
         note(error);
     }
     if (result.showsFailed || result.settingsFailed) {
         result.backupFailed = true;
-    } else if (!ZipFilesByName({ showsZip, settingsZip }, backupFile, progress, &error)) {
+    } else if (!ZipFilesByName({ showsZip, settingsZip }, whole, progress, &error)) {
         result.backupFailed = true;
         note(error);
+    } else if (::rename(native(whole).constData(), native(backupFile).constData()) != 0) {
+        result.backupFailed = true;
+        note(pathError(native(backupFile), errno));
     }
-    deleteTree(work->path());
+    removePrivateFolder(work);
     return result;
 }
 
@@ -672,30 +978,32 @@ RestoreResult RestoreBackup(const QString& backupFile, const QString& showsRoot,
     const auto note = [&result](const QString& text) {
         result.detail += (result.detail.isEmpty() ? QString() : QStringLiteral("\n")) + text;
     };
-    QString root = withoutTrailingSlash(QFileInfo(showsRoot).absoluteFilePath());
-    QString data = withoutTrailingSlash(QFileInfo(dataFolder).absoluteFilePath());
+    FinishInterruptedRestores({ showsRoot }, dataFolder);
+    // A shows root that is a link to a folder elsewhere is replaced there, and stays a link.
+    const QString root = realFolder(showsRoot);
+    const QString data = realFolder(dataFolder);
     QDir().mkpath(root);
     QDir().mkpath(data);
-    // A shows root that is a link to a folder elsewhere is replaced there, and stays a link.
-    const QString realRoot = QFileInfo(root).canonicalFilePath();
-    const QString realData = QFileInfo(data).canonicalFilePath();
-    if (!realRoot.isEmpty()) {
-        root = realRoot;
-    }
-    if (!realData.isEmpty()) {
-        data = realData;
-    }
-
-    const std::unique_ptr<QTemporaryDir> work = privateFolderBeside(root, QStringLiteral("restore"));
-    if (!work) {
-        result.accessError = true;
-        note(root + QStringLiteral(": no private work folder beside it"));
-        return result;
-    }
-    const QString workPath = work->path();
-    const auto cleanUp = [&workPath] { deleteTree(workPath); };
 
     QString error;
+    const QString workPath = makePrivateFolder(parentOf(root), kRestoreWorkPrefix, false, &error);
+    if (workPath.isEmpty()) {
+        result.accessError = true;
+        note(root + QStringLiteral(": no private work folder beside it (") + error + QLatin1Char(')'));
+        return result;
+    }
+    const int lock = lockWorkFolder(workPath, true);
+    QString settingsWork;
+    const auto cleanUp = [&] {
+        if (!settingsWork.isEmpty()) {
+            deleteTree(settingsWork);
+        }
+        deleteTree(workPath);
+        if (lock >= 0) {
+            ::close(lock);
+        }
+    };
+
     // The whole file is read once first, so that its CRCs are checked; its
     // two parts are then read where they lie when they are stored.
     zip_t* outer = openArchive(backupFile, &error);
@@ -727,82 +1035,178 @@ RestoreResult RestoreBackup(const QString& backupFile, const QString& showsRoot,
         cleanUp();
         return result;
     }
+
+    // Each part opened and planned: every name checked before anything is written.
+    struct Part {
+        zip_t* archive = nullptr;
+        std::vector<PlannedEntry> plan;
+        zip_uint64_t total = 0;
+        qint64 unpackedPart = 0; // a compressed part is unpacked first
+        bool ready = false;
+    };
     const QString unpacked = workPath + QStringLiteral("/outer");
-    const auto extractPart = [&](zip_int64_t index, const QString& name, const QString& target) {
+    const auto openPart = [&](zip_int64_t index, const QString& name, Part& part) {
         if (index < 0) {
             note(backupFile + QStringLiteral(": no ") + name);
-            return false;
+            return;
         }
-        zip_t* inner = openInner(outer, static_cast<zip_uint64_t>(index), name, unpacked, &error);
-        bool ok = inner != nullptr;
-        if (ok) {
-            ok = extractOpened(inner, name, target, progress, &error);
-            zip_discard(inner);
+        zip_stat_t st;
+        if (zip_stat_index(outer, static_cast<zip_uint64_t>(index), 0, &st) == 0 && (st.valid & ZIP_STAT_COMP_METHOD)
+            && st.comp_method != ZIP_CM_STORE && (st.valid & ZIP_STAT_SIZE)) {
+            part.unpackedPart = static_cast<qint64>(st.size);
         }
-        if (!ok) {
+        part.archive = openInner(outer, static_cast<zip_uint64_t>(index), name, unpacked, &error);
+        QStringList uncarried;
+        part.ready = part.archive && planArchive(part.archive, name, part.plan, part.total, uncarried, &error);
+        result.uncarried += uncarried;
+        if (!part.ready) {
             note(error);
         }
-        return ok;
     };
-
-    // Unpack and check both parts before anything is changed.
-    const QString stagedShows = workPath + QStringLiteral("/shows");
-    const bool showsReady = extractPart(showsIndex, kShowsZipName, stagedShows);
-    result.showsFailed = !showsReady;
-
-    std::unique_ptr<QTemporaryDir> dataWork;
-    QString stagedSettings;
-    bool settingsReady = false;
-    if (settingsIndex >= 0 && !(dataWork = privateFolderBeside(data, QStringLiteral("restore")))) {
-        note(data + QStringLiteral(": no private work folder beside it"));
-    } else {
-        stagedSettings = dataWork ? dataWork->path() + QStringLiteral("/settings") : QString();
-        settingsReady = extractPart(settingsIndex, kSettingsZipName, stagedSettings);
-    }
-    zip_discard(outer);
-    result.settingsFailed = !settingsReady;
-    const auto cleanUpAll = [&] {
-        cleanUp();
-        if (dataWork) {
-            deleteTree(dataWork->path());
+    Part shows;
+    Part settings;
+    openPart(showsIndex, kShowsZipName, shows);
+    if (settingsIndex >= 0) {
+        settingsWork = makePrivateFolder(parentOf(data), kRestoreWorkPrefix, false, &error);
+        if (settingsWork.isEmpty()) {
+            note(data + QStringLiteral(": no private work folder beside it (") + error + QLatin1Char(')'));
+        } else {
+            openPart(settingsIndex, kSettingsZipName, settings);
         }
+    } else {
+        note(backupFile + QStringLiteral(": no ") + kSettingsZipName);
+    }
+    const auto closeParts = [&] {
+        for (Part* part : { &shows, &settings }) {
+            if (part->archive) {
+                zip_discard(part->archive);
+                part->archive = nullptr;
+            }
+        }
+        zip_discard(outer);
     };
-    if (!showsReady && !settingsReady) {
-        cleanUpAll();
+
+    // Within the disk's means: what the parts declare, with a margin, against
+    // the free space of each disk they go to. The old shows stay until the
+    // new ones are in place, so both must fit.
+    {
+        std::map<dev_t, std::pair<qint64, QString>> needs;
+        const auto add = [&needs](const QString& folder, qint64 bytes) {
+            struct stat st;
+            if (bytes > 0 && ::stat(native(folder).constData(), &st) == 0) {
+                needs[st.st_dev].first += bytes;
+                needs[st.st_dev].second = folder;
+            }
+        };
+        add(parentOf(root), static_cast<qint64>(shows.ready ? shows.total : 0) + shows.unpackedPart
+                + settings.unpackedPart);
+        add(parentOf(data), static_cast<qint64>(settings.ready ? settings.total : 0));
+        for (const auto& [device, need] : needs) {
+            struct statvfs fs;
+            if (::statvfs(native(need.second).constData(), &fs) != 0) {
+                continue;
+            }
+            const qint64 free = static_cast<qint64>(fs.f_bavail) * static_cast<qint64>(fs.f_frsize);
+            const qint64 wanted = need.first + need.first / 20 + (1 << 20);
+            if (free < wanted) {
+                result.noSpace = true;
+                result.neededBytes = wanted;
+                result.freeBytes = free;
+                note(need.second + QStringLiteral(": the backup needs %1 bytes, %2 are free").arg(wanted).arg(free));
+                closeParts();
+                cleanUp();
+                return result;
+            }
+        }
+    }
+
+    // Unpack both parts before anything is changed.
+    const QString stagedShows = workPath + QStringLiteral("/new");
+    const QString stagedSettings = settingsWork + QStringLiteral("/settings");
+    if (shows.ready && !extractPlanned(shows.archive, shows.plan, shows.total, stagedShows, progress, &error)) {
+        shows.ready = false;
+        note(error);
+    }
+    if (settings.ready
+        && !extractPlanned(settings.archive, settings.plan, settings.total, stagedSettings, progress, &error)) {
+        settings.ready = false;
+        note(error);
+    }
+    closeParts();
+    deleteTree(unpacked);
+    result.showsFailed = !shows.ready;
+    result.settingsFailed = !settings.ready;
+    if (!shows.ready && !settings.ready) {
+        cleanUp();
         return result;
+    }
+    if (!shows.ready) {
+        deleteTree(stagedShows);
+    }
+    if (!settings.ready && !settingsWork.isEmpty()) {
+        deleteTree(stagedSettings);
     }
 
     if (beforeChange) {
         beforeChange();
     }
-    if (showsReady) {
-        // The old root moves aside and the checked one takes its place.
-        const QString old = workPath + QStringLiteral("/old");
-        const QFile::Permissions permissions = QFile::permissions(root);
-        if (::rename(QFile::encodeName(root).constData(), QFile::encodeName(old).constData()) != 0) {
-            result.accessError = true;
-            note(root + QStringLiteral(": ") + errnoText(errno));
-            cleanUpAll();
-            return result;
-        }
-        if (::rename(QFile::encodeName(stagedShows).constData(), QFile::encodeName(root).constData()) != 0) {
-            const int code = errno;
-            ::rename(QFile::encodeName(old).constData(), QFile::encodeName(root).constData());
-            result.accessError = true;
-            note(root + QStringLiteral(": ") + errnoText(code));
-            cleanUpAll();
-            return result;
-        }
-        QFile::setPermissions(root, permissions);
-        // Hidden entries were never part of a backup: they stay with the root.
-        moveEntries(old, root, true, &error);
+    SwapRecord record { native(root), native(data), settings.ready ? native(settingsWork) : QByteArray() };
+    const QFile::Permissions permissions = QFile::permissions(root);
+    if (shows.ready) {
+        dropOlderCopies(native(stagedShows), record.root);
     }
-    if (settingsReady && !mergeFiles(stagedSettings, data, &error)) {
-        result.settingsFailed = true;
+    try {
+        // From here on the restore counts as made: a cut-off run is finished at the next start.
+        writeFileAtomically(workPath + QLatin1String(kSwapMarkerName), markerBytes(record));
+    } catch (const FileError& e) {
+        result.accessError = true;
+        note(e.path() + QStringLiteral(": ") + e.reason());
+        cleanUp();
+        return result;
+    }
+    if (!completeSwap(workPath, record, &error)) {
         note(error);
+        const QByteArray staged = native(workPath + QStringLiteral("/new"));
+        const QByteArray old = native(workPath + QStringLiteral("/old"));
+        if (isRealFolder(staged)) {
+            // The new root could not take the old one's place: the old one goes back, nothing changed.
+            if (isRealFolder(old) && !exists(record.root)) {
+                ::rename(old.constData(), record.root.constData());
+            }
+            if (!isRealFolder(old)) {
+                ::unlink(native(workPath + QLatin1String(kSwapMarkerName)).constData());
+                result.accessError = true;
+                cleanUp();
+                return result;
+            }
+        }
+        // The new shows are in place; what is left is finished by the next
+        // start or the next restore.
+        result.settingsFailed = true;
+        if (lock >= 0) {
+            ::close(lock);
+        }
+        return result;
     }
-    cleanUpAll();
+    if (shows.ready) {
+        QFile::setPermissions(root, permissions);
+    }
+    cleanUp();
     return result;
+}
+
+void FinishInterruptedRestores(const QStringList& showsRoots, const QString& dataFolder)
+{
+    QStringList places;
+    for (const QString& root : showsRoots) {
+        places << parentOf(realFolder(root));
+    }
+    places << parentOf(realFolder(dataFolder));
+    places.removeDuplicates();
+    for (const QString& place : places) {
+        finishRestoresIn(place);
+    }
+    removeStaleRememberedFolders();
 }
 
 } // namespace vx

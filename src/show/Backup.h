@@ -27,12 +27,17 @@ struct ArchiveProgress {
 QString BackupFileName(const QString& chosenPath, const QString& language, const QDateTime& now);
 
 // Packs every file below base into a new zip at zipPath, named relative to
-// base with '/' between folders. Hidden entries (names starting with '.'),
-// symbolic links and special files are left out; links are never followed.
-// Photos, music and videos are stored, other files deflated. An empty folder
-// still gives a valid (empty) zip. The zip appears under its name only when
-// it is complete. False with the reason in error when something failed.
-bool ZipFolder(const QString& base, const QString& zipPath, const ArchiveProgress& progress, QString* error);
+// base with '/' between folders. Names are kept byte for byte, also those
+// that are not UTF-8. Hidden entries (names starting with '.'), symbolic
+// links and special files are left out; links are never followed. Photos,
+// music and videos are stored, other files deflated. An empty folder still
+// gives a valid (empty) zip. The zip appears under its name only when it is
+// complete. A file that a restore could not give back as it is (a name with
+// a backslash, which zip readers take for a folder; a file that cannot be
+// read) refuses the whole zip: every such file is listed in uncarried, as
+// "path: why". False with the reason in error when something failed.
+bool ZipFolder(const QString& base, const QString& zipPath, const ArchiveProgress& progress, QString* error,
+    QStringList* uncarried = nullptr);
 
 // Packs the given files, by their bare names and without compression.
 bool ZipFilesByName(
@@ -41,12 +46,16 @@ bool ZipFilesByName(
 // Unpacks every entry of zipPath below target (made when missing). The whole
 // archive is checked first: an entry whose name is absolute, has a drive
 // prefix or a "." or ".." part, or that is a link or a special file, refuses
-// the archive before anything is written. Every file's CRC is checked while
-// it is written; existing files are replaced. Nothing is ever written outside
-// target, but a failure part-way leaves what was written: callers unpack into
-// a private folder and move the result into place.
-bool ExtractZip(
-    const QString& zipPath, const QString& target, const ArchiveProgress& progress, QString* error);
+// the archive before anything is written, and so do names this system cannot
+// hold (a part longer than 255 bytes), all of them listed in uncarried.
+// Names of entries made on Unix are restored byte for byte; those of other
+// systems without the UTF-8 flag are read as code page 437. Every file's CRC
+// is checked while it is written, and a file that gives more bytes than the
+// archive declared is stopped; existing files are replaced. Nothing is ever
+// written outside target, but a failure part-way leaves what was written:
+// callers unpack into a private folder and move the result into place.
+bool ExtractZip(const QString& zipPath, const QString& target, const ArchiveProgress& progress,
+    QString* error, QStringList* uncarried = nullptr);
 
 // Empties a folder: sub-folders (not those whose names start with '.') are
 // emptied and removed, everything else is deleted as a file (failures
@@ -58,34 +67,57 @@ struct BackupResult {
     bool showsFailed = false;
     bool settingsFailed = false;
     bool backupFailed = false;
+    QStringList uncarried; // files that could not be carried, each "path: why"; the backup was refused
     QString detail; // the reasons, for the error log
     bool ok() const { return !showsFailed && !settingsFailed && !backupFailed; }
 };
 
-// Writes the complete backup to backupFile. The two inner zips are made in a
-// private folder beside backupFile and removed afterwards. When either inner
-// zip fails, the backup file is not written (backupFailed is set as well); a
-// backup file of the same name is only replaced by a complete one.
+// Writes the complete backup to backupFile. The two inner zips and the file
+// itself are made in a private folder beside backupFile (which the next start
+// removes when this run is killed) and the file is renamed into place. When
+// either inner zip fails, the backup file is not written (backupFailed is set
+// as well); a backup file of the same name is only replaced by a complete one.
 BackupResult MakeBackup(const QString& showsRoot, const QString& dataFolder, const QString& backupFile,
     const ArchiveProgress& progress);
 
 struct RestoreResult {
     bool backupUnreadable = false; // not a backup, damaged or refused: nothing changed
     bool accessError = false; // the shows root could not be replaced: nothing changed
+    bool noSpace = false; // the backup does not fit on the disk: nothing changed
+    qint64 neededBytes = 0; // with noSpace: what the backup needs (with a margin) and what is free
+    qint64 freeBytes = 0;
+    QStringList uncarried; // entries that cannot be restored under their names, each "name: why"
     bool showsFailed = false; // the shows part was damaged: the shows stayed as they were
     bool settingsFailed = false; // the settings part was damaged or could not be put in place
     QString detail;
-    bool ok() const { return !backupUnreadable && !accessError && !showsFailed && !settingsFailed; }
+    bool ok() const
+    {
+        return !backupUnreadable && !accessError && !noSpace && !showsFailed && !settingsFailed;
+    }
 };
 
-// Restores a backup. Both inner zips are unpacked and checked in private
-// folders beside the shows root and the data folder before anything is
-// changed. Then the shows root is replaced as a whole (by rename; entries of
-// the old root whose names start with '.' are carried over), and the files of
-// the settings part replace the data folder's files of the same names; its
-// other files stay. A part that fails its check leaves its folder as it was.
-// beforeChange runs once, right before the first folder is changed.
+// Restores a backup. First what an interrupted restore left is finished. The
+// sizes the backup declares are compared with the free space (with a margin).
+// Both inner zips are unpacked and checked in private folders beside the
+// shows root and the data folder before anything is changed. Then the show
+// folders of the shows root and its Settings.ini are replaced by those of the
+// backup; every other entry of the old root (the backup file itself when it
+// lies there, older backups, the user's own files, hidden ones) is carried
+// over as it is, also when the backup holds an older one of the same name.
+// The files of the settings part replace the data folder's files of the same
+// names; its other files stay. The swap is recorded before its first rename,
+// so that a run cut off at any moment is finished by FinishInterruptedRestores.
+// A part that fails its check leaves its folder as it was. beforeChange runs
+// once, right before the first folder is changed.
 RestoreResult RestoreBackup(const QString& backupFile, const QString& showsRoot, const QString& dataFolder,
     const ArchiveProgress& progress, const std::function<void()>& beforeChange = {});
+
+// Run at every start and before every restore: a restore whose swap was
+// recorded and whose process is gone is finished (the shows roots then hold
+// the restored shows with the old root's other entries, the data folder the
+// restored settings), and the private work folders of killed backups and
+// restores are removed (beside the shows roots, the data folder and wherever
+// a killed backup was being written).
+void FinishInterruptedRestores(const QStringList& showsRoots, const QString& dataFolder);
 
 } // namespace vx

@@ -1,6 +1,7 @@
 #include "show/OutputStaging.h"
 
 #include "common/AtomicFile.h"
+#include "common/FileCopy.h"
 #include "common/FileError.h"
 #include "common/IniFile.h"
 #include "common/Language.h"
@@ -14,6 +15,8 @@
 
 #include <filesystem>
 #include <system_error>
+
+#include <sys/stat.h>
 
 namespace vx {
 
@@ -64,18 +67,12 @@ public:
         if (isRealFolder(target)) {
             return copyFailed(source, target + QStringLiteral(": is a folder"));
         }
-        const QFileInfo old(target);
-        if ((old.exists() || old.isSymLink()) && !QFile::remove(target)) {
-            return copyFailed(source, target + QStringLiteral(": cannot be replaced"));
+        try {
+            // A full disk ends here, named as such; no part of the copy is left.
+            copyFileChecked(source, target);
+        } catch (const FileError& error) {
+            return copyFailed(source, error.path() + QStringLiteral(": ") + error.reason());
         }
-        QFile file(source);
-        if (!file.copy(target)) {
-            // A full disk ends here; Qt leaves no part of the copy behind.
-            return copyFailed(source, target + QStringLiteral(": ") + file.errorString());
-        }
-        std::error_code ec;
-        std::filesystem::last_write_time(
-            nativePath(target), std::filesystem::last_write_time(nativePath(source), ec), ec);
         if (normalise) {
             QFileDevice::Permissions plain
                 = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
@@ -92,6 +89,38 @@ public:
     {
         for (const QString& name : filesMatchingMask(folder, QStringLiteral("*"))) {
             copyFile(folder + name, target + name, normalise);
+        }
+        copyUndecodable(folder, target, normalise);
+    }
+
+    // Names that are not UTF-8 (photos named on older Windows machines) are
+    // not listed by QDir: their files are copied by the names' bytes, and a
+    // folder of such a name, which could not be followed, is reported.
+    void copyUndecodable(const QString& folder, const QString& target, bool normalise)
+    {
+        const QByteArray from = QFile::encodeName(folder);
+        const QByteArray to = QFile::encodeName(target);
+        QList<QByteArray> names;
+        rawEntryNames(from, &names);
+        for (const QByteArray& name : names) {
+            if (QFile::encodeName(QFile::decodeName(name)) == name) {
+                continue;
+            }
+            struct stat info;
+            if (::stat((from + name).constData(), &info) != 0 || !S_ISREG(info.st_mode)) {
+                copyFailed(displayName(from + name),
+                    displayName(from + name) + QStringLiteral(": a folder whose name is not UTF-8 is not copied"));
+                continue;
+            }
+            try {
+                copyFileChecked(from + name, to + name);
+            } catch (const FileError& error) {
+                copyFailed(displayName(from + name), error.path() + QStringLiteral(": ") + error.reason());
+                continue;
+            }
+            if (normalise) {
+                ::chmod((to + name).constData(), (info.st_mode & S_IXUSR) ? 0755 : 0644);
+            }
         }
     }
 
@@ -111,6 +140,7 @@ public:
                 copyFile(source, target + name);
             }
         }
+        copyUndecodable(folder, target, false);
     }
 
     bool failed(const QString& path)

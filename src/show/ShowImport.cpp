@@ -1,5 +1,7 @@
 #include "show/ShowImport.h"
 
+#include "common/FileCopy.h"
+#include "common/FileError.h"
 #include "common/IniFile.h"
 #include "common/PathUtils.h"
 #include "platform/ShellServices.h"
@@ -11,6 +13,9 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QStorageInfo>
+
+#include <algorithm>
+#include <cerrno>
 
 #include <sys/stat.h>
 
@@ -47,22 +52,27 @@ bool isRealFolder(const QString& path)
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// Copies plain files and folders of source into target; links and special
-// files are skipped and noted.
-bool copyPlainTree(const QString& source, const QString& target, QStringList& skipped, QString* error)
+// Copies plain files and folders of source into target, names byte for byte
+// (also those that are not UTF-8, which QDir would leave out); links and
+// special files are skipped and noted.
+bool copyPlainTree(const QByteArray& source, const QByteArray& target, QStringList& skipped, QString* error)
 {
-    if (!QDir().mkpath(target)) {
-        *error = target + QStringLiteral(": the folder cannot be made");
+    if (::mkdir(target.constData(), 0755) != 0 && !(errno == EEXIST && isRealFolder(QFile::decodeName(target)))) {
+        *error = displayName(target) + QStringLiteral(": ") + systemErrorText(errno);
         return false;
     }
-    const QStringList names = QDir(source).entryList(
-        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
-    for (const QString& name : names) {
-        const QString from = withTrailingSlash(source) + name;
-        const QString to = withTrailingSlash(target) + name;
+    QList<QByteArray> names;
+    if (!rawEntryNames(source, &names)) {
+        *error = displayName(source) + QStringLiteral(": ") + systemErrorText(errno);
+        return false;
+    }
+    std::sort(names.begin(), names.end());
+    for (const QByteArray& name : names) {
+        const QByteArray from = source + '/' + name;
+        const QByteArray to = target + '/' + name;
         struct stat st { };
-        if (::lstat(QFile::encodeName(from).constData(), &st) != 0) {
-            *error = from + QStringLiteral(": cannot be read");
+        if (::lstat(from.constData(), &st) != 0) {
+            *error = displayName(from) + QStringLiteral(": ") + systemErrorText(errno);
             return false;
         }
         if (S_ISDIR(st.st_mode)) {
@@ -70,16 +80,15 @@ bool copyPlainTree(const QString& source, const QString& target, QStringList& sk
                 return false;
             }
         } else if (S_ISREG(st.st_mode)) {
-            QFile::remove(to);
-            QFile in(from);
-            if (!in.copy(to)) {
-                *error = from + QStringLiteral(": ") + in.errorString();
+            try {
+                copyFileChecked(from, to);
+            } catch (const FileError& e) {
+                *error = e.path() + QStringLiteral(": ") + e.reason();
                 return false;
             }
-            QFile::setPermissions(
-                to, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+            ::chmod(to.constData(), 0644);
         } else {
-            skipped << from;
+            skipped << displayName(from);
         }
     }
     return true;
@@ -162,7 +171,8 @@ ImportOutcome ImportShowFolder(const QString& sourcePath, const QString& showsRo
     }
     outcome.showFolder = folder;
     if (!isRealFolder(withoutTrailingSlash(sourcePath))
-        || !copyPlainTree(withoutTrailingSlash(sourcePath), folder, outcome.skipped, &outcome.detail)) {
+        || !copyPlainTree(QFile::encodeName(withoutTrailingSlash(sourcePath)),
+            QFile::encodeName(withoutTrailingSlash(folder)), outcome.skipped, &outcome.detail)) {
         if (outcome.detail.isEmpty()) {
             outcome.detail = sourcePath + QStringLiteral(": not a folder");
         }

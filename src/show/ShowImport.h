@@ -42,14 +42,17 @@ std::vector<ImportSource> FindImportSources(const QString& volumeRoot);
 struct ImportOutcome {
     enum Step { Imported, FolderNotCreated, CopyFailed } step = Imported;
     QString showFolder; // the new show folder (without trailing '/'), when made
-    QStringList skipped; // links and special files of the source that were not copied
+    // Links and special files of the source that were not copied: the show
+    // came over without them, so its source must not be given up.
+    QStringList skipped;
     QString detail; // the reason of a failure, for the error log
 };
 
 // Copies one source show into the next free show folder of the shows root
 // (never the one given as reserved: the open show's folder, which may not be
-// on disk yet). Only plain files and folders are copied; links and special
-// files are skipped and listed. Then the player settings template replaces the
+// on disk yet). Only plain files and folders are copied, names byte for byte
+// (also those that are not UTF-8); links and special files are skipped and
+// listed. A failed copy names the file and the system's cause. Then the player settings template replaces the
 // copied Settings.ini (whatever its case); a missing template is ignored.
 // A failed copy removes the half-made show folder again.
 ImportOutcome ImportShowFolder(const QString& sourcePath, const QString& showsRoot, const QString& language,

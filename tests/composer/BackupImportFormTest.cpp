@@ -8,6 +8,7 @@
 #include "platform/ScriptedPrompter.h"
 #include "show/ShowPictures.h"
 #include "show/ShowStore.h"
+#include "support/SmallDisk.h"
 #include "support/TestEnv.h"
 #include "support/TestFiles.h"
 
@@ -21,6 +22,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -208,6 +210,68 @@ TEST_F(BackupImportFormTest, MenuBackupAndRestoreReleaseTheOpenShowWithoutLosing
     EXPECT_TRUE(QFileInfo::exists(showFolder + "/Pictures.ini"));
 }
 
+TEST_F(BackupImportFormTest, BackupAndRestoreNameWhatStandsInTheirWay)
+{
+    vx::TMainForm& form = make("ENGLISH");
+    const QString shows = form.model().folders.showsRoot;
+    writeFile(shows + "Brindelux_0001/Vilmora.ini", "[VILMORA]\nTitel=Trip\n");
+    writeFile(shows + "Brindelux_0001/a\\b.jpg", "a name a restore would split");
+    const QString backups = freshDir("backups");
+    const auto run = [this](bool restore) {
+        m_answerDialog = [restore](QDialog* dialog) {
+            auto* backup = qobject_cast<vx::TFbackup*>(dialog);
+            backup->rbRestoreBackup->setChecked(restore);
+            backup->rbMakeBackup->setChecked(!restore);
+            backup->btnWeiterBitBtn->click();
+            return backup->result();
+        };
+    };
+    {
+        vx::ScriptedPrompter prompter;
+        prompter.answerSaveFile(backups + "Trip.zip");
+        run(false);
+        form.ProgrammKomplettsicherung1->trigger();
+        const QStringList messages = prompter.messages();
+        ASSERT_EQ(messages.size(), 3) << messages.join('\n').toStdString();
+        EXPECT_TRUE(messages[0].startsWith(vx::LangText(410002) + "\n" + shows + "Brindelux_0001/a\\b.jpg: "))
+            << messages[0].toStdString();
+        EXPECT_EQ(messages.mid(1), QStringList({ "File Error, Brindeluxs not saved", "Backup Error" }));
+        EXPECT_TRUE(vx::test::everyEntry(backups).isEmpty());
+    }
+
+    vx::test::SmallDisk disk;
+    VX_SKIP_WITHOUT_SMALL_DISK(disk);
+    QFile::remove(shows + "Brindelux_0001/a\\b.jpg");
+    writeFile(shows + "Brindelux_0001/Notes.txt", QByteArray(6 * 1024 * 1024, 'n'));
+    QString backup;
+    {
+        vx::ScriptedPrompter prompter;
+        prompter.answerSaveFile(backups + "Trip.zip");
+        run(false);
+        form.ProgrammKomplettsicherung1->trigger();
+        EXPECT_EQ(prompter.messages(), QStringList({ "Backup successfully created" }));
+        ASSERT_EQ(vx::test::everyEntry(backups).size(), 1);
+        backup = backups + vx::test::everyEntry(backups).first();
+    }
+    // Restored onto a disk too small for it.
+    form.model().folders.showsRoot = disk.path() + "Brindeluxs/";
+    writeFile(disk.path() + "Brindeluxs/Brindelux_0001/Vilmora.ini", "old");
+    {
+        vx::ScriptedPrompter prompter;
+        prompter.answerFiles({ backup });
+        prompter.answerButton(vx::Yes);
+        run(true);
+        form.ProgrammKomplettsicherung1->trigger();
+        const QString last = prompter.messages().last();
+        EXPECT_TRUE(QRegularExpression("^The backup needs 7\\.\\d MB, but only [12]\\.\\d MB are free on the disk\\. "
+                                       "Nothing was changed\\.$")
+                        .match(last)
+                        .hasMatch())
+            << last.toStdString();
+    }
+    EXPECT_EQ(vx::test::readRaw(disk.path() + "Brindeluxs/Brindelux_0001/Vilmora.ini"), "old");
+}
+
 TEST_F(BackupImportFormTest, ADamagedBackupIsReportedAndKeepsTheOpenShow)
 {
     vx::TMainForm& form = make("GERMAN");
@@ -343,6 +407,29 @@ TEST_F(BackupImportFormTest, AnImportedWindowsShowOpensWithItsTitleAndOnlyItsOwn
     ASSERT_EQ(form.model().pictures().count(), 1);
     EXPECT_EQ(form.model().pictures().row(0).text, "Am See");
     EXPECT_TRUE(QFileInfo::exists(source)); // not ticked for deleting
+}
+
+TEST_F(BackupImportFormTest, AShowThatCameOverWithoutSomeFilesKeepsItsSourceAndSaysWhich)
+{
+    vx::TMainForm& form = make("ENGLISH");
+    const QString volume = freshDir("volume");
+    const QString source = volume + "Vilmora/Vilmora_0001/";
+    writeFile(source + "Vilmora.ini", "[VILMORA]\r\nTitel=Trip\r\n");
+    writeFile(source + "a.jpg", "photo");
+    ASSERT_TRUE(QFile::link(source + "a.jpg", source + "b.jpg"));
+    vx::TFImport* dialog = form.FImport();
+    dialog->Volumes = [&] { return std::vector<vx::ImportVolume> { { "Stick", volume } }; };
+    dialog->LoadImportedShow = [](const QString&) {};
+    dialog->show();
+    ASSERT_EQ(dialog->OpenListBox->count(), 1);
+    dialog->OpenListBox->item(0)->setCheckState(Qt::Checked);
+    dialog->ChkDeleteFolders->setChecked(true);
+    vx::ScriptedPrompter prompter;
+    dialog->ImportBtn->click();
+    EXPECT_EQ(prompter.messages(),
+        QStringList({ vx::LangText(410001) + "\n" + source + "b.jpg", vx::LangText(200008) }));
+    EXPECT_TRUE(QFileInfo::exists(source + "a.jpg")) << "the source must not go to the trash";
+    dialog->hide();
 }
 
 } // namespace

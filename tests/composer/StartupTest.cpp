@@ -1,4 +1,6 @@
 #include "common/AtomicFile.h"
+#include "common/Folders.h"
+#include "common/PathUtils.h"
 #include "common/FileError.h"
 #include "common/FileFixtures.h"
 #include "common/IniFile.h"
@@ -8,8 +10,12 @@
 #include "composer/StartupFiles.h"
 #include "composer/StartupSequence.h"
 #include "platform/ScriptedPrompter.h"
+#include "show/Backup.h"
+#include "show/ShowFolderNames.h"
 #include "support/TestEnv.h"
+#include "support/TestFiles.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -294,6 +300,42 @@ TEST_F(ProgramRun, FirstStartSeedsTheDataFolderInTheLanguageOfTheLocale)
     EXPECT_EQ(report.ReadString("STARTUP", "Language", ""), "GERMAN");
     EXPECT_TRUE(QFileInfo::exists(m_appData + "ORBANIX/Vilmorix/Language.ini"));
     EXPECT_TRUE(QFileInfo::exists(m_appData + "ORBANIX/Vilmorix/ver.ini"));
+}
+
+} // namespace
+
+namespace {
+
+// A restore killed between the two renames of its swap leaves no shows root
+// at all; the start puts the restored one in place before anything else.
+TEST(StartupSequence, TheStartFinishesARestoreThatWasCutOffMidSwap)
+{
+    const QString helper = vx::test::helperDir() + "restore_loop";
+    ASSERT_TRUE(QFileInfo(helper).isExecutable()) << helper.toStdString();
+    const QString documents = vx::Folders::instance().documentsDir();
+    const QString shows = vx::MakeShowFolders(documents, vx::kEnglish, {}, {}, {}, {}).showsRoot;
+    const QString data = vx::test::freshDir("startup-data");
+    const QString made = vx::test::freshDir("startup-backup");
+    const QString backup = vx::test::freshDir("startup-file") + "b.zip";
+    vx::test::writeFile(made + "Brindelux_0001/Vilmora.ini", "[VILMORA]\nTitel=Restored\n");
+    ASSERT_TRUE(vx::MakeBackup(made, data, backup, {}).ok());
+    vx::test::writeFile(shows + "Brindelux_0001/Vilmora.ini", "[VILMORA]\nTitel=Old\n");
+    vx::test::writeFile(shows + "mine.txt", "kept");
+
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("VILMORIX_TEST_STOP_BEFORE_RENAME", "2"); // the old root is aside, the new one not in
+    child.setProcessEnvironment(env);
+    child.start(helper, { shows, data, backup });
+    ASSERT_TRUE(child.waitForFinished(60000));
+    ASSERT_EQ(child.exitStatus(), QProcess::CrashExit);
+    ASSERT_FALSE(QFileInfo::exists(shows)) << "the kill came elsewhere than mid-swap";
+
+    vx::FinishInterruptedWork(data);
+    EXPECT_EQ(vx::test::readRaw(shows + "Brindelux_0001/Vilmora.ini"), "[VILMORA]\nTitel=Restored\n");
+    EXPECT_EQ(vx::test::readRaw(shows + "mine.txt"), "kept");
+    EXPECT_EQ(vx::test::everyEntry(documents).filter(".vilmorix").size(), 0) << "a hidden copy is left";
+    vx::deleteTree(shows);
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "show/Backup.h"
 
 #include "common/FileFixtures.h"
+#include "common/PathUtils.h"
+#include "support/SmallDisk.h"
 #include "support/TestEnv.h"
 #include "support/TestFiles.h"
 
@@ -12,7 +14,11 @@
 
 #include <zip.h>
 
+#include <algorithm>
+#include <cstdio>
+
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -371,6 +377,272 @@ TEST(Backup, AShowsRootThatIsALinkStaysALink)
     EXPECT_TRUE(QFileInfo(inst.shows.chopped(1)).isSymLink());
     EXPECT_EQ(tree(disk + "shows/"), showsBefore);
     EXPECT_EQ(vx::test::everyEntry(disk), QStringList({ "shows" }));
+}
+
+} // namespace
+
+namespace {
+
+// Files are named by bytes here: a name in Latin-1 is no valid UTF-8, and
+// QFile and QDir would not find it.
+QByteArray nativeOf(const QString& path)
+{
+    return QFile::encodeName(path);
+}
+
+void writeNative(const QByteArray& path, const QByteArray& bytes)
+{
+    FILE* f = std::fopen(path.constData(), "wb");
+    ASSERT_NE(f, nullptr) << path.toStdString();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), f);
+    std::fclose(f);
+}
+
+QByteArray readNative(const QByteArray& path)
+{
+    QByteArray bytes;
+    if (FILE* f = std::fopen(path.constData(), "rb")) {
+        char buffer[65536];
+        size_t n = 0;
+        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
+            bytes.append(buffer, qsizetype(n));
+        }
+        std::fclose(f);
+    }
+    return bytes;
+}
+
+// Every name of a folder as bytes, hidden ones too, sorted.
+QList<QByteArray> nativeNames(const QString& folder)
+{
+    QList<QByteArray> names;
+    vx::rawEntryNames(nativeOf(vx::withoutTrailingSlash(folder)), &names);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+const QByteArray kMunich = "M\xfc"
+                           "nchen.jpg"; // Latin-1, as older Windows machines name it
+
+TEST(Backup, NamesThatAreNotUtf8ComeBackByteForByte)
+{
+    Installation inst;
+    const QByteArray photo = bytesOf(50000, 77);
+    const QByteArray show = nativeOf(inst.shows + "Brindelux_0001/");
+    writeNative(show + kMunich, photo);
+    QDir().mkpath(inst.shows + "Brindelux_0002/");
+    ::mkdir((nativeOf(inst.shows + "Brindelux_0002/") + "Gr\xfc\xdf" "e").constData(), 0755);
+    writeNative(nativeOf(inst.shows + "Brindelux_0002/") + "Gr\xfc\xdf" "e/" + kMunich, "in a folder");
+    writeNative(nativeOf(inst.data) + "Caf\xe9.ini", "[x]\n");
+
+    const QString file = inst.base + "b.zip";
+    const vx::BackupResult made = vx::MakeBackup(inst.shows, inst.data, file, {});
+    ASSERT_TRUE(made.ok()) << made.detail.toStdString();
+    ::unlink((show + kMunich).constData()); // the only copy is in the backup now
+    ::unlink((nativeOf(inst.data) + "Caf\xe9.ini").constData());
+    vx::DeleteFolderContents(inst.shows + "Brindelux_0002");
+
+    const vx::RestoreResult restored = vx::RestoreBackup(file, inst.shows, inst.data, {});
+    ASSERT_TRUE(restored.ok()) << restored.detail.toStdString();
+    EXPECT_EQ(readNative(show + kMunich), photo);
+    EXPECT_TRUE(nativeNames(inst.shows + "Brindelux_0001").contains(kMunich));
+    EXPECT_EQ(readNative(nativeOf(inst.shows + "Brindelux_0002/") + "Gr\xfc\xdf" "e/" + kMunich),
+        QByteArray("in a folder"));
+    EXPECT_EQ(readNative(nativeOf(inst.data) + "Caf\xe9.ini"), QByteArray("[x]\n"));
+    EXPECT_EQ(vx::test::everyEntry(inst.base), QStringList({ "Brindeluxs", "b.zip", "config", "outside" }));
+}
+
+// A zip as another program writes it: entries with raw names and a maker system.
+void writeRawNamedZip(const QString& path, const std::vector<std::pair<QByteArray, QByteArray>>& entries,
+    zip_uint8_t system)
+{
+    int code = 0;
+    zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    ASSERT_NE(z, nullptr);
+    for (const auto& [name, content] : entries) {
+        zip_source_t* s = zip_source_buffer(z, content.constData(), zip_uint64_t(content.size()), 0);
+        const zip_int64_t i = zip_file_add(z, name.constData(), s, ZIP_FL_ENC_RAW);
+        ASSERT_GE(i, 0);
+        zip_set_file_compression(z, zip_uint64_t(i), ZIP_CM_STORE, 0);
+        zip_file_set_external_attributes(z, zip_uint64_t(i), 0, system, 0);
+    }
+    ASSERT_EQ(zip_close(z), 0);
+}
+
+TEST(Backup, WhatCannotBeCarriedIsListedAndNothingIsReportedDone)
+{
+    // A backslash would come back as a folder: the backup is refused and names the file.
+    {
+        Installation inst;
+        writeFile(inst.shows + "Brindelux_0001/a\\b.jpg", "x");
+        writeFile(inst.shows + "Brindelux_0003/c\\d.jpg", "y");
+        const QString file = inst.base + "b.zip";
+        const vx::BackupResult made = vx::MakeBackup(inst.shows, inst.data, file, {});
+        EXPECT_FALSE(made.ok());
+        EXPECT_TRUE(made.showsFailed);
+        ASSERT_EQ(made.uncarried.size(), 2) << made.uncarried.join('\n').toStdString();
+        EXPECT_TRUE(made.uncarried[0].startsWith(inst.shows + "Brindelux_0001/a\\b.jpg: "));
+        EXPECT_TRUE(made.uncarried[1].startsWith(inst.shows + "Brindelux_0003/c\\d.jpg: "));
+        EXPECT_FALSE(QFileInfo::exists(file));
+        EXPECT_EQ(vx::test::everyEntry(inst.base), QStringList({ "Brindeluxs", "config", "outside" }));
+    }
+    // A Windows zip's name in code page 437 grows as UTF-8 beyond what a name may hold here.
+    {
+        Installation inst;
+        const auto showsBefore = tree(inst.shows);
+        const QByteArray longName = "Brindelux_0001/" + QByteArray(200, '\x81') + ".jpg";
+        const QString parts = freshDir("dos");
+        writeRawNamedZip(parts + "vilmoras.zip",
+            { { "Brindelux_0001/Vilmora.ini", "[VILMORA]\r\n" }, { longName, "photo" },
+                { "Brindelux_0002/" + QByteArray(210, '\x84') + ".jpg", "photo" },
+                { "Brindelux_0002/Gr\x81\xe1" "e.jpg", "fits" } },
+            ZIP_OPSYS_DOS);
+        writeRawNamedZip(parts + "settings.zip", { { "Generator.ini", "restored" } }, ZIP_OPSYS_DOS);
+        const QString file = freshDir("dosbackup") + "b.zip";
+        QString error;
+        ASSERT_TRUE(vx::ZipFilesByName({ parts + "vilmoras.zip", parts + "settings.zip" }, file, {}, &error));
+        const vx::RestoreResult r = vx::RestoreBackup(file, inst.shows, inst.data, {});
+        EXPECT_TRUE(r.showsFailed);
+        EXPECT_EQ(r.uncarried.size(), 2) << r.uncarried.join('\n').toStdString();
+        EXPECT_EQ(tree(inst.shows), showsBefore);
+        EXPECT_EQ(vx::test::readRaw(inst.data + "Generator.ini"), QByteArray("restored"));
+
+        // What fits is restored under its code page 437 name, as UTF-8.
+        const QString target = freshDir("dostarget");
+        ASSERT_TRUE(vx::ExtractZip(parts + "settings.zip", target, {}, &error)) << error.toStdString();
+        writeRawNamedZip(parts + "fits.zip", { { "Gr\x81\xe1" "e.jpg", "fits" } }, ZIP_OPSYS_DOS);
+        ASSERT_TRUE(vx::ExtractZip(parts + "fits.zip", target, {}, &error)) << error.toStdString();
+        EXPECT_EQ(vx::test::readRaw(target + QString::fromUtf8("Grüße.jpg")), QByteArray("fits"));
+    }
+}
+
+TEST(Backup, ARestoreKeepsEverythingThatIsNoShow)
+{
+    Installation inst;
+    writeFile(inst.shows + "notes.txt", "older notes");
+    const QString file = inst.shows + "Trip.zip"; // kept where the shows are
+    ASSERT_TRUE(vx::MakeBackup(inst.shows, inst.data, file, {}).ok());
+    const auto showsInBackup = tree(inst.shows);
+    writeFile(inst.shows + "older_Brindelix_Backup.zip", "an older backup");
+    writeFile(inst.shows + "notes.txt", "the user's newer notes");
+    writeFile(inst.shows + "Settings.ini", "[SETTINGS]\nFullscreen=FALSE\n");
+    writeFile(inst.shows + ".hidden/x", "hidden");
+    writeFile(inst.shows + "CDROM-Brindelux/Settings.ini", "staged");
+    writeFile(inst.shows + "Brindelux_0001/a.jpg", "changed");
+    writeFile(inst.shows + "Brindelux_0007/Vilmora.ini", "[VILMORA]\nTitel=Later\n");
+    const QByteArray backupBytes = vx::test::readRaw(file);
+
+    const vx::RestoreResult r = vx::RestoreBackup(file, inst.shows, inst.data, {});
+    ASSERT_TRUE(r.ok()) << r.detail.toStdString();
+    auto expected = showsInBackup;
+    expected["Trip.zip"] = backupBytes;
+    expected["older_Brindelix_Backup.zip"] = "an older backup";
+    expected["notes.txt"] = "the user's newer notes";
+    expected[".hidden/"] = QByteArray();
+    expected[".hidden/x"] = "hidden";
+    expected["CDROM-Brindelux/"] = QByteArray();
+    expected["CDROM-Brindelux/Settings.ini"] = "staged";
+    EXPECT_EQ(tree(inst.shows), expected); // the shows and the root's settings as backed up
+    EXPECT_EQ(vx::test::everyEntry(inst.base), QStringList({ "Brindeluxs", "config", "outside" }));
+
+    // Restoring it again from the same place works as well.
+    ASSERT_TRUE(vx::RestoreBackup(file, inst.shows, inst.data, {}).ok());
+    EXPECT_EQ(tree(inst.shows), expected);
+}
+
+// Runs f in a child process that ends, as if killed, the moment f calls stop().
+template <typename F>
+void runKilledPartWay(F f)
+{
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        f([] { ::_exit(0); });
+        ::_exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child was not stopped part-way";
+}
+
+TEST(Backup, KilledRunsLeaveNoHiddenCopyAfterTheNextStart)
+{
+    Installation inst;
+    const auto showsBefore = tree(inst.shows);
+    ASSERT_TRUE(vx::MakeBackup(inst.shows, inst.data, inst.base + "good.zip", {}).ok());
+    runKilledPartWay([&](auto stop) {
+        vx::RestoreBackup(inst.base + "good.zip", inst.shows, inst.data, { [&](const QString&, int) { stop(); } });
+    });
+    const QString file = inst.base + "chosen/b.zip";
+    QDir().mkpath(inst.base + "chosen");
+    runKilledPartWay([&](auto stop) {
+        vx::MakeBackup(inst.shows, inst.data, file, { [&](const QString&, int) { stop(); } });
+    });
+    EXPECT_EQ(vx::test::everyEntry(inst.base + "chosen").size(), 1) << "a killed backup leaves its work folder";
+    EXPECT_EQ(vx::test::everyEntry(inst.base).size(), 6) << vx::test::everyEntry(inst.base).join(' ').toStdString();
+    EXPECT_EQ(vx::test::everyEntry(inst.base + "config/ORBANIX").size(), 2);
+
+    vx::FinishInterruptedRestores({ inst.shows }, inst.data);
+    EXPECT_TRUE(vx::test::everyEntry(inst.base + "chosen").isEmpty());
+    EXPECT_EQ(vx::test::everyEntry(inst.base), QStringList({ "Brindeluxs", "chosen", "config", "good.zip", "outside" }));
+    EXPECT_EQ(vx::test::everyEntry(inst.base + "config/ORBANIX"), QStringList({ "Brindelix" }));
+    EXPECT_EQ(tree(inst.shows), showsBefore);
+}
+
+TEST(Backup, ARestoreThatDoesNotFitIsRefusedWithBothFigures)
+{
+    vx::test::SmallDisk disk;
+    VX_SKIP_WITHOUT_SMALL_DISK(disk);
+    Installation inst;
+    // Much more than the small disk holds, in a small backup file.
+    writeFile(inst.shows + "Brindelux_0002/Video.avi.txt", QByteArray(6 * 1024 * 1024, 'v'));
+    const QString file = inst.base + "big.zip";
+    ASSERT_TRUE(vx::MakeBackup(inst.shows, inst.data, file, {}).ok());
+
+    const QString shows = disk.path() + "Brindeluxs/";
+    writeFile(shows + "Brindelux_0001/Vilmora.ini", "[VILMORA]\nTitel=Old\n");
+    writeFile(shows + "Brindelux_0001/a.jpg", "old photo");
+    const auto before = tree(shows);
+    bool released = false;
+    const vx::RestoreResult r
+        = vx::RestoreBackup(file, shows, inst.data, {}, [&released] { released = true; });
+    EXPECT_TRUE(r.noSpace) << r.detail.toStdString() << " free " << disk.freeBytes();
+    EXPECT_FALSE(r.ok());
+    EXPECT_GT(r.neededBytes, 6 * 1024 * 1024);
+    EXPECT_GT(r.freeBytes, 0);
+    EXPECT_LT(r.freeBytes, 2 * 1024 * 1024 + 1);
+    EXPECT_FALSE(released);
+    EXPECT_EQ(tree(shows), before);
+    EXPECT_EQ(vx::test::everyEntry(disk.path()), QStringList({ "Brindeluxs" }));
+}
+
+} // namespace
+
+namespace {
+
+TEST(Backup, AnEntryThatGivesMoreThanItDeclaresIsStopped)
+{
+    const QString dir = freshDir("lying");
+    writeZip(dir + "vilmoras.zip", { { "Brindelux_0001/big.txt", QByteArray(200000, 'x'), S_IFREG, true } });
+    // The sizes the space check counts on say 1000 bytes; the data unpacks to 200000.
+    QByteArray bytes = vx::test::readRaw(dir + "vilmoras.zip");
+    const auto patch = [&bytes](qsizetype at, quint32 value) {
+        for (int i = 0; i < 4; ++i) {
+            bytes[at + i] = char(value >> (8 * i));
+        }
+    };
+    ASSERT_TRUE(bytes.startsWith("PK\x03\x04"));
+    patch(22, 1000);
+    const qsizetype central = bytes.indexOf("PK\x01\x02");
+    ASSERT_GT(central, 0);
+    patch(central + 24, 1000);
+    vx::test::writeRaw(dir + "vilmoras.zip", bytes);
+
+    const QString target = freshDir("lying-target");
+    QString error;
+    EXPECT_FALSE(vx::ExtractZip(dir + "vilmoras.zip", target, {}, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_LE(QFileInfo(target + "Brindelux_0001/big.txt").size(), 1000);
 }
 
 } // namespace

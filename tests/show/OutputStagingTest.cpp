@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cstdio>
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -117,6 +119,38 @@ TEST_F(OutputStagingTest, CdRomHoldsTheRootFilesTheChosenShowsAndAutorun)
     EXPECT_TRUE(QFileInfo(cd.folder + "Brindelux-Player").permissions() & QFile::ExeOwner);
     // The file's date travels with it.
     EXPECT_EQ(QFileInfo(cd.folder + "a.dll").lastModified(), QFileInfo(root + "a.dll").lastModified());
+}
+
+TEST_F(OutputStagingTest, CdRomAndScreensaverCarryNamesThatAreNotUtf8)
+{
+    // Latin-1 names, as older Windows machines write them; QDir does not list them.
+    const QByteArray name = "M\xfc"
+                            "nchen.jpg";
+    for (const QString& folder : { root + "Brindelux_0001/", root + "Brindelux_0001/sub/" }) {
+        FILE* f = std::fopen((QFile::encodeName(folder) + name).constData(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputs("photo", f);
+        std::fclose(f);
+    }
+    const auto copied = [&name](const QString& folder) {
+        FILE* f = std::fopen((QFile::encodeName(folder) + name).constData(), "rb");
+        char buffer[16] = {};
+        if (f) {
+            std::fread(buffer, 1, sizeof buffer - 1, f);
+            std::fclose(f);
+        }
+        return std::string(buffer);
+    };
+    const CdRomStaging cd = StageCdRom(root, kEnglish, false, { "Brindelux_0001" });
+    ASSERT_TRUE(cd.made) << cd.error.toStdString();
+    EXPECT_TRUE(cd.copyErrors.isEmpty()) << cd.copyErrors.join('\n').toStdString();
+    EXPECT_EQ(copied(cd.folder + "Brindelux_0001/"), "photo");
+    EXPECT_EQ(copied(cd.folder + "Brindelux_0001/sub/"), "photo");
+
+    const ScreensaverStaging saver
+        = StageScreensaver(root, documents, system, kEnglish, false, { "Brindelux_0001" });
+    ASSERT_TRUE(saver.made) << saver.error.toStdString();
+    EXPECT_EQ(copied(saver.folder + "Brindelux_0001/"), "photo");
 }
 
 TEST_F(OutputStagingTest, CdRomStartsFromAnEmptyFolderWithoutFollowingLinks)
@@ -356,6 +390,9 @@ TEST_F(OutputStagingFullDiskTest, ACdRomThatDoesNotFitListsEveryFailedCopy)
     ASSERT_FALSE(cd.copyErrors.isEmpty());
     EXPECT_TRUE(cd.copyErrors.join('\n').contains("Brindelux_0009/big"))
         << cd.copyErrors.join('\n').toStdString();
+    // The cause as the system names it, not Qt's "Unknown error".
+    EXPECT_TRUE(cd.copyErrors.join('\n').contains("No space left on device"))
+        << cd.copyErrors.join('\n').toStdString();
     // What could not be copied left no part of itself.
     for (const QString& name : everyEntry(cd.folder + "Brindelux_0009/")) {
         EXPECT_EQ(QFileInfo(cd.folder + "Brindelux_0009/" + name).size(), 400 * 1024) << name.toStdString();
@@ -373,6 +410,8 @@ TEST_F(OutputStagingFullDiskTest, AScreensaverThatDoesNotFitListsEveryFailedCopy
     ASSERT_TRUE(saver.made) << saver.error.toStdString();
     EXPECT_FALSE(saver.copyErrors.isEmpty());
     EXPECT_TRUE(saver.copyErrors.join('\n').contains("big")) << saver.copyErrors.join('\n').toStdString();
+    EXPECT_TRUE(saver.copyErrors.join('\n').contains("No space left on device"))
+        << saver.copyErrors.join('\n').toStdString();
 }
 
 TEST_F(OutputStagingTest, APipeInAShowIsSkippedWithoutBlockingTheCopy)

@@ -1,12 +1,15 @@
 #include "show/ShowImport.h"
 
 #include "common/FileFixtures.h"
+#include "support/SmallDisk.h"
 #include "support/TestEnv.h"
 #include "support/TestFiles.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
+
+#include <cstdio>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -151,6 +154,56 @@ TEST(ShowImport, VolumesStartWithTheHomeFolderAndHoldNoKernelFileSystems)
         EXPECT_TRUE(v.root.endsWith('/'));
         EXPECT_FALSE(v.root.startsWith("/proc/") || v.root.startsWith("/sys/")) << v.root.toStdString();
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(ShowImport, NamesThatAreNotUtf8AreCopiedByteForByte)
+{
+    const QString volume = freshDir("volume");
+    const QString source = volume + "Vilmora/Vilmora_0001/";
+    windowsShow(source, "Eins");
+    // Latin-1 names, as older Windows machines and cameras write them; QDir does not even list them.
+    const QByteArray munich = QFile::encodeName(source) + "M\xfc" "nchen.jpg";
+    const QByteArray folder = QFile::encodeName(source) + "Gr\xfc\xdf" "e";
+    ASSERT_EQ(::mkdir(folder.constData(), 0755), 0);
+    for (const QByteArray& path : { munich, folder + "/Caf\xe9.jpg" }) {
+        FILE* f = std::fopen(path.constData(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputs("photo bytes", f);
+        std::fclose(f);
+    }
+    const QString shows = freshDir("shows");
+    const vx::ImportOutcome outcome = vx::ImportShowFolder(source, shows, "ENGLISH", QString());
+    ASSERT_EQ(outcome.step, vx::ImportOutcome::Imported) << outcome.detail.toStdString();
+    EXPECT_TRUE(outcome.skipped.isEmpty());
+    const QByteArray copy = QFile::encodeName(outcome.showFolder) + '/';
+    for (const QByteArray& name : { QByteArray("M\xfc" "nchen.jpg"), QByteArray("Gr\xfc\xdf" "e/Caf\xe9.jpg") }) {
+        FILE* f = std::fopen((copy + name).constData(), "rb");
+        ASSERT_NE(f, nullptr) << "not carried under its own name: " << name.toStdString();
+        char buffer[32] = {};
+        std::fread(buffer, 1, sizeof buffer - 1, f);
+        std::fclose(f);
+        EXPECT_STREQ(buffer, "photo bytes");
+    }
+}
+
+TEST(ShowImport, ACopyOnAFullDiskNamesTheFileAndTheCause)
+{
+    vx::test::SmallDisk disk;
+    VX_SKIP_WITHOUT_SMALL_DISK(disk);
+    const QString source = freshDir("volume") + "Vilmora/Vilmora_0001/";
+    windowsShow(source, "Eins");
+    writeFile(source + "Großes Foto.jpg", QByteArray(3 * 1024 * 1024, 'p'));
+    const QString shows = disk.path() + "shows/";
+    QDir().mkpath(shows);
+    const vx::ImportOutcome outcome = vx::ImportShowFolder(source, shows, "ENGLISH", QString());
+    EXPECT_EQ(outcome.step, vx::ImportOutcome::CopyFailed);
+    EXPECT_TRUE(outcome.detail.contains("No space left on device")) << outcome.detail.toStdString();
+    EXPECT_TRUE(outcome.detail.contains(QString::fromUtf8("Großes Foto.jpg"))) << outcome.detail.toStdString();
+    EXPECT_TRUE(vx::test::everyEntry(shows).isEmpty()) << "the half-made show folder goes again";
 }
 
 } // namespace

@@ -1,0 +1,36 @@
+// Restores backups for a test that kills it at any moment of a restore: the
+// backup files are restored in turn, for ever. Prints "ready" once the first
+// restore is through. With VILMORIX_TEST_STOP_BEFORE_RENAME set it restores
+// the first backup once and ends (killing itself at that rename instead).
+#include "show/Backup.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    if (argc < 4) {
+        std::fputs("usage: restore_loop SHOWSROOT DATAFOLDER BACKUP...\n", stderr);
+        return 2;
+    }
+    QCoreApplication app(argc, argv);
+    const QString showsRoot = QString::fromLocal8Bit(argv[1]);
+    const QString dataFolder = QString::fromLocal8Bit(argv[2]);
+    const bool once = qEnvironmentVariableIsSet("VILMORIX_TEST_STOP_BEFORE_RENAME");
+    for (int round = 0;; ++round) {
+        const QString backup = QString::fromLocal8Bit(argv[3 + round % (argc - 3)]);
+        const vx::RestoreResult result = vx::RestoreBackup(backup, showsRoot, dataFolder, {});
+        if (!result.ok()) {
+            std::fprintf(stderr, "restore failed: %s\n", result.detail.toLocal8Bit().constData());
+            return 1;
+        }
+        if (round == 0) {
+            std::puts("ready");
+            std::fflush(stdout);
+        }
+        if (once) {
+            return 0;
+        }
+    }
+}
