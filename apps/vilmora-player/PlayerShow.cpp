@@ -89,7 +89,8 @@ void reportIniText(PlayerShow& show, const IniText& text, const QString& languag
 std::optional<int> displaySeconds(const QString& stored)
 {
     constexpr int kMostSeconds = 24 * 60 * 60;
-    const QString text = QString(stored).replace(QStringLiteral(" sec"), QString(), Qt::CaseInsensitive).trimmed();
+    const QString text
+        = QString(stored).replace(QStringLiteral(" sec"), QString(), Qt::CaseInsensitive).trimmed();
     if (text.isEmpty()) {
         return 0;
     }
@@ -125,11 +126,12 @@ QStringList optionsValueFaults(const OptionsFile& options, const QString& path, 
     if (ini.ValueExists(OptionsFile::kSection, OptionsFile::kFontSize) && !fontSizeOf(options.fontSize)) {
         faults << PlayerTexts::invalidValue(language, OptionsFile::kFontSize, options.fontSize);
     }
-    const std::pair<QString, QString> flags[]
-        = { { OptionsFile::kSection, OptionsFile::kBold }, { OptionsFile::kBrandingSection, OptionsFile::kPlayer } };
+    const std::pair<QString, QString> flags[] = { { OptionsFile::kSection, OptionsFile::kBold },
+        { OptionsFile::kBrandingSection, OptionsFile::kPlayer } };
     for (const auto& [section, key] : flags) {
         // A number reads the same whatever the default; anything else gives the default.
-        if (ini.ValueExists(section, key) && ini.ReadInteger(section, key, 0) != ini.ReadInteger(section, key, 1)) {
+        if (ini.ValueExists(section, key)
+            && ini.ReadInteger(section, key, 0) != ini.ReadInteger(section, key, 1)) {
             faults << PlayerTexts::invalidValue(language, key, ini.ReadString(section, key, QString()));
         }
     }

@@ -77,11 +77,15 @@ QString PlayerTexts::damagedFile(const QString& language, const QString& path, c
         named += QStringLiteral("; …");
     }
     return pick(language,
-        { .german = QStringLiteral("%1 ist beschädigt (%2); was nicht verwendbar ist, wird durch die Vorgaben ersetzt."),
+        { .german = QStringLiteral(
+              "%1 ist beschädigt (%2); was nicht verwendbar ist, wird durch die Vorgaben ersetzt."),
             .english = QStringLiteral("%1 is damaged (%2); what cannot be used is replaced by the defaults."),
-            .italian = QStringLiteral("%1 è danneggiato (%2); ciò che non si può usare è sostituito dai valori predefiniti."),
-            .spanish = QStringLiteral("%1 está dañado (%2); lo que no se puede usar se sustituye por los valores predeterminados."),
-            .french = QStringLiteral("%1 est endommagé (%2) ; ce qui est inutilisable est remplacé par les valeurs par défaut.") })
+            .italian = QStringLiteral(
+                "%1 è danneggiato (%2); ciò che non si può usare è sostituito dai valori predefiniti."),
+            .spanish = QStringLiteral(
+                "%1 está dañado (%2); lo que no se puede usar se sustituye por los valores predeterminados."),
+            .french = QStringLiteral(
+                "%1 est endommagé (%2) ; ce qui est inutilisable est remplacé par les valeurs par défaut.") })
         .arg(path, named);
 }
 

@@ -33,7 +33,8 @@ QImage picture(QSize size)
     QImage image(size, QImage::Format_RGB32);
     for (int y = 0; y < size.height(); ++y) {
         for (int x = 0; x < size.width(); ++x) {
-            image.setPixel(x, y, qRgb((x * 37 + y * 11 + 20) & 255, (x * 13 + y * 71 + 90) & 255, (x * y * 29 + 200) & 255));
+            image.setPixel(x, y,
+                qRgb((x * 37 + y * 11 + 20) & 255, (x * 13 + y * 71 + 90) & 255, (x * y * 29 + 200) & 255));
         }
     }
     return image;
@@ -96,13 +97,14 @@ TEST(BitmapEffectsExtremes, RoutinesOfOneWholeNumber)
         { "ColorNoise", fx::ColorNoise, [](int v, QSize) { return v <= 0; } },
         { "MonoNoise", fx::MonoNoise, [](int v, QSize) { return v <= 0; } },
         { "FourPointBlur", fx::FourPointBlur, [](int v, QSize) { return v <= 0; } },
-        { "MultiPassBlur", fx::MultiPassBlur,
-            [](int v, QSize s) { return v < 0 || s == QSize(1, 1); } },
+        { "MultiPassBlur", fx::MultiPassBlur, [](int v, QSize s) { return v < 0 || s == QSize(1, 1); } },
         { "Mosaic", fx::Mosaic, [](int v, QSize s) { return v <= 1 || s == QSize(1, 1); } },
         { "SeamlessEdges", fx::SeamlessEdges, [](int v, QSize) { return v < 1; } },
         { "Twist", [](QImage& i, int v) { fx::Twist(i, i, v); }, [](int v, QSize) { return v < 1; } },
-        { "Posterize", [](QImage& i, int v) { fx::Posterize(i, i, v); }, [](int v, QSize) { return v <= 1; } },
-        { "Solarize", [](QImage& i, int v) { fx::Solarize(i, i, v); }, [](int v, QSize) { return v >= 255; } },
+        { "Posterize", [](QImage& i, int v) { fx::Posterize(i, i, v); },
+            [](int v, QSize) { return v <= 1; } },
+        { "Solarize", [](QImage& i, int v) { fx::Solarize(i, i, v); },
+            [](int v, QSize) { return v >= 255; } },
         { "TileSplit", fx::TileSplit,
             [](int v, QSize s) { return v < 1 || s.width() < 2 || s.height() < 2; } },
         { "TileOverlapping", fx::TileOverlapping,
@@ -124,8 +126,8 @@ TEST(BitmapEffectsExtremes, RoutinesOfOneWholeNumber)
     std::vector<Case> cases;
     for (const Routine& r : routines) {
         for (const int v : kInts) {
-            cases.push_back({ QStringLiteral("%1(%2)").arg(r.name, number(v)), [r, v](QImage& i) { r.run(i, v); },
-                [r, v](QSize s) { return r.unchanged(v, s); } });
+            cases.push_back({ QStringLiteral("%1(%2)").arg(r.name, number(v)),
+                [r, v](QImage& i) { r.run(i, v); }, [r, v](QSize s) { return r.unchanged(v, s); } });
         }
     }
     runAll(cases);
@@ -182,7 +184,8 @@ TEST(BitmapEffectsExtremes, RoutinesOfSeveralNumbers)
     for (const int amount : kInts) {
         for (const int kind : kinds) {
             cases.push_back({ QStringLiteral("SqueezeRows(%1, %2)").arg(amount).arg(kind),
-                [=](QImage& i) { fx::SqueezeRows(QImage(i), i, amount, kind); }, when(kind < 7 || kind > 13) });
+                [=](QImage& i) { fx::SqueezeRows(QImage(i), i, amount, kind); },
+                when(kind < 7 || kind > 13) });
             cases.push_back({ QStringLiteral("SplitRows(%1, %2)").arg(amount).arg(kind),
                 [=](QImage& i) { fx::SplitRows(QImage(i), i, amount, kind); }, when(amount == 0) });
         }
@@ -190,22 +193,24 @@ TEST(BitmapEffectsExtremes, RoutinesOfSeveralNumbers)
     for (const int cx : fewInts) {
         for (const int cy : fewInts) {
             for (const Real angle : kReals) {
-                cases.push_back({ QStringLiteral("SmoothRotate(%1, %2, %3)").arg(cx).arg(cy).arg(number(angle)),
-                    [=](QImage& i) { fx::SmoothRotate(QImage(i), i, cx, cy, angle); },
-                    when(!std::isfinite(angle)) });
+                cases.push_back(
+                    { QStringLiteral("SmoothRotate(%1, %2, %3)").arg(cx).arg(cy).arg(number(angle)),
+                        [=](QImage& i) { fx::SmoothRotate(QImage(i), i, cx, cy, angle); },
+                        when(!std::isfinite(angle)) });
             }
         }
     }
     using Ripple = void (*)(const QImage&, QImage&, Real, int);
-    const Ripple ripples[]
-        = { fx::Ripple1, fx::Ripple2, fx::Ripple3, fx::Ripple4, fx::Ripple5, fx::Ripple6, fx::Ripple7, fx::Ripple8 };
+    const Ripple ripples[] = { fx::Ripple1, fx::Ripple2, fx::Ripple3, fx::Ripple4, fx::Ripple5, fx::Ripple6,
+        fx::Ripple7, fx::Ripple8 };
     for (std::size_t n = 0; n < std::size(ripples); ++n) {
         for (const Real scale : kReals) {
             for (const int period : fewInts) {
                 const Ripple ripple = ripples[n];
-                cases.push_back({ QStringLiteral("Ripple%1(%2, %3)").arg(n + 1).arg(number(scale)).arg(period),
-                    [=](QImage& i) { ripple(QImage(i), i, scale, period); },
-                    when(period < 1 || scale == 0 || !std::isfinite(scale)) });
+                cases.push_back(
+                    { QStringLiteral("Ripple%1(%2, %3)").arg(n + 1).arg(number(scale)).arg(period),
+                        [=](QImage& i) { ripple(QImage(i), i, scale, period); },
+                        when(period < 1 || scale == 0 || !std::isfinite(scale)) });
             }
         }
     }
@@ -231,8 +236,8 @@ TEST(BitmapEffectsExtremes, RoutinesOfSeveralNumbers)
     const Real nan = RealLimits::quiet_NaN();
     const Real inf = RealLimits::infinity();
     const Real big = RealLimits::max();
-    const Corners corners[] = { { -2, -1, 1, 1 }, { -big, -big, big, big }, { nan, 0, 1, 1 }, { 0, 0, inf, 1 },
-        { 0, -inf, 1, 1 }, { 0, 0, RealLimits::denorm_min(), RealLimits::denorm_min() } };
+    const Corners corners[] = { { -2, -1, 1, 1 }, { -big, -big, big, big }, { nan, 0, 1, 1 },
+        { 0, 0, inf, 1 }, { 0, -inf, 1, 1 }, { 0, 0, RealLimits::denorm_min(), RealLimits::denorm_min() } };
     for (const int limit : { INT_MIN, 0, 16, INT_MAX }) {
         for (const Corners& c : corners) {
             for (const bool mandelbrot : { true, false }) {
@@ -242,7 +247,8 @@ TEST(BitmapEffectsExtremes, RoutinesOfSeveralNumbers)
                                       .arg(limit)
                                       .arg(number(c.x0), number(c.y0), number(c.x1), number(c.y1))
                                       .arg(mandelbrot),
-                    [=](QImage& i) { fx::DrawFractal(i, limit, c.x0, c.y0, c.x1, c.y1, mandelbrot); }, when(!finite) });
+                    [=](QImage& i) { fx::DrawFractal(i, limit, c.x0, c.y0, c.x1, c.y1, mandelbrot); },
+                    when(!finite) });
             }
         }
     }

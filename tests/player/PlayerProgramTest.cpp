@@ -183,8 +183,8 @@ TEST(PlayerProgramTest, ABadShowPlaysWhatItCanAndSaysWhatWasSkipped)
     QString errors;
     ASSERT_EQ(runPlayer(
                   kPlayer, { folder }, test::freshDir("elsewhere"), record,
-                  [](const std::vector<Event>& e) { return countOf(e, "picture 3 <end> effect 119") == 1; }, 60000,
-                  &errors),
+                  [](const std::vector<Event>& e) { return countOf(e, "picture 3 <end> effect 119") == 1; },
+                  60000, &errors),
         0);
     const std::vector<Event> events = readRecord(record);
     const QStringList pictures = texts(events, "picture");
@@ -194,8 +194,9 @@ TEST(PlayerProgramTest, ABadShowPlaysWhatItCanAndSaysWhatWasSkipped)
     const QStringList skipped = texts(events, "skipped");
     ASSERT_EQ(skipped.size(), 4) << skipped.join('\n').toStdString();
     const QString options = folder
-        + QString::fromUtf8("Options.ini kann nicht gelesen werden (die Datei enthält Binärdaten statt Text), es "
-                            "gelten die Vorgaben.");
+        + QString::fromUtf8(
+            "Options.ini kann nicht gelesen werden (die Datei enthält Binärdaten statt Text), es "
+            "gelten die Vorgaben.");
     EXPECT_EQ(skipped[0], "skipped " + options);
     EXPECT_EQ(skipped[1], QString::fromUtf8("skipped Bild nicht gefunden, übersprungen: gone.jpg"));
     EXPECT_EQ(skipped[2], QString::fromUtf8("skipped Musikdatei nicht gefunden, übersprungen: lost.mp3"));

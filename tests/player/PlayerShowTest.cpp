@@ -37,8 +37,9 @@ TEST(PlayerShowTest, ReadsPicturesCaptionsEffectsTimesMusicAndLook)
     EXPECT_EQ(show.music, QStringList({ folder + "one.wav", folder + "two.wav" }));
     // A time that is no number plays for the default four seconds, and says so.
     EXPECT_EQ(show.skipped,
-        QStringList { folder + "Options.ini is damaged (Time3=soon is not a valid value); what cannot be used "
-                               "is replaced by the defaults." });
+        QStringList { folder
+            + "Options.ini is damaged (Time3=soon is not a valid value); what cannot be used "
+              "is replaced by the defaults." });
     EXPECT_TRUE(show.endlessPlay);
     EXPECT_TRUE(show.captionsVisible);
     EXPECT_TRUE(show.branding);
@@ -76,8 +77,9 @@ TEST(PlayerShowTest, ABadShowPlaysWhatCanBePlayedSaysWhatWasSkippedAndWritesNoth
                 + QString::fromUtf8("Settings.ini ist beschädigt (Zeile 1 ist keine INI-Zeile); was nicht "
                                     "verwendbar ist, wird durch die Vorgaben ersetzt."),
             folder
-                + QString::fromUtf8("Options.ini kann nicht gelesen werden (die Datei enthält Binärdaten statt "
-                                    "Text), es gelten die Vorgaben."),
+                + QString::fromUtf8(
+                    "Options.ini kann nicht gelesen werden (die Datei enthält Binärdaten statt "
+                    "Text), es gelten die Vorgaben."),
             QString::fromUtf8("Bild nicht gefunden, übersprungen: ../../escape.jpg"),
             QString::fromUtf8("Bild nicht gefunden, übersprungen: gone.jpg"),
             QString::fromUtf8("Musikdatei nicht gefunden, übersprungen: lost.mp3") }));
@@ -104,7 +106,8 @@ TEST(PlayerShowTest, ADamagedShowFileIsNamedWithItsCauseAndTheRestIsUsed)
             " cannot be read (it holds binary data, not text); the defaults are used.", 4, "Test show" },
         { "control character", "Options.ini", "[Brindelux]\nTime0=2\x1b[0m\n",
             " cannot be read (it holds binary data, not text); the defaults are used.", 4, "Test show" },
-        { "line of rubbish", "Options.ini", "[Brindelux]\r\nEffect0=Fade\r\nTime0=2\r\nthis is not ini\r\nx\n",
+        { "line of rubbish", "Options.ini",
+            "[Brindelux]\r\nEffect0=Fade\r\nTime0=2\r\nthis is not ini\r\nx\n",
             " is damaged (line 4 is not an INI line)" + kDefaults, 2, "Test show" },
         { "values out of range", "Options.ini",
             "[Brindelux]\nTime0=-3\nTime1=86401\nFontSize=9000\nBold=yes\n[Branding]\nPlayer=maybe\n",
@@ -113,8 +116,10 @@ TEST(PlayerShowTest, ADamagedShowFileIsNamedWithItsCauseAndTheRestIsUsed)
                 + kDefaults,
             4, "Test show" },
         { "every form an INI file may take", "Options.ini",
-            "\xef\xbb\xbf; written by hand\r\n\r\n[Brindelux]\r\nTime0=86400 sec\r\nTime1=\r\n  Effect0 = Fade  "
-            "\r\nFontText=Caf\xe9\r\nFontSize= 36\r\nBold=0\r\n[Branding]\r\nPlayer=1\r\n[Other]\r\nnoise=\x80\xff\r\n",
+            "\xef\xbb\xbf; written by hand\r\n\r\n[Brindelux]\r\nTime0=86400 sec\r\nTime1=\r\n  Effect0 = "
+            "Fade  "
+            "\r\nFontText=Caf\xe9\r\nFontSize= "
+            "36\r\nBold=0\r\n[Branding]\r\nPlayer=1\r\n[Other]\r\nnoise=\x80\xff\r\n",
             {}, 86400, "Test show" },
         { "binary settings", "Settings.ini", QByteArray("\x7f\x45LF\x02\x01", 6),
             " cannot be read (it holds binary data, not text); the defaults are used.", 1, "Test show" },
@@ -133,7 +138,8 @@ TEST(PlayerShowTest, ADamagedShowFileIsNamedWithItsCauseAndTheRestIsUsed)
         ASSERT_EQ(show.slides.size(), 2u) << c.what;
         EXPECT_EQ(show.slides[0].seconds, c.seconds) << c.what;
         EXPECT_EQ(show.title, c.title) << c.what;
-        EXPECT_EQ(show.skipped, c.message.isEmpty() ? QStringList() : QStringList { folder + c.file + c.message })
+        EXPECT_EQ(
+            show.skipped, c.message.isEmpty() ? QStringList() : QStringList { folder + c.file + c.message })
             << c.what;
         EXPECT_EQ(test::folderState(folder), before) << c.what;
         if (QByteArray(c.file) == "Options.ini") {

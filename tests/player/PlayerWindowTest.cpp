@@ -150,7 +150,9 @@ TEST_F(PlayerWindowTest, NamesADamagedOptionsFileOnScreen)
     test::writeFile(root + "Brindelux_0001/Options.ini", QByteArray("\0\0\0\0", 4));
     auto window = open(false);
     EXPECT_EQ(message(*window),
-        root + "Brindelux_0001/Options.ini cannot be read (it holds binary data, not text); the defaults are used.");
+        root
+            + "Brindelux_0001/Options.ini cannot be read (it holds binary data, not text); the defaults are "
+              "used.");
     // The show plays all the same.
     EXPECT_TRUE(close(settledColour(*window, Qt::red), Qt::red));
 }
