@@ -4,13 +4,15 @@
 
 #include "common/AtomicFile.h"
 #include "common/FileError.h"
+#include "common/IniFile.h"
 #include "common/PathUtils.h"
+#include "common/TextCodec.h"
 #include "show/ShowFiles.h"
-#include "video/EncodingBackends.h"
 
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <optional>
 
 namespace vx {
@@ -26,6 +28,114 @@ QString existingFile(const QString& folder, const QString& name)
     }
     const QString path = findFileCaseInsensitive(folder, name);
     return !path.isEmpty() && QFileInfo(path).isFile() ? path : QString();
+}
+
+// What is wrong with the text of an INI file of the show. Conservatively,
+// a file is damaged when its bytes hold a control character other than tab,
+// CR and LF (binary data: nothing in it can be trusted, so it is not used at
+// all), or when a line that is not blank is neither a comment, a "[section]"
+// line nor a "key=value" line (the keys that can be read are still used).
+struct IniText {
+    QString path; // empty when the folder has no such file
+    bool binary = false;
+    QStringList faults; // in the viewer's language
+};
+
+IniText checkIniText(const QString& folder, const QString& name, const QString& language)
+{
+    IniText text;
+    const QString path = findFileCaseInsensitive(folder, name);
+    if (path.isEmpty()) {
+        return text;
+    }
+    const FileSnapshot snapshot = readFileSnapshot(path);
+    if (!snapshot.stamp.exists) {
+        return text; // a pipe or device counts as missing, as for the loads
+    }
+    text.path = path;
+    text.binary = std::any_of(snapshot.bytes.begin(), snapshot.bytes.end(), [](char c) {
+        const auto u = uchar(c);
+        return (u < 0x20 && u != '\t' && u != '\r' && u != '\n') || u == 0x7f;
+    });
+    if (text.binary) {
+        text.faults << PlayerTexts::binaryData(language);
+        return text;
+    }
+    const QStringList lines = splitLines(decodeText(snapshot.bytes));
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString line = lines[i].trimmed();
+        const bool iniLine = line.isEmpty() || line.startsWith(u';')
+            || (line.startsWith(u'[') && line.contains(u']')) || line.indexOf(u'=') > 0;
+        if (!iniLine) {
+            text.faults << PlayerTexts::notAnIniLine(language, int(i) + 1);
+            break;
+        }
+    }
+    return text;
+}
+
+// Names a damaged file among the things left out.
+void reportIniText(PlayerShow& show, const IniText& text, const QString& language)
+{
+    if (text.faults.isEmpty()) {
+        return;
+    }
+    show.skipped << (text.binary ? PlayerTexts::unreadableFile(language, text.path, text.faults.first())
+                                 : PlayerTexts::damagedFile(language, text.path, text.faults));
+}
+
+// A display time as Options.ini stores it ("7", "7 sec", empty for none)
+// that the player can use: whole seconds from 0 to a day.
+std::optional<int> displaySeconds(const QString& stored)
+{
+    constexpr int kMostSeconds = 24 * 60 * 60;
+    const QString text
+        = QString(stored).replace(QStringLiteral(" sec"), QString(), Qt::CaseInsensitive).trimmed();
+    if (text.isEmpty()) {
+        return 0;
+    }
+    bool ok = false;
+    const int seconds = text.toInt(&ok);
+    if (!ok || seconds < 0 || seconds > kMostSeconds) {
+        return std::nullopt;
+    }
+    return seconds;
+}
+
+// A caption font size the player can use.
+std::optional<int> fontSizeOf(const QString& stored)
+{
+    bool ok = false;
+    const int size = stored.trimmed().toInt(&ok);
+    return ok && size > 0 && size <= 400 ? std::optional<int>(size) : std::nullopt;
+}
+
+// Values of Options.ini the player reads but cannot use; each is replaced
+// by its default. Effect names are not judged: a name the player does not
+// know cuts to the picture, as the effect table's newer names would.
+QStringList optionsValueFaults(const OptionsFile& options, const QString& path, const QString& language)
+{
+    QStringList faults;
+    for (std::size_t i = 0; i < options.rows.size(); ++i) {
+        if (!displaySeconds(options.rows[i].time)) {
+            faults << PlayerTexts::invalidValue(
+                language, OptionsFile::kTime + QString::number(i), options.rows[i].time);
+        }
+    }
+    const TIniFile ini(path);
+    if (ini.ValueExists(OptionsFile::kSection, OptionsFile::kFontSize) && !fontSizeOf(options.fontSize)) {
+        faults << PlayerTexts::invalidValue(language, OptionsFile::kFontSize, options.fontSize);
+    }
+    const std::pair<QString, QString> flags[] = { { OptionsFile::kSection, OptionsFile::kBold },
+        { OptionsFile::kBrandingSection, OptionsFile::kPlayer } };
+    for (const auto& [section, key] : flags) {
+        // A number reads the same whatever the default; anything else gives the default.
+        if (ini.ValueExists(section, key)
+            && ini.ReadInteger(section, key, 0) != ini.ReadInteger(section, key, 1)) {
+            faults << PlayerTexts::invalidValue(language, key, ini.ReadString(section, key, QString()));
+        }
+    }
+    return faults;
 }
 
 void applySettings(PlayerShow& show, const PlayerSettings& s)
@@ -52,8 +162,12 @@ PlayerShow PlayerShow::load(const QString& folder, const QString& showsRoot, con
     };
 
     try {
-        if (const std::optional<VilmoraFile> vilmora = VilmoraFile::load(dir)) {
-            show.title = vilmora->title;
+        const IniText text = checkIniText(dir, kVilmoraIniName, language);
+        reportIniText(show, text, language);
+        if (!text.binary) {
+            if (const std::optional<VilmoraFile> vilmora = VilmoraFile::load(dir)) {
+                show.title = vilmora->title;
+            }
         }
     } catch (const FileError& error) {
         unreadable(error);
@@ -64,7 +178,11 @@ PlayerShow PlayerShow::load(const QString& folder, const QString& showsRoot, con
     try {
         const QString own = findFileCaseInsensitive(dir, kSettingsIniName);
         const QString settingsFolder = own.isEmpty() && !showsRoot.isEmpty() ? showsRoot : dir;
-        applySettings(show, ShowSettingsFile::load(settingsFolder).settings);
+        const IniText text = checkIniText(settingsFolder, kSettingsIniName, language);
+        reportIniText(show, text, language);
+        if (!text.binary) {
+            applySettings(show, ShowSettingsFile::load(settingsFolder).settings);
+        }
     } catch (const FileError& error) {
         unreadable(error);
     }
@@ -78,7 +196,14 @@ PlayerShow PlayerShow::load(const QString& folder, const QString& showsRoot, con
 
     std::optional<OptionsFile> options;
     try {
-        options = OptionsFile::load(dir, int(pictures.lines.size()));
+        IniText text = checkIniText(dir, kOptionsIniName, language);
+        if (!text.binary) {
+            options = OptionsFile::load(dir, int(pictures.lines.size()));
+            if (options) {
+                text.faults << optionsValueFaults(*options, text.path, language);
+            }
+        }
+        reportIniText(show, text, language);
     } catch (const FileError& error) {
         unreadable(error);
     }
@@ -86,11 +211,7 @@ PlayerShow PlayerShow::load(const QString& folder, const QString& showsRoot, con
         if (!options->fontText.trimmed().isEmpty()) {
             show.fontName = options->fontText.trimmed();
         }
-        bool ok = false;
-        const int size = options->fontSize.trimmed().toInt(&ok);
-        if (ok && size > 0 && size <= 400) {
-            show.fontSize = size;
-        }
+        show.fontSize = fontSizeOf(options->fontSize).value_or(show.fontSize);
         show.fontBold = options->bold;
         show.branding = options->branding;
     }
@@ -113,7 +234,7 @@ PlayerShow PlayerShow::load(const QString& folder, const QString& showsRoot, con
         slide.seconds = 4;
         if (options && i < options->rows.size()) {
             slide.effectName = options->rows[i].effect;
-            slide.seconds = std::max(0, DisplaySecondsFromCell(options->rows[i].time));
+            slide.seconds = displaySeconds(options->rows[i].time).value_or(slide.seconds);
         }
         show.slides.push_back(slide);
     }

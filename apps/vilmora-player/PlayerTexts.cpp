@@ -69,6 +69,58 @@ QString PlayerTexts::unreadableFile(const QString& language, const QString& path
         .arg(path, reason);
 }
 
+QString PlayerTexts::damagedFile(const QString& language, const QString& path, const QStringList& reasons)
+{
+    constexpr int kMostReasons = 3;
+    QString named = reasons.mid(0, kMostReasons).join(QStringLiteral("; "));
+    if (reasons.size() > kMostReasons) {
+        named += QStringLiteral("; …");
+    }
+    return pick(language,
+        { .german = QStringLiteral(
+              "%1 ist beschädigt (%2); was nicht verwendbar ist, wird durch die Vorgaben ersetzt."),
+            .english = QStringLiteral("%1 is damaged (%2); what cannot be used is replaced by the defaults."),
+            .italian = QStringLiteral(
+                "%1 è danneggiato (%2); ciò che non si può usare è sostituito dai valori predefiniti."),
+            .spanish = QStringLiteral(
+                "%1 está dañado (%2); lo que no se puede usar se sustituye por los valores predeterminados."),
+            .french = QStringLiteral(
+                "%1 est endommagé (%2) ; ce qui est inutilisable est remplacé par les valeurs par défaut.") })
+        .arg(path, named);
+}
+
+QString PlayerTexts::binaryData(const QString& language)
+{
+    return pick(language,
+        { .german = QStringLiteral("die Datei enthält Binärdaten statt Text"),
+            .english = QStringLiteral("it holds binary data, not text"),
+            .italian = QStringLiteral("contiene dati binari, non testo"),
+            .spanish = QStringLiteral("contiene datos binarios, no texto"),
+            .french = QStringLiteral("le fichier contient des données binaires, pas du texte") });
+}
+
+QString PlayerTexts::notAnIniLine(const QString& language, int line)
+{
+    return pick(language,
+        { .german = QStringLiteral("Zeile %1 ist keine INI-Zeile"),
+            .english = QStringLiteral("line %1 is not an INI line"),
+            .italian = QStringLiteral("la riga %1 non è una riga INI"),
+            .spanish = QStringLiteral("la línea %1 no es una línea INI"),
+            .french = QStringLiteral("la ligne %1 n'est pas une ligne INI") })
+        .arg(line);
+}
+
+QString PlayerTexts::invalidValue(const QString& language, const QString& key, const QString& value)
+{
+    return pick(language,
+        { .german = QStringLiteral("%1=%2 ist kein gültiger Wert"),
+            .english = QStringLiteral("%1=%2 is not a valid value"),
+            .italian = QStringLiteral("%1=%2 non è un valore valido"),
+            .spanish = QStringLiteral("%1=%2 no es un valor válido"),
+            .french = QStringLiteral("%1=%2 n'est pas une valeur valide") })
+        .arg(key, value);
+}
+
 QString PlayerTexts::noPictureList(const QString& language, const QString& folder)
 {
     return pick(language,

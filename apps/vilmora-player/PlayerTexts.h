@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace vx {
 
@@ -12,6 +13,12 @@ struct PlayerTexts {
     static QString missingMusic(const QString& language, const QString& name);
     static QString unplayableMusic(const QString& language, const QString& name);
     static QString unreadableFile(const QString& language, const QString& path, const QString& reason);
+    // A file that was read in part: the first three reasons are named.
+    static QString damagedFile(const QString& language, const QString& path, const QStringList& reasons);
+    // Reasons why an INI file cannot be used in whole or in part.
+    static QString binaryData(const QString& language);
+    static QString notAnIniLine(const QString& language, int line);
+    static QString invalidValue(const QString& language, const QString& key, const QString& value);
     static QString noPictureList(const QString& language, const QString& folder);
     static QString nothingToPlay(const QString& language);
 };

@@ -252,7 +252,12 @@ void PlayerWindow::say(const QStringList& lines, int milliseconds)
         shown << QStringLiteral("…");
     }
     m_message->setText(shown.join(u'\n'));
-    m_message->adjustSize();
+    // As wide as its longest line, but a line longer than the window is
+    // wrapped, so that the end of a long path or cause can be read.
+    m_message->setWordWrap(false);
+    const int wanted = std::min(m_message->sizeHint().width(), std::max(200, width() - 40));
+    m_message->setWordWrap(true);
+    m_message->resize(wanted, m_message->heightForWidth(wanted));
     m_message->move(20, 20);
     m_message->show();
     m_message->raise();
@@ -275,12 +280,14 @@ void PlayerWindow::finish()
     if (m_ending) {
         return;
     }
-    if (!m_playedAnything && !m_start.screenSaver) {
-        // Say why nothing played, long enough to be read; any key ends it sooner.
+    if (!m_playedAnything) {
+        // Say why nothing played, long enough to be read; any input ends it
+        // sooner. A screen saver too: a black screen would hide it.
         m_engine.reset();
         QStringList lines = m_show.skipped;
         lines.prepend(PlayerTexts::nothingToPlay(m_start.language));
         PlayerRecord::write(QStringLiteral("nothing to play"));
+        qWarning("%s", qPrintable(lines.first()));
         say(lines, 0);
         m_ending = true;
         QTimer::singleShot(6000, this, [this] { emit ended(); });
@@ -334,8 +341,16 @@ bool PlayerWindow::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
     if (m_start.screenSaver) {
+        // Input ends the screen saver, also while it says why nothing played.
+        const auto end = [this] {
+            if (m_ending) {
+                emit ended();
+            } else {
+                finish();
+            }
+        };
         if (type == QEvent::KeyPress || type == QEvent::MouseButtonPress || type == QEvent::Wheel) {
-            finish();
+            end();
             return true;
         }
         if (type == QEvent::MouseMove) {
@@ -344,7 +359,7 @@ bool PlayerWindow::eventFilter(QObject* watched, QEvent* event)
                 m_haveMousePosition = true;
                 m_firstMousePosition = at;
             } else if ((at - m_firstMousePosition).manhattanLength() > kMouseSlack) {
-                finish();
+                end();
                 return true;
             }
         }

@@ -31,7 +31,9 @@ int main(int argc, char** argv)
     }
 
     vx::PlayerWindow window(start);
-    QObject::connect(&window, &vx::PlayerWindow::ended, &app, &QApplication::quit);
+    // Queued: a window that ends while it starts (nothing to play) ends
+    // before the event loop runs, and a quit then would be lost.
+    QObject::connect(&window, &vx::PlayerWindow::ended, &app, &QApplication::quit, Qt::QueuedConnection);
     window.begin();
     const int result = app.exec();
     return result != 0 ? result : window.exitCode();

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -119,10 +120,13 @@ void MonoNoise(QImage& image, int amount)
     }
 }
 
-void FourPointBlur(QImage& image, int offset)
+namespace {
+
+// One pass of the four-point blur; whether it changed any pixel.
+bool fourPointBlurPass(QImage& image, int offset)
 {
     if (offset <= 0 || image.isNull()) {
-        return;
+        return false;
     }
     ensure32(image);
     const int w = image.width();
@@ -142,23 +146,42 @@ void FourPointBlur(QImage& image, int offset)
         left[x] = near(x);
         right[x] = far(x, w);
     }
+    bool changed = false;
     for (int y = 0; y < h; ++y) {
         const QRgb* up = row(image, near(y));
         const QRgb* down = row(image, far(y, h));
         QRgb* p = row(image, y);
         for (int x = 0; x < w; ++x) {
             const QRgb a = up[left[x]], b = down[left[x]], c = up[right[x]], d = down[right[x]];
-            p[x] = withChannels(p[x], (qRed(a) + qRed(b) + qRed(c) + qRed(d)) >> 2,
+            const QRgb blurred = withChannels(p[x], (qRed(a) + qRed(b) + qRed(c) + qRed(d)) >> 2,
                 (qGreen(a) + qGreen(b) + qGreen(c) + qGreen(d)) >> 2,
                 (qBlue(a) + qBlue(b) + qBlue(c) + qBlue(d)) >> 2);
+            changed = changed || blurred != p[x];
+            p[x] = blurred;
         }
     }
+    return changed;
+}
+
+} // namespace
+
+void FourPointBlur(QImage& image, int offset)
+{
+    fourPointBlurPass(image, offset);
 }
 
 void MultiPassBlur(QImage& image, int passes)
 {
-    for (int i = 0; i <= passes; ++i) {
-        FourPointBlur(image, 3);
+    if (passes < 0) {
+        return;
+    }
+    const int runs = std::min(passes, kMostBlurPasses - 1) + 1;
+    for (int i = 0; i < runs; ++i) {
+        // A pass that changes nothing has reached the picture every further
+        // pass would give.
+        if (!fourPointBlurPass(image, 3)) {
+            return;
+        }
     }
 }
 
@@ -415,7 +438,8 @@ void FishEye(const QImage& source, QImage& destination, long double strength)
     }
     const float xmid = float(s.width()) / 2;
     const float ymid = float(s.height()) / 2;
-    const float radius = float(d.width() * strength);
+    const long double largest = std::numeric_limits<float>::max();
+    const float radius = float(std::clamp<long double>(d.width() * strength, -largest, largest));
     // The factor of the previous pixel is reused where it cannot be computed;
     // before the first pixel it is 0.
     float n = 0;

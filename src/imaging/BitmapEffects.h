@@ -7,15 +7,19 @@
 // The image editor's pixel routines. Every routine works on 32-bit pictures
 // (QImage::Format_RGB32 or Format_ARGB32; any other format is converted to
 // Format_RGB32 first) and only touches blue, green and red; the alpha byte of
-// a pixel travels with it. Every routine checks its arguments: an amount that
-// would divide by zero, read or write outside a picture or never end leaves
-// the picture unchanged (the routine's comment says which).
+// a pixel travels with it. Every routine takes any value of its arguments,
+// INT_MIN and INT_MAX, NaN and the infinities included, and ends after work
+// bounded by the pictures' sizes: an amount that would divide by zero, read
+// or write outside a picture or never end leaves the picture unchanged, and
+// an amount whose work would grow without end is held to a bound (the
+// routine's comment says which).
 //
 // Arithmetic: "div" truncates toward zero, rounding is half to even, real
 // parameters are long double; the fish-eye and the twist keep their
 // coordinates in float.
 namespace vx::fx {
 
+// The three colour routines take any amount; every channel is held to 0..255.
 // Channels pushed away from 127 (positive amounts) or toward it (negative).
 void Contrast(QImage& image, int amount);
 // Channels moved toward white by amount / 255 of their distance to 255.
@@ -30,7 +34,10 @@ void MonoNoise(QImage& image, int amount);
 // Every pixel becomes the mean of four neighbours `offset` away (rows above
 // already blurred). An offset of 0 or less changes nothing.
 void FourPointBlur(QImage& image, int offset);
-// FourPointBlur(3), passes + 1 times. Negative passes change nothing.
+// FourPointBlur(3), passes + 1 times, at most kMostBlurPasses times; it
+// stops early once a pass changes nothing, as every further pass would.
+// Negative passes change nothing.
+constexpr int kMostBlurPasses = 1000;
 void MultiPassBlur(QImage& image, int passes);
 // Blocks of blockSize x blockSize take their top-left colour. Below 1: nothing.
 void Mosaic(QImage& image, int blockSize);
@@ -38,6 +45,9 @@ void Mosaic(QImage& image, int blockSize);
 // seam. A divisor below 1 changes nothing.
 void SeamlessEdges(QImage& image, int divisor);
 void Emboss(QImage& image);
+// The tested channel becomes 255 when low < channel < high, else 0; FilterRed,
+// FilterGreen and FilterBlue set the other two channels to 0, the FilterX
+// routines keep them. Any bounds (with high <= low + 1 nothing passes).
 void FilterRed(QImage& image, int low, int high);
 void FilterGreen(QImage& image, int low, int high);
 void FilterBlue(QImage& image, int low, int high);
@@ -45,12 +55,15 @@ void FilterXRed(QImage& image, int low, int high);
 void FilterXGreen(QImage& image, int low, int high);
 void FilterXBlue(QImage& image, int low, int high);
 // Source into destination (the destination takes the source's size and
-// format; source and destination may be the same picture).
+// format; source and destination may be the same picture). Pixels whose grey
+// mean is above the threshold are inverted: any threshold (below 0 all, from
+// 255 up none).
 void Solarize(const QImage& source, QImage& destination, int threshold);
 // A step below 1 copies the source unchanged.
 void Posterize(const QImage& source, QImage& destination, int step);
 // The destination keeps its size (a null destination takes the source's).
-// A strength that is not finite copies the source.
+// A strength that is not finite copies the source; the radius (destination
+// width times strength) is held to the range of float.
 void FishEye(const QImage& source, QImage& destination, long double strength);
 // The destination takes the source's size. An amount below 1 copies the source.
 void Twist(const QImage& source, QImage& destination, int amount);
@@ -119,11 +132,14 @@ void SmoothRotate(const QImage& source, QImage& destination, int centreX, int ce
 // in by amount; 8 narrowing toward the bottom, 9 toward the top; 10 narrow in
 // the middle, 11 wide in the middle; 12 and 13 a round shape (one and two
 // lobes) about the middle column. Other kinds, and columns outside the span,
-// leave the destination as it is.
+// leave the destination as it is. Any amount: a span reaching beyond the row
+// is cut at its edges, an empty or reversed one draws nothing.
 void SqueezeRows(const QImage& source, QImage& destination, int amount, int kind);
 // The left and right halves of every source row squeezed toward the two
 // edges into e columns each (kind 14 widest in the middle, 15 at top and
-// bottom, any other kind one column). An amount of 0 copies the source.
+// bottom, any other kind one column). An amount of 0 copies the source; the
+// amount is held to half the width, and a negative one leaves kinds 14 and 15
+// no columns to draw into.
 void SplitRows(const QImage& source, QImage& destination, int amount, int kind);
 // Mandelbrot (or Julia, for c = i) set over x0 .. x1, y0 .. y1, coloured by
 // the iteration count from FractalColor. The limit is held to 16 .. 65536;

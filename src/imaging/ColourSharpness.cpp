@@ -89,7 +89,8 @@ struct Divider {
         : factor((quint64(1) << 32) / quint64(count))
     {
     }
-    // Rounded; exact for the sums of up to 401 bytes used here.
+    // Rounded; exact for boxes of up to 401 pixels (the slider's strongest
+    // blur); a wider box may round a result lying close to a half the other way.
     quint32 operator()(quint32 sum) const
     {
         return quint32((quint64(sum) * factor + (quint64(1) << 31)) >> 32);
@@ -284,6 +285,9 @@ QImage gaussianBlurred(const QImage& picture, int radius)
     if (radius <= 0 || out.isNull()) {
         return out;
     }
+    // The box sums and widths stay far inside 32 bits, and the work per row
+    // bounded, whatever radius is asked for.
+    radius = std::min(radius, kMostBlurRadius);
     QImage work(out.size(), QImage::Format_RGB32);
     const double sigma = double(radius) / 2.0;
     if (radius <= kExactRadius) {
@@ -362,7 +366,7 @@ QImage sharpened(const QImage& picture, int amount)
 
 int blurRadiusForSharpness(int value)
 {
-    return value < 0 ? int(roundHalfEven(double(-value) / 5.0)) : 0;
+    return value < 0 ? int(roundHalfEven(-double(value) / 5.0)) : 0;
 }
 
 QImage sharpnessApplied(const QImage& picture, int value)

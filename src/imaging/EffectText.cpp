@@ -81,13 +81,14 @@ bool textLookHasShadow(TextLook look)
 
 void drawEffectText(QImage& picture, const EffectText& text, const QPointF& centre, double scale)
 {
-    if (picture.isNull() || text.text.isEmpty() || !(scale > 0) || !(text.pixelSize > 0)) {
+    const double size = text.pixelSize * scale;
+    if (picture.isNull() || text.text.isEmpty() || !(scale > 0) || !(text.pixelSize > 0)
+        || !(size <= kMostTextPixels) || !std::isfinite(centre.x()) || !std::isfinite(centre.y())) {
         return;
     }
     if (picture.format() != QImage::Format_RGB32 && picture.format() != QImage::Format_ARGB32_Premultiplied) {
         picture = picture.convertToFormat(QImage::Format_RGB32);
     }
-    const double size = text.pixelSize * scale;
     QTransform place;
     place.translate(centre.x(), centre.y());
     place.rotate(-double(text.degrees));
@@ -100,8 +101,11 @@ void drawEffectText(QImage& picture, const EffectText& text, const QPointF& cent
     auto fillAt = [&](double dx, double dy, const QColor& colour) {
         painter.fillPath(face.translated(dx, dy), colour);
     };
-    const double shadow = std::max(0.0, text.shadowDistance * scale);
-    const double edge = std::max(1.0, edgeShare(text.look) * size);
+    // Shadows and edges are drawn in whole steps, so their reach is held
+    // to the picture; NaN counts as 0.
+    const double reach = double(picture.width()) + double(picture.height());
+    const double shadow = std::clamp(std::max(0.0, text.shadowDistance * scale), 0.0, reach);
+    const double edge = std::clamp(edgeShare(text.look) * size, 1.0, std::max(1.0, reach));
     switch (text.look) {
     case TextLook::Plain:
         break;

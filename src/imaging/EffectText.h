@@ -45,6 +45,11 @@ struct EffectText {
 // (picture pixels), each length of the text multiplied by `scale` (the
 // picture's size over the size it was laid out at). The outlines come from
 // QPainterPath, so the same text drawn at another scale looks the same.
+// Nothing is drawn for a scale or pixel size of 0 or less or NaN, a drawn
+// size (pixelSize x scale) beyond kMostTextPixels, or a centre that is not
+// finite. The shadow distance (NaN and below 0 count as 0) and the edge of
+// the raised and inset looks reach at most the picture's width plus height.
+constexpr double kMostTextPixels = 1.0e5;
 void drawEffectText(QImage& picture, const EffectText& text, const QPointF& centre, double scale = 1.0);
 
 } // namespace vx

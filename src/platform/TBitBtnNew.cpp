@@ -5,6 +5,7 @@
 #include "common/LanguageLiterals.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QEnterEvent>
 #include <QHash>
 #include <QMouseEvent>
@@ -192,8 +193,9 @@ TBitBtnNew::TBitBtnNew(const QString& caption, QWidget* parent)
     setAutoDefault(false);
     setAttribute(Qt::WA_Hover, true);
     setMouseTracking(true);
-    // Only buttons that act by themselves (Help, Close, an action) listen to
-    // their own click, so a button nothing listens to can be found.
+    // Only buttons that act by themselves (Help, Close, a dialog result, an
+    // action) listen to their own click, so a button nothing listens to can
+    // be found.
 }
 
 void TBitBtnNew::setGlyph(const QImage& glyph)
@@ -242,13 +244,21 @@ void TBitBtnNew::setKind(ButtonKind kind)
     const KindValues v = kindValues(kind);
     setDefault(v.isDefault);
     setCancel(v.cancel);
-    m_modalResult = v.result;
+    setModalResult(v.result);
     setText(standardCaption(kind));
     m_glyph = standardGlyph(kind);
     m_glyphByUser = false;
     m_numGlyphs = 2;
     updateGeometry();
     update();
+}
+
+void TBitBtnNew::setModalResult(int result)
+{
+    m_modalResult = result;
+    if (result != mrNone) {
+        connect(this, &QPushButton::clicked, this, &TBitBtnNew::onClicked, Qt::UniqueConnection);
+    }
 }
 
 void TBitBtnNew::setAction(QAction* action)
@@ -694,6 +704,19 @@ void TBitBtnNew::onClicked()
     } else if (m_kind == ButtonKind::Close && Kind() == ButtonKind::Close) {
         if (QWidget* form = window(); form && form != this) {
             form->close();
+        }
+    } else if (m_modalResult != mrNone) {
+        // Outside a dialog the result is only read by whoever asks for it.
+        auto* dialog = qobject_cast<QDialog*>(window());
+        if (!dialog) {
+            return;
+        }
+        if (m_modalResult == mrOk) {
+            dialog->accept();
+        } else if (m_modalResult == mrCancel) {
+            dialog->reject();
+        } else {
+            dialog->done(m_modalResult);
         }
     }
 }

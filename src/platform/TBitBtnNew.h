@@ -71,7 +71,10 @@ public:
     void setCancel(bool cancel);
 
     int modalResult() const { return m_modalResult; }
-    void setModalResult(int result) { m_modalResult = result; }
+    // A click on a button with a result ends the dialog the button is in
+    // with that result: mrOk accepts it, mrCancel rejects it, any other
+    // result is the dialog's result code.
+    void setModalResult(int result);
 
     QColor DownColor() const { return m_downColor; }
     void setDownColor(const QColor& c);

@@ -5,9 +5,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QLineEdit>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -302,6 +304,73 @@ TEST(TBitBtnNew, CloseKindClosesItsWindowAndCancelAnswersEscape)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     QTest::keyClick(&window, Qt::Key_Escape);
     EXPECT_EQ(clicked.count(), 1);
+}
+
+// A dialog whose buttons are glyph buttons of the standard kinds ends as one
+// with standard buttons: a click, Enter in its text field and Esc.
+TEST(TBitBtnNew, StandardKindsEndTheirDialogWithTheirResult)
+{
+    enum class Input { ClickFirst, ClickSecond, Enter, Escape };
+    struct Case {
+        const char* what;
+        Kind first, second;
+        Input input;
+        int result;
+    };
+    const Case cases[] = {
+        { "click OK", Kind::OK, Kind::Cancel, Input::ClickFirst, QDialog::Accepted },
+        { "click Cancel", Kind::OK, Kind::Cancel, Input::ClickSecond, QDialog::Rejected },
+        { "Enter", Kind::OK, Kind::Cancel, Input::Enter, QDialog::Accepted },
+        { "Esc", Kind::OK, Kind::Cancel, Input::Escape, QDialog::Rejected },
+        { "Enter with Yes and No", Kind::Yes, Kind::No, Input::Enter, TBitBtnNew::mrYes },
+        { "Esc with Yes and No", Kind::Yes, Kind::No, Input::Escape, TBitBtnNew::mrNo },
+    };
+    for (const Case& c : cases) {
+        QDialog dialog;
+        auto* field = new QLineEdit(&dialog);
+        auto* first = new TBitBtnNew(&dialog);
+        first->setKind(c.first);
+        auto* second = new TBitBtnNew(&dialog);
+        second->setKind(c.second);
+        auto* layout = new QVBoxLayout(&dialog);
+        layout->addWidget(field);
+        layout->addWidget(first);
+        layout->addWidget(second);
+        QSignalSpy finished(&dialog, &QDialog::finished);
+        QSignalSpy secondClicked(second, &QPushButton::clicked);
+        dialog.show();
+        dialog.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog)) << c.what;
+        field->setFocus();
+        switch (c.input) {
+        case Input::ClickFirst:
+            QTest::mouseClick(first, Qt::LeftButton);
+            break;
+        case Input::ClickSecond:
+            QTest::mouseClick(second, Qt::LeftButton);
+            break;
+        case Input::Enter:
+            QTest::keyClick(field, Qt::Key_Return);
+            break;
+        case Input::Escape:
+            QTest::keyClick(field, Qt::Key_Escape);
+            // Through the button, as a click of it would.
+            EXPECT_EQ(secondClicked.count(), 1) << c.what;
+            break;
+        }
+        ASSERT_EQ(finished.count(), 1) << c.what;
+        EXPECT_EQ(finished.at(0).at(0).toInt(), c.result) << c.what;
+        EXPECT_EQ(dialog.result(), c.result) << c.what;
+        EXPECT_FALSE(dialog.isVisible()) << c.what;
+    }
+
+    // Outside a dialog a result ends nothing.
+    QWidget window;
+    auto* ok = new TBitBtnNew(&window);
+    ok->setKind(Kind::OK);
+    window.show();
+    ok->click();
+    EXPECT_TRUE(window.isVisible());
 }
 
 TEST(TBitBtnNew, HelpKindReportsTheNearestHelpContext)

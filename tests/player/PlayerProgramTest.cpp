@@ -65,10 +65,11 @@ qint64 timeOf(const std::vector<Event>& events, const QString& text)
 }
 
 // Runs a player until it ends by itself or, with `until`, until the record
-// holds what `until` waits for (then it is ended). Returns its exit code.
+// holds what `until` waits for (then it is ended). Returns its exit code;
+// what it wrote to stderr goes into `errors` when given.
 int runPlayer(const QString& program, const QStringList& arguments, const QString& folder,
     const QString& record, const std::function<bool(const std::vector<Event>&)>& until = {},
-    int timeoutMs = 60000)
+    int timeoutMs = 60000, QString* errors = nullptr)
 {
     QProcess player;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -84,13 +85,20 @@ int runPlayer(const QString& program, const QStringList& arguments, const QStrin
     }
     QElapsedTimer clock;
     clock.start();
+    const auto keepErrors = [&] {
+        if (errors) {
+            *errors = QString::fromUtf8(player.readAllStandardError());
+        }
+    };
     while (!player.waitForFinished(50)) {
         if (clock.elapsed() > timeoutMs || (until && until(readRecord(record)))) {
             player.kill();
             player.waitForFinished(5000);
+            keepErrors();
             return until && clock.elapsed() <= timeoutMs ? 0 : -1;
         }
     }
+    keepErrors();
     return player.exitStatus() == QProcess::NormalExit ? player.exitCode() : -1;
 }
 
@@ -172,8 +180,11 @@ TEST(PlayerProgramTest, ABadShowPlaysWhatItCanAndSaysWhatWasSkipped)
     // Every picture now counts four seconds and the show has the maker's
     // picture at its end (the stored values are lost); it is ended once
     // that one comes.
-    ASSERT_EQ(runPlayer(kPlayer, { folder }, test::freshDir("elsewhere"), record,
-                  [](const std::vector<Event>& e) { return countOf(e, "picture 3 <end> effect 119") == 1; }),
+    QString errors;
+    ASSERT_EQ(runPlayer(
+                  kPlayer, { folder }, test::freshDir("elsewhere"), record,
+                  [](const std::vector<Event>& e) { return countOf(e, "picture 3 <end> effect 119") == 1; },
+                  60000, &errors),
         0);
     const std::vector<Event> events = readRecord(record);
     const QStringList pictures = texts(events, "picture");
@@ -181,13 +192,49 @@ TEST(PlayerProgramTest, ABadShowPlaysWhatItCanAndSaysWhatWasSkipped)
     EXPECT_TRUE(pictures[0].startsWith("picture 0 a.jpg effect "));
     EXPECT_TRUE(pictures[1].startsWith("picture 2 d.jpg effect "));
     const QStringList skipped = texts(events, "skipped");
-    ASSERT_EQ(skipped.size(), 3) << skipped.join('\n').toStdString();
-    EXPECT_EQ(skipped[0], QString::fromUtf8("skipped Bild nicht gefunden, übersprungen: gone.jpg"));
-    EXPECT_EQ(skipped[1], QString::fromUtf8("skipped Musikdatei nicht gefunden, übersprungen: lost.mp3"));
-    EXPECT_TRUE(skipped[2].startsWith(
+    ASSERT_EQ(skipped.size(), 4) << skipped.join('\n').toStdString();
+    const QString options = folder
+        + QString::fromUtf8(
+            "Options.ini kann nicht gelesen werden (die Datei enthält Binärdaten statt Text), es "
+            "gelten die Vorgaben.");
+    EXPECT_EQ(skipped[0], "skipped " + options);
+    EXPECT_EQ(skipped[1], QString::fromUtf8("skipped Bild nicht gefunden, übersprungen: gone.jpg"));
+    EXPECT_EQ(skipped[2], QString::fromUtf8("skipped Musikdatei nicht gefunden, übersprungen: lost.mp3"));
+    EXPECT_TRUE(skipped[3].startsWith(
         QString::fromUtf8("skipped Bild kann nicht gelesen werden, übersprungen: broken.jpg")))
-        << skipped[2].toStdString();
+        << skipped[3].toStdString();
+    // The same lines on stderr.
+    EXPECT_TRUE(errors.contains(options)) << errors.toStdString();
+    EXPECT_TRUE(errors.contains(QString::fromUtf8("Bild nicht gefunden, übersprungen: gone.jpg")))
+        << errors.toStdString();
     EXPECT_EQ(test::folderState(root), before);
+}
+
+// A folder with nothing to play: the screen saver says so and ends as the
+// player started on it ends, by itself, with the exit code of nothing played.
+TEST(PlayerProgramTest, NothingToPlayIsSaidAndEndsTheScreenSaverAsAnyStart)
+{
+    const QString root = test::freshDir("root");
+    test::writeFile(root + "Notes.txt", "no shows here");
+    struct Case {
+        const char* what;
+        QStringList arguments;
+        QString start;
+    };
+    const Case cases[] = {
+        { "normal start", {}, "start [] root " + root + " shows 0 screensaver 0" },
+        { "screen saver", { "/s", root }, "start [/s " + root + "] root " + root + " shows 0 screensaver 1" },
+    };
+    for (const Case& c : cases) {
+        const QString record = test::freshDir("record") + "record.txt";
+        QString errors;
+        EXPECT_EQ(runPlayer(kPlayer, c.arguments, root, record, {}, 60000, &errors), 1) << c.what;
+        const std::vector<Event> events = readRecord(record);
+        EXPECT_EQ(texts(events, "start"), QStringList { c.start }) << c.what;
+        EXPECT_EQ(countOf(events, "nothing to play"), 1) << c.what;
+        EXPECT_TRUE(texts(events, "picture").isEmpty()) << c.what;
+        EXPECT_TRUE(errors.contains("There is nothing to play.")) << c.what << ": " << errors.toStdString();
+    }
 }
 
 // A program folder whose player template is the player built here, and a

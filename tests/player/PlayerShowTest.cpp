@@ -35,7 +35,11 @@ TEST(PlayerShowTest, ReadsPicturesCaptionsEffectsTimesMusicAndLook)
         EXPECT_EQ(show.slides[i].seconds, seconds) << i;
     }
     EXPECT_EQ(show.music, QStringList({ folder + "one.wav", folder + "two.wav" }));
-    EXPECT_TRUE(show.skipped.isEmpty()) << show.skipped.join('\n').toStdString();
+    // A time that is no number plays for the default four seconds, and says so.
+    EXPECT_EQ(show.skipped,
+        QStringList { folder
+            + "Options.ini is damaged (Time3=soon is not a valid value); what cannot be used "
+              "is replaced by the defaults." });
     EXPECT_TRUE(show.endlessPlay);
     EXPECT_TRUE(show.captionsVisible);
     EXPECT_TRUE(show.branding);
@@ -69,10 +73,81 @@ TEST(PlayerShowTest, ABadShowPlaysWhatCanBePlayedSaysWhatWasSkippedAndWritesNoth
     EXPECT_EQ(show.slides[1].seconds, 4);
     EXPECT_EQ(show.music, QStringList { folder + "here.wav" });
     EXPECT_EQ(show.skipped,
-        QStringList({ QString::fromUtf8("Bild nicht gefunden, übersprungen: ../../escape.jpg"),
+        QStringList({ folder
+                + QString::fromUtf8("Settings.ini ist beschädigt (Zeile 1 ist keine INI-Zeile); was nicht "
+                                    "verwendbar ist, wird durch die Vorgaben ersetzt."),
+            folder
+                + QString::fromUtf8(
+                    "Options.ini kann nicht gelesen werden (die Datei enthält Binärdaten statt "
+                    "Text), es gelten die Vorgaben."),
+            QString::fromUtf8("Bild nicht gefunden, übersprungen: ../../escape.jpg"),
             QString::fromUtf8("Bild nicht gefunden, übersprungen: gone.jpg"),
             QString::fromUtf8("Musikdatei nicht gefunden, übersprungen: lost.mp3") }));
     EXPECT_EQ(test::folderState(folder), before);
+}
+
+// What counts as a damaged show file: binary data, a line that is no INI
+// line, or a value the player reads but cannot use. Each is named with its
+// cause and what can still be read is used; anything an INI file may hold
+// passes without a word.
+TEST(PlayerShowTest, ADamagedShowFileIsNamedWithItsCauseAndTheRestIsUsed)
+{
+    const QString kDefaults = QStringLiteral("; what cannot be used is replaced by the defaults.");
+    struct Case {
+        const char* what;
+        const char* file;
+        QByteArray content;
+        QString message; // after the file's path; empty for none
+        int seconds; // of the first picture
+        QString title;
+    };
+    const Case cases[] = {
+        { "binary options", "Options.ini", QByteArray("[Brindelux]\nTime0=2\n\0\0\0\0", 25),
+            " cannot be read (it holds binary data, not text); the defaults are used.", 4, "Test show" },
+        { "control character", "Options.ini", "[Brindelux]\nTime0=2\x1b[0m\n",
+            " cannot be read (it holds binary data, not text); the defaults are used.", 4, "Test show" },
+        { "line of rubbish", "Options.ini",
+            "[Brindelux]\r\nEffect0=Fade\r\nTime0=2\r\nthis is not ini\r\nx\n",
+            " is damaged (line 4 is not an INI line)" + kDefaults, 2, "Test show" },
+        { "values out of range", "Options.ini",
+            "[Brindelux]\nTime0=-3\nTime1=86401\nFontSize=9000\nBold=yes\n[Branding]\nPlayer=maybe\n",
+            " is damaged (Time0=-3 is not a valid value; Time1=86401 is not a valid value; FontSize=9000 is "
+            "not a valid value; …)"
+                + kDefaults,
+            4, "Test show" },
+        { "every form an INI file may take", "Options.ini",
+            "\xef\xbb\xbf; written by hand\r\n\r\n[Brindelux]\r\nTime0=86400 sec\r\nTime1=\r\n  Effect0 = "
+            "Fade  "
+            "\r\nFontText=Caf\xe9\r\nFontSize= "
+            "36\r\nBold=0\r\n[Branding]\r\nPlayer=1\r\n[Other]\r\nnoise=\x80\xff\r\n",
+            {}, 86400, "Test show" },
+        { "binary settings", "Settings.ini", QByteArray("\x7f\x45LF\x02\x01", 6),
+            " cannot be read (it holds binary data, not text); the defaults are used.", 1, "Test show" },
+        { "damaged title file", "Vilmora.ini", "[VILMORA]\nTitel=Kept\n<<<<<<< ours\n",
+            " is damaged (line 3 is not an INI line)" + kDefaults, 1, "Kept" },
+    };
+    for (const Case& c : cases) {
+        const QString folder = test::freshDir("show") + "Brindelux_0004/";
+        test::FixtureShow fixture;
+        fixture.pictures = { { "a.jpg", "", "Fade", "1" }, { "b.jpg", "", "Fade", "1" } };
+        test::writeShow(folder, fixture);
+        test::writeFile(folder + c.file, c.content);
+        const auto before = test::folderState(folder);
+
+        const PlayerShow show = PlayerShow::load(folder, QString(), kEnglish);
+        ASSERT_EQ(show.slides.size(), 2u) << c.what;
+        EXPECT_EQ(show.slides[0].seconds, c.seconds) << c.what;
+        EXPECT_EQ(show.title, c.title) << c.what;
+        EXPECT_EQ(
+            show.skipped, c.message.isEmpty() ? QStringList() : QStringList { folder + c.file + c.message })
+            << c.what;
+        EXPECT_EQ(test::folderState(folder), before) << c.what;
+        if (QByteArray(c.file) == "Options.ini") {
+            // Values that cannot be used, and a file not used at all, give the defaults.
+            EXPECT_EQ(show.fontSize, c.message.isEmpty() ? 36 : 14) << c.what;
+            EXPECT_FALSE(show.fontBold) << c.what;
+        }
+    }
 }
 
 TEST(PlayerShowTest, AFolderWithoutPictureListHasNothingToPlayAndSaysSo)

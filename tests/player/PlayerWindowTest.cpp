@@ -145,6 +145,32 @@ TEST_F(PlayerWindowTest, PlaysInAWindowAndIgnoresTheArrowKeysWhenTheShowSaysSo)
     EXPECT_TRUE(close(frame.pixelColor(frame.width() / 2, frame.height() / 3), Qt::red));
 }
 
+TEST_F(PlayerWindowTest, NamesADamagedOptionsFileOnScreen)
+{
+    test::writeFile(root + "Brindelux_0001/Options.ini", QByteArray("\0\0\0\0", 4));
+    auto window = open(false);
+    EXPECT_EQ(message(*window),
+        root
+            + "Brindelux_0001/Options.ini cannot be read (it holds binary data, not text); the defaults are "
+              "used.");
+    // The show plays all the same.
+    EXPECT_TRUE(close(settledColour(*window, Qt::red), Qt::red));
+}
+
+// A screen saver with nothing to play says so instead of a black screen,
+// and any input ends it then as before.
+TEST_F(PlayerWindowTest, AScreenSaverWithNothingToPlaySaysSoUntilInput)
+{
+    root = test::freshDir("empty");
+    auto window = open(true);
+    EXPECT_TRUE(window->isFullScreen());
+    EXPECT_EQ(message(*window), "There is nothing to play.");
+    QSignalSpy ended(window.get(), &PlayerWindow::ended);
+    QTest::keyClick(window.get(), Qt::Key_A);
+    EXPECT_EQ(ended.count(), 1);
+    EXPECT_EQ(window->exitCode(), 1);
+}
+
 TEST_F(PlayerWindowTest, AScreenSaverEndsOnAnyInputButAJitterOfTheMouse)
 {
     struct Case {
