@@ -655,12 +655,13 @@ PictureFileInfo readPictureFileInfo(const QString& path)
 int picturePageCount(const QString& path)
 {
     try {
-        if (sniffPictureFormat(path) != PictureFormat::Tiff) {
+        const PictureFormat format = sniffPictureFormat(path);
+        if (format != PictureFormat::Tiff && format != PictureFormat::Gif) {
             return 1;
         }
         QFile file;
         openPictureDevice(file, path);
-        QImageReader reader(&file, "tiff");
+        QImageReader reader(&file, qtFormatOf(format));
         return std::max(1, reader.imageCount());
     } catch (const FileError&) {
         return 1;

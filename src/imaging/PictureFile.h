@@ -43,8 +43,9 @@ struct PictureFileInfo {
 // missing, unreadable or not a picture the program understands.
 PictureFileInfo readPictureFileInfo(const QString& path);
 
-// The number of pages of a TIFF file; 1 for every other picture and for a
-// file that cannot be read. Only the first page is shown, edited and written.
+// The number of pages of a TIFF file or of pictures of an animated GIF; 1 for
+// every other picture and for a file that cannot be read. Only the first is
+// shown, edited and written.
 int picturePageCount(const QString& path);
 
 // Pictures whose header promises more pixels than this are refused unread.

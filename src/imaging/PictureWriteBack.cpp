@@ -60,6 +60,21 @@ const L kWritePages { .german = "Diese TIFF-Datei enthält %1 Seiten. Nur die er
               "l'enregistrement l'écrit seule sur le fichier et les %2 autres pages sont perdues.\n\n"
               "Enregistrer quand même ?" };
 
+const L kWriteFrames { .german = "Diese GIF-Datei ist eine Animation aus %1 Bildern. Nur das erste Bild wird "
+                                 "gezeigt und bearbeitet; beim Speichern wird es allein über die Datei "
+                                 "geschrieben, und die übrigen %2 Bilder gehen verloren.\n\nTrotzdem speichern?",
+    .english = "This GIF file is an animation of %1 pictures. Only the first picture is shown and changed; "
+               "saving writes it alone over the file, and the other %2 pictures are lost.\n\nSave it anyway?",
+    .italian = "Questo file GIF è un'animazione di %1 immagini. Solo la prima immagine viene mostrata e "
+               "modificata; salvando viene scritta da sola sul file e le altre %2 immagini vanno perse.\n\n"
+               "Salvare comunque?",
+    .spanish = "Este archivo GIF es una animación de %1 imágenes. Solo la primera imagen se muestra y se "
+               "modifica; al guardar se escribe sola sobre el archivo y las otras %2 imágenes se pierden.\n\n"
+               "¿Guardar de todos modos?",
+    .french = "Ce fichier GIF est une animation de %1 images. Seule la première image est affichée et "
+              "modifiée ; l'enregistrement l'écrit seule sur le fichier et les %2 autres images sont "
+              "perdues.\n\nEnregistrer quand même ?" };
+
 QString damageSentence(const QString& language, const PictureOriginal& original)
 {
     return isCutOff(original.damage) ? pickByLanguage(language, kLowerPartMissing)
@@ -133,7 +148,9 @@ bool confirmWriteBack(
     }
     if (original.pages > 1
         && !Prompter::current().askYesNo(path + QStringLiteral("\n\n")
-                + pickByLanguage(language, kWritePages).arg(original.pages).arg(original.pages - 1),
+                + pickByLanguage(language, original.format == PictureFormat::Gif ? kWriteFrames : kWritePages)
+                      .arg(original.pages)
+                      .arg(original.pages - 1),
             caption)) {
         return false;
     }

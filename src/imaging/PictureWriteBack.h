@@ -20,7 +20,7 @@ struct PictureOriginal {
     // The decoder's complaint about a damaged picture (a cut-off JPEG decodes
     // with its missing part grey); empty for a whole picture.
     QString damage;
-    int pages = 1; // of a TIFF; only the first is read and written
+    int pages = 1; // of a TIFF, or pictures of an animated GIF; only the first is read and written
 };
 
 // Reads the picture, upright, and what a write-back must know about it.

@@ -2,6 +2,7 @@
 
 #include "common/FileError.h"
 #include "imaging/PictureWriter.h"
+#include "platform/ScriptedPrompter.h"
 #include "support/PictureKinds.h"
 #include "support/QuadrantPicture.h"
 #include "support/TestEnv.h"
@@ -130,12 +131,14 @@ TEST(PictureWriteBack, KnowsDamageAndPagesBeforeAnythingIsWritten)
     test::writeRaw(dir + "whole.jpg", encodeJpeg(picture, 95));
     test::writeRaw(dir + "two.tif", test::twoPageTiff(picture, picture));
     test::writeRaw(dir + "one.tif", encodeTiffLzw(picture));
+    test::writeRaw(dir + "two.gif", test::twoPictureGif(picture));
+    test::writeRaw(dir + "one.gif", encodeGif8(picture));
     const struct {
         const char* name;
         bool damaged;
         int pages;
     } cases[] = { { "cut.jpg", true, 1 }, { "whole.jpg", false, 1 }, { "two.tif", false, 2 },
-        { "one.tif", false, 1 } };
+        { "one.tif", false, 1 }, { "two.gif", false, 2 }, { "one.gif", false, 1 } };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         PictureOriginal original;
@@ -143,6 +146,18 @@ TEST(PictureWriteBack, KnowsDamageAndPagesBeforeAnythingIsWritten)
         EXPECT_EQ(!original.damage.isEmpty(), c.damaged) << original.damage.toStdString();
         EXPECT_EQ(original.pages, c.pages);
         EXPECT_EQ(damagedPictureText("ENGLISH", dir + c.name, original).isEmpty(), !c.damaged);
+    }
+    // An animation is asked about in its own words.
+    {
+        PictureOriginal animation;
+        loadPictureForChange(dir + "two.gif", &animation);
+        ScriptedPrompter prompter;
+        prompter.answerButton(PromptButton::No);
+        EXPECT_FALSE(confirmWriteBack("ENGLISH", "Vilmorix", dir + "two.gif", animation));
+        EXPECT_EQ(prompter.messages(),
+            QStringList { dir + "two.gif\n\nThis GIF file is an animation of 2 pictures. Only the first picture "
+                                "is shown and changed; saving writes it alone over the file, and the other 1 "
+                                "pictures are lost.\n\nSave it anyway?" });
     }
     PictureOriginal cut;
     loadPictureForChange(dir + "cut.jpg", &cut);

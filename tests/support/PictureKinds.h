@@ -188,6 +188,20 @@ inline QByteArray twoPageTiff(const QImage& first, const QImage& second)
     return out + moved;
 }
 
+// A GIF of two pictures, as an animation holds them: the picture of one
+// GIF (as the program writes it) twice, after one header and colour table.
+inline QByteArray twoPictureGif(const QImage& image)
+{
+    const QByteArray single = encodeGif8(image);
+    const int flags = uchar(single[10]);
+    const qsizetype picture = 13 + ((flags & 0x80) ? 3 * (2 << (flags & 7)) : 0);
+    if (uchar(single[picture]) != 0x2C || !single.endsWith(';')) {
+        throw std::runtime_error("the GIF writer wrote more than one picture block");
+    }
+    const QByteArray block = single.mid(picture, single.size() - 1 - picture);
+    return single.left(single.size() - 1) + block + ';';
+}
+
 // A JPEG that ends after `keep` of its picture data (0..1), as after a broken
 // copy: the headers are whole, the decoder fills in the missing rows grey.
 inline QByteArray cutOffJpeg(const QImage& image, double keep)
