@@ -10,6 +10,7 @@
 #include "common/LanguageLiterals.h"
 #include "composer/GridDelegates.h"
 #include "editor/BildModulForm.h"
+#include "imaging/PictureWriteBack.h"
 #include "platform/HourglassGuard.h"
 #include "platform/Prompter.h"
 #include "show/PictureTurn.h"
@@ -27,6 +28,8 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
+
+#include <optional>
 
 namespace vx {
 
@@ -145,14 +148,33 @@ void TMainForm::RotateCurrentPicture(PictureTurn turn)
     if (path.isEmpty()) {
         return;
     }
-    HourglassGuard hourglass;
-    try {
-        TurnPictureFile(path, turn);
-    } catch (const FileError& error) {
+    std::optional<HourglassGuard> hourglass(std::in_place);
+    // The pixels come from the file itself (upright by its EXIF orientation),
+    // never from the preview; the result goes back in the file's own format.
+    const auto fail = [&](const FileError& error) {
         // The picture and its row stay as they were.
+        hourglass.reset();
         Prompter::current().messageBox(pickByLanguage(CurrentLanguage(), kTurnError) + error.path()
                 + QStringLiteral(": ") + error.reason(),
             QStringLiteral("Error"), PromptButton::Ok, PromptIcon::Error);
+    };
+    PictureOriginal original;
+    QImage picture;
+    try {
+        picture = loadPictureForChange(path, &original);
+    } catch (const FileError& error) {
+        fail(error);
+        return;
+    }
+    hourglass.reset();
+    if (!confirmWriteBack(CurrentLanguage(), FProductName, path, original)) {
+        return;
+    }
+    hourglass.emplace();
+    try {
+        writePictureBack(TurnedPicture(picture, turn), path, JpegQualityFactor::Factor2);
+    } catch (const FileError& error) {
+        fail(error);
         return;
     }
     m_model.markModified();

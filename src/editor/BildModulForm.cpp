@@ -8,6 +8,7 @@
 #include "editor/PictureView.h"
 #include "imaging/PictureFile.h"
 #include "imaging/PictureInfo.h"
+#include "imaging/PictureWriteBack.h"
 #include "platform/HourglassGuard.h"
 #include "platform/Prompter.h"
 #include "platform/TBitBtnNew.h"
@@ -1105,6 +1106,11 @@ bool TBildModulForm::writeBackAll()
 {
     QStringList failures;
     for (int i = 0; i < m_session->count(); ++i) {
+        const EditorItem& item = m_session->items()[size_t(i)];
+        // A picture the user does not want written over keeps its file as it is.
+        if (item.modified && !confirmWriteBack(languageId(), FProductName, item.sourcePath, item.original)) {
+            continue;
+        }
         QString error;
         if (!m_session->writeBack(i, &error)) {
             failures << error;
@@ -1118,9 +1124,25 @@ bool TBildModulForm::writeBackAll()
     return true;
 }
 
+void TBildModulForm::reportDamagedPictures()
+{
+    QStringList texts;
+    for (const EditorItem& item : m_session->items()) {
+        const QString text = damagedPictureText(languageId(), item.sourcePath, item.original);
+        if (!text.isEmpty()) {
+            texts << text;
+        }
+    }
+    if (!texts.isEmpty()) {
+        Prompter::current().showMessage(texts.join(QStringLiteral("\n\n")));
+    }
+}
+
 bool TBildModulForm::OpenPictureFile(const QString& File)
 {
-    if (!QFileInfo(File).isFile()) {
+    // A missing file or a folder does nothing; anything else that is not a
+    // picture (a named pipe, a device) is named by the session below.
+    if (!QFileInfo::exists(File) || QFileInfo(File).isDir()) {
         return false;
     }
     if (m_session->isInsideWorkArea(File)) {
@@ -1153,6 +1175,7 @@ bool TBildModulForm::OpenPictureFile(const QString& File)
     }
     SelectListEntry(0);
     enableCommands(true);
+    reportDamagedPictures();
     QDir().mkpath(FDataFolder);
     RecentList(historyFile(1)).add(QFileInfo(File).absoluteFilePath());
     return true;
@@ -1187,6 +1210,7 @@ bool TBildModulForm::OpenFolderPictures(const QString& Folder)
     if (m_session->count() > 0) {
         SelectListEntry(0);
         enableCommands(true);
+        reportDamagedPictures();
     } else {
         enableCommands(false);
     }
@@ -1325,8 +1349,16 @@ void TBildModulForm::ShowPictureInfo()
             suffix.toUpper() + blanks5 + dimensions + blanks5 + QStringLiteral("RGB/24 Bit"));
         return;
     }
+    // The file the user opened and will save, never the working copy (which
+    // holds bitmap data after the first change).
     try {
-        const PictureFileInfo info = readPictureFileInfo(item.workCopyPath);
+        PictureFileInfo info = readPictureFileInfo(item.sourcePath);
+        if (item.modified && info.format == PictureFormat::Jpeg) {
+            // What saving will write.
+            info.leadFormat = 23;
+            info.bitsPerPixel = 24;
+            info.compression = QStringLiteral("JPEG 4:2:2");
+        }
         StatusPanel1->setText(QStringLiteral("    ") + GetLeadFileFormatName(info.leadFormat) + blanks5
             + dimensions + blanks5 + QString::number(info.bitsPerPixel) + text(20) + QStringLiteral("  ")
             + blanks5 + info.compression);

@@ -339,6 +339,8 @@ private:
     // The question before pictures with unsaved changes are left; false: stay.
     bool askToKeepChanges();
     bool writeBackAll();
+    // Names every listed picture that is damaged (a cut-off JPEG), in one message.
+    void reportDamagedPictures();
     QString historyFile(int kind) const;
     void loadExamplesOnFirstStart();
 

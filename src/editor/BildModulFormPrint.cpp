@@ -31,6 +31,7 @@ bool TBildModulForm::OpenPictureFiles(const QStringList& Files)
     enableCommands(m_session->count() > 0);
     if (m_session->count() > 0) {
         SelectListEntry(0);
+        reportDamagedPictures();
     }
     return m_session->count() > 0;
 }

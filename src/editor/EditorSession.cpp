@@ -4,6 +4,7 @@
 #include "common/Folders.h"
 #include "imaging/EditorThumbnail.h"
 #include "imaging/PictureFile.h"
+#include "imaging/PictureWriteBack.h"
 #include "imaging/PictureWriter.h"
 
 #include <QDir>
@@ -160,6 +161,7 @@ bool EditorSession::addPicture(const QString& path, QString* error)
         item.sourcePath = copy.sourcePath;
         item.workCopyPath = copy.workCopyPath;
         item.displayName = copy.displayName;
+        item.original = copy.original;
         // The thumbnail needs only a small picture: the copy is reduced while it is decoded.
         makeThumbnail(item,
             loadPictureFitted(
@@ -241,7 +243,7 @@ bool EditorSession::writeBack(int index, QString* error)
         return true;
     }
     try {
-        savePictureByExtension(loadPicture(item.workCopyPath), item.sourcePath);
+        writePictureBack(loadPicture(item.workCopyPath), item.sourcePath, JpegQualityFactor::Factor4);
     } catch (const FileError& e) {
         if (error) {
             *error = e.path().isEmpty() ? e.reason() : e.path() + QStringLiteral(": ") + e.reason();

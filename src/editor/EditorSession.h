@@ -19,6 +19,7 @@ struct EditorItem {
     QString thumbPath; // the newest thumbnail of the working copy
     QString displayName; // the source's file name
     bool modified = false; // the working copy holds a change not yet written back
+    PictureOriginal original; // damage and pages of the source, named before it is written over
 };
 
 // The pictures open in the image editor and their working copies. The editor
@@ -70,10 +71,11 @@ public:
     // under the copy's name) and makes a new numbered thumbnail for it.
     bool commit(int index, const QImage& picture, QString* error = nullptr);
 
-    // Writes a changed working copy back over its source, in the format of
-    // the source's own extension. An unchanged entry is left alone, so the
-    // source keeps its bytes. False (with `error`) when writing failed; the
-    // source is then as it was.
+    // Writes a changed working copy back over its source, in the format the
+    // source holds, with its metadata (writePictureBack). An unchanged entry
+    // is left alone, so the source keeps its bytes. False (with `error`) when
+    // writing failed; the source is then as it was. Asking about a damaged or
+    // many-paged source is the caller's (confirmWriteBack).
     bool writeBack(int index, QString* error = nullptr);
 
     // Deletes every working copy and thumbnail; the list becomes empty.

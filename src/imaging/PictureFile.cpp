@@ -2,6 +2,8 @@
 
 #include "common/CpuCores.h"
 
+#include "common/AtomicFile.h"
+#include "common/FileDescriptor.h"
 #include "common/FileError.h"
 #include "platform/ImageMemory.h"
 #include "platform/JpegIO.h"
@@ -12,6 +14,7 @@
 #include <QImageReader>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -19,6 +22,7 @@
 #include <mutex>
 #include <sys/mman.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace vx {
@@ -45,10 +49,43 @@ quint32 be32(const QByteArray& d, qsizetype at)
     return quint32(be16(d, at)) << 16 | be16(d, at + 2);
 }
 
+// Pictures are opened only as regular files, without blocking: a named pipe
+// or a device named like a picture would otherwise hang the reader.
+int openPictureFile(const QString& path)
+{
+    const int fd = openRegularFile(path);
+    if (fd < 0) {
+        const int error = errno;
+        if (error == ENOENT) {
+            throw FileError(path, QStringLiteral("the file does not exist"));
+        }
+        if (error == ENODEV) {
+            throw FileError(path, QStringLiteral("not a picture: a named pipe, device or socket, not a file"));
+        }
+        if (error == EISDIR) {
+            throw FileError(path, QStringLiteral("not a picture: a folder"));
+        }
+        throw FileError(path, QStringLiteral("the file cannot be opened (%1)").arg(fileErrorReason(error)));
+    }
+    return fd;
+}
+
+// The regular file at path as a QFile that closes it. Throws FileError.
+void openPictureDevice(QFile& file, const QString& path)
+{
+    const int fd = openPictureFile(path);
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        throw FileError(path, QStringLiteral("the file cannot be opened (%1)").arg(file.errorString()));
+    }
+}
+
 QByteArray readHead(const QString& path, qint64 bytes)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QFile file;
+    try {
+        openPictureDevice(file, path);
+    } catch (const FileError&) {
         return {};
     }
     return file.read(bytes);
@@ -56,13 +93,8 @@ QByteArray readHead(const QString& path, qint64 bytes)
 
 QByteArray readAll(const QString& path)
 {
-    QFile file(path);
-    if (!file.exists()) {
-        throw FileError(path, QStringLiteral("the file does not exist"));
-    }
-    if (!file.open(QIODevice::ReadOnly)) {
-        throw FileError(path, QStringLiteral("the file cannot be opened (%1)").arg(file.errorString()));
-    }
+    QFile file;
+    openPictureDevice(file, path);
     QByteArray data = file.readAll();
     if (file.error() != QFileDevice::NoError) {
         throw FileError(path, QStringLiteral("the file cannot be read (%1)").arg(file.errorString()));
@@ -82,8 +114,9 @@ FileBytes readPhoto(const QString& path)
 {
     constexpr qint64 hugePage = 2 * 1024 * 1024;
     FileBytes out;
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly) && file.size() >= hugePage / 2 && file.size() < (qint64(1) << 31)) {
+    QFile file;
+    openPictureDevice(file, path);
+    if (file.size() >= hugePage / 2 && file.size() < (qint64(1) << 31)) {
         const qint64 size = file.size();
         const auto rounded = size_t((size + hugePage - 1) / hugePage * hugePage);
         void* memory = nullptr;
@@ -97,7 +130,11 @@ FileBytes readPhoto(const QString& path)
             out.memory.reset();
         }
     }
-    out.bytes = readAll(path);
+    file.seek(0);
+    out.bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        throw FileError(path, QStringLiteral("the file cannot be read (%1)").arg(file.errorString()));
+    }
     return out;
 }
 
@@ -143,13 +180,14 @@ void allowLargestPicture()
 
 // A reader for a non-JPEG picture, its format decided by the bytes, that
 // turns the picture upright.
-void prepareReader(QImageReader& reader, const QString& path, PictureFormat format)
+void prepareReader(QImageReader& reader, QFile& file, const QString& path, PictureFormat format)
 {
     if (const char* name = qtFormatOf(format)) {
         reader.setFormat(name);
     }
     reader.setDecideFormatFromContent(true);
-    reader.setFileName(path);
+    openPictureDevice(file, path);
+    reader.setDevice(&file);
     if (!reader.canRead()) {
         throw FileError(path, QStringLiteral("the file is not a picture the program can read"));
     }
@@ -535,10 +573,12 @@ bool isBitmapFile(const QString& path)
 PictureFileInfo readPictureFileInfo(const QString& path)
 {
     PictureFileInfo info;
-    if (!QFile::exists(path)) {
-        throw FileError(path, QStringLiteral("the file does not exist"));
+    QByteArray head;
+    {
+        QFile file;
+        openPictureDevice(file, path);
+        head = file.read(64 * 1024);
     }
-    const QByteArray head = readHead(path, 64 * 1024);
     info.format = sniffPictureFormat(head);
     if (head.isEmpty()) {
         readAll(path); // names why the file cannot be read
@@ -598,9 +638,11 @@ PictureFileInfo readPictureFileInfo(const QString& path)
         throw FileError(path, QStringLiteral("the file is not a picture the program can read"));
     }
     info.size = headerSize(info.format == PictureFormat::Tiff ? tiffHead(path, head) : head, info.format);
+    QFile file;
     QImageReader reader;
     reader.setDecideFormatFromContent(true);
-    reader.setFileName(path);
+    openPictureDevice(file, path);
+    reader.setDevice(&file);
     readUpright(reader);
     if (reader.canRead() && reader.size().isValid()) {
         info.size = uprightSize(reader);
@@ -608,6 +650,22 @@ PictureFileInfo readPictureFileInfo(const QString& path)
         throw FileError(path, QStringLiteral("the picture header cannot be read"));
     }
     return info;
+}
+
+int picturePageCount(const QString& path)
+{
+    try {
+        const PictureFormat format = sniffPictureFormat(path);
+        if (format != PictureFormat::Tiff && format != PictureFormat::Gif) {
+            return 1;
+        }
+        QFile file;
+        openPictureDevice(file, path);
+        QImageReader reader(&file, qtFormatOf(format));
+        return std::max(1, reader.imageCount());
+    } catch (const FileError&) {
+        return 1;
+    }
 }
 
 QSize fittedSize(const QSize& size, const QSize& box)
@@ -659,8 +717,9 @@ QImage loadPictureFitted(const QString& path, const QSize& box, QString* warning
         promised.isValid()) {
         refuseHuge(promised, path);
     }
+    QFile file;
     QImageReader reader;
-    prepareReader(reader, path, format);
+    prepareReader(reader, file, path, format);
     refuseHuge(reader.size(), path);
     QImage image = readWith(reader, path);
     const QSize target = fittedSize(image.size(), box);

@@ -15,7 +15,8 @@ enum class PictureFormat { Unknown, Jpeg, Bmp, Gif, Tiff, Png };
 
 // The format of picture data by its first bytes (a dozen are enough).
 PictureFormat sniffPictureFormat(const QByteArray& head);
-// The format of a file by its first bytes; Unknown when it cannot be read.
+// The format of a file by its first bytes; Unknown when it cannot be read or
+// is not a regular file (a named pipe or device is never waited for).
 PictureFormat sniffPictureFormat(const QString& path);
 
 // A short upper-case name of the format for the status bar ("JPEG", "BMP",
@@ -41,6 +42,11 @@ struct PictureFileInfo {
 // Reads the header of a picture file. Throws FileError for a file that is
 // missing, unreadable or not a picture the program understands.
 PictureFileInfo readPictureFileInfo(const QString& path);
+
+// The number of pages of a TIFF file or of pictures of an animated GIF; 1 for
+// every other picture and for a file that cannot be read. Only the first is
+// shown, edited and written.
+int picturePageCount(const QString& path);
 
 // Pictures whose header promises more pixels than this are refused unread.
 inline constexpr qint64 kMaxPicturePixels = 100'000'000;

@@ -1,6 +1,9 @@
 #include "imaging/PictureInfo.h"
 
+#include "common/AtomicFile.h"
+#include "common/FileDescriptor.h"
 #include "common/TextCodec.h"
+#include "platform/ExifData.h"
 
 #include <QFile>
 
@@ -104,7 +107,12 @@ void TExif::ReadFile(const QString& fileName)
     try {
         // Opened as a plain file: Exiv2's path-based open would treat "-",
         // "data:" or "http://" names as stdin, inline data or a download.
-        Exiv2::BasicIo::AutoPtr io(new Exiv2::FileIo(QFile::encodeName(fileName).toStdString()));
+        // Only a regular file, never waiting on a named pipe.
+        const FileDescriptor fd(openRegularFile(fileName));
+        if (!fd.valid()) {
+            return;
+        }
+        Exiv2::BasicIo::AutoPtr io(new Exiv2::FileIo(openedFileName(fd.get())));
         Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(io);
         if (!image.get()) {
             return;

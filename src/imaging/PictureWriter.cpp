@@ -263,18 +263,37 @@ QByteArray encodeBmp(const QImage& image, int bitsPerPixel)
     return out;
 }
 
-QByteArray encodeTiffLzw(const QImage& image)
+namespace {
+
+// `compression` as Qt's writer for the format numbers it; -1 for its default.
+QByteArray encodeWithQt(const QImage& image, const char* format, int compression)
 {
     requirePicture(image);
     QByteArray out;
     QBuffer buffer(&out);
     buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "tiff");
-    writer.setCompression(1); // LZW
-    if (!writer.write(image.convertToFormat(QImage::Format_RGB888))) {
-        throw FileError(QString(), QStringLiteral("the TIFF encoder failed (%1)").arg(writer.errorString()));
+    QImageWriter writer(&buffer, format);
+    if (compression >= 0) {
+        writer.setCompression(compression);
+    }
+    if (!writer.write(image)) {
+        throw FileError(QString(),
+            QStringLiteral("the %1 encoder failed (%2)")
+                .arg(QString::fromLatin1(format).toUpper(), writer.errorString()));
     }
     return out;
+}
+
+} // namespace
+
+QByteArray encodeTiffLzw(const QImage& image)
+{
+    return encodeWithQt(image.convertToFormat(QImage::Format_RGB888), "tiff", 1); // 1: LZW
+}
+
+QByteArray encodePng(const QImage& image)
+{
+    return encodeWithQt(image, "png", -1);
 }
 
 QByteArray encodeGif8(const QImage& image)
@@ -345,6 +364,8 @@ QByteArray encodePicture(const QImage& image, SaveFormat format, JpegQualityFact
         return encodeBmp(image, 24);
     case SaveFormat::Bmp32:
         return encodeBmp(image, 32);
+    case SaveFormat::Png:
+        return encodePng(image);
     }
     throw FileError(QString(), QStringLiteral("unknown picture format"));
 }

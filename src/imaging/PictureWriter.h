@@ -21,6 +21,7 @@ enum class SaveFormat {
     Gif8, // GIF of one picture with at most 256 colours
     Bmp24, // Windows bitmap, 24 bits per pixel
     Bmp32, // Windows bitmap, 32 bits per pixel
+    Png, // PNG, lossless, with the picture's transparency
 };
 
 // The encoded bytes of a picture. A null picture throws FileError (empty path).
@@ -35,6 +36,7 @@ QByteArray encodeTiffLzw(const QImage& image);
 // get a palette of 256 colours chosen for the picture.
 QByteArray encodeGif8(const QImage& image);
 QByteArray encodeBmp(const QImage& image, int bitsPerPixel); // 24 or 32
+QByteArray encodePng(const QImage& image);
 
 // Writes the picture to path in the given format.
 void savePicture(const QImage& image, const QString& path, SaveFormat format,

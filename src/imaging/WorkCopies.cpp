@@ -27,6 +27,7 @@ constexpr Marker kMarkers[] = {
     { ".gif", "_gif_ff" },
     { ".bmp", "_bmp_ff" },
     { ".jpeg", "_jpeg_ff" },
+    { ".png", "_png_ff" },
 };
 
 QString withSlash(const QString& folder)
@@ -198,17 +199,17 @@ std::optional<WorkCopy> WorkCopySet::reserve(const QString& sourcePath)
 
 WorkCopy WorkCopySet::create(const QString& sourcePath)
 {
-    const std::optional<WorkCopy> copy = reserve(sourcePath);
+    std::optional<WorkCopy> copy = reserve(sourcePath);
     if (!copy) {
         throw FileError(sourcePath, QStringLiteral("pictures of this kind cannot be edited"));
     }
     try {
-        const QImage picture = loadPicture(sourcePath);
+        const QImage picture = loadPictureForChange(sourcePath, &copy->original);
+        m_copies.back().original = copy->original;
         // A photo stays a JPEG; a picture stored without loss keeps every
         // pixel as it is (JPEG would turn pure red into 254, 0, 0), in the
         // bitmap data a changed copy holds anyway.
-        const QString extension = QFileInfo(sourcePath).suffix().toLower();
-        const bool photo = extension == QLatin1String("jpg") || extension == QLatin1String("jpeg");
+        const bool photo = copy->original.format == PictureFormat::Jpeg;
         savePicture(picture, copy->workCopyPath, photo ? SaveFormat::Jpeg422 : SaveFormat::Bmp32,
             JpegQualityFactor::Factor4);
     } catch (...) {

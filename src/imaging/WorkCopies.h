@@ -1,5 +1,7 @@
 #pragma once
 
+#include "imaging/PictureWriteBack.h"
+
 #include <QString>
 
 #include <optional>
@@ -44,7 +46,9 @@ private:
 // The name of the working copy of a source file, by its extension (case
 // ignored): "a.jpg" -> "a.jpg", "a.jpeg" -> "a_jpeg_ff.jpg", "a.tif" ->
 // "a_tif_ff.jpg", "a.tiff" -> "a_tiff_ff.jpg", "a.bmp" -> "a_bmp_ff.jpg",
-// "a.gif" -> "a_gif_ff.jpg". Empty for any other extension (no working copy).
+// "a.gif" -> "a_gif_ff.jpg", "a.png" -> "a_png_ff.jpg" (a show may hold PNG
+// pictures, and the editor edits every picture of a show). Empty for any
+// other extension (no working copy).
 // Only the file name of `source` is used.
 QString workCopyName(const QString& source);
 
@@ -63,6 +67,7 @@ struct WorkCopy {
     QString sourcePath; // the picture that was opened
     QString workCopyPath; // its working copy
     QString displayName; // the source's file name, as the list shows it
+    PictureOriginal original; // what writing back over the source must know
 };
 
 // The working copies in one folder, with names that never collide: the
@@ -81,8 +86,8 @@ public:
     std::optional<WorkCopy> reserve(const QString& sourcePath);
 
     // Reserves a name and writes the working copy: the source read by its
-    // content, upright; a source named ".jpg" or ".jpeg" saved as JPEG 4:2:2
-    // at quality factor 4, any other as a 32-bit bitmap (under the ".jpg" name), pixel for
+    // content, upright; a JPEG source saved as JPEG 4:2:2 at quality factor
+    // 4, any other as a 32-bit bitmap (under the ".jpg" name), pixel for
     // pixel. Throws
     // FileError (and keeps nothing) when the source cannot be read or the
     // copy cannot be written, or when the source has no working copy.

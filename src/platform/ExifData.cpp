@@ -1,12 +1,16 @@
 #include "platform/ExifData.h"
 
 #include "common/AtomicFile.h"
+#include "common/FileDescriptor.h"
+#include "common/FileError.h"
 
 #include <QFile>
 #include <QRegularExpression>
 
 #include <exiv2/exiv2.hpp>
 
+#include <algorithm>
+#include <iterator>
 #include <mutex>
 #include <stdexcept>
 
@@ -23,15 +27,23 @@ void ensureExiv2Ready()
 }
 
 // Opened as a plain file: Exiv2's path-based open would treat "-", "data:" or
-// "http://" names as stdin, inline data or a download.
-Exiv2::Image::AutoPtr openPicture(const QString& path)
+// "http://" names as stdin, inline data or a download. Only a regular file is
+// opened, without blocking (a named pipe would wait for a writer); `fd` keeps
+// it open for as long as the picture is read. Its metadata is read.
+Exiv2::Image::AutoPtr openPicture(const QString& path, FileDescriptor& fd)
 {
-    Exiv2::BasicIo::AutoPtr io(new Exiv2::FileIo(QFile::encodeName(path).toStdString()));
+    ensureExiv2Ready();
+    fd.reset(openRegularFile(path));
+    if (!fd.valid()) {
+        throw std::runtime_error("not a regular file");
+    }
+    Exiv2::BasicIo::AutoPtr io(new Exiv2::FileIo(openedFileName(fd.get())));
     Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(io);
     if (!image.get()) {
         // Unlike the path-based open, this one answers an unknown format with null.
         throw std::runtime_error("unknown picture format");
     }
+    image->readMetadata();
     return image;
 }
 
@@ -83,6 +95,51 @@ QSize sizeOf(const Exiv2::ExifData& exif)
     return size.isEmpty() ? QSize() : size;
 }
 
+// The EXIF block of a picture made for another file of upright pixels: the
+// embedded preview goes (a small picture never carries a larger one inside),
+// and the orientation becomes 1, as a tag saying otherwise would make every
+// viewer turn the picture a second time.
+void prepareForUprightCopy(Exiv2::ExifData& exif)
+{
+    Exiv2::ExifThumb(exif).erase();
+    if (const auto it = exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation")); it != exif.end()) {
+        *it = uint16_t(1);
+    }
+}
+
+// Tags that describe how the source file stores its pixels (a TIFF keeps
+// them in its first directory beside the camera's tags): they belong to the
+// new file's own encoding and are never carried over.
+bool isStorageTag(const Exiv2::Exifdatum& datum)
+{
+    static const char* const kStorage[] = { "NewSubfileType", "SubfileType", "ImageWidth", "ImageLength",
+        "BitsPerSample", "Compression", "PhotometricInterpretation", "FillOrder", "StripOffsets",
+        "SamplesPerPixel", "RowsPerStrip", "StripByteCounts", "PlanarConfiguration", "ColorMap", "Predictor",
+        "TileWidth", "TileLength", "TileOffsets", "TileByteCounts", "SubIFDs", "ExtraSamples", "SampleFormat",
+        "JPEGTables", "JPEGInterchangeFormat", "JPEGInterchangeFormatLength", "InterColorProfile" };
+    const std::string group = datum.groupName();
+    if (group.rfind("SubImage", 0) == 0 || (group.rfind("Image", 0) == 0 && group != "Image")
+        || group == "Thumbnail") {
+        return true; // further pictures of the file and their previews
+    }
+    if (group != "Image") {
+        return false;
+    }
+    const std::string tag = datum.tagName();
+    return std::any_of(std::begin(kStorage), std::end(kStorage), [&](const char* name) { return tag == name; });
+}
+
+QByteArray ioBytes(Exiv2::BasicIo& io)
+{
+    if (io.open() != 0) {
+        return {};
+    }
+    QByteArray result(qsizetype(io.size()), Qt::Uninitialized);
+    const long got = io.read(reinterpret_cast<Exiv2::byte*>(result.data()), long(result.size()));
+    io.close();
+    return got == result.size() ? result : QByteArray();
+}
+
 QByteArray withExifBlock(const QByteArray& jpeg, const Exiv2::ExifData& exif)
 {
     Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(
@@ -93,14 +150,7 @@ QByteArray withExifBlock(const QByteArray& jpeg, const Exiv2::ExifData& exif)
     image->readMetadata();
     image->setExifData(exif);
     image->writeMetadata();
-    Exiv2::BasicIo& io = image->io();
-    if (io.open() != 0) {
-        return {};
-    }
-    QByteArray result(qsizetype(io.size()), Qt::Uninitialized);
-    const long got = io.read(reinterpret_cast<Exiv2::byte*>(result.data()), long(result.size()));
-    io.close();
-    return got == result.size() ? result : QByteArray();
+    return ioBytes(image->io());
 }
 
 } // namespace
@@ -109,9 +159,8 @@ ExifData ExifData::read(const QString& path)
 {
     ExifData result;
     try {
-        ensureExiv2Ready();
-        Exiv2::Image::AutoPtr image = openPicture(path);
-        image->readMetadata();
+        FileDescriptor fd;
+        Exiv2::Image::AutoPtr image = openPicture(path, fd);
         const Exiv2::ExifData& exif = image->exifData();
         if (exif.empty()) {
             return result;
@@ -154,28 +203,21 @@ QString exifDateText(const QDateTime& date)
 bool copyExifBlock(const QString& sourceJpeg, const QString& targetJpeg, Durability durability)
 {
     try {
-        ensureExiv2Ready();
-        Exiv2::Image::AutoPtr source = openPicture(sourceJpeg);
-        source->readMetadata();
+        FileDescriptor fd;
+        Exiv2::Image::AutoPtr source = openPicture(sourceJpeg, fd);
         Exiv2::ExifData exif = source->exifData();
         if (exif.empty()) {
             return false;
         }
-        Exiv2::ExifThumb(exif).erase();
-        // The target holds upright pixels: a tag saying otherwise would make
-        // every viewer turn it a second time.
-        if (const auto it = exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation")); it != exif.end()) {
-            *it = uint16_t(1);
-        }
+        prepareForUprightCopy(exif);
 
         // Exiv2 rewrites a file in place; building the new file in memory and
         // replacing the target atomically keeps it whole if anything fails.
-        QFile target(targetJpeg);
-        if (!target.open(QIODevice::ReadOnly)) {
+        const FileSnapshot target = readFileSnapshot(targetJpeg);
+        if (!target.stamp.exists) {
             return false;
         }
-        const QByteArray updated = withExifBlock(target.readAll(), exif);
-        target.close();
+        const QByteArray updated = withExifBlock(target.bytes, exif);
         if (updated.isEmpty()) {
             return false;
         }
@@ -183,6 +225,87 @@ bool copyExifBlock(const QString& sourceJpeg, const QString& targetJpeg, Durabil
         return true;
     } catch (...) {
         return false;
+    }
+}
+
+} // namespace vx
+
+namespace vx {
+
+std::string openedFileName(int fd)
+{
+    return "/proc/self/fd/" + std::to_string(fd);
+}
+
+QByteArray withPictureMetadata(const QString& source, const QByteArray& encoded, const QSize& size)
+{
+    try {
+        FileDescriptor fd;
+        Exiv2::Image::AutoPtr from = openPicture(source, fd);
+        Exiv2::ExifData exif = from->exifData();
+        Exiv2::XmpData xmp = from->xmpData();
+        const Exiv2::IptcData& iptc = from->iptcData();
+        const bool icc = from->iccProfileDefined();
+        if (exif.empty() && xmp.empty() && iptc.empty() && !icc) {
+            return encoded;
+        }
+        Exiv2::Image::AutoPtr to = Exiv2::ImageFactory::open(
+            reinterpret_cast<const Exiv2::byte*>(encoded.constData()), long(encoded.size()));
+        const int type = to.get() ? to->imageType() : Exiv2::ImageType::none;
+        if (type != Exiv2::ImageType::jpeg && type != Exiv2::ImageType::png && type != Exiv2::ImageType::tiff) {
+            return encoded; // BMP and GIF hold no metadata
+        }
+        to->readMetadata();
+        if (!exif.empty()) {
+            prepareForUprightCopy(exif);
+            // The new file's own storage tags stay; the photo's tags join them.
+            Exiv2::ExifData merged = to->exifData();
+            for (const Exiv2::Exifdatum& datum : exif) {
+                if (isStorageTag(datum)) {
+                    continue;
+                }
+                if (auto it = merged.findKey(Exiv2::ExifKey(datum.key())); it != merged.end()) {
+                    it->setValue(&datum.value());
+                } else {
+                    merged.add(datum);
+                }
+            }
+            merged["Exif.Photo.PixelXDimension"] = uint32_t(size.width());
+            merged["Exif.Photo.PixelYDimension"] = uint32_t(size.height());
+            to->setExifData(merged);
+        }
+        if (!xmp.empty()) {
+            for (const char* key : { "Xmp.tiff.Orientation" }) {
+                if (auto it = xmp.findKey(Exiv2::XmpKey(key)); it != xmp.end()) {
+                    it->setValue("1");
+                }
+            }
+            for (const auto& [key, value] : { std::pair { "Xmp.exif.PixelXDimension", size.width() },
+                     std::pair { "Xmp.exif.PixelYDimension", size.height() },
+                     std::pair { "Xmp.tiff.ImageWidth", size.width() },
+                     std::pair { "Xmp.tiff.ImageLength", size.height() } }) {
+                if (auto it = xmp.findKey(Exiv2::XmpKey(key)); it != xmp.end()) {
+                    it->setValue(std::to_string(value));
+                }
+            }
+            to->setXmpData(xmp);
+        }
+        if (!iptc.empty()) {
+            to->setIptcData(iptc);
+        }
+        if (icc) {
+            to->setIccProfile(*from->iccProfile(), false);
+        }
+        to->writeMetadata();
+        QByteArray result = ioBytes(to->io());
+        if (result.isEmpty()) {
+            throw std::runtime_error("the new picture cannot be read back");
+        }
+        return result;
+    } catch (const std::exception& error) {
+        throw FileError(source,
+            QStringLiteral("its metadata (EXIF, XMP, IPTC, colour profile) cannot be kept (%1)")
+                .arg(QString::fromLocal8Bit(error.what())));
     }
 }
 

@@ -3,6 +3,7 @@
 #include "platform/ImageMemory.h"
 
 #include "common/AtomicFile.h"
+#include "common/FileDescriptor.h"
 #include "common/FileError.h"
 #include "platform/PictureOrientation.h"
 
@@ -13,9 +14,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <functional>
 #include <memory>
 #include <vector>
+
+#include <unistd.h>
 
 namespace vx {
 
@@ -45,14 +49,25 @@ QString tjMessage(tjhandle handle)
     return QString::fromLocal8Bit(tjGetErrorStr2(handle));
 }
 
+// Only a regular file, opened without blocking: a named pipe named like a
+// photo would otherwise wait for a writer for ever.
 void openForReading(QFile& file)
 {
-    if (!file.exists()) {
-        throw FileError(file.fileName(), QStringLiteral("the file does not exist"));
+    const QString path = file.fileName();
+    const int fd = openRegularFile(path);
+    if (fd < 0) {
+        const int error = errno;
+        if (error == ENOENT) {
+            throw FileError(path, QStringLiteral("the file does not exist"));
+        }
+        if (error == ENODEV || error == EISDIR) {
+            throw FileError(path, QStringLiteral("not a picture: not a regular file"));
+        }
+        throw FileError(path, QStringLiteral("the file cannot be opened (%1)").arg(fileErrorReason(error)));
     }
-    if (!file.open(QIODevice::ReadOnly)) {
-        throw FileError(
-            file.fileName(), QStringLiteral("the file cannot be opened (%1)").arg(file.errorString()));
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        throw FileError(path, QStringLiteral("the file cannot be opened (%1)").arg(file.errorString()));
     }
 }
 

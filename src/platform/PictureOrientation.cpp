@@ -1,14 +1,18 @@
 #include "platform/PictureOrientation.h"
 
+#include "common/AtomicFile.h"
 #include "common/FileError.h"
 #include "platform/JpegIO.h"
 
+#include <QFile>
 #include <QImageIOHandler>
 #include <QImageReader>
 #include <QTransform>
 #include <QtEndian>
 
 #include <algorithm>
+
+#include <unistd.h>
 
 namespace vx {
 
@@ -174,8 +178,17 @@ QSize uprightSize(QImageReader& reader)
 
 QImage loadPictureUpright(const QString& path)
 {
+    // A named pipe or device is never waited for; the JPEG codec names it.
+    QFile file;
+    const int fd = openRegularFile(path);
+    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        return decodeJpeg(path);
+    }
     QImageReader reader;
-    reader.setFileName(path);
+    reader.setDevice(&file);
     reader.setDecideFormatFromContent(true);
     if (!reader.canRead() || reader.format() == "jpeg") {
         // The JPEG codec names what is wrong with a file nobody recognises.

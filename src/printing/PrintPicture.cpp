@@ -31,6 +31,7 @@ constexpr Marker kMarkers[] = {
     { "_bmp_ff", ".bmp" },
     { "_gif_ff", ".gif" },
     { "_jpeg_ff", ".jpeg" },
+    { "_png_ff", ".png" },
 };
 
 // The album's tallest picture: an upright one stands 435 high in its half page.

@@ -1,20 +1,13 @@
 #include "show/PictureTurn.h"
 
-#include "common/FileError.h"
 #include "common/SysTools.h"
 #include "common/TitleCase.h"
 #include "platform/ExifData.h"
-#include "platform/JpegIO.h"
 #include "show/ShowPictures.h"
 #include "show/ShowTables.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QTransform>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 
 namespace vx {
 
@@ -33,26 +26,6 @@ QImage TurnedPicture(const QImage& picture, PictureTurn turn)
         return picture.mirrored(false, true);
     }
     return picture;
-}
-
-void TurnPictureFile(const QString& path, PictureTurn turn)
-{
-    const QImage turned = TurnedPicture(decodeJpeg(path), turn);
-    const QString temporary = path + QStringLiteral(".turning");
-    try {
-        writeJpeg(turned, temporary, jpegQuality(JpegQualityFactor::Factor2));
-    } catch (...) {
-        QFile::remove(temporary);
-        throw;
-    }
-    // The EXIF block comes along; its orientation becomes 1, as the pixels are upright now.
-    copyExifBlock(path, temporary, Durability::Durable);
-    // Replaces the picture in one step: it is never missing, not even when the rename fails.
-    if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) != 0) {
-        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
-        QFile::remove(temporary);
-        throw FileError(path, reason);
-    }
 }
 
 bool RefreshChangedPicture(PictureTable& pictures, int row, const QString& tempFolder, QString* error)

@@ -8,6 +8,7 @@
 #include "editor/BildModulForm.h"
 #include "editor/PicInPicForm.h"
 #include "imaging/PictureFile.h"
+#include "imaging/PictureWriter.h"
 #include "platform/ExifData.h"
 #include "platform/JpegIO.h"
 #include "platform/ScriptedPrompter.h"
@@ -16,6 +17,7 @@
 #include "show/ShowStore.h"
 #include "show/ShowTables.h"
 #include "show/SourceFolderLoader.h"
+#include "support/PictureKinds.h"
 #include "support/QuadrantPicture.h"
 #include "support/TestEnv.h"
 
@@ -178,26 +180,6 @@ TEST(PictureTurnTest, EveryTurnMovesTheQuadrants)
     }
 }
 
-TEST(PictureTurnTest, TurningAFileThatCannotBeReadLeavesItAlone)
-{
-    const QString dir = vx::test::freshDir("turn-broken");
-    const QString path = dir + "broken.jpg";
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("\xFF\xD8\xFF not really a picture");
-    f.close();
-    const QByteArray before = [&] {
-        QFile r(path);
-        r.open(QIODevice::ReadOnly);
-        return r.readAll();
-    }();
-    EXPECT_THROW(vx::TurnPictureFile(path, vx::PictureTurn::RotateRight), vx::FileError);
-    QFile r(path);
-    ASSERT_TRUE(r.open(QIODevice::ReadOnly));
-    EXPECT_EQ(r.readAll(), before);
-    EXPECT_EQ(QDir(dir).entryList(QDir::Files), QStringList { "broken.jpg" });
-}
-
 // The five buttons of step 1, table-driven: each turns the file and the grid's
 // thumbnail, and keeps caption, time and transition.
 TEST_F(PictureToolsTest, TheFiveButtonsTurnTheFileAndRefreshTheRow)
@@ -241,18 +223,117 @@ TEST_F(PictureToolsTest, AFailedTurnSaysSoAndChangesNothing)
 {
     vx::TMainForm& form = makeShow();
     const vx::PictureRow before = row(0);
-    QFile::remove(before.path);
-    QFile f(before.path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("broken");
-    f.close();
-    form.model().setShowModified(false);
-    vx::ScriptedPrompter prompter;
-    form.RotateRightBtn->click();
-    ASSERT_EQ(prompter.shown().size(), 1u);
-    EXPECT_FALSE(form.model().showModified());
-    EXPECT_EQ(row(0).thumb, before.thumb);
-    EXPECT_EQ(row(0).quality, before.quality);
+    const QString folder = QFileInfo(before.path).absolutePath();
+    const QStringList entries = QDir(folder).entryList(QDir::Files);
+    for (const QByteArray& broken : { QByteArray("broken"), QByteArray("\xFF\xD8\xFF not really a picture") }) {
+        SCOPED_TRACE(broken.toStdString());
+        vx::test::writeRaw(before.path, broken);
+        form.model().setShowModified(false);
+        vx::ScriptedPrompter prompter;
+        form.RotateRightBtn->click();
+        ASSERT_EQ(prompter.shown().size(), 1u);
+        EXPECT_TRUE(prompter.shown()[0].text.startsWith("An error occured in your application, \n" + before.path))
+            << prompter.shown()[0].text.toStdString();
+        EXPECT_FALSE(form.model().showModified());
+        EXPECT_EQ(row(0).thumb, before.thumb);
+        EXPECT_EQ(row(0).quality, before.quality);
+        EXPECT_EQ(vx::test::readRaw(before.path), broken);
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files), entries) << "no file left behind";
+    }
+}
+
+// Every kind of picture a show accepts, through a turn and a mirror: it stays
+// in its format, lossless ones keep every pixel, a camera photo keeps its
+// metadata (upright now, so orientation 1), and the TIFF's second page is
+// named before it goes.
+TEST_F(PictureToolsTest, EveryKindOfPictureTurnsInItsOwnFormatWithItsMetadata)
+{
+    vx::TMainForm& form = makeShow();
+    const QString folder = vx::test::freshDir("picturetools-kinds");
+    const QImage upright = quadrants();
+    vx::test::writeCameraJpeg(folder + "camera.jpg", vx::TurnedPicture(upright, vx::PictureTurn::RotateLeft), 6);
+    vx::test::writeRaw(folder + "screen.png", vx::encodePng(upright));
+    vx::test::writeRaw(folder + "scan.tif", vx::test::twoPageTiff(upright, QImage(40, 30, QImage::Format_RGB32)));
+    vx::test::writeRaw(folder + "paint.bmp", vx::encodeBmp(upright, 24));
+    vx::test::writeRaw(folder + "icon.gif", vx::encodeGif8(upright));
+    struct Case {
+        const char* name;
+        vx::PictureFormat format;
+        bool lossless;
+        int pages;
+    } cases[] = {
+        { "camera.jpg", vx::PictureFormat::Jpeg, false, 1 },
+        { "screen.png", vx::PictureFormat::Png, true, 1 },
+        { "scan.tif", vx::PictureFormat::Tiff, true, 2 },
+        { "paint.bmp", vx::PictureFormat::Bmp, true, 1 },
+        { "icon.gif", vx::PictureFormat::Gif, true, 1 },
+    };
+    ASSERT_EQ(vx::picturePageCount(folder + "scan.tif"), 2);
+    const QImage expected = vx::TurnedPicture(
+        vx::TurnedPicture(upright, vx::PictureTurn::RotateRight), vx::PictureTurn::MirrorLeftRight);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = form.model().pictures().count();
+        form.AddPicturesToShow({ folder + c.name });
+        ASSERT_EQ(form.model().pictures().count(), before + 1);
+        form.model().FCurrentRow = before;
+        const QString path = row(before).path;
+        vx::ScriptedPrompter prompter;
+        if (c.pages > 1) {
+            prompter.answerButton(vx::PromptButton::Yes);
+        }
+        form.RotateRightBtn->click();
+        form.MirrorHorizontalBtn->click();
+        // Only the TIFF of two pages asks, before its first write; then it has one.
+        QStringList expectedQuestions;
+        if (c.pages > 1) {
+            expectedQuestions << vx::test::twoPagesQuestion(path);
+        }
+        EXPECT_EQ(prompter.messages(), expectedQuestions);
+        EXPECT_EQ(prompter.unscripted(), 0);
+        EXPECT_EQ(vx::sniffPictureFormat(path), c.format);
+        EXPECT_EQ(vx::picturePageCount(path), 1);
+        vx::test::expectWrittenPicture(path, expected, c.lossless);
+        EXPECT_EQ(corners(row(before).thumb), corners(expected)) << "grid thumbnail";
+    }
+    // The camera photo: its metadata, read back as any EXIF reader does.
+    vx::test::expectCameraMetadata(row(2).path, expected.size());
+    EXPECT_EQ(row(2).date, "14.07.2019") << "the date column shows when it was taken";
+}
+
+// Damage and further pages are named first; a "No" leaves the file as it was.
+TEST_F(PictureToolsTest, ACutOffOrManyPagedPictureIsOnlyTurnedWhenTheUserSaysSo)
+{
+    vx::TMainForm& form = makeShow();
+    const QString folder = vx::test::freshDir("picturetools-asks");
+    vx::test::writeRaw(folder + "scan.tif", vx::test::twoPageTiff(quadrants(), quadrants()));
+    form.AddPicturesToShow({ folder + "scan.tif" });
+    ASSERT_EQ(form.model().pictures().count(), 3);
+    // A cut-off photo never enters a show through the program, but may have
+    // been damaged in it since.
+    vx::test::writeRaw(row(0).path, vx::test::cutOffJpeg(quadrants(), 0.6));
+    struct Case {
+        int row;
+        QString question; // empty: the question about the pages
+    } cases[] = {
+        { 0, "The lower part of this picture is missing: the file ends too early. Saving writes the picture "
+             "as it is shown now over the file; what is left of the original file is lost.\n\nSave it anyway?" },
+        { 2, QString() },
+    };
+    for (const Case& c : cases) {
+        const QString path = row(c.row).path;
+        SCOPED_TRACE(path.toStdString());
+        const QByteArray before = vx::test::readRaw(path);
+        form.model().FCurrentRow = c.row;
+        form.model().setShowModified(false);
+        vx::ScriptedPrompter prompter;
+        prompter.answerButton(vx::PromptButton::No);
+        form.RotateRightBtn->click();
+        EXPECT_EQ(prompter.messages(),
+            QStringList { c.question.isEmpty() ? vx::test::twoPagesQuestion(path) : path + "\n\n" + c.question });
+        EXPECT_EQ(vx::test::readRaw(path), before);
+        EXPECT_FALSE(form.model().showModified());
+    }
 }
 
 TEST_F(PictureToolsTest, TheEditorIsReachedByButtonF5AndDoubleClick)

@@ -1,12 +1,17 @@
 #include "editor/BildModulForm.h"
 #include "support/DeadControls.h"
+#include "support/PictureKinds.h"
+#include "support/QuadrantPicture.h"
 
 #include "EditorFixtures.h"
+#include "common/FileError.h"
 #include "common/Folders.h"
 #include "editor/EditorLists.h"
 #include "editor/EditorTexts.h"
 #include "editor/PictureView.h"
 #include "imaging/PictureInfo.h"
+#include "platform/ExifData.h"
+#include "platform/JpegIO.h"
 #include "platform/ScriptedPrompter.h"
 #include "platform/TBitBtnNew.h"
 #include "platform/WindowPos.h"
@@ -168,7 +173,9 @@ TEST(BildModulForm, OpensTheFixturesWithTheirStatusText)
             + "24Bit Farben  " + blanks,
         "TIF" + blanks + "48x32" + blanks + "RGB/24 Bit", "GIF" + blanks + "48x32" + blanks + "RGB/24 Bit",
         "BMP" + blanks + "48x32" + blanks + "RGB/24 Bit", "JPEG" + blanks + "48x32" + blanks + "RGB/24 Bit",
-        "    " + vx::GetLeadFileFormatName(23) + blanks + "48x32" + blanks + "24Bit Farben  " + blanks };
+        // The user's file, which holds a bitmap whatever its name says.
+        "    " + vx::GetLeadFileFormatName(6) + blanks + "48x32" + blanks + "24Bit Farben  " + blanks
+            + "uncompressed" };
     for (int row = 0; row < 6; ++row) {
         e.form.SelectListEntry(row);
         EXPECT_TRUE(e.form.StatusPanel1->text().startsWith(expected[row]))
@@ -368,6 +375,120 @@ TEST(BildModulForm, AFailedSaveIsReportedAndTheWindowStaysOpen)
     EXPECT_TRUE(prompter.messages()[1].contains("a.jpg"));
     EXPECT_TRUE(e.form.session().anyModified());
     EXPECT_TRUE(QFileInfo::exists(e.form.session().items()[0].workCopyPath));
+}
+
+// Every kind of picture, turned in the editor and saved: it stays in its
+// format, lossless ones keep every pixel, a camera photo keeps its metadata,
+// and the TIFF's second page is named before it goes. The status bar
+// describes the user's file, never the working copy behind it.
+TEST(BildModulForm, EveryKindOfPictureIsSavedInItsOwnFormatWithItsMetadata)
+{
+    const QString dir = freshDir("form-kinds");
+    const QImage upright = quadrantPicture(120, 80);
+    writeCameraJpeg(dir + "camera.jpg", upright.transformed(QTransform().rotate(-90)), 6);
+    writeRaw(dir + "screen.png", vx::encodePng(upright));
+    writeRaw(dir + "scan.tif", twoPageTiff(upright, QImage(40, 30, QImage::Format_RGB32)));
+    writeRaw(dir + "paint.bmp", vx::encodeBmp(upright, 24));
+    writeRaw(dir + "icon.gif", vx::encodeGif8(upright));
+    struct Case {
+        const char* name;
+        vx::PictureFormat format;
+        bool lossless;
+        const char* status; // the status bar after the turn
+    } cases[] = {
+        { "camera.jpg", vx::PictureFormat::Jpeg, false, "    JPEG  4:2:2     80x120     24bit colours       JPEG 4:2:2" },
+        { "screen.png", vx::PictureFormat::Png, true, "PNG     80x120     RGB/24 Bit" },
+        { "scan.tif", vx::PictureFormat::Tiff, true, "TIF     80x120     RGB/24 Bit" },
+        { "paint.bmp", vx::PictureFormat::Bmp, true, "BMP     80x120     RGB/24 Bit" },
+        { "icon.gif", vx::PictureFormat::Gif, true, "GIF     80x120     RGB/24 Bit" },
+    };
+    const QImage expected = upright.transformed(QTransform().rotate(90));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir + c.name;
+        vx::ScriptedPrompter prompter;
+        Editor e(true, 2, path);
+        ASSERT_EQ(e.form.session().count(), 1);
+        e.form.RotatePicture(1);
+        EXPECT_EQ(e.form.StatusPanel1->text(), c.status);
+        prompter.answerButton(vx::PromptButton::Yes); // save
+        QStringList questions { "ATTENTION:\nYou have not saved your changes yet!\nSave the changes now?" };
+        if (c.format == vx::PictureFormat::Tiff) {
+            prompter.answerButton(vx::PromptButton::Yes);
+            questions << twoPagesQuestion(path);
+        }
+        EXPECT_TRUE(e.form.close());
+        EXPECT_EQ(prompter.messages(), questions);
+        EXPECT_EQ(prompter.unscripted(), 0);
+        EXPECT_EQ(vx::sniffPictureFormat(path), c.format);
+        EXPECT_EQ(vx::picturePageCount(path), 1);
+        expectWrittenPicture(path, expected, c.lossless);
+    }
+    expectCameraMetadata(dir + "camera.jpg", expected.size());
+    EXPECT_EQ(vx::ExifData::read(dir + "camera.jpg").dateText(), "14.07.2019");
+}
+
+TEST(BildModulForm, ACutOffPictureIsNamedAtOpenAndAskedAboutBeforeSaving)
+{
+    const QString dir = freshDir("form-cut-off");
+    const QString path = dir + "cut.jpg";
+    writeRaw(path, cutOffJpeg(quadrantPicture(120, 80), 0.6));
+    const QByteArray before = fileBytes(path);
+    const QString missing = path + "\n\nThe lower part of this picture is missing: the file ends too early.";
+    for (const auto answer : { vx::PromptButton::No, vx::PromptButton::Yes }) {
+        SCOPED_TRACE(answer == vx::PromptButton::Yes ? "written" : "kept");
+        vx::ScriptedPrompter prompter;
+        Editor e(true, 2, path);
+        EXPECT_EQ(prompter.messages(), QStringList { missing + " What is missing is shown grey." });
+        ASSERT_EQ(e.form.session().count(), 1);
+        e.form.RotatePicture(1);
+        prompter.answerButton(vx::PromptButton::Yes); // save the changes
+        prompter.answerButton(answer); // ... over the damaged file
+        EXPECT_TRUE(e.form.close());
+        EXPECT_EQ(prompter.messages().mid(2),
+            QStringList { missing
+                + " Saving writes the picture as it is shown now over the file; what is left of the original "
+                  "file is lost.\n\nSave it anyway?" });
+        if (answer == vx::PromptButton::No) {
+            EXPECT_EQ(fileBytes(path), before);
+        } else {
+            EXPECT_EQ(vx::loadPicture(path).size(), QSize(80, 120));
+        }
+    }
+}
+
+// A named pipe called like a photo is refused at once, by the editor and by
+// every reader behind it, instead of waiting for a writer for ever.
+TEST(BildModulForm, ANamedPipeNamedLikeAPhotoIsRefusedAtOnce)
+{
+    const QString dir = freshDir("form-pipe");
+    const QString pipe = dir + "photo.jpg";
+    useNamedPipe(pipe, [&] {
+        Editor e(false, 2);
+        vx::ScriptedPrompter prompter;
+        EXPECT_FALSE(e.form.OpenPictureFile(pipe));
+        ASSERT_EQ(prompter.messages().size(), 1);
+        EXPECT_EQ(prompter.messages()[0],
+            "The picture cannot be opened:\n" + pipe + "\nnot a picture: a named pipe, device or socket, not a file");
+        EXPECT_EQ(e.form.session().count(), 0);
+        EXPECT_EQ(vx::sniffPictureFormat(pipe), vx::PictureFormat::Unknown);
+        EXPECT_FALSE(vx::isBitmapFile(pipe));
+        EXPECT_EQ(vx::picturePageCount(pipe), 1);
+        for (const auto& read : std::initializer_list<std::function<void()>> {
+                 [&] { vx::loadPicture(pipe); }, [&] { vx::readPictureFileInfo(pipe); } }) {
+            try {
+                read();
+                ADD_FAILURE() << "a named pipe was read as a picture";
+            } catch (const vx::FileError& error) {
+                EXPECT_TRUE(error.reason().startsWith("not a picture")) << error.reason().toStdString();
+            }
+        }
+        EXPECT_THROW(vx::decodeJpeg(pipe), vx::FileError);
+        EXPECT_FALSE(vx::ExifData::read(pipe).present);
+        vx::TExif exif;
+        exif.ReadFile(pipe);
+        EXPECT_FALSE(exif.HasExif);
+    });
 }
 
 TEST(BildModulForm, OpeningOthersAsksFirstAndCancelKeepsTheEdits)

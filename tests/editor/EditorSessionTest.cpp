@@ -58,8 +58,8 @@ TEST(EditorSession, RefusesWhatItCannotReadWithAReason)
     error.clear();
     EXPECT_FALSE(session.openPicture(dir + "broken.jpg", &error));
     EXPECT_FALSE(error.isEmpty());
-    editorPattern().save(dir + "a.png", "PNG");
-    EXPECT_FALSE(session.openPicture(dir + "a.png", &error));
+    editorPattern().save(dir + "a.webp", "PNG");
+    EXPECT_FALSE(session.openPicture(dir + "a.webp", &error));
     EXPECT_EQ(session.count(), 0);
 }
 

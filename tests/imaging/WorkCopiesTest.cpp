@@ -36,7 +36,8 @@ TEST(WorkCopyNames, NamesFollowTheSourceExtension)
         { "f.Gif", "f_gif_ff.jpg", "f.gif" },
         { "my.holiday.tif", "my.holiday_tif_ff.jpg", "my.holiday.tif" },
         { "a > \"b\" | <c>.gif", "a > \"b\" | <c>_gif_ff.jpg", "a > \"b\" | <c>.gif" },
-        { "x.png", "", "" },
+        { "g.PNG", "g_png_ff.jpg", "g.png" },
+        { "x.webp", "", "" },
         { "x.jpg.txt", "", "" },
         { "noextension", "", "" },
         { "/dir.jpg/noextension", "", "" },
@@ -84,7 +85,7 @@ TEST(WorkCopySet, NamesNeverCollide)
         EXPECT_FALSE(names.contains(copy->workCopyPath.toLower())) << c.source;
         names.insert(copy->workCopyPath.toLower());
     }
-    EXPECT_FALSE(set.reserve(QStringLiteral("/one/a.png")));
+    EXPECT_FALSE(set.reserve(QStringLiteral("/one/a.webp")));
     EXPECT_EQ(set.copies().size(), std::size(cases));
     ASSERT_NE(set.findByWorkCopy(folder + QStringLiteral("a-2.jpg")), nullptr);
     EXPECT_EQ(
@@ -107,12 +108,14 @@ TEST(WorkCopySet, CreatesCopiesOfEveryEditableFormat)
     test::writeBytes(sources + QStringLiteral("d.gif"), encodeGif8(picture));
     test::writeBytes(sources + QStringLiteral("c.jpg"), encodeJpeg(picture, 95));
     test::writeBytes(sources + QStringLiteral("broken.jpg"), "not a picture");
+    test::writeBytes(sources + QStringLiteral("e.png"), encodePng(picture));
+    test::writeBytes(sources + QStringLiteral("c.webp"), encodePng(picture));
     WorkCopySet set(folder);
     const struct {
         const char* name;
         PictureFormat format;
     } cases[] = { { "a.bmp", PictureFormat::Bmp }, { "b.tif", PictureFormat::Bmp },
-        { "d.gif", PictureFormat::Bmp }, { "c.jpg", PictureFormat::Jpeg } };
+        { "d.gif", PictureFormat::Bmp }, { "c.jpg", PictureFormat::Jpeg }, { "e.png", PictureFormat::Bmp } };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const WorkCopy copy = set.create(sources + QLatin1String(c.name));
@@ -129,9 +132,9 @@ TEST(WorkCopySet, CreatesCopiesOfEveryEditableFormat)
     // A source that cannot be read gives no item and no file.
     EXPECT_THROW(set.create(sources + QStringLiteral("broken.jpg")), FileError);
     EXPECT_THROW(set.create(sources + QStringLiteral("missing.gif")), FileError);
-    EXPECT_THROW(set.create(sources + QStringLiteral("c.png")), FileError);
-    EXPECT_EQ(set.copies().size(), 4u);
-    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 4);
+    EXPECT_THROW(set.create(sources + QStringLiteral("c.webp")), FileError);
+    EXPECT_EQ(set.copies().size(), 5u);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 5);
 }
 
 TEST(WorkFolder, IsPrivateKnowsItsContentAndLeavesNothing)

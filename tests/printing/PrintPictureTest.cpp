@@ -27,7 +27,8 @@ TEST(PrintPictureNames, WorkingCopyNamesForEachExtension)
         { "anim.gif", "anim_gif_ff.jpg" },
         { "photo.jpeg", "photo_jpeg_ff.jpg" },
         { "a.b.tif", "a.b_tif_ff.jpg" },
-        { "picture.png", "picture.png" },
+        { "picture.png", "picture_png_ff.jpg" },
+        { "picture.webp", "picture.webp" },
         { "noextension", "noextension" },
     };
     for (const auto& c : cases) {
@@ -46,6 +47,7 @@ TEST(PrintPictureNames, DisplayNameRestoresTheOriginalExtension)
         { "logo_bmp_ff.jpg", "logo.bmp" },
         { "anim_gif_ff.jpg", "anim.gif" },
         { "photo_jpeg_ff.jpg", "photo.jpeg" },
+        { "screen_png_ff.jpg", "screen.png" },
         { "twice_bmp_ff_bmp_ff.jpg", "twice.bmp" },
         { "upper_TIF_FF.jpg", "upper_TIF_FF.jpg" }, // markers match in their exact case
         { "beach.jpg", "beach.jpg" },

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "imaging/PictureFile.h"
+#include "platform/JpegIO.h"
+
+#include <QImage>
+#include <QString>
+
+namespace vx {
+
+// Changing a picture the user keeps (turning it in a show, saving it from the
+// editor): it is read by its content and written back in the format it has,
+// with its metadata, in one step. What would be lost beyond the change (the
+// rest of a cut-off picture, the further pages of a TIFF) is named to the user
+// first.
+
+// What must be known about a picture before it is written over.
+struct PictureOriginal {
+    PictureFormat format = PictureFormat::Unknown;
+    // The decoder's complaint about a damaged picture (a cut-off JPEG decodes
+    // with its missing part grey); empty for a whole picture.
+    QString damage;
+    int pages = 1; // of a TIFF, or pictures of an animated GIF; only the first is read and written
+};
+
+// Reads the picture, upright, and what a write-back must know about it.
+// Throws FileError naming the file and the reason.
+QImage loadPictureForChange(const QString& path, PictureOriginal* original);
+
+// Writes the picture over path in the format the file holds now, decided by
+// its content: JPEG (4:2:2 at `quality`), PNG, TIFF with LZW, BMP or GIF; the
+// lossless formats keep every pixel (GIF: of a picture of at most 256
+// colours). The file's EXIF block (orientation 1, the new pixel dimensions),
+// XMP, IPTC and colour profile are kept where the format holds them. The new
+// file replaces the old one in one step through a temporary file; on failure
+// FileError is thrown and the file is as it was.
+void writePictureBack(const QImage& picture, const QString& path, JpegQualityFactor quality);
+
+// Shown when a damaged picture is opened: the file and what is wrong with it.
+// Empty when the picture is whole. `language` is a language identifier.
+QString damagedPictureText(const QString& language, const QString& path, const PictureOriginal& original);
+
+// Asks the user before a picture that is damaged or has further pages is
+// written over (each a Yes/No question naming the file, with `caption`);
+// true when nothing needs asking or every answer was Yes.
+bool confirmWriteBack(
+    const QString& language, const QString& caption, const QString& path, const PictureOriginal& original);
+
+} // namespace vx
