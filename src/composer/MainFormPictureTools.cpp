@@ -17,6 +17,7 @@
 #include "show/ShowStore.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QEvent>
 #include <QFile>
 #include <QItemSelectionModel>
@@ -89,6 +90,12 @@ void TMainForm::setupPictureTools()
     connect(btnTamborell, &QPushButton::clicked, this, &TMainForm::StartStandAloneEditor);
     // Balloons go when the user moves to another step or turns them off.
     connect(BrindeluxPageControl, &QTabWidget::currentChanged, this, [this] { HideBalloonHint(); });
+    // ... and when the program is left for another one, above which they would float.
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state != Qt::ApplicationActive) {
+            HideBalloonHint();
+        }
+    });
     connect(ChkBallonHints, &QAction::toggled, this, [this](bool on) {
         if (!on) {
             HideBalloonHint();
@@ -196,6 +203,7 @@ void TMainForm::BildbearbeitungBitBtnClick()
     request.gradientEnd = QColor(142, 172, 229);
     request.photoArchiveMode = FKestrovianMode;
     request.languageIndex = LanguageNumber();
+    request.owner = this;
     if (!PictureEditor->edit(request)) {
         return;
     }
@@ -230,6 +238,7 @@ void TMainForm::BtnZwischentitelClick()
     request.gradientEnd = QColor(142, 172, 229);
     request.photoArchiveMode = FKestrovianMode;
     request.languageIndex = LanguageNumber();
+    request.owner = this;
     const QString page = PictureEditor->createTextPage(
         request, 1600, 1200, FTempFolder, colorRefToQColor(m_model.settings().backgroundColor));
     if (page.isEmpty()) {
