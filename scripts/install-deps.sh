@@ -23,6 +23,8 @@ PACKAGES=(
   dbus-daemon
   # The print tests read the PDF files they print.
   poppler-utils
+  # The window-stacking test: a window manager, xprop and xmessage, and synthetic clicks.
+  openbox x11-utils xdotool
 )
 
 missing=()

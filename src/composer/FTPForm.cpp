@@ -5,6 +5,7 @@
 #include "composer/GradientPage.h"
 #include "gallery/FtpPasswords.h"
 #include "platform/Prompter.h"
+#include "platform/WindowOwner.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -231,7 +232,10 @@ TFTPForm::TFTPForm(QWidget* parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("FTPForm"));
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    // A dialog-type window, so that the window system keeps it above the
+    // gallery dialog that opened it, also when that (modal) one comes up.
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    KeepAboveOwner(this);
     setWindowTitle(QStringLiteral("FTP"));
 
     Gradient = new GradientPage(kGradientStart, kGradientEnd, this);

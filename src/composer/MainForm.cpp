@@ -137,6 +137,8 @@ TMainForm::TMainForm(StartupContext& context, QWidget* parent)
     FKestrovianMode = context.identity.photoArchiveMode;
     FAppDataFolder = context.dataFolder;
     FCommandLineFolder = context.commandLineFolder;
+    // Messages that come while no window of ours is active belong to this one.
+    Prompter::setDialogParent(this);
     FormCreate();
 }
 
@@ -1563,12 +1565,15 @@ void TMainForm::Deutsch1XClick(QAction* entry)
     if (LeaveCurrentShow) {
         LeaveCurrentShow();
     }
+    // The restarted program opens the window as the user left it (maximised,
+    // for one), as after an ordinary close.
+    SaveFormPlacement(this);
     if (!RestartProgram(m_context.identity)) {
         Prompter::current().messageBox(QStringLiteral("Error starting ") + m_context.identity.exePath,
             FProductName, Ok, PromptIcon::Error);
         return;
     }
-    HardTerminate(0);
+    Terminate(0);
 }
 
 } // namespace vx

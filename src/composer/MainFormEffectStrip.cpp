@@ -7,12 +7,13 @@
 
 #include "common/Language.h"
 #include "common/LanguageLiterals.h"
+#include "composer/BalloonHint.h"
 #include "composer/EffectSelectForm.h"
 #include "composer/ExportForm.h"
 #include "composer/GridDelegates.h"
-#include "show/PictureSettings.h"
 #include "effects/TransitionNames.h"
 #include "effects/view/TransitionView.h"
+#include "show/PictureSettings.h"
 
 #include <QAction>
 #include <QDrag>
@@ -753,8 +754,8 @@ QStringList TMainForm::BalloonHintTexts(int kind, const QString& language, bool 
 void TMainForm::HideBalloonHint()
 {
     if (BalloonHint) {
-        BalloonHint->hide();
-        BalloonHint->deleteLater();
+        // Only ShowBalloonHint makes them.
+        static_cast<TBalloonHint*>(BalloonHint)->dismiss();
         BalloonHint = nullptr;
     }
 }
@@ -774,33 +775,11 @@ void TMainForm::ShowBalloonHint(int kind)
             return;
         }
         HideBalloonHint();
-        auto* balloon = new QFrame(this, Qt::ToolTip | Qt::FramelessWindowHint);
-        balloon->setObjectName(QStringLiteral("BalloonHint"));
-        balloon->setFrameShape(QFrame::Box);
-        balloon->setStyleSheet(
-            QStringLiteral("QFrame#BalloonHint { background: #ffffe1; border: 1px solid "
-                           "#808080; border-radius: 6px; } QLabel { background: transparent; }"));
-        auto* layout = new QVBoxLayout(balloon);
-        auto* header = new QLabel(texts[0], balloon);
-        header->setObjectName(QStringLiteral("BalloonHeader"));
-        QFont bold = header->font();
-        bold.setBold(true);
-        header->setFont(bold);
-        auto* text = new QLabel(QString(texts[1]).replace(QLatin1Char('\r'), QLatin1Char('\n')), balloon);
-        text->setObjectName(QStringLiteral("BalloonText"));
-        text->setMaximumWidth(360);
-        text->setWordWrap(true);
-        layout->addWidget(header);
-        layout->addWidget(text);
-        balloon->adjustSize();
         // Below the middle of the anchor, or above it when the strip is at the bottom.
-        const QPoint middle = anchor->mapToGlobal(QPoint(anchor->width() / 2, anchor->height()));
-        QPoint at(middle.x() - balloon->width() / 2, middle.y());
-        if (kind == 2) {
-            at.setY(anchor->mapToGlobal(QPoint(0, 0)).y() - balloon->height());
-        }
-        balloon->move(at);
-        balloon->show();
+        auto* balloon = new TBalloonHint(this, anchor,
+            kind == 2 ? TBalloonHint::Side::Above : TBalloonHint::Side::Below, texts[0],
+            QString(texts[1]).replace(QLatin1Char('\r'), QLatin1Char('\n')));
+        balloon->follow();
         BalloonHint = balloon;
         QTimer::singleShot(999000, balloon, [this, balloon] {
             if (BalloonHint == balloon) {

@@ -27,6 +27,7 @@
 #include "platform/HourglassGuard.h"
 #include "platform/PowerActions.h"
 #include "platform/Prompter.h"
+#include "platform/WindowOwner.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -79,7 +80,8 @@ void TMainForm::setupOutputs()
 
     FFormathelp = new TFFormathelp(this);
     DVDForm = new TDVDForm(this);
-    DVDForm->setWindowFlag(Qt::Window);
+    // A window of its own that the window system keeps above this one.
+    DVDForm->setWindowFlag(Qt::Dialog);
     DVDForm->FKestrovianMode = FKestrovianMode;
     AnweisungForm = new TAnweisungForm(this);
     DVDWizardForm = new TDVDWizardForm(this);
@@ -90,7 +92,11 @@ void TMainForm::setupOutputs()
     ExecuteGallery = [this](const GalleryRequest& request) { HTMLForm->Execute(request); };
 
     const auto openHelp = [this] { Hilfedatei1XClick(); };
-    const auto showFormatHelp = [this] { ExecModal(FFormathelp); };
+    // Over the wizard page that asks for it.
+    const auto showFormatHelp = [this] {
+        SetWindowOwner(FFormathelp, ActiveOwnerWindow(this));
+        ExecModal(FFormathelp);
+    };
 
     // The format page: saves before it writes the picture list, and its Next
     // starts the export.

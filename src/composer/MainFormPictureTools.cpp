@@ -18,6 +18,7 @@
 #include "show/ShowStore.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QEvent>
 #include <QFile>
 #include <QItemSelectionModel>
@@ -92,6 +93,12 @@ void TMainForm::setupPictureTools()
     connect(btnTamborell, &QPushButton::clicked, this, &TMainForm::StartStandAloneEditor);
     // Balloons go when the user moves to another step or turns them off.
     connect(BrindeluxPageControl, &QTabWidget::currentChanged, this, [this] { HideBalloonHint(); });
+    // ... and when the program is left for another one, above which they would float.
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state != Qt::ApplicationActive) {
+            HideBalloonHint();
+        }
+    });
     connect(ChkBallonHints, &QAction::toggled, this, [this](bool on) {
         if (!on) {
             HideBalloonHint();
@@ -218,6 +225,7 @@ void TMainForm::BildbearbeitungBitBtnClick()
     request.gradientEnd = QColor(142, 172, 229);
     request.photoArchiveMode = FKestrovianMode;
     request.languageIndex = LanguageNumber();
+    request.owner = this;
     if (!PictureEditor->edit(request)) {
         return;
     }
@@ -252,6 +260,7 @@ void TMainForm::BtnZwischentitelClick()
     request.gradientEnd = QColor(142, 172, 229);
     request.photoArchiveMode = FKestrovianMode;
     request.languageIndex = LanguageNumber();
+    request.owner = this;
     const QString page = PictureEditor->createTextPage(
         request, 1600, 1200, FTempFolder, colorRefToQColor(m_model.settings().backgroundColor));
     if (page.isEmpty()) {

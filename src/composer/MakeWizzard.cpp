@@ -9,6 +9,7 @@
 #include "platform/Prompter.h"
 #include "platform/ShellServices.h"
 #include "platform/VistaBugForm.h"
+#include "platform/WindowOwner.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -204,6 +205,7 @@ void TMakeWizzard::WeiterBitBtnClick()
         // The device page drives the export; when one starts, this page's
         // result becomes OK.
         if (UVideoSelect) {
+            SetWindowOwner(UVideoSelect, this);
             UVideoSelect->exec();
         }
         return;

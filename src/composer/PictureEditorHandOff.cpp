@@ -12,7 +12,7 @@ bool ImageEditorHandOff::edit(const EditorRequest& request)
     const QFileInfo before(request.picture);
     const QDateTime stampBefore = before.lastModified();
     const qint64 sizeBefore = before.size();
-    TBildModulForm editor;
+    TBildModulForm editor(request.owner);
     // In the photo archive the editor is the full one, without a file menu
     // and command bar of its own; in a show it is the reduced one.
     editor.FEmbeddedInArchive = request.photoArchiveMode;
@@ -27,7 +27,7 @@ bool ImageEditorHandOff::edit(const EditorRequest& request)
 QString ImageEditorHandOff::createTextPage(
     const EditorRequest& request, int width, int height, const QString& folder, const QColor& colour)
 {
-    TBildModulForm editor;
+    TBildModulForm editor(request.owner);
     editor.PrepareEditor(request.picture, request.productName, request.editions, QString(),
         request.backButtonCaption, request.gradientStart, request.gradientEnd, true, false,
         request.languageIndex);

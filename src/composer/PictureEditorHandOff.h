@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+class QWidget;
+
 namespace vx {
 
 // What the image editor is given when the main window hands it a picture.
@@ -16,6 +18,7 @@ struct EditorRequest {
     QColor gradientEnd;
     bool photoArchiveMode = false; // full editor; otherwise the reduced one of a show
     int languageIndex = 2;
+    QWidget* owner = nullptr; // the window the editor opens over
 };
 
 // Hands a picture to the image editor and tells whether it changed the file.

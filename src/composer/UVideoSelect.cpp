@@ -8,6 +8,7 @@
 #include "composer/WizardPictograms.h"
 #include "show/VideoSizeEstimate.h"
 #include "platform/VistaBugForm.h"
+#include "platform/WindowOwner.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -686,6 +687,7 @@ void TUVideoSelect::expertClick()
 {
     if (DVDWizardForm) {
         attachFormatPage();
+        SetWindowOwner(DVDWizardForm, this);
         DVDWizardForm->exec();
     }
 }

@@ -238,6 +238,15 @@ const L kUndoCaption { .german = "Bearbeitung rückgängig",
     .italian = "Annulla modifica",
     .spanish = "Deshacer edición",
     .french = "Annuler la modification" };
+// The way out when the caller names none, and what it does.
+const L kBackCaption {
+    .german = "Zurück", .english = "Back", .italian = "Indietro", .spanish = "Volver", .french = "Retour"
+};
+const L kBackHint { .german = "Bildbearbeitung schließen und zurückkehren (Alt+F4)",
+    .english = "Close the image editor and go back (Alt+F4)",
+    .italian = "Chiudi il fotoritocco e torna indietro (Alt+F4)",
+    .spanish = "Cerrar el editor de imágenes y volver (Alt+F4)",
+    .french = "Fermer la retouche photo et revenir (Alt+F4)" };
 const L kRecentPictures { .german = "Zuletzt geöffnete Bilder",
     .english = "Recent pictures",
     .italian = "Immagini recenti",
@@ -310,6 +319,22 @@ QImage effectGlyph(int number)
         p.drawEllipse(QRect(4, 4, 8, 8));
         break;
     }
+    return glyph;
+}
+
+// The back button's glyph: an arrow turning back to the left, on the same
+// transparent olive as the effect glyphs.
+QImage backGlyph()
+{
+    QImage glyph(16, 16, QImage::Format_RGB32);
+    glyph.fill(QColor(128, 128, 0));
+    QPainter p(&glyph);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(QPen(QColor(30, 60, 130), 2));
+    p.drawLine(13, 2, 13, 9);
+    p.drawLine(13, 9, 3, 9);
+    p.drawLine(3, 9, 7, 5);
+    p.drawLine(3, 9, 7, 13);
     return glyph;
 }
 
@@ -562,6 +587,8 @@ TBildModulForm::TBildModulForm(QWidget* parent)
     UndoBitBtnNew->setEnabled(false);
     GotoArchiveBitBtnNew = new TBitBtnNew(EffectButtonsPanel);
     GotoArchiveBitBtnNew->setObjectName(QStringLiteral("GotoArchiveBitBtnNew"));
+    GotoArchiveBitBtnNew->setGlyph(backGlyph());
+    GotoArchiveBitBtnNew->setMargin(4);
     middle->addWidget(EffectsPanel);
     createOperationPanels(middle);
 
@@ -750,7 +777,9 @@ void TBildModulForm::FormShow()
     applyColours();
     applyTexts();
     setWindowTitle(FProductName);
-    GotoArchiveBitBtnNew->setText(FBackButtonCaption);
+    GotoArchiveBitBtnNew->setText(
+        FBackButtonCaption.isEmpty() ? pickByLanguage(languageId(), kBackCaption) : FBackButtonCaption);
+    GotoArchiveBitBtnNew->setToolTip(pickByLanguage(languageId(), kBackHint));
     GotoArchiveBitBtnNew->setVisible(!FEditFile.isEmpty());
 
     // The logo.

@@ -1,5 +1,7 @@
 #include "platform/Prompter.h"
 
+#include "platform/WindowOwner.h"
+
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
@@ -16,16 +18,15 @@ class WidgetPrompter final : public Prompter {
 public:
     void showMessage(const QString& text) override
     {
-        QMessageBox box(
-            QMessageBox::NoIcon, QApplication::applicationName(), text, QMessageBox::Ok, dialogParent());
-        box.exec();
+        ownedBox(QMessageBox::NoIcon, QApplication::applicationName(), text, QMessageBox::Ok).exec();
     }
 
     PromptButton messageBox(
         const QString& text, const QString& caption, unsigned buttons, PromptIcon icon) override
     {
-        QMessageBox box(toQtIcon(icon), caption.isEmpty() ? QApplication::applicationName() : caption, text,
-            QMessageBox::NoButton, dialogParent());
+        OwnedBox owned = ownedBox(toQtIcon(icon),
+            caption.isEmpty() ? QApplication::applicationName() : caption, text, QMessageBox::NoButton);
+        QMessageBox& box = *owned.box;
         const std::pair<PromptButton, QMessageBox::StandardButton> map[] = {
             { Ok, QMessageBox::Ok },
             { Cancel, QMessageBox::Cancel },
@@ -43,7 +44,7 @@ public:
         if (buttons == NoButton) {
             box.addButton(QMessageBox::Ok);
         }
-        const auto pressed = static_cast<QMessageBox::StandardButton>(box.exec());
+        const auto pressed = static_cast<QMessageBox::StandardButton>(owned.exec());
         for (const auto& [ours, theirs] : map) {
             if (pressed == theirs) {
                 return ours;
@@ -93,6 +94,24 @@ public:
     }
 
 private:
+    // A message box over the window the user works in. It lives on the heap,
+    // so that its owner may go away while it is open without taking a box on
+    // the stack with it.
+    struct OwnedBox {
+        QPointer<QMessageBox> box;
+        int exec()
+        {
+            const int result = box->exec();
+            delete box.data();
+            return result;
+        }
+    };
+    static OwnedBox ownedBox(QMessageBox::Icon icon, const QString& caption, const QString& text,
+        QMessageBox::StandardButtons buttons)
+    {
+        return { new QMessageBox(icon, caption, text, buttons, dialogParent()) };
+    }
+
     static QMessageBox::Icon toQtIcon(PromptIcon icon)
     {
         switch (icon) {
@@ -162,7 +181,7 @@ void Prompter::setDialogParent(QWidget* parent)
 
 QWidget* Prompter::dialogParent()
 {
-    return parentSlot().data();
+    return ActiveOwnerWindow(parentSlot().data());
 }
 
 } // namespace vx

@@ -65,7 +65,10 @@ public:
     // Installs p (not owned) and returns the one it replaces; nullptr restores the default.
     static Prompter* install(Prompter* p);
 
-    // Parent widget for dialogs (the main window once it exists).
+    // The window a prompt is shown over, so that the window system keeps it
+    // above the window the user works in and gives that window back the
+    // focus afterwards: the active window, else the modal dialog on top,
+    // else the window set here (the main window once it exists).
     static void setDialogParent(QWidget* parent);
     static QWidget* dialogParent();
 };

@@ -43,7 +43,8 @@ const QStringList kEditions { "e1", "e2", "e3", "e4", "e5", "e6", "m_header.jpg"
 
 // Shows the editor through its entry point without a modal loop.
 struct Editor {
-    explicit Editor(bool reduced, int language = 2, const QString& editFile = QString())
+    explicit Editor(bool reduced, int language = 2, const QString& editFile = QString(),
+        const QString& backCaption = "Back to the show")
     {
         form.ExecModal = [this](QDialog* d) {
             ++shown;
@@ -51,8 +52,7 @@ struct Editor {
             return 0;
         };
         form.resize(1180, 800);
-        form.ShowEditor(editFile, "Vilmorix", kEditions, "vilmorix", "Back to the show",
-            QColor(222, 230, 247), QColor(142, 172, 229), true, reduced, language);
+        form.ShowEditor(editFile, "Vilmorix", kEditions, "vilmorix", backCaption, QColor(222, 230, 247), QColor(142, 172, 229), true, reduced, language);
         QCoreApplication::processEvents();
     }
     TBildModulForm form;
@@ -619,6 +619,33 @@ TEST(BildModulForm, NothingAUserCanClickIsDead)
             EXPECT_TRUE(dead[0].startsWith("button BitBtnNew14 '")) << dead[0].toStdString();
             e.form.BitBtnNew[14]->setEnabled(false);
         }
+    }
+}
+
+TEST(BildModulForm, TheWayBackShowsPictureCaptionAndHint)
+{
+    const QString dir = freshDir("form-back");
+    const QString picture = writeEditorPicture(dir + "a.jpg");
+    struct Case {
+        int language;
+        QString callerCaption;
+        QString caption;
+    };
+    const Case cases[] = {
+        { 2, "Back to Vilmorix", "Back to Vilmorix" },
+        // A caller without a caption of its own still gets a readable button.
+        { 2, "", "Back" },
+        { 1, "", "Zurück" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.callerCaption.toStdString() + " / " + std::to_string(c.language));
+        Editor e(true, c.language, picture, c.callerCaption);
+        vx::TBitBtnNew& back = *e.form.GotoArchiveBitBtnNew;
+        ASSERT_TRUE(back.isVisible());
+        EXPECT_EQ(back.text(), c.caption);
+        EXPECT_FALSE(back.Glyph().isNull());
+        EXPECT_FALSE(back.toolTip().isEmpty());
+        EXPECT_EQ(vx::test::deadControls(&e.form), QStringList());
     }
 }
 

@@ -1,11 +1,14 @@
 #include "support/DeadControls.h"
 
+#include "platform/TBitBtnNew.h"
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QActionGroup>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QToolButton>
 
 #include <functional>
 
@@ -55,6 +58,19 @@ bool actionIsLive(QAction* action)
     return group && listeners(group, { "triggered" }) > 0;
 }
 
+// A button that shows neither a caption nor a picture of any kind.
+bool isBlank(QAbstractButton* button)
+{
+    if (!button->text().trimmed().isEmpty() || !button->icon().isNull()) {
+        return false;
+    }
+    if (auto* glyphButton = qobject_cast<vx::TBitBtnNew*>(button)) {
+        return glyphButton->Glyph().isNull();
+    }
+    auto* tool = qobject_cast<QToolButton*>(button);
+    return !tool || tool->arrowType() == Qt::NoArrow;
+}
+
 } // namespace
 
 // Every enabled menu entry and button a user can reach whose signal nothing
@@ -82,6 +98,9 @@ QStringList deadControls(QWidget* window)
         }
     }
     for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+        if (button->isVisibleTo(window) && isBlank(button)) {
+            dead << "blank button " + button->objectName();
+        }
         auto* push = qobject_cast<QPushButton*>(button);
         if (!button->isVisibleTo(window) || !button->isEnabled() || button->isCheckable()
             || (push && push->menu())) {

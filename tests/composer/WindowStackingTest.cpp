@@ -1,0 +1,373 @@
+// Secondary windows and message boxes stay above the window they belong to
+// on a real X server with a window manager: the test starts Xvfb and
+// openbox, and runs the windows in a child process of this test program on
+// that display (the scene below, registered only in the child).
+
+#include "MainWindowFixture.h"
+
+#include "composer/DVDForm.h"
+#include "composer/FTPForm.h"
+#include "composer/HTMLForm.h"
+#include "platform/Prompter.h"
+#include "support/TestEnv.h"
+#include "support/WaitUntil.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <optional>
+
+namespace {
+
+using vx::test::waitUntil;
+
+constexpr const char* kSceneVariable = "VX_WINDOW_STACKING_SCENE";
+// Ceilings only: every wait ends as soon as its state is there.
+constexpr int kStateCeilingMs = 60000;
+constexpr int kSceneCeilingMs = 300000;
+
+using WindowId = unsigned long;
+
+// Runs a small X program to its end and returns what it printed.
+QString runTool(const QString& program, const QStringList& arguments)
+{
+    QProcess tool;
+    tool.start(program, arguments);
+    if (!tool.waitForFinished(kStateCeilingMs)) {
+        tool.kill();
+        tool.waitForFinished();
+        return {};
+    }
+    return QString::fromLocal8Bit(tool.readAllStandardOutput());
+}
+
+// The window ids a property of the form "NAME: window id # 0x1, 0x2" names.
+QList<WindowId> windowIds(const QString& xpropOutput)
+{
+    QList<WindowId> ids;
+    static const QRegularExpression hex(QStringLiteral("0x[0-9a-fA-F]+"));
+    const int hash = xpropOutput.indexOf(QLatin1Char('#'));
+    if (hash < 0) {
+        return ids;
+    }
+    auto it = hex.globalMatch(xpropOutput.mid(hash));
+    while (it.hasNext()) {
+        ids << it.next().captured().toULong(nullptr, 16);
+    }
+    return ids;
+}
+
+QStringList missingXTools()
+{
+    QStringList missing;
+    for (const char* tool : { "Xvfb", "openbox", "xprop", "xmessage", "xdotool" }) {
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
+            missing << QString::fromLatin1(tool);
+        }
+    }
+    return missing;
+}
+
+// A process of ours that ends with the test.
+struct OwnedProcess {
+    QProcess process;
+    ~OwnedProcess()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished();
+        }
+    }
+};
+
+// ---- The scene, in the child process on the private display ----
+
+// The window manager's view of the screen, read with xprop.
+struct WindowManagerView {
+    static QList<WindowId> stacking() // bottom first
+    {
+        return windowIds(runTool(QStringLiteral("xprop"),
+            { QStringLiteral("-root"), QStringLiteral("-notype"),
+                QStringLiteral("_NET_CLIENT_LIST_STACKING") }));
+    }
+    static WindowId active()
+    {
+        const QList<WindowId> ids = windowIds(runTool(QStringLiteral("xprop"),
+            { QStringLiteral("-root"), QStringLiteral("-notype"), QStringLiteral("_NET_ACTIVE_WINDOW") }));
+        return ids.isEmpty() ? 0 : ids.first();
+    }
+    static WindowId transientFor(WindowId window)
+    {
+        const QList<WindowId> ids = windowIds(runTool(QStringLiteral("xprop"),
+            { QStringLiteral("-id"), QString::number(window), QStringLiteral("-notype"),
+                QStringLiteral("WM_TRANSIENT_FOR") }));
+        return ids.isEmpty() ? 0 : ids.first();
+    }
+    static bool managed(WindowId window) { return stacking().contains(window); }
+    // True when `upper` lies above `lower` in the stacking order.
+    static bool above(WindowId upper, WindowId lower)
+    {
+        const QList<WindowId> order = stacking();
+        return order.contains(upper) && order.contains(lower) && order.indexOf(upper) > order.indexOf(lower);
+    }
+};
+
+WindowId idOf(QWidget* window)
+{
+    return WindowId(window->winId());
+}
+
+class WindowStackingScene : public vx::test::MainWindowFixture {
+public:
+    WindowStackingScene()
+        : MainWindowFixture("window-stacking")
+    {
+    }
+
+protected:
+    using X = WindowManagerView;
+
+    // Another program's window, away from ours.
+    void startBystander()
+    {
+        m_bystander.process.start(QStringLiteral("xmessage"),
+            { QStringLiteral("-name"), QStringLiteral("vxbystander"), QStringLiteral("-geometry"),
+                QStringLiteral("+1300+1050"), QStringLiteral("Another program") });
+        // xdotool names every window of that class, one decimal id a line;
+        // the one the window manager lists is the program's window.
+        QList<WindowId> found;
+        const QStringList lines = runTool(QStringLiteral("xdotool"),
+            { QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--classname"),
+                QStringLiteral("vxbystander") })
+                                      .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        for (const QString& line : lines) {
+            found << line.trimmed().toULong();
+        }
+        ASSERT_FALSE(found.isEmpty()) << "xmessage did not show its window";
+        ASSERT_TRUE(waitUntil([&] {
+            for (WindowId id : X::stacking()) {
+                if (found.contains(id)) {
+                    m_bystanderId = id;
+                    return true;
+                }
+            }
+            return false;
+        }));
+    }
+
+    // The bystander comes to the front, as when the user works there for a
+    // moment.
+    void bringBystanderToFront()
+    {
+        runTool(
+            QStringLiteral("xdotool"), { QStringLiteral("windowactivate"), QString::number(m_bystanderId) });
+        ASSERT_TRUE(waitUntil([&] { return X::active() == m_bystanderId; }));
+    }
+
+    // A spot of the main window's status bar that no other window covers.
+    static std::optional<QPoint> freeSpotOf(QWidget& main)
+    {
+        for (int x = 12; x < main.width(); x += 24) {
+            const QPoint spot = main.mapToGlobal(QPoint(x, main.height() - 8));
+            const QList<QWidget*> windows = QApplication::topLevelWidgets();
+            if (std::none_of(windows.cbegin(), windows.cend(), [&](QWidget* w) {
+                    return w != &main && w->isVisible() && w->frameGeometry().contains(spot);
+                })) {
+                return spot;
+            }
+        }
+        return std::nullopt;
+    }
+
+    // A click on the main window, after which the window manager has brought
+    // that window up: above the bystander.
+    void clickMainWindow(QWidget& main)
+    {
+        bringBystanderToFront();
+        const std::optional<QPoint> spot = freeSpotOf(main);
+        ASSERT_TRUE(spot) << "the other windows cover the main window's status bar";
+        runTool(QStringLiteral("xdotool"),
+            { QStringLiteral("mousemove"), QString::number(spot->x()), QString::number(spot->y()),
+                QStringLiteral("click"), QStringLiteral("1") });
+        ASSERT_TRUE(waitUntil([&] { return X::above(idOf(&main), m_bystanderId); }))
+            << "the click on the main window did not bring it up";
+    }
+
+    void TestBody() override
+    {
+        vx::TMainForm& form = makeWindow();
+        // Real message boxes on this display.
+        vx::Prompter* scripted = vx::Prompter::install(nullptr);
+        const auto restore = qScopeGuard([scripted] { vx::Prompter::install(scripted); });
+
+        startBystander();
+        form.setGeometry(40, 40, 1100, 900);
+        form.show();
+        ASSERT_TRUE(waitUntil([&] { return X::managed(idOf(&form)); }));
+
+        // The export window during an export.
+        vx::TDVDForm& exportWindow = *form.DVDForm;
+        exportWindow.show();
+        ASSERT_TRUE(waitUntil([&] { return X::managed(idOf(&exportWindow)); }));
+        EXPECT_EQ(X::transientFor(idOf(&exportWindow)), idOf(&form));
+        clickMainWindow(form);
+        EXPECT_TRUE(waitUntil([&] { return X::above(idOf(&exportWindow), idOf(&form)); }))
+            << "a click on the main window hid the export window";
+        exportWindow.hide();
+        ASSERT_TRUE(waitUntil([&] { return !X::managed(idOf(&exportWindow)); }));
+
+        // The gallery dialog (modal, as the program shows it), its FTP window
+        // and a message box of the FTP window.
+        vx::THTMLForm& gallery = *form.HTMLForm;
+        gallery.execModal = [](QDialog* dialog) {
+            dialog->setWindowModality(Qt::ApplicationModal);
+            dialog->show();
+            return int(QDialog::Rejected);
+        };
+        vx::GalleryRequest request;
+        request.programFolder = m_root + "program/";
+        request.settingsFile = m_root + "data/Gallery_Stacking.ini";
+        request.productName = QStringLiteral("Vilmorix");
+        request.title = QStringLiteral("Stacking");
+        gallery.Execute(request);
+        ASSERT_TRUE(waitUntil(
+            [&] { return X::active() == idOf(&gallery) && QApplication::activeWindow() == &gallery; }));
+        EXPECT_EQ(X::transientFor(idOf(&gallery)), idOf(&form));
+        gallery.BitBtn2Click();
+        ASSERT_NE(gallery.FtpWindow, nullptr);
+        QWidget& ftp = *gallery.FtpWindow;
+        // The user works in it: the window manager and the program know.
+        ASSERT_TRUE(
+            waitUntil([&] { return X::active() == idOf(&ftp) && QApplication::activeWindow() == &ftp; }));
+        EXPECT_EQ(X::transientFor(idOf(&ftp)), idOf(&gallery));
+
+        // The box runs its own event loop: what happens while it is open runs
+        // inside that loop.
+        bool boxChecked = false;
+        bool boxDone = false;
+        QTimer::singleShot(0, &ftp, [&] {
+            QTimer::singleShot(0, &ftp, [&] {
+                QWidget* box = nullptr;
+                const bool open = waitUntil([&] {
+                    box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                    return box && X::managed(idOf(box));
+                });
+                if (open) {
+                    EXPECT_EQ(X::transientFor(idOf(box)), idOf(&ftp))
+                        << "the message box belongs to the FTP window";
+                    boxChecked = true;
+                    static_cast<QMessageBox*>(box)->button(QMessageBox::Ok)->click();
+                } else {
+                    ADD_FAILURE() << "the message box never appeared";
+                    QApplication::activeModalWidget()->close();
+                }
+            });
+            vx::Prompter::current().showMessage(QStringLiteral("Connection to ftp.example.org failed."));
+            boxDone = true;
+        });
+        ASSERT_TRUE(waitUntil([&] { return boxDone; }));
+        ASSERT_TRUE(boxChecked);
+        ASSERT_TRUE(waitUntil([&] { return X::active() == idOf(&ftp); }))
+            << "the FTP window did not get the focus back after the message box";
+        EXPECT_TRUE(waitUntil([&] { return X::above(idOf(&ftp), idOf(&gallery)); }))
+            << "after the message box the FTP window dropped behind";
+
+        clickMainWindow(form);
+        EXPECT_TRUE(waitUntil([&] { return X::above(idOf(&gallery), idOf(&form)); }))
+            << "a click on the main window hid the gallery dialog";
+        EXPECT_TRUE(waitUntil([&] { return X::above(idOf(&ftp), idOf(&gallery)); }))
+            << "a click on the main window hid the FTP window";
+
+        ftp.close();
+        gallery.hide();
+    }
+
+private:
+    OwnedProcess m_bystander;
+    WindowId m_bystanderId = 0;
+};
+
+[[maybe_unused]] const bool sceneRegistered = [] {
+    if (qEnvironmentVariableIsSet(kSceneVariable)) {
+        ::testing::RegisterTest("WindowStackingScene", "OwnersKeepTheirWindowsAbove", nullptr, nullptr,
+            __FILE__, __LINE__, []() -> ::testing::Test* { return new WindowStackingScene; });
+    }
+    return true;
+}();
+
+// ---- The test: a private X server with openbox, the scene as its client ----
+
+TEST(WindowStacking, SecondaryWindowsAndMessagesStayAboveTheirOwners)
+{
+    const QStringList missing = missingXTools();
+    if (!missing.isEmpty()) {
+        GTEST_SKIP() << "needs an X server with a window manager; missing "
+                     << missing.join(", ").toStdString() << " (scripts/install-deps.sh installs them)";
+    }
+
+    // Xvfb picks a free display and names it on its standard output.
+    OwnedProcess server;
+    server.process.start(QStringLiteral("Xvfb"),
+        { QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+            QStringLiteral("1600x1200x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp") });
+    QString display;
+    const bool serverUp = waitUntil([&] {
+        server.process.waitForReadyRead(100);
+        const QString out = QString::fromLatin1(server.process.peek(64));
+        if (out.contains(QLatin1Char('\n'))) {
+            display = QLatin1Char(':') + out.trimmed();
+            return true;
+        }
+        return server.process.state() == QProcess::NotRunning;
+    });
+    if (!serverUp || display.isEmpty()) {
+        GTEST_SKIP() << "Xvfb could not start: " << server.process.readAllStandardError().toStdString();
+    }
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display);
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    OwnedProcess windowManager;
+    windowManager.process.setProcessEnvironment(env);
+    windowManager.process.start(QStringLiteral("openbox"), { QStringLiteral("--sm-disable") });
+    // openbox manages the screen once it announces itself on the root window.
+    QProcess probe;
+    probe.setProcessEnvironment(env);
+    const bool managing = waitUntil([&] {
+        probe.start(QStringLiteral("xprop"),
+            { QStringLiteral("-root"), QStringLiteral("-notype"),
+                QStringLiteral("_NET_SUPPORTING_WM_CHECK") });
+        probe.waitForFinished(kStateCeilingMs);
+        return !windowIds(QString::fromLocal8Bit(probe.readAllStandardOutput())).isEmpty()
+            || windowManager.process.state() == QProcess::NotRunning;
+    });
+    if (!managing || windowManager.process.state() == QProcess::NotRunning) {
+        GTEST_SKIP() << "openbox could not start on " << display.toStdString() << ": "
+                     << windowManager.process.readAllStandardError().toStdString();
+    }
+
+    OwnedProcess scene;
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QString::fromLatin1(kSceneVariable), QStringLiteral("1"));
+    scene.process.setProcessEnvironment(env);
+    scene.process.setProcessChannelMode(QProcess::MergedChannels);
+    scene.process.start(
+        QCoreApplication::applicationFilePath(), { QStringLiteral("--gtest_filter=WindowStackingScene.*") });
+    ASSERT_TRUE(scene.process.waitForFinished(kSceneCeilingMs)) << "the scene did not end";
+    const QString output = QString::fromLocal8Bit(scene.process.readAll());
+    EXPECT_EQ(scene.process.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+}
+
+} // namespace
