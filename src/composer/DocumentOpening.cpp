@@ -34,11 +34,8 @@ QString NoProgramForDocumentText(const QString& languageId, const QString& name)
         + QLatin1Char('\n') + name;
 }
 
-bool OpenDocumentOrSay(const std::function<bool(const QString&)>& open, const QString& name)
+void SayDocumentNotOpened(const QString& name)
 {
-    if (open && open(name)) {
-        return true;
-    }
     const QUrl url(name);
     const bool local = url.scheme().isEmpty() || url.isLocalFile();
     const QString path = url.isLocalFile() ? url.toLocalFile() : name;
@@ -46,6 +43,14 @@ bool OpenDocumentOrSay(const std::function<bool(const QString&)>& open, const QS
     Prompter::current().showMessage(local && !QFileInfo::exists(path)
             ? DocumentMissingText(CurrentLanguage(), shown)
             : NoProgramForDocumentText(CurrentLanguage(), shown));
+}
+
+bool OpenDocumentOrSay(const std::function<bool(const QString&)>& open, const QString& name)
+{
+    if (open && open(name)) {
+        return true;
+    }
+    SayDocumentNotOpened(name);
     return false;
 }
 

@@ -12,6 +12,11 @@ namespace vx {
 // True when it was opened.
 bool OpenDocumentOrSay(const std::function<bool(const QString&)>& open, const QString& name);
 
+// Tells the user that a file, folder or web address was not opened: the
+// file or folder is missing, or nothing on this computer opens it. Also what
+// the program does when the desktop's opener reports a failure later.
+void SayDocumentNotOpened(const QString& name);
+
 // The two messages, in a language: a missing file or folder, and one that no
 // program of the desktop opens.
 QString DocumentMissingText(const QString& languageId, const QString& name);

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace vx {
@@ -26,10 +27,18 @@ TExportForm::TExportForm(QWidget* parent)
     OpenBitBtn = new QPushButton(LangText(2601), this);
     OpenBitBtn->setObjectName(QStringLiteral("OpenBitBtn"));
     OpenBitBtn->setDefault(true);
+    CancelBitBtn = new QPushButton(LangText(4201), this);
+    CancelBitBtn->setObjectName(QStringLiteral("CancelBitBtn"));
+    CancelBitBtn->setAutoDefault(false);
     layout->addWidget(DoLabel);
     layout->addWidget(CheckListBox, 1);
-    layout->addWidget(OpenBitBtn, 0, Qt::AlignRight);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(OpenBitBtn);
+    buttons->addWidget(CancelBitBtn);
+    layout->addLayout(buttons);
     connect(OpenBitBtn, &QPushButton::clicked, this, &TExportForm::OpenBitBtnClick);
+    connect(CancelBitBtn, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TExportForm::showEvent(QShowEvent* event)
@@ -45,7 +54,7 @@ void TExportForm::FillList()
         auto* item = new QListWidgetItem(show.text(), CheckListBox);
         item->setData(Qt::UserRole, show.folder);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(Qt::Unchecked);
+        item->setCheckState(!m_openShow.isEmpty() && show.folder == m_openShow ? Qt::Checked : Qt::Unchecked);
     }
 }
 

@@ -23,12 +23,16 @@ public:
     explicit TExportForm(QWidget* parent = nullptr);
 
     void setShowsRoot(const QString& showsRoot) { m_showsRoot = showsRoot; }
+    // The folder name of the open show, ticked when the list is filled;
+    // empty when no show is open.
+    void setOpenShow(const QString& folderName) { m_openShow = folderName; }
 
     QListWidget* CheckListBox = nullptr;
     QLabel* DoLabel = nullptr;
     QPushButton* OpenBitBtn = nullptr;
+    QPushButton* CancelBitBtn = nullptr; // closes without a choice
 
-    // Fills the list, every show unticked.
+    // Fills the list, only the open show ticked.
     void FillList();
     // Closes with OK when a show is ticked; otherwise says so and stays.
     void OpenBitBtnClick();
@@ -41,6 +45,7 @@ protected:
 
 private:
     QString m_showsRoot;
+    QString m_openShow;
 };
 
 } // namespace vx

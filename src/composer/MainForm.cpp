@@ -5,6 +5,7 @@
 #include "common/Folders.h"
 #include "common/Language.h"
 #include "common/LanguageLiterals.h"
+#include "composer/DocumentOpening.h"
 #include "composer/GradientPage.h"
 #include "composer/GridDelegates.h"
 #include "composer/LanguageChange.h"
@@ -1512,10 +1513,7 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
 
 void TMainForm::openDocumentOrSay(const QString& path)
 {
-    if (!QFileInfo::exists(path) || !ShellOpenDocument(path)) {
-        Prompter::current().messageBox(
-            path + QStringLiteral(" not found!"), FProductName, Ok, PromptIcon::Warning);
-    }
+    OpenDocumentOrSay([](const QString& name) { return ShellOpenDocument(name); }, path);
 }
 
 void TMainForm::Hilfedatei1XClick()

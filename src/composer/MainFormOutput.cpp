@@ -22,6 +22,7 @@
 #include "common/Folders.h"
 #include "common/Language.h"
 #include "common/LanguageLiterals.h"
+#include "common/PathUtils.h"
 #include "platform/AudioPreview.h"
 #include "platform/CompanionPrograms.h"
 #include "platform/HourglassGuard.h"
@@ -69,6 +70,14 @@ QString incompleteCopyText(const QStringList& errors)
         shown << QStringLiteral("… (%1)").arg(errors.size());
     }
     return shown.join(QLatin1Char('\n'));
+}
+
+// How the staged screen saver is started here: the player with /s, the
+// command on a line of its own so that it can be copied from the label.
+QString ScreensaverResultText(const QString& screensaver)
+{
+    return LangText(431001) + QStringLiteral("\n\"") + QDir::toNativeSeparators(screensaver)
+        + QStringLiteral("\" /s\n") + LangText(431002);
 }
 
 } // namespace
@@ -130,7 +139,7 @@ void TMainForm::setupOutputs()
         lower();
     };
 
-    BurnWizard->OpenHelp = [this] { openDocumentOrSay(FProgramFolder + FHelpFolder + FHelpFileName); };
+    BurnWizard->OpenHelp = openHelp;
     BurnWizard->setBurnAfterMake = [this](bool burn) { DVDForm->BurnAfterMake = burn; };
 
     AnweisungForm->FCdRomFolder = FCdRomFolder;
@@ -485,6 +494,7 @@ void TMainForm::ExportScreensaver()
         return;
     }
 
+    QString screensaver;
     {
         HourglassGuard hourglass;
         const Folders& folders = Folders::instance();
@@ -497,6 +507,8 @@ void TMainForm::ExportScreensaver()
             showStepPage(0);
             return;
         }
+        screensaver = withTrailingSlash(folders.systemDir()) + QStringLiteral("system/")
+            + ScreensaverFileName(CurrentLanguage(), FKestrovianMode);
     }
 
     TAnweisungForm& result = *AnweisungForm;
@@ -510,7 +522,9 @@ void TMainForm::ExportScreensaver()
     result.btncopyLink->hide();
     result.Edit1->hide();
     result.MakeLabel->setText(LangText(4601));
-    result.MakeSubLabel->setText(LangText(4610));
+    // No Linux desktop lists a staged screen-saver file among its own: the
+    // user learns the command that starts it.
+    result.MakeSubLabel->setText(ScreensaverResultText(screensaver));
     ExecModal(AnweisungForm);
 }
 

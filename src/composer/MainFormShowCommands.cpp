@@ -128,6 +128,7 @@ TExportForm* TMainForm::ExportForm()
         m_exportForm = new TExportForm(this);
     }
     m_exportForm->setShowsRoot(m_model.folders.showsRoot);
+    m_exportForm->setOpenShow(m_model.hasShow() ? QDir(m_model.FShowFolder).dirName() : QString());
     m_exportForm->OpenHelp = [this] { Hilfedatei1XClick(); };
     return m_exportForm;
 }

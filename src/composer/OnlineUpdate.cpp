@@ -1,5 +1,6 @@
 #include "composer/OnlineUpdate.h"
 
+#include "common/ErrorLog.h"
 #include "common/FileError.h"
 #include "common/IniFile.h"
 #include "common/Language.h"
@@ -10,6 +11,7 @@
 #include "platform/ShellServices.h"
 
 #include <QCloseEvent>
+#include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QLabel>
@@ -247,18 +249,26 @@ QString TOnlineUpdate::text(Text which) const
                 "Connexion avec le serveur distant perdu. Rétablir la connexion et réessayez.") };
         break;
     case Text::NotConfigured:
-        l = { .german = QStringLiteral("Für diese Installation ist kein Aktualisierungsserver eingerichtet "
-                                       "(Update.ini, Schlüssel Server)."),
-            .english
-            = QStringLiteral("No update server is set up for this installation (Update.ini, key Server)."),
-            .italian
-            = QStringLiteral("Per questa installazione non è impostato alcun server di aggiornamento "
-                             "(Update.ini, chiave Server)."),
-            .spanish
-            = QStringLiteral("No hay ningún servidor de actualizaciones configurado para esta instalación "
-                             "(Update.ini, clave Server)."),
-            .french = QStringLiteral("Aucun serveur de mise à jour n'est configuré pour cette installation "
-                                     "(Update.ini, clé Server).") };
+        // Where the server is set is for the log: the user cannot change it.
+        l = { .german = QStringLiteral("Für diese Installation ist kein Aktualisierungsserver eingerichtet, "
+                                       "daher kann das Programm nicht nach Aktualisierungen suchen. Den "
+                                       "Server legt der Hersteller des Programms oder Ihr Administrator "
+                                       "fest; bitte wenden Sie sich an ihn."),
+            .english = QStringLiteral("No update server is set up for this installation, so the program "
+                                      "cannot check for updates. The server is set by the program's maker "
+                                      "or by your administrator; please ask them."),
+            .italian = QStringLiteral("Per questa installazione non è impostato alcun server di "
+                                      "aggiornamento, quindi il programma non può cercare aggiornamenti. Il "
+                                      "server viene impostato dal produttore del programma o "
+                                      "dall'amministratore; rivolgetevi a loro."),
+            .spanish = QStringLiteral("No hay ningún servidor de actualizaciones configurado para esta "
+                                      "instalación, por lo que el programa no puede buscar actualizaciones. "
+                                      "El servidor lo configura el fabricante del programa o su "
+                                      "administrador; consulte con ellos."),
+            .french = QStringLiteral("Aucun serveur de mise à jour n'est configuré pour cette installation ; "
+                                     "le programme ne peut donc pas rechercher de mises à jour. Le serveur "
+                                     "est défini par l'éditeur du programme ou par votre administrateur ; "
+                                     "adressez-vous à eux.") };
         break;
     }
     return pickByLanguage(m_language, l);
@@ -355,6 +365,8 @@ void TOnlineUpdate::report(UpdateFailure failure, const QString& detail, bool in
     case UpdateFailure::Cancelled:
         return;
     case UpdateFailure::NotConfigured:
+        logUnsetServer(detail);
+        [[fallthrough]];
     case UpdateFailure::HostUnreachable:
         // At start an unreachable (or not yet chosen) server is no news.
         if (interactive) {
@@ -388,6 +400,15 @@ void TOnlineUpdate::report(UpdateFailure failure, const QString& detail, bool in
             text(Text::Error) + QStringLiteral(": ") + detail, caption, Ok, PromptIcon::Error);
         return;
     }
+}
+
+void TOnlineUpdate::logUnsetServer(const QString& server) const
+{
+    ErrorLog& log = ProgramErrorLog();
+    log.add(log.category(),
+        QStringLiteral("Online update: no usable update server (%1, section %2, key Server: \"%3\"; an "
+                       "https folder address other than an example host is needed)")
+            .arg(QDir::toNativeSeparators(m_iniPath), kSection, server));
 }
 
 void TOnlineUpdate::offer(const UpdateInfo& info)

@@ -94,6 +94,8 @@ protected:
 private:
     UpdateSettings settings() const;
     void report(UpdateFailure failure, const QString& detail, bool interactive);
+    // The technical side of "no update server": where it is set, for the log.
+    void logUnsetServer(const QString& server) const;
     void offer(const UpdateInfo& info);
     void downloadAndHandOver(const UpdateInfo& info);
     void askCancel();

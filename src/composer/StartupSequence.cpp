@@ -4,12 +4,14 @@
 #include "common/IniFile.h"
 #include "common/Language.h"
 #include "composer/Application.h"
+#include "composer/DocumentOpening.h"
 #include "composer/ExportForm.h"
 #include "composer/LanguageForm.h"
 #include "composer/MainForm.h"
 #include "composer/NewForm.h"
 #include "composer/OpenForm.h"
 #include "composer/StartupFiles.h"
+#include "platform/DesktopOpener.h"
 #include "platform/HourglassGuard.h"
 #include "platform/WindowPos.h"
 #include "show/Backup.h"
@@ -180,6 +182,7 @@ int RunStartup(int argc, char** argv)
 {
     Application app(argc, argv);
     registerBuiltForms();
+    WatchDesktopOpening(&SayDocumentNotOpened);
 
     StartupContext context;
     context.identity

@@ -33,6 +33,49 @@ struct CurlDeleter {
 };
 using CurlHandle = std::unique_ptr<CURL, CurlDeleter>;
 
+struct CurlMultiDeleter {
+    void operator()(CURLM* handle) const { curl_multi_cleanup(handle); }
+};
+using CurlMultiHandle = std::unique_ptr<CURLM, CurlMultiDeleter>;
+
+// The longest wait between two looks at a running transfer.
+constexpr int kLongestIdleMs = 10;
+
+// One transfer of easy on multi, whose connection cache keeps the login
+// between the files. Not curl_easy_perform: when the server answers the
+// passive-mode request at once, the client library of this system (7.88)
+// goes on to open the data connection only after its idle wait of a whole
+// second, as it set no timer for that step; on a quick server that second
+// came before most files. Here the transfer is driven again after at most
+// kLongestIdleMs.
+CURLcode perform(CURLM* multi, CURL* easy)
+{
+    if (curl_multi_add_handle(multi, easy) != CURLM_OK) {
+        return CURLE_FAILED_INIT;
+    }
+    CURLcode result = CURLE_OK;
+    int running = 1;
+    while (running > 0) {
+        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+            result = CURLE_FAILED_INIT;
+            break;
+        }
+        // Shorter timers of the library (connect, stall) still end the wait earlier.
+        if (running > 0 && curl_multi_poll(multi, nullptr, 0, kLongestIdleMs, nullptr) != CURLM_OK) {
+            result = CURLE_FAILED_INIT;
+            break;
+        }
+    }
+    int left = 0;
+    while (const CURLMsg* message = curl_multi_info_read(multi, &left)) {
+        if (message->msg == CURLMSG_DONE && message->easy_handle == easy) {
+            result = message->data.result;
+        }
+    }
+    curl_multi_remove_handle(multi, easy);
+    return result;
+}
+
 // Errors after which the server cannot be reached with this account at all.
 bool isConnectError(CURLcode code)
 {
@@ -225,6 +268,7 @@ FtpSummary FtpUpload::run(std::stop_token stop)
     char errorBuffer[CURL_ERROR_SIZE] = {};
     ProgressContext progress { stop };
     CurlHandle curl(curl_easy_init());
+    CurlMultiHandle multi(curl ? curl_multi_init() : nullptr);
     const QByteArray user = m_server.user.toUtf8();
     const QByteArray password = m_server.password.toUtf8();
     const QByteArray caFile = QFile::encodeName(m_server.caFile);
@@ -284,7 +328,7 @@ FtpSummary FtpUpload::run(std::stop_token stop)
         return summary;
     };
 
-    if (!curl) {
+    if (!curl || !multi) {
         stopRest(0, QStringLiteral("The FTP client could not be started."));
         return finish(FtpEnd::ConnectFailed, QStringLiteral("The FTP client could not be started."));
     }
@@ -296,7 +340,7 @@ FtpSummary FtpUpload::run(std::stop_token stop)
     const QByteArray rootUrl = urlFor(m_server, QString()).toUtf8();
     curl_easy_setopt(c, CURLOPT_URL, rootUrl.constData());
     curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
-    CURLcode code = curl_easy_perform(c);
+    CURLcode code = perform(multi.get(), c);
     if (code != CURLE_OK) {
         const QString why
             = code == CURLE_ABORTED_BY_CALLBACK ? QStringLiteral("Cancelled.") : curlText(code, errorBuffer);
@@ -335,7 +379,7 @@ FtpSummary FtpUpload::run(std::stop_token stop)
             curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, curl_off_t(file.size()));
             curl_easy_setopt(c, CURLOPT_TRANSFERTEXT,
                 FtpTransferTypeFor(command.localPath) == FtpTransferType::Ascii ? 1L : 0L);
-            code = curl_easy_perform(c);
+            code = perform(multi.get(), c);
             file.close();
             if (code == CURLE_OK) {
                 setResult(i, FtpItemState::Sent, QString());
@@ -359,7 +403,7 @@ FtpSummary FtpUpload::run(std::stop_token stop)
                 curl_easy_setopt(c, CURLOPT_URL, rootUrl.constData());
                 curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
                 curl_easy_setopt(c, CURLOPT_FRESH_CONNECT, 1L);
-                code = curl_easy_perform(c);
+                code = perform(multi.get(), c);
                 curl_easy_setopt(c, CURLOPT_FRESH_CONNECT, 0L);
                 if (code == CURLE_ABORTED_BY_CALLBACK) {
                     stopRest(i + 1, QStringLiteral("Cancelled."));
@@ -393,6 +437,7 @@ FtpSummary FtpUpload::run(std::stop_token stop)
         endError = QStringLiteral("Cancelled.");
     }
     status(QStringLiteral("Connection will be terminated"));
+    multi.reset(); // closes the kept connection
     curl.reset();
     status(QStringLiteral("Connection terminated"));
     return finish(end, endError);

@@ -2,6 +2,7 @@
 #include "common/AtomicFile.h"
 #include "common/FileFixtures.h"
 #include "common/Language.h"
+#include "composer/DocumentOpening.h"
 #include "composer/ExportForm.h"
 #include "composer/GridDelegates.h"
 #include "composer/MainFormLayout.h"
@@ -916,8 +917,9 @@ TEST_F(MainFormTest, F1InTheShowDialogsOpensTheHelpFile)
         }
         ASSERT_NE(focus, nullptr);
         QTest::keyClick(focus, Qt::Key_F1);
-        // The help file goes to the desktop; the test folder has none, and the user is told so.
-        EXPECT_EQ(prompter.messages(), QStringList { help + " not found!" });
+        // The help file goes to the desktop, which offers no program for it
+        // here, and the user is told so.
+        EXPECT_EQ(prompter.messages(), QStringList { vx::NoProgramForDocumentText(vx::kEnglish, help) });
     }
 }
 

@@ -1,5 +1,6 @@
 #include "composer/OnlineUpdate.h"
 
+#include "common/ErrorLog.h"
 #include "common/FileFixtures.h"
 #include "common/IniFile.h"
 #include "common/Language.h"
@@ -215,6 +216,36 @@ TEST_F(OnlineUpdateTest, TheCheckAtStartKeepsQuietAboutUnreachableOrUnsetServers
     m_update.CheckNow(false);
     EXPECT_EQ(prompter.shown().size(), 1u);
     EXPECT_EQ(m_closes, 0);
+}
+
+// The user learns that the maker or the administrator sets the server; where
+// it is set goes into the program's log.
+TEST_F(OnlineUpdateTest, AnUnsetServerIsSaidInPlainWordsAndItsSettingIsLogged)
+{
+    const QString unset = QStringLiteral("https://updates.orbanix.example/vilmorix/");
+    const struct {
+        int number;
+        const char* who; // the maker or the administrator, in the language
+    } cases[] = { { 1, "Administrator" }, { 2, "administrator" }, { 3, "administrador" },
+        { 4, "amministratore" }, { 5, "administrateur" } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.number);
+        setup(unset, c.number);
+        vx::ScriptedPrompter prompter;
+        const qsizetype logged = vx::ProgramErrorLog().entries().size();
+        m_update.CheckNow(true);
+        ASSERT_EQ(prompter.messages(), QStringList { m_update.text(Text::NotConfigured) });
+        const QString message = prompter.messages().first();
+        EXPECT_TRUE(message.contains(QString::fromUtf8(c.who))) << message.toStdString();
+        for (const char* detail : { "Update.ini", "Server)", ".ini" }) {
+            EXPECT_FALSE(message.contains(detail)) << message.toStdString();
+        }
+        const QStringList log = vx::ProgramErrorLog().entries().mid(logged);
+        ASSERT_EQ(log.size(), 1);
+        EXPECT_TRUE(log.first().contains(m_ini)) << log.first().toStdString();
+        EXPECT_TRUE(log.first().contains("section Update, key Server")) << log.first().toStdString();
+        EXPECT_TRUE(log.first().contains(unset)) << log.first().toStdString();
+    }
 }
 
 TEST_F(OnlineUpdateTest, APackagedInstallOpensTheDownloadPageInstead)

@@ -33,6 +33,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTimer>
@@ -389,7 +390,41 @@ TEST_F(OutputDispatchTest, ScreensaverIsCopiedIntoTheSystemFoldersWithoutAnInsta
     EXPECT_EQ(vx::test::readRaw(system + "system32/" + screensaver), "player");
     EXPECT_TRUE(m_shown.contains("AnweisungForm"));
     EXPECT_EQ(form.AnweisungForm->MakeLabel->text(), vx::LangText(4601));
-    EXPECT_EQ(form.AnweisungForm->MakeSubLabel->text(), vx::LangText(4610));
+    // How it is started here, not a screen-saver list that no Linux desktop has.
+    EXPECT_EQ(form.AnweisungForm->MakeSubLabel->text(),
+        vx::LangText(431001) + "\n\"" + system + "system/" + screensaver + "\" /s\n" + vx::LangText(431002));
+    EXPECT_TRUE(prompter.messages().isEmpty()) << prompter.messages().join("|").toStdString();
+}
+
+TEST_F(OutputDispatchTest, TheShowChooserStartsWithTheOpenShowTickedAndCancelMakesNothing)
+{
+    TMainForm& form = make();
+    vx::ScriptedPrompter prompter;
+    // A second show, not the open one; the shows root is shared by the tests.
+    const QString other = form.model().folders.showsRoot + "Vilmora_0002";
+    const auto removeOther = qScopeGuard([other] { QDir(other).removeRecursively(); });
+    vx::test::writeFile(other + "/Vilmora.ini", "[SETTINGS]\n");
+    const QString system = vx::Folders::instance().systemDir();
+    const QString screensaver = system + "system/" + vx::ScreensaverFileName("ENGLISH", false);
+    QFile::remove(screensaver);
+    QDir(form.FScreensaverFolder).removeRecursively();
+    choose(form.MakeWizzard->ScreenSaverRadioButton);
+    QStringList tickedAtStart;
+    m_answers["ExportForm"] = [&](QDialog* dialog) {
+        auto* chooser = static_cast<vx::TExportForm*>(dialog);
+        chooser->FillList(); // as when it shows
+        tickedAtStart = chooser->checkedFolders();
+        EXPECT_TRUE(chooser->CancelBitBtn->isEnabled());
+        EXPECT_EQ(chooser->CancelBitBtn->text(), vx::LangText(4201));
+        chooser->CancelBitBtn->click();
+        return chooser->result();
+    };
+    enterCreateStep(form);
+
+    EXPECT_EQ(tickedAtStart, QStringList { "Vilmora_0001" });
+    EXPECT_EQ(m_shown, (QStringList { "MakeWizzard", "ExportForm", "MakeWizzard" }));
+    EXPECT_FALSE(QFileInfo::exists(form.FScreensaverFolder));
+    EXPECT_FALSE(QFileInfo::exists(screensaver));
     EXPECT_TRUE(prompter.messages().isEmpty()) << prompter.messages().join("|").toStdString();
 }
 

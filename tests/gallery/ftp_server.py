@@ -1,7 +1,8 @@
 """A small FTP server on 127.0.0.1 for the upload tests.
 
 Prints the port it listens on as the first line of its output, logs every
-command it receives to --log and ends by itself after --lifetime seconds.
+command it receives to --log, each line after its time, and ends by itself
+after --lifetime seconds.
 """
 import argparse
 import logging
@@ -26,7 +27,9 @@ def main():
     parser.add_argument("--lifetime", type=float, default=120)
     args = parser.parse_args()
 
-    logging.basicConfig(filename=args.log, level=logging.DEBUG, format="%(message)s")
+    # Each line starts with its time (seconds since the epoch), so that the
+    # pace of an upload can be read from the log.
+    logging.basicConfig(filename=args.log, level=logging.DEBUG, format="%(created).6f %(message)s")
     authorizer = DummyAuthorizer()
     authorizer.add_user(args.user, args.password, args.root, perm="elradfmwMT")
 
