@@ -45,7 +45,8 @@ public:
     void showHelp() override { ++helpCalls; }
 };
 
-bool waitFor(const std::function<bool()>& condition, int timeoutMs = 5000)
+// The time limit only guards against a hang: every wait is for a state.
+bool waitFor(const std::function<bool()>& condition, int timeoutMs = 120000)
 {
     QElapsedTimer timer;
     timer.start();

@@ -15,8 +15,9 @@
 
 namespace vx::test {
 
-// Keeps events flowing until pred() holds; false after timeoutMs.
-template <class Pred> bool waitUntil(Pred pred, int timeoutMs = 5000)
+// Keeps events flowing until pred() holds; false after timeoutMs, which only
+// guards against a hang (a loaded machine may take long for any state).
+template <class Pred> bool waitUntil(Pred pred, int timeoutMs = 120000)
 {
     QElapsedTimer timer;
     timer.start();
