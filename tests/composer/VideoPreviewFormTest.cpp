@@ -5,11 +5,11 @@
 #include "platform/ScriptedPrompter.h"
 #include "show/AudioFixtures.h"
 #include "support/TestEnv.h"
+#include "support/WaitForState.h"
 #include "video/EncodingBackends.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
@@ -206,21 +206,7 @@ QString dvdVideo()
     return result.ok ? result.outputPath : QString();
 }
 
-// Only guards against a hang: every wait is for a state.
-constexpr int kWatchdogMs = 120000;
-
-template <class F> bool runUntil(F done, int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > ms) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
+using test::kWatchdogMs;
 
 // Showing the window plays the video; at its end the video goes back to
 // its first picture and pauses; the buttons pause, resume and stop; the
@@ -244,7 +230,7 @@ TEST(VideoPreview, PlaysTheExportedVideo)
     EXPECT_EQ(preview.btnStop->text(), QStringLiteral("Stop"));
     EXPECT_EQ(preview.CloseBtn->text(), QStringLiteral("Close"));
     EXPECT_FALSE(preview.FFPlayer->isOpen()) << "the video starts a moment after the window";
-    ASSERT_TRUE(runUntil([&] { return preview.FFPlayer->isOpen(); }, kWatchdogMs));
+    ASSERT_TRUE(test::processEventsUntil([&] { return preview.FFPlayer->isOpen(); }, kWatchdogMs));
     EXPECT_GT(preview.MediaDuration, 900'000);
     EXPECT_TRUE(preview.TrackBar1->SliderVisible());
 
@@ -259,7 +245,7 @@ TEST(VideoPreview, PlaysTheExportedVideo)
                   preview.btnPause->click();
               }
           });
-    ASSERT_TRUE(runUntil([&] { return halfWay; }, kWatchdogMs));
+    ASSERT_TRUE(test::processEventsUntil([&] { return halfWay; }, kWatchdogMs));
     QObject::disconnect(holdAtHalf);
     EXPECT_EQ(preview.FFPlayer->state(), PlayerState::Paused);
     QCoreApplication::processEvents();
@@ -278,8 +264,8 @@ TEST(VideoPreview, PlaysTheExportedVideo)
     EXPECT_EQ(preview.FFPlayer->state(), PlayerState::Playing);
 
     // The end: the first picture again, paused, the bar at the start.
-    ASSERT_TRUE(runUntil([&] { return preview.FFPlayer->state() == PlayerState::Paused; }, kWatchdogMs));
-    ASSERT_TRUE(runUntil([&] { return preview.FFPlayer->picturePtsUs() >= 0; }, kWatchdogMs));
+    ASSERT_TRUE(test::processEventsUntil([&] { return preview.FFPlayer->state() == PlayerState::Paused; }, kWatchdogMs));
+    ASSERT_TRUE(test::processEventsUntil([&] { return preview.FFPlayer->picturePtsUs() >= 0; }, kWatchdogMs));
     EXPECT_LT(preview.FFPlayer->picturePtsUs(), preview.FFPlayer->frameDurationUs());
     EXPECT_LE(
         preview.TrackBar1->Position(), 350 * preview.FFPlayer->frameDurationUs() / preview.MediaDuration);
@@ -303,7 +289,7 @@ TEST(VideoPreview, PlaysTheExportedVideo)
     // A file that cannot be played is named.
     preview.VideoFile = QDir::tempPath() + QStringLiteral("/no-such-video.mpg");
     preview.show();
-    ASSERT_TRUE(runUntil([&] { return !prompter.messages().isEmpty(); }, kWatchdogMs));
+    ASSERT_TRUE(test::processEventsUntil([&] { return !prompter.messages().isEmpty(); }, kWatchdogMs));
     EXPECT_TRUE(prompter.messages().first().contains(QStringLiteral("no-such-video.mpg")));
     preview.close();
     EXPECT_FALSE(preview.isVisible());

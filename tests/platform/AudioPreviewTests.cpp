@@ -2,6 +2,7 @@
 
 #include "show/AudioFixtures.h"
 #include "support/TestEnv.h"
+#include "support/WaitForState.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -26,23 +27,7 @@ QString toneWav(double seconds)
     return test::tone(QStringLiteral("preview-%1s.wav").arg(seconds), seconds, test::wavOptions(2, 44100));
 }
 
-// Only guards against a hang: every wait is for a state.
-constexpr int kWatchdogMs = 120000;
-
-// Processes events until `done` holds, as the running program would.
-template <class F> bool runEventsUntil(F done)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > kWatchdogMs) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
-}
+using test::kWatchdogMs;
 
 // Processes events for the given time, as the running program would.
 void runEventsFor(int ms)
@@ -232,7 +217,7 @@ TEST_F(AudioPreviewTest, StopReturnsAtOnceAndNothingEndsLater)
     AudioPreview preview;
     Spies spies(preview);
     ASSERT_TRUE(preview.play(m_long));
-    ASSERT_TRUE(runEventsUntil([&] { return preview.positionMs() > 100; }));
+    ASSERT_TRUE(test::processEventsUntil([&] { return preview.positionMs() > 100; }));
     EXPECT_TRUE(preview.isPlaying());
     EXPECT_LE(preview.positionMs(), preview.durationMs());
     EXPECT_NEAR(double(preview.durationMs()), 3000.0, 100.0);
@@ -258,7 +243,7 @@ TEST_F(AudioPreviewTest, PlayWhilePlayingReplacesTheFirstFile)
     Spies spies(preview);
     ASSERT_TRUE(preview.play(m_long));
     // Further into the first file than the whole second one lasts.
-    ASSERT_TRUE(runEventsUntil([&] { return preview.positionMs() > 1200; }));
+    ASSERT_TRUE(test::processEventsUntil([&] { return preview.positionMs() > 1200; }));
     ASSERT_TRUE(preview.play(m_short));
     EXPECT_NEAR(double(preview.durationMs()), 1000.0, 100.0);
     EXPECT_LT(preview.positionMs(), 1200); // the new file starts from its beginning

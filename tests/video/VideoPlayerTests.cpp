@@ -2,6 +2,7 @@
 
 #include "show/AudioFixtures.h"
 #include "support/TestEnv.h"
+#include "support/WaitForState.h"
 #include "video/EncodingBackends.h"
 #include "video/VideoProbe.h"
 
@@ -69,22 +70,7 @@ QString encodedVideo(const QString& target, bool silent)
     return result.ok ? result.outputPath : QString();
 }
 
-// Only guards against a hang: every wait is for a state.
-constexpr int kWatchdogMs = 120000;
-
-// Processes events until `done` holds or the time is up.
-template <class F> bool runUntil(F done, int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > ms) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
+using test::kWatchdogMs;
 
 struct PlayCase {
     const char* target;
@@ -136,7 +122,7 @@ TEST_P(PlayerPlays, ToTheEndInStepWithTheSound)
     const qint64 frame = player.frameDurationUs();
     EXPECT_NEAR(double(frame), 1e6 * probed.rate.den / probed.rate.num, 1.0);
 
-    ASSERT_TRUE(runUntil([&] { return player.state() == PlayerState::Ended; }, kWatchdogMs));
+    ASSERT_TRUE(test::processEventsUntil([&] { return player.state() == PlayerState::Ended; }, kWatchdogMs));
     // Played at the sound's pace, not as fast as it decodes.
     EXPECT_GT(wall.elapsed(), qint64(seconds * 1000 * 0.85));
     EXPECT_GE(lastPosition, qint64(seconds * 1e6) - 2 * frame);
@@ -153,12 +139,12 @@ TEST_P(PlayerPlays, ToTheEndInStepWithTheSound)
     player.seekToStart();
     player.pause();
     EXPECT_TRUE(player.isPaused());
-    ASSERT_TRUE(runUntil([&] { return player.picturePtsUs() >= 0; }, kWatchdogMs));
+    ASSERT_TRUE(test::processEventsUntil([&] { return player.picturePtsUs() >= 0; }, kWatchdogMs));
     EXPECT_LT(player.picturePtsUs(), frame);
     EXPECT_EQ(player.positionUs(), player.picturePtsUs());
     EXPECT_EQ(lastPosition, player.positionUs());
     const qint64 pausedAt = player.positionUs();
-    runUntil([] { return false; }, 300);
+    test::processEventsUntil([] { return false; }, 300);
     EXPECT_EQ(player.positionUs(), pausedAt) << "a paused player stands still";
 
     // Playing on from the start (the first position heard after the pause
@@ -168,7 +154,7 @@ TEST_P(PlayerPlays, ToTheEndInStepWithTheSound)
         [&](qint64 p) { firstAfterPause = firstAfterPause < 0 ? p : firstAfterPause; });
     player.resume();
     EXPECT_FALSE(player.isPaused());
-    ASSERT_TRUE(runUntil([&] { return player.positionUs() > 500000; }, kWatchdogMs));
+    ASSERT_TRUE(test::processEventsUntil([&] { return player.positionUs() > 500000; }, kWatchdogMs));
     QObject::disconnect(first);
     EXPECT_GE(firstAfterPause, 0);
     EXPECT_LT(firstAfterPause, qint64(seconds * 1e6) / 2);
