@@ -430,7 +430,7 @@ TEST_F(VideoResultTest, AbortShowsTheAbortTextsAtOnceAndClosesTheWindow)
     form->onFinished = [&end](ExportEnd e) { end = e; };
     QElapsedTimer clock;
     clock.start();
-    while (!end && clock.elapsed() < 30000) {
+    while (!end && clock.elapsed() < 240000) { // only against a hang
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     EXPECT_EQ(end, ExportEnd::Aborted);
@@ -471,7 +471,7 @@ TEST_F(VideoResultTest, AnAbortConfirmedWhileTheBurnerRunsSkipsThePowerAction)
     form->MakeVideo(show, format);
     QElapsedTimer clock;
     clock.start();
-    while (!end && clock.elapsed() < 60000) {
+    while (!end && clock.elapsed() < 240000) { // only against a hang
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     ASSERT_EQ(end, ExportEnd::Completed);

@@ -7,11 +7,11 @@
 #include "platform/ScriptedPrompter.h"
 #include "support/OrientedPictures.h"
 #include "support/TestEnv.h"
+#include "support/WaitForState.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -45,18 +45,7 @@ public:
     void showHelp() override { ++helpCalls; }
 };
 
-bool waitFor(const std::function<bool()>& condition, int timeoutMs = 5000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
+using vx::test::processEventsUntil;
 
 // A picture that tells its sides apart: a colour band along the top and one
 // along the left, on a plain ground.
@@ -457,7 +446,7 @@ TEST_F(EffectSelectFormTest, PreviewStartsFromThePreviousPictureOrBlackAndStopsO
         EXPECT_EQ(form.TransitionView1X->currentFrame(), row == 0 ? black : previous);
         EXPECT_EQ(form.TransitionView1X->Style(), vx::TransitionNumberFromName(vx::EffectGridList().at(10)));
         // Then the transition to the current picture plays.
-        ASSERT_TRUE(waitFor([&] { return form.previewPhase() == 1; }));
+        ASSERT_TRUE(processEventsUntil([&] { return form.previewPhase() == 1; }));
         EXPECT_TRUE(form.TransitionView1X->Busy());
         EXPECT_EQ(form.TransitionView1X->Picture()->graphic(), current);
         form.reject();
@@ -475,17 +464,17 @@ TEST_F(EffectSelectFormTest, PreviewEndsAndRestartsWithEachChange)
     fill(form, "4", "", vx::EffectGridList().at(10));
     form.TransitionView1X->setDelay(2);
     form.show();
-    ASSERT_TRUE(waitFor([&] { return form.previewPhase() == 1; }));
-    ASSERT_TRUE(waitFor([&] { return form.previewPhase() == 0 && !form.TransitionView1X->Busy(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return form.previewPhase() == 1; }));
+    ASSERT_TRUE(processEventsUntil([&] { return form.previewPhase() == 0 && !form.TransitionView1X->Busy(); }));
 
     // A new effect restarts the preview with it.
     form.EffectCombo->setCurrentIndex(40);
     EXPECT_EQ(form.TransitionView1X->Style(), vx::TransitionNumberFromName(form.effectName()));
-    ASSERT_TRUE(waitFor([&] { return form.previewPhase() == 1; }));
+    ASSERT_TRUE(processEventsUntil([&] { return form.previewPhase() == 1; }));
     // A turn shows the turned picture.
-    ASSERT_TRUE(waitFor([&] { return form.previewPhase() == 0 && !form.TransitionView1X->Busy(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return form.previewPhase() == 0 && !form.TransitionView1X->Busy(); }));
     form.BtnBildLinks->click();
-    ASSERT_TRUE(waitFor([&] { return form.previewPhase() == 1; }));
+    ASSERT_TRUE(processEventsUntil([&] { return form.previewPhase() == 1; }));
     EXPECT_EQ(form.TransitionView1X->Picture()->graphic(),
         TFEffectSelect::Letterbox(
             TFEffectSelect::Turned(vx::decodeJpeg(m_second), { PictureTurn::RotateLeft }), { 440, 329 }));
@@ -529,12 +518,12 @@ TEST_F(EffectSelectFormTest, RefusesAPictureThatPromisesHugeDimensions)
     TFEffectSelect form(&m_host);
     fill(form, "4", "", vx::EffectGridList().at(10));
     form.show();
-    ASSERT_TRUE(waitFor([&] { return form.previewPhase() == 1; }));
+    ASSERT_TRUE(processEventsUntil([&] { return form.previewPhase() == 1; }));
     // The preview keeps the previous picture; the user is told once.
     EXPECT_EQ(form.TransitionView1X->Picture()->graphic(),
         TFEffectSelect::Letterbox(vx::decodeJpeg(m_first), { 440, 329 }));
     form.btnRepeateffect->click();
-    ASSERT_TRUE(waitFor([&] { return form.previewPhase() == 1; }));
+    ASSERT_TRUE(processEventsUntil([&] { return form.previewPhase() == 1; }));
     ASSERT_EQ(prompter.messages().size(), 1);
     EXPECT_TRUE(prompter.messages().at(0).contains("huge.jpg"));
     EXPECT_TRUE(prompter.messages().at(0).contains("100 megapixels"));
@@ -552,7 +541,7 @@ TEST_F(EffectSelectFormTest, Screenshot)
     form.setEffectName("Reveal from left");
     ASSERT_EQ(form.effectName(), "Reveal from left");
     form.show();
-    ASSERT_TRUE(waitFor([&] { return form.previewPhase() == 1; }));
+    ASSERT_TRUE(processEventsUntil([&] { return form.previewPhase() == 1; }));
     // Hold the transition half way.
     form.TransitionView1X->setManual(true);
     form.TransitionView1X->setProgress(50);

@@ -390,7 +390,7 @@ TEST_F(EffectStripTest, TheControlsPlayBetweenTheSamplePictures)
     };
     QElapsedTimer clock;
     clock.start();
-    while (busy() && clock.elapsed() < 10000) {
+    while (busy() && clock.elapsed() < 120000) { // only against a hang
         QTest::qWait(50);
     }
     ASSERT_FALSE(busy());

@@ -83,7 +83,7 @@ protected:
     {
         QElapsedTimer clock;
         clock.start();
-        while (device->Timer1->isActive() && clock.elapsed() < 2000) {
+        while (device->Timer1->isActive() && clock.elapsed() < 120000) { // only against a hang
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         }
     }

@@ -528,7 +528,7 @@ protected:
         window->execModal = [this](QDialog* d) {
             d->show();
             d->activateWindow();
-            EXPECT_TRUE(QTest::qWaitForWindowActive(d));
+            EXPECT_TRUE(QTest::qWaitForWindowActive(d, 120000));
             if (whileShown) {
                 whileShown();
             }

@@ -459,7 +459,7 @@ TEST_F(MainFormTest, BrowsingAFolderFillsTheSourceGridAndPicturesJoinTheShow)
     EXPECT_FALSE(form.AddAllBtn->isEnabled());
     QSignalSpy finished(form.LoadPicsThread, &vx::SourceFolderLoader::finished);
     form.LoadSourceFolder(pictures);
-    ASSERT_TRUE(finished.wait(10000));
+    ASSERT_TRUE(finished.wait(120000)); // only against a hang
     ASSERT_EQ(form.model().source().count(), 3);
     EXPECT_EQ(form.model().source().row(0).pic.height(), 70);
     EXPECT_TRUE(form.AddAllBtn->isEnabled());
@@ -487,7 +487,7 @@ TEST_F(MainFormTest, PictureListCommandsFromTheWindow)
     form.CreateNewShow("Market");
     QSignalSpy finished(form.LoadPicsThread, &vx::SourceFolderLoader::finished);
     form.LoadSourceFolder(pictures);
-    ASSERT_TRUE(finished.wait(10000));
+    ASSERT_TRUE(finished.wait(120000)); // only against a hang
     EXPECT_FALSE(form.RemoveMarkedBtn->isEnabled());
 
     vx::ScriptedPrompter prompter;

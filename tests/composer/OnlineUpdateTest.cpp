@@ -92,9 +92,10 @@ protected:
         m_server->put("setup.run.sig", key.sign(vx::SignedUpdateMessage(version, setup)));
     }
 
-    // What the updater was called with (working folder first), waiting a
-    // little for the detached program; empty when it never ran.
-    QStringList updaterCall(int waitMs = 3000) const
+    // What the updater was called with (working folder first), waiting for
+    // the detached program (the default limit only guards against a hang);
+    // empty when it never ran.
+    QStringList updaterCall(int waitMs = 120000) const
     {
         QElapsedTimer clock;
         clock.start();

@@ -555,9 +555,11 @@ TEST_F(OutputDispatchTest, ClosingWhileBurningOrPowerActionNeverHangs)
         QFile::remove(m_programs + "TQVBurn");
         TMainForm& form = make();
         vx::ScriptedPrompter prompter;
-        // The burner, or systemctl, takes its time.
+        // The burner, or systemctl, runs until the program has been closed:
+        // a close that waited for it would never return.
         install("TQVBurn");
-        qputenv("VX_SLEEP_MS", "1500");
+        const QString released = m_root + (power ? "power-released" : "burn-released");
+        qputenv("VX_WAIT_FOR_FILE", released.toUtf8());
         vx::SystemdPowerControl systemd(m_programs + "TQVBurn", m_root + "no-power-state");
         vx::PowerControl::install(power ? static_cast<vx::PowerControl*>(&systemd) : &m_power);
         QImage picture(64, 48, QImage::Format_RGB32);
@@ -570,7 +572,6 @@ TEST_F(OutputDispatchTest, ClosingWhileBurningOrPowerActionNeverHangs)
         format.burnEnabled = true;
 
         // While the companion runs, the program is closed and its windows go.
-        qint64 closeMs = -1;
         bool closedWhileRunning = false;
         QTimer poll;
         poll.setInterval(10);
@@ -579,13 +580,13 @@ TEST_F(OutputDispatchTest, ClosingWhileBurningOrPowerActionNeverHangs)
                 return;
             }
             poll.stop();
-            HangWatch watch(30);
-            QElapsedTimer clock;
-            clock.start();
-            m_form->close();
-            m_form.reset();
-            closeMs = clock.elapsed();
+            {
+                HangWatch watch(120);
+                m_form->close();
+                m_form.reset();
+            }
             closedWhileRunning = true;
+            vx::test::writeRaw(released, "");
         });
         poll.start();
         emit form.DVDWizardForm->startExport(format);
@@ -595,10 +596,10 @@ TEST_F(OutputDispatchTest, ClosingWhileBurningOrPowerActionNeverHangs)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         }
         poll.stop();
-        qunsetenv("VX_SLEEP_MS");
+        qunsetenv("VX_WAIT_FOR_FILE");
+        vx::test::writeRaw(released, "");
         vx::PowerControl::install(&m_power);
         ASSERT_TRUE(closedWhileRunning) << prompter.messages().join("|").toStdString();
-        EXPECT_LT(closeMs, 1000);
         // The video is made: closing does not ask to give it up.
         EXPECT_TRUE(prompter.messages().isEmpty()) << prompter.messages().join("|").toStdString();
         const QStringList args = recorded();

@@ -497,7 +497,7 @@ TEST_F(PictureToolsTest, BalloonsComeAtTheirMoments)
     form.HideBalloonHint();
     QSignalSpy finished(form.LoadPicsThread, &vx::SourceFolderLoader::finished);
     form.LoadSourceFolder(folder);
-    ASSERT_TRUE(finished.wait(10000));
+    ASSERT_TRUE(finished.wait(120000)); // only against a hang
     EXPECT_EQ(header(), headerOf(1));
 
     // None while the menu entry is unticked.

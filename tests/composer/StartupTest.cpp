@@ -302,6 +302,50 @@ TEST_F(ProgramRun, FirstStartSeedsTheDataFolderInTheLanguageOfTheLocale)
     EXPECT_TRUE(QFileInfo::exists(m_appData + "ORBANIX/Vilmorix/ver.ini"));
 }
 
+// `cmake --install` into a prefix outside the source and build trees: the
+// program started from there finds its content under <prefix>/share/vilmorix
+// and deploys the player built here, never a script.
+TEST(InstalledProgram, RunsFromItsPrefixAndDeploysTheBuiltPlayer)
+{
+    const QString root = vx::test::freshDir("installed");
+    const QString prefix = root + "prefix/";
+    QProcess install;
+    install.setProcessChannelMode(QProcess::MergedChannels);
+    install.start(QStringLiteral(VILMORIX_CMAKE), { "--install", QStringLiteral(VILMORIX_BUILD_DIR), "--prefix", prefix });
+    ASSERT_TRUE(install.waitForFinished(-1));
+    ASSERT_EQ(install.exitCode(), 0) << install.readAll().toStdString();
+    const QString content = prefix + "share/vilmorix/";
+    const QString installedPlayer = content + "vilmora/Vilmora-Player";
+    const auto isBuiltProgram = [](const QString& path) {
+        return QFileInfo(path).isExecutable() && vx::test::readRaw(path).startsWith("\x7f" "ELF");
+    };
+    ASSERT_TRUE(isBuiltProgram(installedPlayer)) << installedPlayer.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(content + "Language.ini"));
+    EXPECT_TRUE(QFileInfo::exists(content + "vilmora/Vilmora_0001/Vilmora.ini"));
+
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("VILMORIX_PROGRAM_DIR");
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    for (const char* name : { "APPDATA", "WORK", "DOCUMENTS", "DESKTOP", "SYSTEM" }) {
+        const QString folder = root + QString::fromLatin1(name).toLower() + '/';
+        QDir().mkpath(folder);
+        env.insert(QStringLiteral("VILMORIX_%1_DIR").arg(QLatin1String(name)), folder);
+    }
+    env.insert("VILMORIX_STARTUP_REPORT", root + "report.ini");
+    env.insert("LANG", "de_DE.UTF-8");
+    program.setProcessEnvironment(env);
+    program.setWorkingDirectory(root);
+    program.start(prefix + "bin/vilmorix", {});
+    ASSERT_TRUE(program.waitForFinished(-1));
+    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+    EXPECT_TRUE(vx::TIniFile(root + "report.ini").ReadBool("STARTUP", "MainFormVisible", false));
+    const QString deployed = root + "documents/Eigene Vilmoras/Vilmora-Player";
+    EXPECT_TRUE(isBuiltProgram(deployed)) << deployed.toStdString();
+    EXPECT_EQ(vx::test::readRaw(deployed), vx::test::readRaw(installedPlayer));
+    EXPECT_TRUE(QFileInfo::exists(root + "documents/Eigene Vilmoras/Vilmora_0001/Vilmora.ini"));
+}
+
 } // namespace
 
 namespace {

@@ -5,11 +5,11 @@
 #include "platform/ScriptedPrompter.h"
 #include "show/AudioFixtures.h"
 #include "support/TestEnv.h"
+#include "support/WaitForState.h"
 #include "video/EncodingBackends.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
@@ -206,18 +206,7 @@ QString dvdVideo()
     return result.ok ? result.outputPath : QString();
 }
 
-template <class F> bool runUntil(F done, int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > ms) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
+using test::kWatchdogMs;
 
 // Showing the window plays the video; at its end the video goes back to
 // its first picture and pauses; the buttons pause, resume and stop; the
@@ -241,12 +230,24 @@ TEST(VideoPreview, PlaysTheExportedVideo)
     EXPECT_EQ(preview.btnStop->text(), QStringLiteral("Stop"));
     EXPECT_EQ(preview.CloseBtn->text(), QStringLiteral("Close"));
     EXPECT_FALSE(preview.FFPlayer->isOpen()) << "the video starts a moment after the window";
-    ASSERT_TRUE(runUntil([&] { return preview.FFPlayer->isOpen(); }, 2000));
+    ASSERT_TRUE(test::processEventsUntil([&] { return preview.FFPlayer->isOpen(); }, kWatchdogMs));
     EXPECT_GT(preview.MediaDuration, 900'000);
     EXPECT_TRUE(preview.TrackBar1->SliderVisible());
 
-    // Half way: a picture in the panel, the slider in the middle.
-    ASSERT_TRUE(runUntil([&] { return preview.FFPlayer->positionUs() > preview.MediaDuration / 2; }, 5000));
+    // Half way: a picture in the panel, the slider in the middle. The player
+    // is paused the moment it passes the middle, however late this thread
+    // gets to look, and then plays on to the end.
+    bool halfWay = false;
+    const QMetaObject::Connection holdAtHalf
+        = QObject::connect(preview.FFPlayer, &VideoPlayer::positionChanged, &preview, [&](qint64 position) {
+              if (!halfWay && position > preview.MediaDuration / 2) {
+                  halfWay = true;
+                  preview.btnPause->click();
+              }
+          });
+    ASSERT_TRUE(test::processEventsUntil([&] { return halfWay; }, kWatchdogMs));
+    QObject::disconnect(holdAtHalf);
+    EXPECT_EQ(preview.FFPlayer->state(), PlayerState::Paused);
     QCoreApplication::processEvents();
     EXPECT_GT(preview.TrackBar1->Position(), 100);
     EXPECT_LT(preview.TrackBar1->Position(), 300);
@@ -259,10 +260,12 @@ TEST(VideoPreview, PlaysTheExportedVideo)
     // The panel shows the video at 4:3 in its middle: not black there.
     const QPoint middle = preview.Panel1->mapTo(&preview, preview.Panel1->rect().center());
     EXPECT_NE(shot.pixelColor(middle), QColor(Qt::black));
+    preview.btnPause->click();
+    EXPECT_EQ(preview.FFPlayer->state(), PlayerState::Playing);
 
     // The end: the first picture again, paused, the bar at the start.
-    ASSERT_TRUE(runUntil([&] { return preview.FFPlayer->state() == PlayerState::Paused; }, 8000));
-    ASSERT_TRUE(runUntil([&] { return preview.FFPlayer->picturePtsUs() >= 0; }, 2000));
+    ASSERT_TRUE(test::processEventsUntil([&] { return preview.FFPlayer->state() == PlayerState::Paused; }, kWatchdogMs));
+    ASSERT_TRUE(test::processEventsUntil([&] { return preview.FFPlayer->picturePtsUs() >= 0; }, kWatchdogMs));
     EXPECT_LT(preview.FFPlayer->picturePtsUs(), preview.FFPlayer->frameDurationUs());
     EXPECT_LE(
         preview.TrackBar1->Position(), 350 * preview.FFPlayer->frameDurationUs() / preview.MediaDuration);
@@ -286,7 +289,7 @@ TEST(VideoPreview, PlaysTheExportedVideo)
     // A file that cannot be played is named.
     preview.VideoFile = QDir::tempPath() + QStringLiteral("/no-such-video.mpg");
     preview.show();
-    ASSERT_TRUE(runUntil([&] { return !prompter.messages().isEmpty(); }, 2000));
+    ASSERT_TRUE(test::processEventsUntil([&] { return !prompter.messages().isEmpty(); }, kWatchdogMs));
     EXPECT_TRUE(prompter.messages().first().contains(QStringLiteral("no-such-video.mpg")));
     preview.close();
     EXPECT_FALSE(preview.isVisible());

@@ -12,13 +12,13 @@
 #include "platform/WindowPos.h"
 #include "support/OrientedPictures.h"
 #include "support/TestEnv.h"
-#include "support/WaitUntil.h"
+#include "support/WaitForState.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QFileInfo>
-#include <QScreen>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QTableView>
 #include <QWindow>
 
@@ -28,7 +28,7 @@
 
 namespace {
 
-using vx::test::waitUntil;
+using vx::test::processEventsUntil;
 
 class WindowOwnersTest : public vx::test::MainWindowFixture {
 protected:
@@ -71,7 +71,7 @@ TEST_F(WindowOwnersTest, EverySecondaryWindowIsADialogOfTheWindowThatOpensIt)
 
     // The format help belongs to the wizard page that asks for it.
     form.MakeWizzard->show();
-    ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == form.MakeWizzard; }));
+    ASSERT_TRUE(processEventsUntil([&] { return QApplication::activeWindow() == form.MakeWizzard; }));
     form.MakeWizzard->showFormatHelp();
     EXPECT_EQ(form.FFormathelp->windowHandle()->transientParent(), form.MakeWizzard->windowHandle());
     form.MakeWizzard->hide();
@@ -107,7 +107,7 @@ TEST_F(WindowOwnersTest, ABalloonHintFollowsItsControlAndHidesWithIt)
         return QPoint(middle.x() - balloon.width() / 2, middle.y());
     };
     const auto onItsPlace = [&] { return balloon.isVisible() && balloon.pos() == belowGrid(); };
-    ASSERT_TRUE(waitUntil(onItsPlace));
+    ASSERT_TRUE(processEventsUntil(onItsPlace));
 
     struct Change {
         const char* what;
@@ -126,7 +126,7 @@ TEST_F(WindowOwnersTest, ABalloonHintFollowsItsControlAndHidesWithIt)
         const QPoint before = balloon.pos();
         change.make();
         // The grid's place changes with each of these, and the balloon with it.
-        EXPECT_TRUE(waitUntil([&] { return belowGrid() != before && onItsPlace(); }))
+        EXPECT_TRUE(processEventsUntil([&] { return belowGrid() != before && onItsPlace(); }))
             << "balloon at " << balloon.pos().x() << "," << balloon.pos().y() << ", grid bottom middle at "
             << belowGrid().x() << "," << belowGrid().y();
         if (change.shot && !shots.isEmpty()) {
@@ -136,13 +136,13 @@ TEST_F(WindowOwnersTest, ABalloonHintFollowsItsControlAndHidesWithIt)
 
     // It goes with its control and with a minimised window, and comes back with them.
     grid.hide();
-    EXPECT_TRUE(waitUntil([&] { return !balloon.isVisible(); }));
+    EXPECT_TRUE(processEventsUntil([&] { return !balloon.isVisible(); }));
     grid.show();
-    EXPECT_TRUE(waitUntil(onItsPlace));
+    EXPECT_TRUE(processEventsUntil(onItsPlace));
     form.setWindowState(Qt::WindowMinimized);
-    EXPECT_TRUE(waitUntil([&] { return !balloon.isVisible(); }));
+    EXPECT_TRUE(processEventsUntil([&] { return !balloon.isVisible(); }));
     form.setWindowState(Qt::WindowNoState);
-    EXPECT_TRUE(waitUntil(onItsPlace));
+    EXPECT_TRUE(processEventsUntil(onItsPlace));
 }
 
 TEST_F(WindowOwnersTest, ALanguageSwitchBringsAMaximisedWindowBackMaximised)
@@ -157,7 +157,7 @@ TEST_F(WindowOwnersTest, ALanguageSwitchBringsAMaximisedWindowBackMaximised)
     vx::TMainForm& form = makeWindow();
     form.show();
     form.setWindowState(Qt::WindowMaximized);
-    ASSERT_TRUE(waitUntil([&] { return form.isMaximized(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return form.isMaximized(); }));
     // The program starts again under a stand-in that notes its start.
     m_context.identity.exePath = vx::test::helperDir() + "record_args";
     bool ended = false;
@@ -165,7 +165,8 @@ TEST_F(WindowOwnersTest, ALanguageSwitchBringsAMaximisedWindowBackMaximised)
 
     form.Deutsch1XClick(form.findChild<QAction*>("Deutsch1"));
     EXPECT_TRUE(ended);
-    EXPECT_TRUE(waitUntil([&] { return QFileInfo::exists(record); })) << "the program did not start again";
+    EXPECT_TRUE(processEventsUntil([&] { return QFileInfo::exists(record); }))
+        << "the program did not start again";
 
     // The window of the started program.
     vx::TMainForm again(m_context);

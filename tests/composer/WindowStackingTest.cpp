@@ -10,7 +10,7 @@
 #include "composer/HTMLForm.h"
 #include "platform/Prompter.h"
 #include "support/TestEnv.h"
-#include "support/WaitUntil.h"
+#include "support/WaitForState.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -30,7 +30,7 @@
 
 namespace {
 
-using vx::test::waitUntil;
+using vx::test::processEventsUntil;
 
 constexpr const char* kSceneVariable = "VX_WINDOW_STACKING_SCENE";
 // Ceilings only: every wait ends as soon as its state is there.
@@ -155,7 +155,7 @@ protected:
             found << line.trimmed().toULong();
         }
         ASSERT_FALSE(found.isEmpty()) << "xmessage did not show its window";
-        ASSERT_TRUE(waitUntil([&] {
+        ASSERT_TRUE(processEventsUntil([&] {
             for (WindowId id : X::stacking()) {
                 if (found.contains(id)) {
                     m_bystanderId = id;
@@ -172,7 +172,7 @@ protected:
     {
         runTool(
             QStringLiteral("xdotool"), { QStringLiteral("windowactivate"), QString::number(m_bystanderId) });
-        ASSERT_TRUE(waitUntil([&] { return X::active() == m_bystanderId; }));
+        ASSERT_TRUE(processEventsUntil([&] { return X::active() == m_bystanderId; }));
     }
 
     // A spot of the main window's status bar that no other window covers.
@@ -200,7 +200,7 @@ protected:
         runTool(QStringLiteral("xdotool"),
             { QStringLiteral("mousemove"), QString::number(spot->x()), QString::number(spot->y()),
                 QStringLiteral("click"), QStringLiteral("1") });
-        ASSERT_TRUE(waitUntil([&] { return X::above(idOf(&main), m_bystanderId); }))
+        ASSERT_TRUE(processEventsUntil([&] { return X::above(idOf(&main), m_bystanderId); }))
             << "the click on the main window did not bring it up";
     }
 
@@ -214,18 +214,18 @@ protected:
         startBystander();
         form.setGeometry(40, 40, 1100, 900);
         form.show();
-        ASSERT_TRUE(waitUntil([&] { return X::managed(idOf(&form)); }));
+        ASSERT_TRUE(processEventsUntil([&] { return X::managed(idOf(&form)); }));
 
         // The export window during an export.
         vx::TDVDForm& exportWindow = *form.DVDForm;
         exportWindow.show();
-        ASSERT_TRUE(waitUntil([&] { return X::managed(idOf(&exportWindow)); }));
+        ASSERT_TRUE(processEventsUntil([&] { return X::managed(idOf(&exportWindow)); }));
         EXPECT_EQ(X::transientFor(idOf(&exportWindow)), idOf(&form));
         clickMainWindow(form);
-        EXPECT_TRUE(waitUntil([&] { return X::above(idOf(&exportWindow), idOf(&form)); }))
+        EXPECT_TRUE(processEventsUntil([&] { return X::above(idOf(&exportWindow), idOf(&form)); }))
             << "a click on the main window hid the export window";
         exportWindow.hide();
-        ASSERT_TRUE(waitUntil([&] { return !X::managed(idOf(&exportWindow)); }));
+        ASSERT_TRUE(processEventsUntil([&] { return !X::managed(idOf(&exportWindow)); }));
 
         // The gallery dialog (modal, as the program shows it), its FTP window
         // and a message box of the FTP window.
@@ -241,15 +241,15 @@ protected:
         request.productName = QStringLiteral("Vilmorix");
         request.title = QStringLiteral("Stacking");
         gallery.Execute(request);
-        ASSERT_TRUE(waitUntil(
+        ASSERT_TRUE(processEventsUntil(
             [&] { return X::active() == idOf(&gallery) && QApplication::activeWindow() == &gallery; }));
         EXPECT_EQ(X::transientFor(idOf(&gallery)), idOf(&form));
         gallery.BitBtn2Click();
         ASSERT_NE(gallery.FtpWindow, nullptr);
         QWidget& ftp = *gallery.FtpWindow;
         // The user works in it: the window manager and the program know.
-        ASSERT_TRUE(
-            waitUntil([&] { return X::active() == idOf(&ftp) && QApplication::activeWindow() == &ftp; }));
+        ASSERT_TRUE(processEventsUntil(
+            [&] { return X::active() == idOf(&ftp) && QApplication::activeWindow() == &ftp; }));
         EXPECT_EQ(X::transientFor(idOf(&ftp)), idOf(&gallery));
 
         // The box runs its own event loop: what happens while it is open runs
@@ -259,7 +259,7 @@ protected:
         QTimer::singleShot(0, &ftp, [&] {
             QTimer::singleShot(0, &ftp, [&] {
                 QWidget* box = nullptr;
-                const bool open = waitUntil([&] {
+                const bool open = processEventsUntil([&] {
                     box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
                     return box && X::managed(idOf(box));
                 });
@@ -276,17 +276,17 @@ protected:
             vx::Prompter::current().showMessage(QStringLiteral("Connection to ftp.example.org failed."));
             boxDone = true;
         });
-        ASSERT_TRUE(waitUntil([&] { return boxDone; }));
+        ASSERT_TRUE(processEventsUntil([&] { return boxDone; }));
         ASSERT_TRUE(boxChecked);
-        ASSERT_TRUE(waitUntil([&] { return X::active() == idOf(&ftp); }))
+        ASSERT_TRUE(processEventsUntil([&] { return X::active() == idOf(&ftp); }))
             << "the FTP window did not get the focus back after the message box";
-        EXPECT_TRUE(waitUntil([&] { return X::above(idOf(&ftp), idOf(&gallery)); }))
+        EXPECT_TRUE(processEventsUntil([&] { return X::above(idOf(&ftp), idOf(&gallery)); }))
             << "after the message box the FTP window dropped behind";
 
         clickMainWindow(form);
-        EXPECT_TRUE(waitUntil([&] { return X::above(idOf(&gallery), idOf(&form)); }))
+        EXPECT_TRUE(processEventsUntil([&] { return X::above(idOf(&gallery), idOf(&form)); }))
             << "a click on the main window hid the gallery dialog";
-        EXPECT_TRUE(waitUntil([&] { return X::above(idOf(&ftp), idOf(&gallery)); }))
+        EXPECT_TRUE(processEventsUntil([&] { return X::above(idOf(&ftp), idOf(&gallery)); }))
             << "a click on the main window hid the FTP window";
 
         ftp.close();
@@ -322,7 +322,7 @@ TEST(WindowStacking, SecondaryWindowsAndMessagesStayAboveTheirOwners)
         { QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
             QStringLiteral("1600x1200x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp") });
     QString display;
-    const bool serverUp = waitUntil([&] {
+    const bool serverUp = processEventsUntil([&] {
         server.process.waitForReadyRead(100);
         const QString out = QString::fromLatin1(server.process.peek(64));
         if (out.contains(QLatin1Char('\n'))) {
@@ -344,7 +344,7 @@ TEST(WindowStacking, SecondaryWindowsAndMessagesStayAboveTheirOwners)
     // openbox manages the screen once it announces itself on the root window.
     QProcess probe;
     probe.setProcessEnvironment(env);
-    const bool managing = waitUntil([&] {
+    const bool managing = processEventsUntil([&] {
         probe.start(QStringLiteral("xprop"),
             { QStringLiteral("-root"), QStringLiteral("-notype"),
                 QStringLiteral("_NET_SUPPORTING_WM_CHECK") });

@@ -76,7 +76,7 @@ bool waitIdle(vx::TvekDrawImage& image)
 {
     QElapsedTimer timer;
     timer.start();
-    while (image.IsBusy() && timer.elapsed() < 20000) {
+    while (image.IsBusy() && timer.elapsed() < 120000) { // only against a hang
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     QCoreApplication::processEvents();

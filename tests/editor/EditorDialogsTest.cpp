@@ -30,6 +30,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 using namespace vx;
@@ -624,17 +626,24 @@ TEST(TextDialog, RotationNeedsOneLineEditsFallBackAndDraggingMovesTheText)
     EXPECT_NEAR(form.textCentre().x(), 100, 3);
     EXPECT_NEAR(form.textCentre().y(), 75, 3);
 
-    // Picking a colour from the preview.
+    // Picking a colour from the preview. The help line takes room from the
+    // preview: the point is chosen where the preview lies once the layout has
+    // made that room, and the colour expected is that of the pixel the point
+    // lies in (not of the nearest pixel corner).
     form.BitBtn22->click();
     EXPECT_TRUE(form.FPicking);
     EXPECT_TRUE(form.PickerHelpLabel->isVisible());
-    const QPoint block = (shown.topLeft() + QPointF(shown.width() * 0.4, shown.height() * 0.9)).toPoint();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const QRectF now = form.ViewLEADImage->pictureRect();
+    const QPoint block = (now.topLeft() + QPointF(now.width() * 0.4, now.height() * 0.9)).toPoint();
+    const QPointF inPicture = form.ViewLEADImage->toPicture(QPointF(block));
+    const QPoint pixel(int(std::floor(inPicture.x())), int(std::floor(inPicture.y())));
     QTest::mouseMove(form.ViewLEADImage, block);
     QTest::mouseClick(form.ViewLEADImage, Qt::LeftButton, {}, block);
     EXPECT_FALSE(form.FPicking);
     EXPECT_FALSE(form.PickerHelpLabel->isVisible());
-    const QColor picked
-        = form.ViewLEADImage->picture().pixelColor(form.ViewLEADImage->toPicture(QPointF(block)).toPoint());
+    ASSERT_EQ(form.ViewLEADImage->toPicture(QPointF(block)), inPicture) << "the preview moved";
+    const QColor picked = form.ViewLEADImage->picture().pixelColor(pixel);
     EXPECT_EQ(form.textColour(), picked);
     EXPECT_EQ(form.ColorPanel->text(),
         QString("  R:%1  G:%2  B:%3").arg(picked.red()).arg(picked.green()).arg(picked.blue()));

@@ -151,8 +151,7 @@ TEST_F(PictureViewTest, DraggingMakesASelectionInPicturePixelsThatZoomKeeps)
 
     // The ants march.
     const int before = view.antsOffset();
-    QTest::qWait(300);
-    EXPECT_NE(view.antsOffset(), before);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view.antsOffset() != before; }, 120000));
     view.clearSelection();
     EXPECT_FALSE(view.hasSelection());
 }

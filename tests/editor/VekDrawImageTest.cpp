@@ -392,7 +392,7 @@ bool waitIdle(TvekDrawImage& image)
 {
     QElapsedTimer timer;
     timer.start();
-    while (image.IsBusy() && timer.elapsed() < 20000) {
+    while (image.IsBusy() && timer.elapsed() < 120000) { // only against a hang
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     return !image.IsBusy();

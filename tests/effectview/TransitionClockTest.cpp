@@ -23,14 +23,14 @@ bool clockIdle()
 TEST(TransitionClockTest, TicksPeriodicallyAndEndsItsThreadWhenIdle)
 {
     TransitionClock& clock = TransitionClock::instance();
-    ASSERT_TRUE(waitUntil(clockIdle, 2000));
+    ASSERT_TRUE(waitUntil(clockIdle));
     std::atomic<int> a { 0 };
     std::atomic<int> b { 0 };
     const unsigned first = clock.start(2, [&] { ++a; });
     const unsigned second = clock.start(3, [&] { ++b; });
     EXPECT_NE(first, second);
     EXPECT_TRUE(clock.threadRunning());
-    EXPECT_TRUE(waitUntil([&] { return a >= 5 && b >= 5; }, 2000));
+    EXPECT_TRUE(waitUntil([&] { return a >= 5 && b >= 5; }));
     clock.kill(first);
     const int aAtKill = a;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -39,14 +39,14 @@ TEST(TransitionClockTest, TicksPeriodicallyAndEndsItsThreadWhenIdle)
     clock.kill(second);
     clock.kill(second); // twice: ignored
     clock.kill(0);
-    EXPECT_TRUE(waitUntil(clockIdle, 2000));
+    EXPECT_TRUE(waitUntil(clockIdle));
 
     // A new timer starts a new thread.
     std::atomic<int> c { 0 };
     const unsigned third = clock.start(1, [&] { ++c; });
-    EXPECT_TRUE(waitUntil([&] { return c >= 2; }, 2000));
+    EXPECT_TRUE(waitUntil([&] { return c >= 2; }));
     clock.kill(third);
-    EXPECT_TRUE(waitUntil(clockIdle, 2000));
+    EXPECT_TRUE(waitUntil(clockIdle));
 }
 
 TEST(TransitionClockTest, KillWaitsForTheRunningCallback)
@@ -59,10 +59,10 @@ TEST(TransitionClockTest, KillWaitsForTheRunningCallback)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         finished = true;
     });
-    ASSERT_TRUE(waitUntil([&] { return inside.load(); }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return inside.load(); }));
     clock.kill(id);
     EXPECT_TRUE(finished);
-    EXPECT_TRUE(waitUntil(clockIdle, 2000));
+    EXPECT_TRUE(waitUntil(clockIdle));
 }
 
 TEST(TransitionClockTest, CallbackMayKillItsOwnTimer)
@@ -75,6 +75,6 @@ TEST(TransitionClockTest, CallbackMayKillItsOwnTimer)
             TransitionClock::instance().kill(id);
         }
     });
-    EXPECT_TRUE(waitUntil(clockIdle, 2000));
+    EXPECT_TRUE(waitUntil(clockIdle));
     EXPECT_EQ(calls, 3);
 }

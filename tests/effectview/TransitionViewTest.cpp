@@ -360,10 +360,14 @@ TEST(TransitionViewTest, EventOrderOfOneTransition)
 }
 
 // A slow custom drawing (on the clock thread) keeps the run going long
-// enough to interrupt it.
+// enough to interrupt it: its hundred frames take at least five seconds, so
+// an end within half of that cannot have waited for the run.
+constexpr auto kSlowFrame = std::chrono::milliseconds(50);
+constexpr auto kPromptEnd = std::chrono::milliseconds(2500);
+
 static void slowDraw(TTransitionView& sender, const Frame32& picture, Frame32& screen)
 {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(kSlowFrame);
     vx::test::leftPartNew(sender, picture, screen);
 }
 
@@ -384,7 +388,7 @@ TEST(TransitionViewTest, StopDuringThreadedRunEndsPromptlyWithoutComplete)
 
     const auto started = std::chrono::steady_clock::now();
     view.Stop();
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(500));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, kPromptEnd);
     EXPECT_FALSE(view.Busy());
 
     const int framesAtStop = frames;
@@ -394,7 +398,7 @@ TEST(TransitionViewTest, StopDuringThreadedRunEndsPromptlyWithoutComplete)
     EXPECT_EQ(log.milestones(), (Milestones { "start", "stop" }));
     // Queued progress calls of the stopped run are dropped: OnStop is last.
     EXPECT_EQ(log.snapshot().back(), "stop");
-    EXPECT_TRUE(waitUntil(clockIdle, 2000));
+    EXPECT_TRUE(waitUntil(clockIdle));
 }
 
 TEST(TransitionViewTest, DestroyingDuringThreadedRunEndsPromptlyAndSilently)
@@ -415,11 +419,11 @@ TEST(TransitionViewTest, DestroyingDuringThreadedRunEndsPromptlyAndSilently)
 
     const auto started = std::chrono::steady_clock::now();
     view.reset();
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(500));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, kPromptEnd);
     // Calls queued for the destroyed control are dropped.
     QCoreApplication::processEvents();
     EXPECT_EQ(log.milestones(), (Milestones { "start" }));
-    EXPECT_TRUE(waitUntil(clockIdle, 2000));
+    EXPECT_TRUE(waitUntil(clockIdle));
 }
 
 TEST(TransitionViewTest, DestroyingInsideTheGuiLoopLeavesExecuteSafely)
@@ -484,7 +488,7 @@ TEST(TransitionViewTest, StaleFinishOfAStoppedRunIsDropped)
     view.Execute();
     // The tick reaches the end and posts its finish; it is not delivered yet.
     // Waits without handling events, so the finish stays queued.
-    for (int i = 0; i < 2000 && !(view.Progress() == 100 && TransitionClock::instance().timerCount() == 0);
+    for (int i = 0; i < 120000 && !(view.Progress() == 100 && TransitionClock::instance().timerCount() == 0);
          ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -517,7 +521,7 @@ TEST(TransitionViewTest, StopFromOnStartLeavesNoTimer)
     EXPECT_FALSE(view.Busy());
     EXPECT_EQ(TransitionClock::instance().timerCount(), 0);
     EXPECT_EQ(log.milestones(), (Milestones { "start", "stop" }));
-    EXPECT_TRUE(waitUntil(clockIdle, 2000));
+    EXPECT_TRUE(waitUntil(clockIdle));
 }
 
 TEST(TransitionViewTest, ManualTransitionWaitsForTheCaller)
@@ -687,7 +691,7 @@ TEST(TransitionViewTest, ExactTimingWithoutDelayStillAdvances)
     bool completed = false;
     view.setOnProgress([&](TTransitionView& s) { seen.push_back(s.Progress()); });
     view.setOnComplete([&](TTransitionView&) { completed = true; });
-    QTimer::singleShot(3000, &view, [&] { view.Stop(); }); // watchdog
+    QTimer::singleShot(120000, &view, [&] { view.Stop(); }); // watchdog against a hang
     view.Execute();
     EXPECT_TRUE(completed);
     EXPECT_EQ(seen, (std::vector<int> { 10, 20, 30, 40, 50, 60, 70, 80, 90, 100 }));

@@ -3,11 +3,10 @@
 // Small helpers shared by the picture-show control tests.
 
 #include "effects/view/TransitionView.h"
+#include "support/WaitForState.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QImage>
-#include <QThread>
 
 #include <mutex>
 #include <string>
@@ -15,19 +14,10 @@
 
 namespace vx::test {
 
-// Keeps events flowing until pred() holds; false after timeoutMs.
-template <class Pred> bool waitUntil(Pred pred, int timeoutMs = 5000)
+// Keeps events flowing until pred() holds.
+template <class Pred> bool waitUntil(Pred pred)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!pred()) {
-        if (timer.elapsed() > timeoutMs) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        QThread::msleep(1);
-    }
-    return true;
+    return processEventsUntil(pred);
 }
 
 // Two clearly different pictures: every pixel of each is distinct from the

@@ -276,11 +276,12 @@ public:
         upload->start();
         QElapsedTimer clock;
         clock.start();
-        while (clock.elapsed() < 15000 && QFileInfo(server.root() + "slow/beach_thumb.jpg").size() < 5000) {
+        // The time limits only guard against a hang.
+        while (clock.elapsed() < 120000 && QFileInfo(server.root() + "slow/beach_thumb.jpg").size() < 5000) {
             QThread::msleep(20);
         }
         // Now in the middle of the first big file (the list is in name order).
-        while (clock.elapsed() < 15000 && QFileInfo(server.root() + "slow/big0.jpg").size() < 100000) {
+        while (clock.elapsed() < 120000 && QFileInfo(server.root() + "slow/big0.jpg").size() < 100000) {
             QThread::msleep(20);
         }
     }
@@ -328,11 +329,11 @@ TEST_F(FtpUploadTest, CancelStopsTheRunningTransferAndLeavesTheRestNotSent)
     ASSERT_TRUE(server->ok());
     SlowUpload slow(root, work, this, access(*server), *server);
     ASSERT_TRUE(slow.arriving());
-    QElapsedTimer clock;
-    clock.start();
     slow.upload->cancel();
     slow.upload->wait();
-    EXPECT_LT(clock.elapsed(), 5000);
+    // The rest of the file would take seconds at the server's pace: it was
+    // cut, not waited for.
+    EXPECT_LT(QFileInfo(server->root() + "slow/big0.jpg").size(), 3 * 1024 * 1024);
     EXPECT_TRUE(slow.finished);
     const FtpSummary summary = slow.upload->summary();
     EXPECT_EQ(summary.end, FtpEnd::Cancelled);

@@ -1,7 +1,8 @@
 // Stand-in for a companion program: writes its working folder and its
 // arguments to the file named by VX_RECORD_FILE (each followed by a NUL byte,
 // so that blanks, quotes and line breaks survive), then waits VX_SLEEP_MS
-// milliseconds, and ends with the exit code VX_EXIT_CODE, or by a crash when
+// milliseconds and, when VX_WAIT_FOR_FILE names a file, until that file
+// exists, and ends with the exit code VX_EXIT_CODE, or by a crash when
 // VX_CRASH is set.
 
 #include <chrono>
@@ -46,6 +47,11 @@ int main(int argc, char** argv)
         }
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(numberFromEnvironment("VX_SLEEP_MS")));
+    if (const char* awaited = std::getenv("VX_WAIT_FOR_FILE")) {
+        while (access(awaited, F_OK) != 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
     if (std::getenv("VX_CRASH")) {
         // Killed rather than aborted: no core file is left behind.
         std::raise(SIGKILL);

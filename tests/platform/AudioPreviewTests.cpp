@@ -2,6 +2,7 @@
 
 #include "show/AudioFixtures.h"
 #include "support/TestEnv.h"
+#include "support/WaitForState.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -25,6 +26,8 @@ QString toneWav(double seconds)
 {
     return test::tone(QStringLiteral("preview-%1s.wav").arg(seconds), seconds, test::wavOptions(2, 44100));
 }
+
+using test::kWatchdogMs;
 
 // Processes events for the given time, as the running program would.
 void runEventsFor(int ms)
@@ -70,7 +73,7 @@ TEST_P(AudioPreviewPlays, PlaysToTheEndInRealTimeAndSaysFinished)
     EXPECT_TRUE(preview.isPlaying());
     EXPECT_NEAR(double(preview.durationMs()), 1000.0, 100.0);
 
-    ASSERT_TRUE(spies.finished.wait(5000)) << "no end after " << clock.elapsed() << " ms";
+    ASSERT_TRUE(spies.finished.wait(kWatchdogMs)) << "no end after " << clock.elapsed() << " ms";
     // The whole second went through the device at its pace, not at once.
     EXPECT_GE(clock.elapsed(), 800);
     EXPECT_EQ(spies.finished.count(), 1);
@@ -214,16 +217,17 @@ TEST_F(AudioPreviewTest, StopReturnsAtOnceAndNothingEndsLater)
     AudioPreview preview;
     Spies spies(preview);
     ASSERT_TRUE(preview.play(m_long));
-    runEventsFor(500);
+    ASSERT_TRUE(test::processEventsUntil([&] { return preview.positionMs() > 100; }));
     EXPECT_TRUE(preview.isPlaying());
-    EXPECT_GT(preview.positionMs(), 100);
-    EXPECT_LT(preview.positionMs(), 1500);
+    EXPECT_LE(preview.positionMs(), preview.durationMs());
     EXPECT_NEAR(double(preview.durationMs()), 3000.0, 100.0);
 
+    // Stopped well before the rest of the file would have played.
+    const qint64 rest = preview.durationMs() - preview.positionMs();
     QElapsedTimer clock;
     clock.start();
     preview.stop();
-    EXPECT_LT(clock.elapsed(), 500);
+    EXPECT_LT(clock.elapsed(), rest / 2);
     EXPECT_FALSE(preview.isPlaying());
     EXPECT_EQ(preview.positionMs(), 0);
     preview.stop(); // stopping twice is harmless
@@ -238,16 +242,14 @@ TEST_F(AudioPreviewTest, PlayWhilePlayingReplacesTheFirstFile)
     AudioPreview preview;
     Spies spies(preview);
     ASSERT_TRUE(preview.play(m_long));
-    runEventsFor(200);
-    QElapsedTimer clock;
-    clock.start();
+    // Further into the first file than the whole second one lasts.
+    ASSERT_TRUE(test::processEventsUntil([&] { return preview.positionMs() > 1200; }));
     ASSERT_TRUE(preview.play(m_short));
     EXPECT_NEAR(double(preview.durationMs()), 1000.0, 100.0);
-    EXPECT_LT(preview.positionMs(), 200); // the new file starts from its beginning
+    EXPECT_LT(preview.positionMs(), 1200); // the new file starts from its beginning
 
-    ASSERT_TRUE(spies.finished.wait(5000));
-    EXPECT_LT(clock.elapsed(), 2500); // the second file's end, not the first one's
-    runEventsFor(3000);
+    ASSERT_TRUE(spies.finished.wait(kWatchdogMs));
+    runEventsFor(3000); // past the first file's end
     EXPECT_EQ(spies.finished.count(), 1); // the first file never reports its end
 }
 
@@ -278,7 +280,7 @@ TEST_F(AudioPreviewTest, PlayingAgainFromTheFinishedSignalWorks)
     ASSERT_TRUE(preview.play(m_short));
     QElapsedTimer clock;
     clock.start();
-    while (ends < 2 && clock.elapsed() < 8000) {
+    while (ends < 2 && clock.elapsed() < kWatchdogMs) {
         runEventsFor(50);
     }
     EXPECT_EQ(ends, 2);
@@ -291,10 +293,13 @@ TEST_F(AudioPreviewTest, DestroyingWhilePlayingIsPrompt)
         auto preview = std::make_unique<AudioPreview>();
         ASSERT_TRUE(preview->play(m_long));
         runEventsFor(playedMs);
+        // Ended well before the rest of the file would have played.
+        ASSERT_TRUE(preview->isPlaying());
+        const qint64 rest = preview->durationMs() - preview->positionMs();
         QElapsedTimer clock;
         clock.start();
         preview.reset();
-        EXPECT_LT(clock.elapsed(), 500) << "after " << playedMs << " ms";
+        EXPECT_LT(clock.elapsed(), rest / 2) << "after " << playedMs << " ms";
     }
 }
 
@@ -337,7 +342,7 @@ TEST_F(AudioPreviewTest, ClosingOnePlayerLeavesAnotherPlaying)
     first->stop();
     ASSERT_TRUE(second.play(m_short));
     first.reset(); // the sound output is shared and stays open for the other one
-    EXPECT_TRUE(spies.finished.wait(5000));
+    EXPECT_TRUE(spies.finished.wait(kWatchdogMs));
     EXPECT_EQ(spies.failed.count(), 0);
 }
 

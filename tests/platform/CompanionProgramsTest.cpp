@@ -134,7 +134,7 @@ TEST_F(CompanionTest, DetachedCompanionsGetTheirArguments)
 {
     install("Updavern");
     EXPECT_TRUE(vx::StartUpdater(m_folder, "/tmp/update 1.bin"));
-    for (int i = 0; i < 200 && !QFileInfo::exists(m_record); ++i) {
+    for (int i = 0; i < 12000 && !QFileInfo::exists(m_record); ++i) { // only against a hang
         QThread::msleep(10);
     }
     EXPECT_EQ(recorded(), QStringList({ folderWithoutSlash(), "/tmp/update 1.bin" }));

@@ -126,10 +126,17 @@ TEST_F(ProcessRunnerTest, ExitCodeAndCrashAreReported)
 
 TEST_F(ProcessRunnerTest, EventLoopKeepsRunningWhileWaiting)
 {
-    m_env.set("VX_SLEEP_MS", "300");
+    // The program ends only once a timer of ours has fired during the wait.
+    const QString ticked = m_dir + "ticked";
+    m_env.set("VX_WAIT_FOR_FILE", ticked);
     int ticks = 0;
     QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
+    QObject::connect(&timer, &QTimer::timeout, [&ticks, ticked] {
+        if (++ticks == 1) {
+            QFile file(ticked);
+            (void)file.open(QIODevice::WriteOnly);
+        }
+    });
     timer.start(10);
 
     const ProcessResult result = ProcessRunner::runAndWait(recorder(), {}, m_dir);

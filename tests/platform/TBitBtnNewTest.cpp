@@ -301,7 +301,7 @@ TEST(TBitBtnNew, CloseKindClosesItsWindowAndCancelAnswersEscape)
     QSignalSpy clicked(cancel, &QPushButton::clicked);
     window.show();
     window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, 120000));
     QTest::keyClick(&window, Qt::Key_Escape);
     EXPECT_EQ(clicked.count(), 1);
 }

@@ -2,7 +2,7 @@
 #include "platform/Prompter.h"
 #include "platform/TBitBtnNew.h"
 #include "support/DeadControls.h"
-#include "support/WaitUntil.h"
+#include "support/WaitForState.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -16,7 +16,7 @@
 
 namespace {
 
-using vx::test::waitUntil;
+using vx::test::processEventsUntil;
 
 TEST(WindowOwner, PromptsBelongToTheWindowTheUserWorksIn)
 {
@@ -28,10 +28,10 @@ TEST(WindowOwner, PromptsBelongToTheWindowTheUserWorksIn)
     EXPECT_EQ(vx::Prompter::dialogParent(), &main);
 
     main.show();
-    ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == &main; }));
+    ASSERT_TRUE(processEventsUntil([&] { return QApplication::activeWindow() == &main; }));
     QDialog upload(&main);
     upload.show();
-    ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == &upload; }));
+    ASSERT_TRUE(processEventsUntil([&] { return QApplication::activeWindow() == &upload; }));
     EXPECT_EQ(vx::ActiveOwnerWindow(&main), &upload);
     EXPECT_EQ(vx::Prompter::dialogParent(), &upload);
     // A control of the window stands for its window.
@@ -40,7 +40,7 @@ TEST(WindowOwner, PromptsBelongToTheWindowTheUserWorksIn)
     EXPECT_EQ(vx::ActiveOwnerWindow(button), &upload);
 
     upload.hide();
-    ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() != &upload; }));
+    ASSERT_TRUE(processEventsUntil([&] { return QApplication::activeWindow() != &upload; }));
     EXPECT_NE(vx::Prompter::dialogParent(), &upload);
     vx::Prompter::setDialogParent(nullptr);
 }

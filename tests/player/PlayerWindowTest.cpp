@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -47,7 +48,7 @@ protected:
                 seen = frame.pixelColor(frame.width() / 2, frame.height() / 3);
                 return qAbs(seen.red() - wanted.red()) < 40 && qAbs(seen.green() - wanted.green()) < 40;
             },
-            5000);
+            kWatchdogMs);
         return seen;
     }
 
@@ -63,6 +64,8 @@ protected:
         return label && label->isVisible() ? label->text() : QString();
     }
 
+    // Only guards against a hang: every wait is for a state.
+    static constexpr int kWatchdogMs = 120000;
     QString root = test::freshDir("root");
 };
 
@@ -112,11 +115,15 @@ TEST_F(PlayerWindowTest, TheRightMouseButtonOffersTheKeysAsAMenu)
     auto window = open(false);
     ASSERT_TRUE(close(settledColour(*window, Qt::red), Qt::red));
     QStringList entries;
-    QTimer::singleShot(200, [&] {
+    // The menu runs its own event loop; it is answered once it is open.
+    QTimer answer;
+    answer.setInterval(10);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         if (!menu) {
             return;
         }
+        answer.stop();
         for (QAction* action : menu->actions()) {
             entries << action->text();
         }
@@ -124,11 +131,12 @@ TEST_F(PlayerWindowTest, TheRightMouseButtonOffersTheKeysAsAMenu)
         menu->close();
         end->trigger();
     });
+    answer.start();
     QSignalSpy ended(window.get(), &PlayerWindow::ended);
     QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(50, 50), window->mapToGlobal(QPoint(50, 50)));
     QApplication::sendEvent(window.get(), &click);
     EXPECT_EQ(entries, QStringList({ "Next picture", "Previous picture", "Pause", "", "End the show" }));
-    EXPECT_TRUE(ended.count() == 1 || ended.wait(2000));
+    EXPECT_TRUE(ended.count() == 1 || ended.wait(kWatchdogMs));
 }
 
 // A show that asks for a window and no stepping with the arrow keys.

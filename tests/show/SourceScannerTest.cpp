@@ -548,7 +548,7 @@ TEST_F(SourceFolderLoaderTest, FillsTheTableOnTheMainThread)
     QSignalSpy status(&loader, &SourceFolderLoader::statusText);
 
     loader.start(m_photos);
-    ASSERT_TRUE(finished.wait(20000));
+    ASSERT_TRUE(finished.wait(120000));
     EXPECT_FALSE(offMainThread);
     ASSERT_EQ(m_table.count(), 3);
     EXPECT_EQ(m_table.row(2).path, m_photos + QStringLiteral("c.jpg"));
@@ -567,9 +567,9 @@ TEST_F(SourceFolderLoaderTest, EscKeepsTheRowsMadeSoFar)
     SourceFolderLoader loader(m_table, m_work, m_temp);
     QSignalSpy finished(&loader, &SourceFolderLoader::finished);
     loader.start(folder);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_table.count() >= 2; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_table.count() >= 2; }, 120000));
     loader.cancel();
-    ASSERT_TRUE(finished.wait(20000));
+    ASSERT_TRUE(finished.wait(120000));
     EXPECT_TRUE(finished.at(0).at(0).toBool());
     EXPECT_GE(m_table.count(), 2);
     EXPECT_LT(m_table.count(), 30);
@@ -584,7 +584,7 @@ TEST_F(SourceFolderLoaderTest, StoppingDuringAScanReturnsPromptly)
         auto loader = std::make_unique<SourceFolderLoader>(m_table, m_work, m_temp);
         QSignalSpy finished(loader.get(), &SourceFolderLoader::finished);
         loader->start(folder);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return m_table.count() >= 2; }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m_table.count() >= 2; }, 120000));
         if (destroy) {
             returnsWithin(10, "destroying the loader", [&] { loader.reset(); });
         } else {
@@ -609,11 +609,11 @@ TEST_F(SourceFolderLoaderTest, AnotherFolderReplacesTheScanUnderWay)
     SourceFolderLoader loader(m_table, m_work, m_temp);
     QSignalSpy finished(&loader, &SourceFolderLoader::finished);
     loader.start(first);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_table.count() >= 1; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_table.count() >= 1; }, 120000));
 
     loader.start(second);
     ASSERT_EQ(finished.size(), 1); // the first scan ended before the table was emptied
-    ASSERT_TRUE(finished.wait(20000));
+    ASSERT_TRUE(finished.wait(120000));
     ASSERT_EQ(m_table.count(), 3);
     for (const SourceRow& row : m_table.rows()) {
         EXPECT_TRUE(row.path.startsWith(second)) << row.path.toStdString();

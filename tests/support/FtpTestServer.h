@@ -48,13 +48,13 @@ public:
         }
         m_process.setProcessChannelMode(QProcess::SeparateChannels);
         m_process.start(systemPython(), args);
-        if (!m_process.waitForStarted(5000)) {
+        if (!m_process.waitForStarted(120000)) {
             m_error = QStringLiteral("python3 could not be started");
             return;
         }
         QElapsedTimer clock;
         clock.start();
-        while (clock.elapsed() < 10000 && !m_process.canReadLine()) {
+        while (clock.elapsed() < 120000 && !m_process.canReadLine()) { // only against a hang
             if (!m_process.waitForReadyRead(200) && m_process.state() != QProcess::Running) {
                 break;
             }

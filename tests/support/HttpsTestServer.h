@@ -121,7 +121,7 @@ server.serve_forever()
                 portFile });
         QElapsedTimer clock;
         clock.start();
-        while (!QFile::exists(portFile) && clock.elapsed() < 20000
+        while (!QFile::exists(portFile) && clock.elapsed() < 120000 // only against a hang
             && m_process.state() != QProcess::NotRunning) {
             QThread::msleep(20);
         }

@@ -80,7 +80,7 @@ int main(int argc, char** argv)
         qputenv(o[0], dir.toUtf8());
     }
     if (qEnvironmentVariableIsEmpty("VILMORIX_PROGRAM_DIR")) {
-        qputenv("VILMORIX_PROGRAM_DIR", VILMORIX_SOURCE_RESOURCES);
+        qputenv("VILMORIX_PROGRAM_DIR", VILMORIX_TEST_PROGRAM_DIR);
     }
     QApplication app(argc, argv);
     // No test may ever wait for a real dialog: prompts nobody scripted get
