@@ -26,28 +26,8 @@
 namespace {
 
 using vx::test::freshDir;
+using vx::test::tree;
 using vx::test::writeFile;
-
-// Every file and folder below dir (links as "-> target"), hidden ones too, with its bytes.
-QMap<QString, QByteArray> tree(const QString& dir)
-{
-    QMap<QString, QByteArray> out;
-    QDirIterator it(dir, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-        QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QFileInfo info = it.fileInfo();
-        const QString rel = QDir(dir).relativeFilePath(path);
-        if (info.isSymLink()) {
-            out[rel] = "-> " + info.symLinkTarget().toUtf8();
-        } else if (info.isDir()) {
-            out[rel + '/'] = QByteArray();
-        } else {
-            out[rel] = vx::test::readRaw(path);
-        }
-    }
-    return out;
-}
 
 QByteArray bytesOf(int size, int seed)
 {

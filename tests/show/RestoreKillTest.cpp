@@ -20,21 +20,8 @@ namespace {
 using test::everyEntry;
 using test::freshDir;
 using test::readRaw;
+using test::tree;
 using test::writeFile;
-
-// Every file below dir with its bytes (folders with a trailing '/'), hidden ones too.
-QMap<QString, QByteArray> tree(const QString& dir)
-{
-    QMap<QString, QByteArray> out;
-    QDirIterator it(dir, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-        QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QString rel = QDir(dir).relativeFilePath(path);
-        out[it.fileInfo().isDir() ? rel + '/' : rel] = it.fileInfo().isDir() ? QByteArray() : readRaw(path);
-    }
-    return out;
-}
 
 // A shows root and a data folder that are either wholly of version A or
 // wholly of version B, with the user's files beside the shows: the two
@@ -137,7 +124,9 @@ TEST_F(RestoreKillTest, AKilledRestoreLeavesTheWholeOldOrTheWholeNewShowsAfterTh
     // Killed at random moments of restores in a loop.
     for (int kill = 0; kill < 40; ++kill) {
         QProcess child;
-        child.start(helper, { shows, data, shows + (version == 0 ? "B.zip" : "A.zip"), shows + (version == 0 ? "A.zip" : "B.zip") });
+        child.start(helper,
+            { shows, data, shows + (version == 0 ? "B.zip" : "A.zip"),
+                shows + (version == 0 ? "A.zip" : "B.zip") });
         ASSERT_TRUE(child.waitForStarted());
         ASSERT_TRUE(child.waitForReadyRead(60000)) << child.readAllStandardError().toStdString();
         QThread::usleep(QRandomGenerator::global()->bounded(30000));

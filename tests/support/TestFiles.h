@@ -3,7 +3,9 @@
 #include "common/FileFixtures.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
+#include <QMap>
 #include <QStringList>
 
 namespace vx::test {
@@ -25,6 +27,27 @@ inline QStringList recordedArguments(const QString& recordFile)
         items << QString::fromUtf8(parts[i]);
     }
     return items;
+}
+
+// Every file and folder below dir (links as "-> target"), hidden ones too, with its bytes.
+inline QMap<QString, QByteArray> tree(const QString& dir)
+{
+    QMap<QString, QByteArray> out;
+    QDirIterator it(dir, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+        QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo info = it.fileInfo();
+        const QString rel = QDir(dir).relativeFilePath(path);
+        if (info.isSymLink()) {
+            out[rel] = "-> " + info.symLinkTarget().toUtf8();
+        } else if (info.isDir()) {
+            out[rel + '/'] = QByteArray();
+        } else {
+            out[rel] = readRaw(path);
+        }
+    }
+    return out;
 }
 
 } // namespace vx::test
