@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -26,7 +27,7 @@ QWidget* ordinaryWindow(QWidget* widget)
     return nullptr;
 }
 
-// Brings the owned window up whenever its owner is activated. It lives as
+// Brings the owned window up, active, whenever its owner is activated. It lives as
 // long as the owned window.
 class OwnedWindowKeeper final : public QObject {
 public:
@@ -43,6 +44,17 @@ protected:
         if (event->type() == QEvent::WindowActivate && window && window->isVisible()
             && !window->isMinimized()) {
             window->raise();
+            // A click on a window the owner blocks reaches the owner in several
+            // steps, and the window manager may raise the owner after this
+            // raise. Once those events are in, hand the activation on as well:
+            // the window manager raises an activated window above its owner,
+            // whatever order the steps came in.
+            QTimer::singleShot(0, window, [window] {
+                if (window->isVisible() && !window->isMinimized()) {
+                    window->raise();
+                    window->activateWindow();
+                }
+            });
         }
         return QObject::eventFilter(watched, event);
     }

@@ -17,7 +17,7 @@ void SetWindowOwner(QWidget* window, QWidget* owner);
 
 // Keeps `window`, which does not block the window that owns it (its parent's
 // window), above that owner: whenever the owner becomes the active window,
-// `window` comes up over it. Window managers keep a modal owner above the
+// `window` comes up over it and takes the activation. Window managers keep a modal owner above the
 // windows it owns when they bring it up; this keeps the owned one in sight.
 void KeepAboveOwner(QWidget* window);
 

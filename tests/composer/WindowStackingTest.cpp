@@ -287,7 +287,9 @@ protected:
         EXPECT_TRUE(processEventsUntil([&] { return X::above(idOf(&gallery), idOf(&form)); }))
             << "a click on the main window hid the gallery dialog";
         EXPECT_TRUE(processEventsUntil([&] { return X::above(idOf(&ftp), idOf(&gallery)); }))
-            << "a click on the main window hid the FTP window";
+            << "a click on the main window hid the FTP window (the window manager's active window "
+            << X::active() << ", main " << idOf(&form) << ", gallery " << idOf(&gallery) << ", FTP "
+            << idOf(&ftp) << ")";
 
         ftp.close();
         gallery.hide();
