@@ -406,7 +406,7 @@ PictureRow ShowStore::readPictureRow(const QString& path, const FolderNames& nam
     row.fileDate = FileDateText(path);
     try {
         PictureFacts facts;
-        QString thumbnail = names.find(kThumbPrefix + name);
+        QString thumbnail = names.find(ShowThumbnailFileName(name));
         if (!thumbnail.isEmpty()) {
             facts = ReadPictureFacts(path);
         } else {
@@ -599,7 +599,7 @@ bool ShowStore::adoptOutsideFiles(AtomicFileSet& set, std::vector<WriteError>& e
             // A thumbnail that does not come along is made again on the next load.
             const QFileInfo info(path);
             const QString thumbnail
-                = findFileCaseInsensitive(info.absolutePath(), kThumbPrefix + info.fileName());
+                = findFileCaseInsensitive(info.absolutePath(), ShowThumbnailFileName(info.fileName()));
             const QString target = ShowThumbnailName(copy);
             if (!thumbnail.isEmpty()) {
                 QFile::remove(target);
