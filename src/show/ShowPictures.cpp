@@ -389,7 +389,7 @@ void DeleteOrphanThumbnails(const QString& showFolder)
     // The shortened thumbnail names of the pictures whose names are too long
     // for the plain form; their thumbnails cannot be traced back to them.
     QSet<QString> shortened;
-    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden)) {
         if (fileNameBytes(kThumbPrefix + name) > kLongestFileName) {
             shortened.insert(ShowThumbnailFileName(name).toCaseFolded());
         }
