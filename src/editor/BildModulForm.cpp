@@ -1439,10 +1439,18 @@ bool TBildModulForm::CommitWorkCopy(const QImage& picture)
     }
     FModified = true;
     m_model->rowChanged(m_currentIndex);
+    const QSize before = ViewLEADImage->picture().size();
     ViewLEADImage->setPicture(picture);
     ViewLEADImage->clearSelection();
     m_lastShown = m_currentIndex;
-    ZoomTrackBarChange();
+    if (picture.size() != before) {
+        // Turned, cropped or resized: the zoom chosen for the old size would
+        // leave part of the picture outside the view or show it tiny.
+        m_autoZoom = true;
+        chooseZoomForPicture();
+    } else {
+        ZoomTrackBarChange();
+    }
     ShowPictureInfo();
     return true;
 }

@@ -1,6 +1,7 @@
 #include "editor/EditorSession.h"
 
 #include "common/FileError.h"
+#include "common/FittedFileName.h"
 #include "common/Folders.h"
 #include "imaging/EditorThumbnail.h"
 #include "imaging/PictureFile.h"
@@ -183,7 +184,8 @@ bool EditorSession::makeThumbnail(EditorItem& item, const QImage& picture)
     const QString name = QFileInfo(item.workCopyPath).fileName();
     QString numbered;
     for (int n = 1;; ++n) {
-        numbered = m_thumbsFolder + QStringLiteral("_THUMB_") + QString::number(n) + name;
+        numbered = m_thumbsFolder
+            + fittedFileName(QStringLiteral("_THUMB_") + QString::number(n), name.chopped(4), name.right(4));
         if (!QFileInfo::exists(numbered)) {
             break;
         }

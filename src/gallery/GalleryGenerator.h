@@ -71,7 +71,9 @@ QString PickEnglishKeyword(const GalleryDraw& draw = ClockDraw());
 QString EntryPicturePath(const QString& entry);
 // The second "|"-separated part of the entry, trimmed (empty when there is none).
 QString EntryCaption(const QString& entry);
-// MakeFileNameSafe of the file name without folder and extension.
+// MakeFileNameSafe of the file name without folder and extension; where the
+// pages' and pictures' names made from it (the longest: + "_thumb.jpg")
+// would be too long for a file name, shortened with a digest of it.
 QString GallerySafeName(const QString& picturePath);
 
 // Widths of the thumbnail and the large picture for a picture of this size:

@@ -1,6 +1,7 @@
 #include "gallery/GalleryGenerator.h"
 
 #include "common/Convert.h"
+#include "common/FittedFileName.h"
 
 #include <QFileInfo>
 #include <QPainter>
@@ -74,7 +75,11 @@ QString EntryCaption(const QString& entry)
 
 QString GallerySafeName(const QString& picturePath)
 {
-    return MakeFileNameSafe(QFileInfo(picturePath).completeBaseName());
+    // The longest of the names made from it is the thumbnail's.
+    const QString thumbnailEnd = QStringLiteral("_thumb.jpg");
+    return fittedFileName(
+        QString(), MakeFileNameSafe(QFileInfo(picturePath).completeBaseName()), thumbnailEnd)
+        .chopped(thumbnailEnd.size());
 }
 
 WebPictureWidths WebPictureWidth(const QSize& pictureSize, int smallPicX, int largePicX)

@@ -1,6 +1,7 @@
 #include "imaging/WorkCopies.h"
 
 #include "common/FileError.h"
+#include "common/FittedFileName.h"
 #include "common/Folders.h"
 #include "common/PrivateFolders.h"
 #include "imaging/PictureFile.h"
@@ -51,6 +52,27 @@ QString resolvedPath(const QString& path)
     }
     const QString canonical = QFileInfo(existing).canonicalFilePath();
     return QDir::cleanPath((canonical.isEmpty() ? existing : canonical) + rest);
+}
+
+// What follows the base name in a working copy's name: ".jpg" for a JPEG,
+// the kind's marker and ".jpg" for the others; empty for a name of a kind
+// the editor does not edit.
+QString workCopyTail(const QString& name)
+{
+    const qsizetype dot = name.lastIndexOf('.');
+    if (dot < 0) {
+        return QString();
+    }
+    const QString extension = name.mid(dot).toLower();
+    if (extension == QLatin1String(".jpg")) {
+        return QStringLiteral(".jpg");
+    }
+    for (const Marker& m : kMarkers) {
+        if (extension == QLatin1String(m.extension)) {
+            return QLatin1String(m.marker) + QStringLiteral(".jpg");
+        }
+    }
+    return QString();
 }
 
 } // namespace
@@ -121,21 +143,10 @@ bool WorkFolder::isEmpty() const
 QString workCopyName(const QString& source)
 {
     const QString name = QFileInfo(source).fileName();
-    const qsizetype dot = name.lastIndexOf('.');
-    if (dot < 0) {
-        return QString();
-    }
-    const QString base = name.left(dot);
-    const QString extension = name.mid(dot).toLower();
-    if (extension == QLatin1String(".jpg")) {
-        return base + QStringLiteral(".jpg");
-    }
-    for (const Marker& m : kMarkers) {
-        if (extension == QLatin1String(m.extension)) {
-            return base + QLatin1String(m.marker) + QStringLiteral(".jpg");
-        }
-    }
-    return QString();
+    const QString tail = workCopyTail(name);
+    // A name that leaves no room for the marker is shortened, so that a
+    // picture of any name the disk allows can be edited.
+    return tail.isEmpty() ? QString() : fittedFileName(QString(), name.left(name.lastIndexOf('.')), tail);
 }
 
 bool isEditablePictureName(const QString& source)
@@ -187,10 +198,10 @@ std::optional<WorkCopy> WorkCopySet::reserve(const QString& sourcePath)
     // The part a number goes after: the base name without marker and ".jpg".
     const QString sourceName = QFileInfo(sourcePath).fileName();
     const QString base = sourceName.left(sourceName.lastIndexOf('.'));
-    const QString tail = name.mid(base.size());
+    const QString tail = workCopyTail(sourceName);
     QString candidate = name;
     for (int n = 2; isTaken(candidate); ++n) {
-        candidate = base + '-' + QString::number(n) + tail;
+        candidate = fittedFileName(QString(), base, '-' + QString::number(n) + tail);
     }
     WorkCopy copy { sourcePath, m_folder + candidate, sourceName };
     m_copies.push_back(copy);

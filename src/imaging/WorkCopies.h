@@ -48,8 +48,9 @@ private:
 // "a_tif_ff.jpg", "a.tiff" -> "a_tiff_ff.jpg", "a.bmp" -> "a_bmp_ff.jpg",
 // "a.gif" -> "a_gif_ff.jpg", "a.png" -> "a_png_ff.jpg" (a show may hold PNG
 // pictures, and the editor edits every picture of a show). Empty for any
-// other extension (no working copy).
-// Only the file name of `source` is used.
+// other extension (no working copy). A name too long for the marker is
+// shortened with a digest of it (fittedFileName). Only the file name of
+// `source` is used.
 QString workCopyName(const QString& source);
 
 // True for the extensions above.

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -121,6 +122,46 @@ QString launcherCode(const MailOutcome& outcome)
         .arg(outcome.exitCode);
 }
 
+// What a name can hold on its way to the recipient: xdg-email hands some mail
+// programs the attachments as one quoted, comma-separated list, in which a
+// quote or a comma splits or ends it and a backslash starts an escape; a
+// control or format character (a line break, a reversal of the writing
+// direction) is no part of a name; and the recipient may keep the file on a
+// Windows file system, which refuses the path separators and ':*?<>|'.
+// Everything else, '&', ';', '$' and '`' too, goes out as it is: each
+// attachment is one argument of its own, never read by a shell as a command.
+bool carriedInAttachmentName(char32_t c)
+{
+    if (c < 0x80 && QByteArrayView("'\",/\\:*?<>|").contains(char(c))) {
+        return false;
+    }
+    switch (QChar::category(c)) {
+    case QChar::Other_Control:
+    case QChar::Other_Format:
+    case QChar::Other_Surrogate:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+        return false;
+    default:
+        return true;
+    }
+}
+
+// Windows keeps the names of its devices for them, with any extension after
+// them: "CON.jpg" or "lpt1.old.jpg" cannot be saved there. A "_" after the
+// device's name makes it an ordinary name.
+QString withoutWindowsDeviceName(const QString& base)
+{
+    static const QRegularExpression device(QStringLiteral("^(con|prn|aux|nul|com[1-9]|lpt[1-9]) *(\\.|$)"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = device.match(base);
+    if (!match.hasMatch()) {
+        return base;
+    }
+    const qsizetype end = match.capturedEnd(1);
+    return base.left(end) + QLatin1Char('_') + base.mid(end);
+}
+
 } // namespace
 
 QString AttachmentFileName(const QString& userName, const QString& extension, QSet<QString>& taken)
@@ -133,15 +174,15 @@ QString AttachmentFileName(const QString& userName, const QString& extension, QS
     QString base;
     bool replacing = false;
     for (const char32_t c : wanted.toUcs4()) {
-        const bool keep = QChar::isLetterOrNumber(c) || QChar::isMark(c) || c == U' '
-            || (c < 0x80 && QByteArrayView("-_.()").contains(char(c)));
-        if (keep) {
-            base += QString::fromUcs4(&c, 1);
-            replacing = false;
-        } else if (!replacing) {
-            base += QLatin1Char('_');
+        if (!carriedInAttachmentName(c)) {
+            if (!replacing) {
+                base += QLatin1Char('_');
+            }
             replacing = true;
+            continue;
         }
+        replacing = false;
+        base += QString::fromUcs4(&c, 1);
     }
     // A file name holds at most 255 bytes: room for the extension and a number.
     constexpr qsizetype kLongestBase = 200;
@@ -159,6 +200,7 @@ QString AttachmentFileName(const QString& userName, const QString& extension, QS
     if (base.isEmpty()) {
         base = QStringLiteral("picture");
     }
+    base = withoutWindowsDeviceName(base);
     QString result = base + extension;
     for (int number = 2; taken.contains(result.toCaseFolded()); ++number) {
         result = base + QStringLiteral(" (%1)").arg(number) + extension;

@@ -33,14 +33,18 @@ struct MailMessage {
 };
 
 // The file name for our own copy of a picture that goes out as an attachment,
-// which the recipient sees: the user's name without its extension, still
-// readable, followed by `extension` (".jpg" for JPEG data, whatever the
-// picture was before). Letters and digits of every script, blanks and
-// "-_.()" stay; every run of other characters (quotes, commas, semicolons,
-// slashes, ...), on which a mail program's hand-over can split or end its list
-// of attachments, becomes one "_". A name already in `taken` (compared
-// without regard to case, as the recipient's system may) gets " (2)",
-// " (3)", ...; the name given is added to `taken`.
+// which the recipient sees: the user's name without its extension, as the
+// user wrote it as far as the way to the recipient allows, followed by
+// `extension` (".jpg" for JPEG data, whatever the picture was before). Every
+// run of characters the hand-over or the recipient's file system cannot carry
+// becomes one "_": quotes and commas (on which a mail program's hand-over
+// splits or ends its list of attachments), path separators, control and
+// format characters, and ':*?<>|', which Windows refuses in a name.
+// Everything else stays ("Tom & Jerry.png" -> "Tom & Jerry.jpg"). The name
+// never starts with "." or "-", never ends with "." or a blank, and is never
+// a Windows device name ("CON" -> "CON_"). A name already in `taken`
+// (compared without regard to case, as the recipient's system may) gets
+// " (2)", " (3)", ...; the name given is added to `taken`.
 QString AttachmentFileName(const QString& userName, const QString& extension, QSet<QString>& taken);
 
 // How handing over a mail ended.

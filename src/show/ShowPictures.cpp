@@ -5,6 +5,7 @@
 #include "common/Convert.h"
 #include "common/ErrorLog.h"
 #include "common/FileError.h"
+#include "common/FittedFileName.h"
 #include "common/Language.h"
 #include "common/NumberUtils.h"
 #include "common/PathUtils.h"
@@ -18,6 +19,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
+#include <QSet>
 
 #include <algorithm>
 #include <cerrno>
@@ -51,6 +53,8 @@ QString folderPart(const QString& path)
 {
     return path.left(path.lastIndexOf(u'/') + 1);
 }
+
+const QString kThumbPrefix = QStringLiteral("_THUMB_");
 
 enum class Decoder { Jpeg, Qt, Unknown };
 
@@ -224,9 +228,20 @@ int QualityBySum(int widthPlusHeight)
     return rate(widthPlusHeight, kSumBands);
 }
 
+QString ShowThumbnailFileName(const QString& pictureName)
+{
+    // A shortened name keeps the picture's extension, unless that is itself
+    // too long to be one.
+    constexpr qsizetype kLongestExtension = 16;
+    const qsizetype dot = pictureName.lastIndexOf(u'.');
+    const bool extension = dot > 0 && fileNameBytes(pictureName.mid(dot)) <= kLongestExtension;
+    return fittedFileName(kThumbPrefix, extension ? pictureName.left(dot) : pictureName,
+        extension ? pictureName.mid(dot) : QString());
+}
+
 QString ShowThumbnailName(const QString& picturePath)
 {
-    return folderPart(picturePath) + QStringLiteral("_THUMB_") + FileNameOfPath(picturePath);
+    return folderPart(picturePath) + ShowThumbnailFileName(FileNameOfPath(picturePath));
 }
 
 PictureFacts MakeThumbnailFile(
@@ -332,7 +347,10 @@ QString UniqueTargetName(const QString& path)
         extension = dot + NthWord(words, name, dot);
     }
     for (int n = 1;; ++n) {
-        const QString candidate = folder + base + u'_' + QString::number(n) + extension;
+        const QString number = u'_' + QString::number(n);
+        const QString fitted
+            = cutToBytes(base, kLongestFileName - fileNameBytes(number) - fileNameBytes(extension));
+        const QString candidate = folder + fitted + number + extension;
         if (!QFileInfo::exists(candidate)) {
             return candidate;
         }
@@ -366,16 +384,23 @@ void DeleteOrphanThumbnails(const QString& showFolder)
         return;
     }
     const QString folder = withTrailingSlash(showFolder);
-    const QString marker = QStringLiteral("_THUMB_");
     // Listed once: a show of thousands of pictures has as many thumbnails.
     const FolderNames names(folder);
+    // The shortened thumbnail names of the pictures whose names are too long
+    // for the plain form; their thumbnails cannot be traced back to them.
+    QSet<QString> shortened;
+    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden)) {
+        if (fileNameBytes(kThumbPrefix + name) > kLongestFileName) {
+            shortened.insert(ShowThumbnailFileName(name).toCaseFolded());
+        }
+    }
     for (const QString& name : filesMatchingMask(folder, QStringLiteral("_THUMB*.*"))) {
-        const qsizetype at = name.indexOf(marker, 0, Qt::CaseInsensitive);
-        if (at < 0) {
+        const qsizetype at = name.indexOf(kThumbPrefix, 0, Qt::CaseInsensitive);
+        if (at < 0 || shortened.contains(name.toCaseFolded())) {
             continue;
         }
         // Everything after the marker, so that "a__b.jpg" keeps its thumbnail.
-        const QString picture = names.find(name.mid(at + marker.size()));
+        const QString picture = names.find(name.mid(at + kThumbPrefix.size()));
         if (picture.isEmpty() || !QFileInfo(picture).isFile()) {
             QFile::remove(folder + name);
         }

@@ -23,7 +23,12 @@ struct PictureFacts {
     QString usedPath; // the picture actually read (a repaired copy when the original could not be)
 };
 
-// The thumbnail of a picture of a show: its folder + "_THUMB_" + its file name.
+// The file name of the thumbnail of a picture of a show: "_THUMB_" + the
+// picture's file name. Where that would be longer than a file name may be,
+// the picture's name is shortened with a digest of it (its extension kept),
+// so that every picture the disk holds has a thumbnail and finds it again.
+QString ShowThumbnailFileName(const QString& pictureName);
+// The thumbnail of a picture of a show: its folder + ShowThumbnailFileName.
 QString ShowThumbnailName(const QString& picturePath);
 
 // Makes a thumbnail `height` pixels high (width rounded to keep the aspect) of
@@ -59,7 +64,9 @@ QImage JpegToBmp(const QString& path);
 
 // folder + base + "_" + n + "." + extension for the first n from 1 that does
 // not exist ("my.photo.jpg" -> "my.photo_1.jpg"; runs of dots count as one, so
-// "a..b.jpg" -> "a.b_1.jpg"). A name without extension gets "name_1".
+// "a..b.jpg" -> "a.b_1.jpg"). A name without extension gets "name_1". Where
+// the number would make the name longer than a file name may be, the base is
+// cut (between characters) to make room.
 QString UniqueTargetName(const QString& path);
 
 // The next free show folder below the shows root: "Vilmora_" (German) or
@@ -70,7 +77,8 @@ QString NextShowFolderName(const QString& showsRoot, const QString& language, in
 
 // Deletes the "_THUMB_" files of a show folder whose picture is gone. The
 // picture's name is everything after the first "_THUMB_", looked up without
-// regard to case.
+// regard to case; a shortened thumbnail name stays while a picture of the
+// folder has it.
 void DeleteOrphanThumbnails(const QString& showFolder);
 
 } // namespace vx

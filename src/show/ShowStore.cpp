@@ -68,6 +68,12 @@ const LanguageLiterals kNoFile { .german = QStringLiteral("Die Datei ist nicht v
     .italian = QStringLiteral("Il file non esiste."),
     .spanish = QStringLiteral("El archivo no existe."),
     .french = QStringLiteral("Le fichier n'existe pas.") };
+// A named pipe, a device, a socket or a folder under a picture's name.
+const LanguageLiterals kNotPictureFile { .german = QStringLiteral("Dies ist keine Bilddatei."),
+    .english = QStringLiteral("This is not a picture file."),
+    .italian = QStringLiteral("Questo non è un file di immagine."),
+    .spanish = QStringLiteral("Esto no es un archivo de imagen."),
+    .french = QStringLiteral("Ce n'est pas un fichier d'image.") };
 const LanguageLiterals kEmptyFile { .german = QStringLiteral("Die Datei ist leer."),
     .english = QStringLiteral("The file is empty."),
     .italian = QStringLiteral("Il file è vuoto."),
@@ -145,8 +151,12 @@ QString copyNameFor(const QString& sourcePath)
 QString pictureProblem(const QString& path)
 {
     const QFileInfo info(path);
-    if (!info.isFile()) {
+    if (!info.exists()) {
         return localText(kNoFile);
+    }
+    // Told apart without opening it: opening a pipe would wait for a writer.
+    if (!info.isFile()) {
+        return localText(kNotPictureFile);
     }
     if (info.size() == 0) {
         return localText(kEmptyFile);
@@ -396,7 +406,7 @@ PictureRow ShowStore::readPictureRow(const QString& path, const FolderNames& nam
     row.fileDate = FileDateText(path);
     try {
         PictureFacts facts;
-        QString thumbnail = names.find(kThumbPrefix + name);
+        QString thumbnail = names.find(ShowThumbnailFileName(name));
         if (!thumbnail.isEmpty()) {
             facts = ReadPictureFacts(path);
         } else {
@@ -589,7 +599,7 @@ bool ShowStore::adoptOutsideFiles(AtomicFileSet& set, std::vector<WriteError>& e
             // A thumbnail that does not come along is made again on the next load.
             const QFileInfo info(path);
             const QString thumbnail
-                = findFileCaseInsensitive(info.absolutePath(), kThumbPrefix + info.fileName());
+                = findFileCaseInsensitive(info.absolutePath(), ShowThumbnailFileName(info.fileName()));
             const QString target = ShowThumbnailName(copy);
             if (!thumbnail.isEmpty()) {
                 QFile::remove(target);

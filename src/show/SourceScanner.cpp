@@ -113,6 +113,18 @@ const LanguageLiterals kIsFolder = {
     = QStringLiteral("\"%1\" est un dossier ; seuls des fichiers d'images peuvent \u00EAtre ajout\u00E9s."),
 };
 
+const LanguageLiterals kNotPictureFile = {
+    .german
+    = QStringLiteral("\"%1\" ist keine Bilddatei; es k\u00F6nnen nur Bilddateien hinzugef\u00FCgt werden."),
+    .english = QStringLiteral("\"%1\" is not a picture file; only picture files can be added."),
+    .italian
+    = QStringLiteral("\"%1\" non \u00E8 un file di immagine; si possono aggiungere solo file di immagini."),
+    .spanish
+    = QStringLiteral("\"%1\" no es un archivo de imagen; solo se pueden a\u00F1adir archivos de imagen."),
+    .french = QStringLiteral(
+        "\"%1\" n'est pas un fichier d'image ; seuls des fichiers d'images peuvent \u00EAtre ajout\u00E9s."),
+};
+
 const LanguageLiterals kUnreadable = {
     .german = QStringLiteral("\"%1\" kann nicht gelesen werden."),
     .english = QStringLiteral("\"%1\" cannot be read."),
@@ -142,9 +154,13 @@ const LanguageLiterals* refusalOf(const QString& path)
     if (!IsSourcePictureName(info.fileName())) {
         return &kNotJpeg;
     }
-    // isFile first: opening a pipe would wait for a writer.
+    // A pipe, a device or a socket named like a photo; told apart before
+    // opening it, which would wait for a writer.
+    if (!info.isFile()) {
+        return &kNotPictureFile;
+    }
     QFile file(path);
-    if (!info.isFile() || !file.open(QIODevice::ReadOnly)) {
+    if (!file.open(QIODevice::ReadOnly)) {
         return &kUnreadable;
     }
     return nullptr;

@@ -2,6 +2,7 @@
 #include "support/QuadrantPicture.h"
 
 #include "EditorFixtures.h"
+#include "OpenedEditor.h"
 #include "editor/EditorOperations.h"
 #include "editor/PictureView.h"
 #include "platform/ScriptedPrompter.h"
@@ -29,47 +30,19 @@ using vx::TBildModulForm;
 using vx::TurnKind;
 using namespace vx::test;
 
-const QStringList kEditions { "e1", "e2", "e3", "e4", "e5", "e6", "", "e8", "", "e10", "" };
-
 // 60 x 40 pixels in four colours.
 QImage quadrants()
 {
     return vx::test::quadrantPicture(60, 40);
 }
 
-struct Editor {
-    explicit Editor(const QString& file)
-    {
-        form.ExecModal = [](QDialog* d) {
-            d->show();
-            return 0;
-        };
-        form.resize(1180, 800);
-        form.ShowEditor(QString(), "Vilmorix", kEditions, "vilmorix", "Back", QColor(222, 230, 247),
-            QColor(142, 172, 229), true, false, 2);
-        QCoreApplication::processEvents();
-        EXPECT_TRUE(form.OpenPictureFile(file));
-        QCoreApplication::processEvents();
-    }
-    QImage shown() const { return form.ViewLEADImage->picture().convertToFormat(QImage::Format_RGB32); }
-    QImage workCopy() { return form.session().loadWorkCopy(0).convertToFormat(QImage::Format_RGB32); }
-    TBildModulForm form;
-};
+using Editor = vx::test::OpenedEditor;
 
 QString quadrantFile(const QString& name)
 {
     const QString path = freshDir(name) + "q.bmp";
     savePicture(quadrants(), path, vx::SaveFormat::Bmp24);
     return path;
-}
-
-void maybeScreenshot(QWidget& w, const QString& name)
-{
-    const QString shots = qEnvironmentVariable("VILMORIX_SCREENSHOT_DIR");
-    if (!shots.isEmpty()) {
-        QDir().mkpath(shots);
-        w.grab().save(shots + "/" + name + ".png");
-    }
 }
 
 TEST(EditorOperationsForm, ButtonsTurnAndMirrorAndUndoWalksBack)

@@ -4,7 +4,9 @@
 #include "platform/JpegIO.h"
 #include "support/OrientedPictures.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -131,6 +133,37 @@ TEST(GalleryPictures, UnreadablePictureIsReportedAndTheOthersAreMade)
     const QString index = test::readText(f.work(QStringLiteral("gallery.html")));
     EXPECT_TRUE(index.contains(QStringLiteral("good2.html")));
     EXPECT_FALSE(index.contains(QStringLiteral("missing")));
+}
+
+// A show picture whose name takes every byte a file name may have still gets
+// its web picture, thumbnail and page, under names the disk takes; two such
+// names that begin alike stay apart.
+TEST(GalleryPictures, PicturesWithTheLongestNamesGetTheirFilesAndPages)
+{
+    GalleryFixture f;
+    const QString first = QString(250, u'x') + QStringLiteral("a.png");
+    const QString second = QString(250, u'x') + QStringLiteral("b.png");
+    f.addPicture(first, QStringLiteral("first"));
+    f.addPicture(second, QStringLiteral("second"));
+    GalleryGenerator g(f.job);
+    EXPECT_EQ(g.ConvertPicturesForWeb(), QStringList());
+    QString error;
+    ASSERT_TRUE(g.WriteGalleryHeader(&error) && g.WriteGalleryFooter(&error)) << error.toStdString();
+    ASSERT_TRUE(g.MakeGalleryPages(&error)) << error.toStdString();
+    const QString index = test::readText(f.work(QStringLiteral("gallery.html")));
+    QSet<QString> bases;
+    for (const QString& picture : { first, second }) {
+        const QString base = GallerySafeName(f.pictures + picture);
+        EXPECT_TRUE(base.startsWith(QString(200, u'x')));
+        bases.insert(base);
+        for (const QString& end :
+            { QStringLiteral(".jpg"), QStringLiteral("_thumb.jpg"), QStringLiteral(".html") }) {
+            EXPECT_LE(QFile::encodeName(base + end).size(), 255);
+            EXPECT_TRUE(QFileInfo::exists(f.work(base + end))) << end.toStdString();
+        }
+        EXPECT_TRUE(index.contains(base + QStringLiteral("_thumb.jpg")));
+    }
+    EXPECT_EQ(bases.size(), 2);
 }
 
 TEST(GalleryPictures, ResizeOnePictureTracksTheLargestSize)

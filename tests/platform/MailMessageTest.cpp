@@ -12,7 +12,16 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 namespace {
+
+// Names of pictures people mail, with everything a name on their disk may hold.
+const char* const kMailedPictures[] = { "Mum's birthday.png", "Dinner, 2024.tif", "Say \"cheese\".bmp",
+    "A;B.jpg", "Straße in Zürich.jpg", "東京 (2).jpg", "Mum,s birthday.jpg", "Tom & Jerry.png",
+    "$HOME `ls`; echo $((1+1)).png", "100% [final] {v2} #1 @home! ~=+^.png", "two  blanks.png",
+    "back\\slash\\n.png", "line\nbreak.png", "x:y*z<1>|2?.png" };
 
 // Puts a stand-in xdg-email, which records its argument vector, into a private
 // folder first on PATH, and reads back what it was called with.
@@ -92,6 +101,16 @@ protected:
         return path;
     }
 
+    // Our copies of kMailedPictures, under their safe names, as the message's attachments.
+    void attachMailedPictures(vx::MailMessage& message)
+    {
+        QSet<QString> taken;
+        for (const char* user : kMailedPictures) {
+            message.attachments.append(
+                attachment(vx::AttachmentFileName(QString::fromUtf8(user), ".jpg", taken)));
+        }
+    }
+
     QString m_folder;
     QString m_bin;
     QString m_empty;
@@ -150,9 +169,10 @@ TEST(MailMessage, EmptySubjectAndBodyAreLeftOut)
         vx::MailLauncher::arguments(message), QStringList({ "--utf8", "--subject", "-s", "--body", "-n\n" }));
 }
 
-// Our copies of mailed pictures go out under the user's names, readable,
+// Our copies of mailed pictures go out under the user's names, as written,
 // without the characters on which a mail program's hand-over splits or ends
-// its list of attachments, and never two under one name.
+// its list of attachments or that the recipient's file system refuses, and
+// never two under one name.
 TEST(MailMessage, AttachmentNamesKeepTheUsersNameSafely)
 {
     const struct {
@@ -163,13 +183,26 @@ TEST(MailMessage, AttachmentNamesKeepTheUsersNameSafely)
         { "Mum's birthday.png", "Mum_s birthday.jpg" },
         { "Dinner, 2024.tif", "Dinner_ 2024.jpg" },
         { "Say \"cheese\".bmp", "Say _cheese_.jpg" },
-        { "A;B.jpeg", "A_B.jpg" },
+        { "A;B.jpeg", "A;B.jpg" },
+        { "Tom & Jerry.png", "Tom & Jerry.jpg" },
+        { "$HOME `ls`; echo $((1+1)).png", "$HOME `ls`; echo $((1+1)).jpg" },
+        { "100% [final] {v2} #1 @home! ~=+^.png", "100% [final] {v2} #1 @home! ~=+^.jpg" },
+        { "x:y*z<1>|2?.png", "x_y_z_1_2_.jpg" },
+        { "tab\there\nand\r\nthere.png", "tab_here_and_there.jpg" },
+        { "two  blanks   here.png", "two  blanks   here.jpg" },
+        // The writing direction reversed, a line separator; a no-break space stays.
+        { QString("photo") + QChar(0x202E) + "gpj.exe.png", "photo_gpj.exe.jpg" },
+        { QString("a") + QChar(0x2028) + "b.png", "a_b.jpg" },
+        { QString("caf\u00e9") + QChar(0xA0) + "noir.png", QString("caf\u00e9") + QChar(0xA0) + "noir.jpg" },
+        { "CON.png", "CON_.jpg" },
+        { "lpt1.tar.png", "lpt1_.tar.jpg" },
+        { "Concert.png", "Concert.jpg" },
         { "Straße in Zürich.JPG", "Straße in Zürich.jpg" },
         { QString::fromUtf8("Mu\xcc\x88nchen.png"), "München.jpg" }, // u + combining diaeresis
         { "Ζωή στο χωριό.gif", "Ζωή στο χωριό.jpg" },
         { "東京タワー.tiff", "東京タワー.jpg" },
         { "Trip (1) - day_2.jpg", "Trip (1) - day_2.jpg" },
-        { "a/b\\c&d#e%f?g.png", "a_b_c_d_e_f_g.jpg" },
+        { "a/b\\c&d#e%f?g.png", "a_b_c&d#e%f_g.jpg" },
         { "'''x'''.png", "_x_.jpg" },
         { ".hidden.png", "hidden.jpg" },
         { "--help.png", "help.jpg" },
@@ -259,14 +292,9 @@ TEST_F(MailLauncherTest, RealLauncherBuildsTheExpectedAddress)
 // attachment naming the file.
 TEST_F(MailLauncherTest, RealLauncherTakesTheSafeAttachmentNames)
 {
-    QSet<QString> taken;
     vx::MailMessage message;
     message.to = { "anna@example.org" };
-    for (const char* user : { "Mum's birthday.png", "Dinner, 2024.tif", "Say \"cheese\".bmp", "A;B.jpg",
-             "Straße in Zürich.jpg", "東京 (2).jpg", "Mum,s birthday.jpg" }) {
-        message.attachments.append(
-            attachment(vx::AttachmentFileName(QString::fromUtf8(user), ".jpg", taken)));
-    }
+    attachMailedPictures(message);
     vx::MailOutcome outcome;
     const QString mailto = launchReal(message, &outcome);
     if (mailto.isNull()) {
@@ -279,6 +307,83 @@ TEST_F(MailLauncherTest, RealLauncherTakesTheSafeAttachmentNames)
             attached.append(QUrl::fromPercentEncoding(field.mid(7).toUtf8()));
         }
     }
+    EXPECT_EQ(attached, message.attachments);
+}
+
+// Sets environment variables (null: unsets them) for its lifetime.
+class ScopedEnvironment {
+public:
+    explicit ScopedEnvironment(const std::vector<std::pair<const char*, QByteArray>>& values)
+    {
+        for (const auto& [name, value] : values) {
+            m_saved.emplace_back(name, qgetenv(name));
+            if (value.isNull()) {
+                qunsetenv(name);
+            } else {
+                qputenv(name, value);
+            }
+        }
+    }
+    ~ScopedEnvironment()
+    {
+        for (const auto& [name, value] : m_saved) {
+            if (value.isNull()) {
+                qunsetenv(name);
+            } else {
+                qputenv(name, value);
+            }
+        }
+    }
+
+private:
+    std::vector<std::pair<const char*, QByteArray>> m_saved;
+};
+
+// The real xdg-email on a desktop whose mail program is Thunderbird (a
+// stand-in that records what it gets): there the attachments travel as one
+// quoted, comma-separated list, decoded by xdg-email's shell. Every safe
+// name arrives whole, as the file it names.
+TEST_F(MailLauncherTest, RealLauncherHandsTheSafeNamesWholeToAMailProgramTakingAList)
+{
+    const QString real = QStringLiteral("/usr/bin/xdg-email");
+    if (!QFileInfo(real).isExecutable()) {
+        GTEST_SKIP() << "xdg-utils is not installed";
+    }
+    ASSERT_TRUE(QFile::copy(vx::test::helperDir() + "record_args", m_bin + "thunderbird"));
+    const QString data = m_folder + "data/";
+    const QString config = m_folder + "config/";
+    QDir().mkpath(data + "applications");
+    QDir().mkpath(config);
+    vx::test::writeRaw(data + "applications/thunderbird.desktop",
+        ("[Desktop Entry]\nType=Application\nName=Thunderbird\nExec=" + m_bin
+            + "thunderbird %u\nMimeType=x-scheme-handler/mailto;\n")
+            .toUtf8());
+    vx::test::writeRaw(
+        config + "mimeapps.list", "[Default Applications]\nx-scheme-handler/mailto=thunderbird.desktop\n");
+
+    vx::MailMessage message;
+    message.to = { "anna@example.org" };
+    attachMailedPictures(message);
+    vx::MailOutcome outcome;
+    {
+        // A desktop xdg-email knows nothing about, with Thunderbird as its mail program.
+        const ScopedEnvironment desktop({ { "HOME", m_folder.toUtf8() }, { "XDG_DATA_HOME", data.toUtf8() },
+            { "XDG_DATA_DIRS", data.toUtf8() }, { "XDG_CONFIG_HOME", config.toUtf8() },
+            { "XDG_CONFIG_DIRS", config.toUtf8() }, { "LC_ALL", "C" }, { "XDG_CURRENT_DESKTOP", {} },
+            { "DESKTOP_SESSION", {} }, { "KDE_FULL_SESSION", {} }, { "GNOME_DESKTOP_SESSION_ID", {} },
+            { "MATE_DESKTOP_SESSION_ID", {} }, { "LXQT_SESSION_CONFIG", {} }, { "MAILER", {} },
+            { "DISPLAY", {} }, { "DBUS_SESSION_BUS_ADDRESS", {} } });
+        outcome = vx::MailLauncher(real).launch(message);
+    }
+    ASSERT_EQ(outcome.result, vx::MailResult::Sent) << outcome.detail.toStdString();
+    const QStringList got = recorded();
+    ASSERT_EQ(got.size(), 2);
+    EXPECT_EQ(got[0], "-compose");
+    const QString marker = "attachment='";
+    const qsizetype at = got[1].indexOf(marker);
+    ASSERT_GE(at, 0) << got[1].toStdString();
+    ASSERT_TRUE(got[1].endsWith('\''));
+    const QStringList attached = got[1].mid(at + marker.size()).chopped(1).split(',');
     EXPECT_EQ(attached, message.attachments);
 }
 

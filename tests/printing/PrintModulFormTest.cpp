@@ -685,7 +685,8 @@ TEST_F(PrintModuleMail, EveryPictureGoesOutAsAJpegUnderASafeName)
         { "Mum's birthday.jpg", "JPEG", QColor(200, 40, 40), "Mum_s birthday.jpg" },
         { "Dinner, 2024.png", "PNG", QColor(40, 160, 40), "Dinner_ 2024.jpg" },
         { "Say \"cheese\".tif", "TIFF", QColor(40, 40, 200), "Say _cheese_.jpg" },
-        { "A;B.bmp", "BMP", QColor(200, 200, 40), "A_B.jpg" },
+        { "A;B.bmp", "BMP", QColor(200, 200, 40), "A;B.jpg" },
+        { "Tom & Jerry.png", "PNG", QColor(120, 80, 40), "Tom & Jerry.jpg" },
         { "Straße in Zürich.jpg", "JPEG", QColor(40, 200, 200), "Straße in Zürich.jpg" },
         { "Mum,s birthday.jpg", "JPEG", QColor(200, 40, 200), "Mum_s birthday (2).jpg" },
     };

@@ -287,6 +287,44 @@ TEST_F(HostileShowFolderTest, DeletingMusicRemovesTheLinkOnly)
     EXPECT_FALSE(QFileInfo(show + "Audio.ini").isSymLink());
 }
 
+// A pipe, a device or a folder named like a photo is named for what it is
+// when it is added to a show, at once and without a trace; only a name that
+// leads nowhere is a missing file.
+TEST_F(HostileShowFolderTest, AddingAPipeOrADeviceSaysItIsNoPictureFile)
+{
+    const char* const notAPicture = "This is not a picture file.";
+    const char* const missing = "The file does not exist.";
+    const struct {
+        const char* file;
+        const char* reason;
+    } cases[] = { { "pipe.jpg", notAPicture }, { "topipe.jpg", notAPicture }, { "zero.jpg", notAPicture },
+        { "folder.jpg", notAPicture }, { "dangling.jpg", missing }, { "never.jpg", missing } };
+    model.FShowTitle = "New";
+    store.FAddingRows = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        prompter.clear();
+        {
+            const Deadline deadline(10, c.file);
+            EXPECT_EQ(store.AddPictureToShow(show + c.file, -1), -1);
+        }
+        EXPECT_EQ(prompter.messages(),
+            QStringList(QStringLiteral("The picture cannot be added to the show.\n\n") + show + c.file
+                + QStringLiteral("\n") + QString::fromUtf8(c.reason)));
+        EXPECT_TRUE(model.FShowFolder.isEmpty());
+    }
+    EXPECT_EQ(QDir(showsRoot).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+        QStringList({ "Brindelux_0001" }));
+
+    SetCurrentLanguage(kGerman);
+    prompter.clear();
+    EXPECT_EQ(store.AddPictureToShow(show + "zero.jpg", -1), -1);
+    EXPECT_EQ(prompter.messages(),
+        QStringList(QStringLiteral("Das Bild kann nicht in die Vorführung aufgenommen werden.\n\n") + show
+            + QStringLiteral("zero.jpg\nDies ist keine Bilddatei.")));
+    EXPECT_TRUE(outsideNow() == before);
+}
+
 TEST_F(HostileShowFolderTest, AShowFileThatIsAPipeCountsAsMissing)
 {
     struct Case {

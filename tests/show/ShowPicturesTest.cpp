@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QtEndian>
 
 #include <exiv2/exiv2.hpp>
@@ -146,6 +147,60 @@ TEST(ShowPicturesTest, ThumbnailNames)
 {
     EXPECT_EQ(ShowThumbnailName(QStringLiteral("/shows/Vilmora_0001/my.photo.JPG")),
         QStringLiteral("/shows/Vilmora_0001/_THUMB_my.photo.JPG"));
+    // The plain form as long as it fits into the 255 bytes of a file name.
+    const QString longest = QString(244, u'q') + ".jpg";
+    EXPECT_EQ(ShowThumbnailFileName(longest), "_THUMB_" + longest);
+}
+
+// Names that leave no room for "_THUMB_" still give a thumbnail name the disk
+// takes: shortened, never inside a character, with the picture's extension,
+// the same for the same picture and apart for pictures that begin alike.
+TEST(ShowPicturesTest, ThumbnailNamesOfLongPictureNamesFit)
+{
+    const QString umlauts = QString(125, QChar(0xFC)); // two bytes each
+    const QString high = QString::fromUtf8("\xf0\x9f\x8c\x85").repeated(62); // four bytes each
+    struct Case {
+        QString picture;
+        QString extension;
+    } cases[] = {
+        { QString(245, u'r') + ".jpg", ".jpg" }, // one byte too many for the plain form
+        { QString(251, u'p') + ".jpg", ".jpg" }, // 255 bytes
+        { QString(250, u'p') + ".jpg", ".jpg" }, // 254 bytes
+        { umlauts + ".JPG", ".JPG" }, // 254 bytes
+        { high + ".png", ".png" }, // 252 bytes
+        { "a." + QString(252, u'x'), "" }, // an "extension" too long to keep
+        { QString(255, u'n'), "" },
+    };
+    QSet<QString> given;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.picture.left(12).toStdString());
+        ASSERT_LE(QFile::encodeName(c.picture).size(), 255);
+        const QString thumbnail = ShowThumbnailFileName(c.picture);
+        const QByteArray bytes = QFile::encodeName(thumbnail);
+        EXPECT_LE(bytes.size(), 255);
+        EXPECT_GE(bytes.size(), 240) << "as much of the picture's name as fits";
+        EXPECT_EQ(QFile::decodeName(bytes), thumbnail) << "cut between characters";
+        EXPECT_TRUE(thumbnail.startsWith("_THUMB_" + c.picture.left(20)));
+        EXPECT_TRUE(thumbnail.endsWith(c.extension));
+        EXPECT_EQ(
+            ShowThumbnailName("/shows/Brindelux_0002/" + c.picture), "/shows/Brindelux_0002/" + thumbnail);
+        given.insert(thumbnail);
+
+        // A picture that differs only at its end gets a thumbnail of its own.
+        QString other = c.picture;
+        const qsizetype last = other.size() - c.extension.size() - 1;
+        other.replace(
+            other[last].isLowSurrogate() ? last - 1 : last, other[last].isLowSurrogate() ? 2 : 1, u'Z');
+        EXPECT_NE(ShowThumbnailFileName(other), thumbnail);
+    }
+    EXPECT_EQ(std::size_t(given.size()), std::size(cases));
+
+    // Written and found again on a real disk.
+    const QString dir = test::freshDir(QStringLiteral("long-thumb"));
+    const QString picture = writePicture(dir + cases[1].picture, flat(30, 20));
+    const PictureFacts facts = MakeThumbnailFile(picture, ShowThumbnailName(picture), dir);
+    ASSERT_TRUE(facts.ok) << facts.error.toStdString();
+    EXPECT_EQ(readJpegHeader(ShowThumbnailName(picture)).size(), QSize(105, 70));
 }
 
 TEST(ShowPicturesTest, ThumbnailIs70HighWithWhiteMarksAnd422AndTheExifBlock)
@@ -468,6 +523,24 @@ TEST(ShowPicturesTest, UniqueTargetNameCountsUpFromOne)
         }
         EXPECT_EQ(UniqueTargetName(dir + c.name), dir + c.expected) << c.name;
     }
+
+    // A name that takes every byte a file name may have makes room for the
+    // number at the end of its base, between characters.
+    const QString dir = test::freshDir(QStringLiteral("unique-long"));
+    const struct {
+        QString name;
+        QString expected;
+    } longCases[] = {
+        { QString(251, u'a') + ".jpg", QString(249, u'a') + "_1.jpg" },
+        { QString(125, QChar(0xE9)) + ".jpeg", QString(124, QChar(0xE9)) + "_1.jpeg" }, // 255 bytes
+        { QString(255, u'n'), QString(253, u'n') + "_1" },
+    };
+    for (const auto& c : longCases) {
+        test::writeRaw(dir + c.name, "x");
+        EXPECT_EQ(UniqueTargetName(dir + c.name), dir + c.expected);
+    }
+    test::writeRaw(dir + longCases[0].expected, "x");
+    EXPECT_EQ(UniqueTargetName(dir + longCases[0].name), dir + QString(249, u'a') + "_2.jpg");
 }
 
 TEST(ShowPicturesTest, NextShowFolderIsOneAfterTheHighestNumber)
@@ -527,6 +600,13 @@ TEST(ShowPicturesTest, OrphanThumbnailsOfMissingPicturesAreDeleted)
          }) {
         test::writeRaw(dir + name, "x");
     }
+    // A picture too long for the plain form keeps its shortened thumbnail;
+    // the shortened thumbnail of one that is gone goes.
+    const QString kept = QString(250, u'k') + ".jpg";
+    const QString gone = QString(250, u'g') + ".jpg";
+    for (const QString& name : { kept, ShowThumbnailFileName(kept), ShowThumbnailFileName(gone) }) {
+        test::writeRaw(dir + name, "x");
+    }
     QDir().mkpath(dir + QStringLiteral("_THUMB_folder"));
     QDir().mkpath(dir + QStringLiteral("sub"));
     test::writeRaw(dir + QStringLiteral("_THUMB_sub"), "x"); // "sub" is a folder, not a picture
@@ -535,10 +615,11 @@ TEST(ShowPicturesTest, OrphanThumbnailsOfMissingPicturesAreDeleted)
 
     QStringList left = test::everyEntry(dir);
     left.sort();
-    EXPECT_EQ(left,
-        QStringList({ "Beach.JPG", "_THUMBS.txt", "_THUMB__x.jpg", "_THUMB_a.jpg", "_THUMB_a__b.jpg",
-            "_THUMB_beach.jpg", "_THUMB_folder", "_thumb_a.jpg", "_x.jpg", "a.jpg", "a__b.jpg", "sub",
-            "x_THUMB_gone.jpg" }));
+    QStringList expected { "Beach.JPG", "_THUMBS.txt", "_THUMB__x.jpg", "_THUMB_a.jpg", "_THUMB_a__b.jpg",
+        "_THUMB_beach.jpg", "_THUMB_folder", "_thumb_a.jpg", "_x.jpg", "a.jpg", "a__b.jpg", "sub",
+        "x_THUMB_gone.jpg", kept, ShowThumbnailFileName(kept) };
+    expected.sort();
+    EXPECT_EQ(left, expected);
 }
 
 } // namespace

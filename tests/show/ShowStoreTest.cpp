@@ -686,6 +686,66 @@ TEST_F(ShowStoreTest, AddingCopiesUnderAUniqueNameAndMakesTheRow)
     EXPECT_TRUE(prompter.messages().isEmpty());
 }
 
+// A picture whose name takes (nearly) every byte a file name may have joins a
+// show like any other: its thumbnail gets a name that fits, a second copy a
+// number that fits, and the next open finds both thumbnails again instead of
+// making them anew. An ordinary name keeps the plain thumbnail name that
+// stored shows and the programs reading them know.
+TEST_F(ShowStoreTest, APictureOfAnyNameTheDiskAllowsJoinsTheShowAndKeepsItsThumbnail)
+{
+    model.FShowTitle = "Long names";
+    store.FAddingRows = true;
+    const QString in = root + "in/";
+    const QString longest = QString(251, u'p') + ".jpg"; // 255 bytes
+    const QStringList names { longest, QString(125, QChar(0xFC)) + ".JPG", // 254 bytes
+        QString(244, u'q') + ".jpg", // 248 bytes: "_THUMB_" still fits
+        "sunset.jpg" };
+    for (int i = 0; i < names.size(); ++i) {
+        writePicture(in + names[i], 400, 300);
+        ASSERT_EQ(store.AddPictureToShow(in + names[i], -1), i)
+            << prompter.messages().join('\n').toStdString();
+    }
+    ASSERT_EQ(store.AddPictureToShow(in + longest, -1), 4) << prompter.messages().join('\n').toStdString();
+    EXPECT_TRUE(prompter.messages().isEmpty());
+    const QString folder = model.FShowFolder + '/';
+    const QStringList expected = names + QStringList { QString(249, u'p') + "_1.jpg" };
+    QStringList stored;
+    for (const PictureRow& row : model.pictures().rows()) {
+        stored << QFileInfo(row.path).fileName();
+        EXPECT_EQ(row.thumb.size(), QSize(93, 70));
+    }
+    EXPECT_EQ(stored, expected);
+    EXPECT_TRUE(QFileInfo::exists(folder + "_THUMB_sunset.jpg"));
+    EXPECT_TRUE(QFileInfo::exists(folder + "_THUMB_" + names[2]));
+    ASSERT_TRUE(store.SaveShow(false));
+
+    // Each thumbnail gets a look a new one would not have: the reopened rows
+    // show that look only when their thumbnails were found.
+    for (const QString& name : expected) {
+        const QString thumbnail = ShowThumbnailName(folder + name);
+        ASSERT_TRUE(QFileInfo::exists(thumbnail)) << name.left(8).toStdString();
+        QImage mark(20, 70, QImage::Format_RGB32);
+        mark.fill(Qt::red);
+        writeJpeg(mark, thumbnail, 90);
+    }
+    const QStringList before = test::everyEntry(folder);
+    const auto reopened = reopen(folder.chopped(1));
+    stored.clear();
+    for (const PictureRow& row : reopened->model.pictures().rows()) {
+        stored << QFileInfo(row.path).fileName();
+        EXPECT_EQ(row.thumb.size(), QSize(20, 70)) << row.path.section('/', -1).left(8).toStdString();
+    }
+    EXPECT_EQ(stored, expected);
+    EXPECT_EQ(test::everyEntry(folder), before) << "no thumbnail removed as an orphan, none made again";
+
+    // Removed and cleaned up, a long name's thumbnail goes with its picture.
+    reopened->store.RemovePictureFromShow(0);
+    DeleteOrphanThumbnails(folder);
+    EXPECT_FALSE(QFileInfo::exists(folder + longest));
+    EXPECT_FALSE(QFileInfo::exists(ShowThumbnailName(folder + longest)));
+    EXPECT_TRUE(QFileInfo::exists(ShowThumbnailName(folder + expected[4])));
+}
+
 // One rule for adding and loading (and refreshing a changed picture): width plus height.
 TEST_F(ShowStoreTest, PicturesAreRatedByWidthPlusHeightWhenAddedAndWhenLoaded)
 {

@@ -486,13 +486,17 @@ TEST_F(SourceScannerTest, DroppedFilesAreSortedOut)
             u'"' + png + QStringLiteral("\" is not a JPEG picture and is not added."),
             u'"' + folder + QStringLiteral("\" is a folder; only picture files can be added."),
             u'"' + missing + QStringLiteral("\" cannot be read."),
-            u'"' + pipe + QStringLiteral("\" cannot be read."),
+            u'"' + pipe + QStringLiteral("\" is not a picture file; only picture files can be added."),
         }));
 
     SetCurrentLanguage(kGerman);
-    EXPECT_EQ(FilterDroppedFiles({ folder }).messages,
-        QStringList(u'"' + folder
-            + QStringLiteral("\" ist ein Ordner; es k\u00F6nnen nur Bilddateien hinzugef\u00FCgt werden.")));
+    EXPECT_EQ(FilterDroppedFiles({ folder, pipe }).messages,
+        QStringList({ u'"' + folder
+                + QStringLiteral(
+                    "\" ist ein Ordner; es k\u00F6nnen nur Bilddateien hinzugef\u00FCgt werden."),
+            u'"' + pipe
+                + QStringLiteral(
+                    "\" ist keine Bilddatei; es k\u00F6nnen nur Bilddateien hinzugef\u00FCgt werden.") }));
 }
 
 // Runs action and ends the whole run when it has not returned within the
