@@ -122,9 +122,10 @@ bool isCompressedAlready(const QByteArray& name)
 
 // The program's own entries in a shows root or a data folder, never the
 // user's: the work folders of backups and restores (a backup file may be
-// saved anywhere, its work folder beside it) and the partial files of a
-// checked copy. A backup leaves them out and a restore never writes them;
-// every other name is the user's, hidden ones too.
+// saved anywhere, its work folder beside it), the partial files of a checked
+// copy and the temporary files of a file being replaced. A backup leaves
+// them out and a restore never writes them; every other name is the user's,
+// hidden ones too.
 bool isOwnWorkFolderName(const QByteArray& name)
 {
     static const QRegularExpression pattern(QStringLiteral("^(?:%1|%2)-[0-9]+-[A-Za-z0-9]+$")
@@ -133,9 +134,10 @@ bool isOwnWorkFolderName(const QByteArray& name)
     return name.startsWith('.') && pattern.match(QString::fromLatin1(name)).hasMatch();
 }
 
-bool isPartialCopyName(const QByteArray& name)
+bool isPartialFileName(const QByteArray& name)
 {
-    static const QRegularExpression pattern(QStringLiteral("^\\.vx-part-[0-9a-f]+$"));
+    static const QRegularExpression pattern(
+        QStringLiteral("^\\.(?:vx-part-[0-9a-f]+|.+\\.vxtmp-[0-9a-f]{8})$"));
     return name.startsWith('.') && pattern.match(QString::fromLatin1(name)).hasMatch();
 }
 
@@ -213,7 +215,7 @@ bool collectFiles(const QByteArray& folder, const QByteArray& prefix, std::vecto
                 return false;
             }
         } else if (S_ISREG(st.st_mode)) {
-            if (isPartialCopyName(name)) {
+            if (isPartialFileName(name)) {
                 continue;
             }
             const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
@@ -613,7 +615,7 @@ bool planArchive(zip_t* archive, const QString& zipPath, std::vector<PlannedEntr
             }
         }
         // A backup never holds the program's own work; nothing of it is written.
-        bool own = !folder && isPartialCopyName(parts.last());
+        bool own = !folder && isPartialFileName(parts.last());
         for (qsizetype k = 0; k < (folder ? parts.size() : parts.size() - 1); ++k) {
             own = own || isOwnWorkFolderName(parts[k]);
         }

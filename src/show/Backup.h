@@ -31,8 +31,8 @@ QString BackupFileName(const QString& chosenPath, const QString& language, const
 // that are not UTF-8 and those holding a backslash or a colon (every entry
 // is marked as made on Unix, where these are part of a name), and hidden
 // ones: only the program's own work (the work folders of backups and
-// restores, the partial files of a checked copy), symbolic links and special
-// files are left out; links are never followed. Two names are always two
+// restores, partial and temporary files of its writes), symbolic links and
+// special files are left out; links are never followed. Two names are always two
 // entries. Photos, music and videos are stored, other files deflated. An
 // empty folder still gives a valid (empty) zip. The zip appears under its
 // name only when it is complete. A file that cannot be read refuses the

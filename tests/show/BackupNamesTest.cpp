@@ -264,11 +264,13 @@ TEST(BackupNames, OnlyTheProgramsOwnWorkStaysOut)
     writeFile(inst.shows + ".vilmorix-backup-123-AbC9z/backup.zip", "a backup's work");
     writeFile(show + ".vilmorix-restore-77-q1W2e3/new/x", "a restore's work");
     writeFile(show + ".vx-part-0a1b2c3d4e5f", "half a copy");
+    writeFile(show + ".Vilmora.ini.vxtmp-0badcafe", "half a save");
     const QMap<QByteArray, QByteArray> users {
         { ".vilmorix-backup-notes/", "" },
         { ".vilmorix-backup-notes/x", "a folder the user named so" },
         { ".vilmorix-backup-1-a", "a file, not a work folder" },
         { ".vx-part-notes.txt", "no partial file" },
+        { ".notes.vxtmp-later", "no temporary file" },
         { ".vx-part-00ff/", "" },
         { ".vx-part-00ff/x", "a folder, not a partial file" },
     };
@@ -293,7 +295,8 @@ TEST(BackupNames, OnlyTheProgramsOwnWorkStaysOut)
     writeZip(parts + "planted.zip",
         { { "Brindelux_0001/Vilmora.ini", "[VILMORA]\n" }, { ".vilmorix-restore-1-abc/swap", "planted" },
             { "Brindelux_0001/.vilmorix-backup-9-x/y", "planted" },
-            { "Brindelux_0001/.vx-part-00ff", "planted" } },
+            { "Brindelux_0001/.vx-part-00ff", "planted" },
+            { "Brindelux_0001/.Pictures.ini.vxtmp-12345678", "planted" } },
         ZIP_OPSYS_UNIX);
     const QString plantedTarget = freshDir("planted-target");
     ASSERT_TRUE(vx::ExtractZip(parts + "planted.zip", plantedTarget, {}, &error)) << error.toStdString();
