@@ -32,12 +32,13 @@ QString BackupFileName(const QString& chosenPath, const QString& language, const
 // is marked as made on Unix, where these are part of a name), and hidden
 // ones: only the program's own work (the work folders of backups and
 // restores, partial and temporary files of its writes), symbolic links and
-// special files are left out; links are never followed. Two names are always two
-// entries. Photos, music and videos are stored, other files deflated. An
-// empty folder still gives a valid (empty) zip. The zip appears under its
-// name only when it is complete. A file that cannot be read refuses the
-// whole zip: every such file is listed in uncarried, as "path: why". False
-// with the reason in error when something failed.
+// special files are left out; links are never followed. Two names are
+// always two entries. Photos, music and videos are stored, other files
+// deflated. An empty folder still gives a valid (empty) zip. The zip appears
+// under its name only when it is complete (it is packed as zipPath + ".part"
+// first, in a folder of the caller's). A file that cannot be read refuses
+// the whole zip: every such file is listed in uncarried, as "path: why".
+// False with the reason in error when something failed.
 bool ZipFolder(const QString& base, const QString& zipPath, const ArchiveProgress& progress, QString* error,
     QStringList* uncarried = nullptr);
 

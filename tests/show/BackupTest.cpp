@@ -111,7 +111,7 @@ TEST(Backup, FileNameTakesTheStampAndDropsEveryZip)
 TEST(Backup, RoundTripGivesBackEveryShowAndSettingByteForByte)
 {
     Installation inst;
-    // Not part of a backup: hidden files, links (never followed), sockets.
+    // Hidden files go with the backup like any other; links are never followed nor kept.
     writeFile(inst.shows + ".cache/x", "hidden");
     writeFile(inst.data + ".lock", "hidden");
     ASSERT_EQ(symlink(QFile::encodeName(inst.outside).constData(),
