@@ -296,6 +296,9 @@ void TFbackup::RestoreBackupClick()
     if (!result.uncarried.isEmpty()) {
         say(LangText(410003) + QLatin1Char('\n') + result.uncarried.join(QLatin1Char('\n')));
     }
+    if (!result.leftOut.isEmpty()) {
+        say(LangText(410010) + QLatin1Char('\n') + result.leftOut.join(QLatin1Char('\n')));
+    }
     if (result.showsFailed) {
         say(QStringLiteral("File Error, Brindeluxs can not be restored"));
     }

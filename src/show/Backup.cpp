@@ -10,14 +10,18 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
 
 #include <zip.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <limits>
 #include <map>
 #include <optional>
 #include <sys/file.h>
@@ -116,11 +120,50 @@ bool isCompressedAlready(const QByteArray& name)
     return dot > slash && kSuffixes.contains(name.mid(dot + 1).toLower());
 }
 
-// The parts of an entry name, or empty when the name may not be unpacked.
-// Windows programs write backslashes between folders.
-QList<QByteArray> entryParts(QByteArray name, bool* isFolder)
+// The program's own entries in a shows root or a data folder, never the
+// user's: the work folders of backups and restores (a backup file may be
+// saved anywhere, its work folder beside it), the partial files of a checked
+// copy and the temporary files of a file being replaced. A backup leaves
+// them out and a restore never writes them; every other name is the user's,
+// hidden ones too.
+bool isOwnWorkFolderName(const QByteArray& name)
 {
-    name.replace('\\', '/');
+    static const QRegularExpression pattern(QStringLiteral("^(?:%1|%2)-[0-9]+-[A-Za-z0-9]+$")
+                                                .arg(QRegularExpression::escape(kBackupWorkPrefix),
+                                                    QRegularExpression::escape(kRestoreWorkPrefix)));
+    return name.startsWith('.') && pattern.match(QString::fromLatin1(name)).hasMatch();
+}
+
+bool isPartialFileName(const QByteArray& name)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^\\.(?:vx-part-[0-9a-f]+|.+\\.vxtmp-[0-9a-f]{8})$"));
+    return name.startsWith('.') && pattern.match(QString::fromLatin1(name)).hasMatch();
+}
+
+// Sizes are added up to a ceiling far above any disk, so that no sum of
+// declared sizes wraps round, nor the margin added to it.
+constexpr qint64 kSizeCeiling = std::numeric_limits<qint64>::max() / 4;
+
+qint64 addSizes(qint64 sum, quint64 size)
+{
+    return size >= quint64(kSizeCeiling - sum) ? kSizeCeiling : sum + qint64(size);
+}
+
+int percentOf(qint64 done, qint64 total)
+{
+    return total > 0 ? static_cast<int>(std::clamp(double(done) / double(total), 0.0, 1.0) * 100) : 0;
+}
+
+// The parts of an entry name, or empty when the name may not be unpacked.
+// Entries made on Unix (this program's own) are named by bytes between
+// slashes; a backslash or a colon is part of a name there. Programs of other
+// systems write backslashes between folders and may name a drive.
+QList<QByteArray> entryParts(QByteArray name, bool foreign, bool* isFolder)
+{
+    if (foreign) {
+        name.replace('\\', '/');
+    }
     *isFolder = name.endsWith('/');
     if (name.isEmpty() || name.startsWith('/')) {
         return {};
@@ -129,7 +172,7 @@ QList<QByteArray> entryParts(QByteArray name, bool* isFolder)
     if (*isFolder) {
         parts.removeLast();
     }
-    if (parts.isEmpty() || parts.first().endsWith(':')) {
+    if (parts.isEmpty() || (foreign && parts.first().endsWith(':'))) {
         return {}; // a drive
     }
     for (const QByteArray& part : parts) {
@@ -158,9 +201,6 @@ bool collectFiles(const QByteArray& folder, const QByteArray& prefix, std::vecto
     }
     std::sort(names.begin(), names.end());
     for (const QByteArray& name : names) {
-        if (name.startsWith('.')) {
-            continue; // hidden: not part of a backup
-        }
         const QByteArray path = folder + '/' + name;
         struct stat st { };
         if (::lstat(path.constData(), &st) != 0) {
@@ -168,14 +208,14 @@ bool collectFiles(const QByteArray& folder, const QByteArray& prefix, std::vecto
             continue;
         }
         if (S_ISDIR(st.st_mode)) {
+            if (isOwnWorkFolderName(name)) {
+                continue;
+            }
             if (!collectFiles(path, prefix + name + '/', out, uncarried, error)) {
                 return false;
             }
         } else if (S_ISREG(st.st_mode)) {
-            bool folderName = false;
-            if (entryParts(prefix + name, &folderName).isEmpty() || name.contains('\\')) {
-                uncarried << displayName(path)
-                        + QStringLiteral(": a backslash or colon in the name would come back as another name");
+            if (isPartialFileName(name)) {
                 continue;
             }
             const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
@@ -214,7 +254,7 @@ zip_int64_t fileSourceCallback(void* userdata, void* data, zip_uint64_t len, zip
             return -1;
         }
         if (s->progress && s->progress->item) {
-            s->progress->item(displayName(s->entry.name), static_cast<int>(*s->bytesDone * 100 / s->bytesTotal));
+            s->progress->item(displayName(s->entry.name), percentOf(*s->bytesDone, s->bytesTotal));
         }
         return 0;
     case ZIP_SOURCE_READ: {
@@ -271,14 +311,176 @@ bool writeEmptyZip(const QString& zipPath, QString* error)
     return true;
 }
 
-bool packEntries(const std::vector<PackEntry>& entries, const QString& zipPath,
-    const ArchiveProgress& progress, bool storeAll, QString* error)
+// The little-endian number of n bytes at p.
+quint64 littleEndian(const char* p, int n)
 {
+    quint64 value = 0;
+    for (int i = n - 1; i >= 0; --i) {
+        value = (value << 8) | static_cast<unsigned char>(p[i]);
+    }
+    return value;
+}
+
+bool readAt(int fd, quint64 offset, qsizetype size, QByteArray& out)
+{
+    out.resize(size);
+    qsizetype done = 0;
+    while (done < size) {
+        const ssize_t n = ::pread(fd, out.data() + done, size_t(size - done), off_t(offset + quint64(done)));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        done += n;
+    }
+    return true;
+}
+
+bool writeAt(int fd, quint64 offset, const QByteArray& bytes)
+{
+    return ::pwrite(fd, bytes.constData(), size_t(bytes.size()), off_t(offset)) == bytes.size();
+}
+
+// Gives entries written under a stand-in name their own names back, in the
+// central directory and in each one's local header alike. A stand-in has
+// the length of the name it stands for, so nothing else in the file moves.
+bool restoreOwnNames(const QByteArray& path, const QHash<QByteArray, QByteArray>& ownNames, QString* error)
+{
+    const FileDescriptor fd(::open(path.constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
+    struct stat st { };
+    const auto fail = [&](const char* why) {
+        setError(error, displayName(path) + QStringLiteral(": ") + QLatin1String(why));
+        return false;
+    };
+    if (!fd.valid() || ::fstat(fd.get(), &st) != 0) {
+        setError(error, pathError(path, errno));
+        return false;
+    }
+    // The end record is the file's last 22 bytes: no archive comment is written.
+    const quint64 size = quint64(st.st_size);
+    QByteArray end;
+    if (size < 22 || !readAt(fd.get(), size - 22, 22, end)
+        || littleEndian(end.constData(), 4) != 0x06054b50) {
+        return fail("no end record");
+    }
+    quint64 directorySize = littleEndian(end.constData() + 12, 4);
+    quint64 directoryOffset = littleEndian(end.constData() + 16, 4);
+    if (directorySize == 0xffffffff || directoryOffset == 0xffffffff
+        || littleEndian(end.constData() + 10, 2) == 0xffff) {
+        // A large archive: the Zip64 end record holds its sizes; the locator before the end record finds it.
+        QByteArray locator;
+        QByteArray end64;
+        if (size < 42 || !readAt(fd.get(), size - 42, 20, locator)
+            || littleEndian(locator.constData(), 4) != 0x07064b50
+            || !readAt(fd.get(), littleEndian(locator.constData() + 8, 8), 56, end64)
+            || littleEndian(end64.constData(), 4) != 0x06064b50) {
+            return fail("no Zip64 end record");
+        }
+        directorySize = littleEndian(end64.constData() + 40, 8);
+        directoryOffset = littleEndian(end64.constData() + 48, 8);
+    }
+    QByteArray directory;
+    if (directorySize > size || !readAt(fd.get(), directoryOffset, qsizetype(directorySize), directory)) {
+        return fail("the central directory cannot be read");
+    }
+    qsizetype renamed = 0;
+    for (qsizetype at = 0; at + 46 <= directory.size();) {
+        const char* header = directory.constData() + at;
+        if (littleEndian(header, 4) != 0x02014b50) {
+            return fail("a damaged central directory");
+        }
+        const int nameLength = int(littleEndian(header + 28, 2));
+        const int extraLength = int(littleEndian(header + 30, 2));
+        const int next = 46 + nameLength + extraLength + int(littleEndian(header + 32, 2));
+        if (at + next > directory.size()) {
+            return fail("a damaged central directory");
+        }
+        const QByteArray name = directory.mid(at + 46, nameLength);
+        const auto own = ownNames.constFind(name);
+        if (own != ownNames.constEnd()) {
+            quint64 local = littleEndian(header + 42, 4);
+            if (local == 0xffffffff) {
+                // In the Zip64 field, after the sizes that did not fit their own places.
+                const char* extra = header + 46 + nameLength;
+                for (int e = 0; e + 4 <= extraLength;) {
+                    const int fieldSize = int(littleEndian(extra + e + 2, 2));
+                    if (littleEndian(extra + e, 2) == 0x0001) {
+                        const int skip = (littleEndian(header + 24, 4) == 0xffffffff ? 8 : 0)
+                            + (littleEndian(header + 20, 4) == 0xffffffff ? 8 : 0);
+                        if (skip + 8 <= fieldSize && e + 4 + fieldSize <= extraLength) {
+                            local = littleEndian(extra + e + 4 + skip, 8);
+                        }
+                        break;
+                    }
+                    e += 4 + fieldSize;
+                }
+            }
+            QByteArray localHeader;
+            if (!readAt(fd.get(), local, 30 + nameLength, localHeader)
+                || littleEndian(localHeader.constData(), 4) != 0x04034b50
+                || littleEndian(localHeader.constData() + 26, 2) != quint64(nameLength)
+                || localHeader.mid(30) != name) {
+                return fail("a local header does not match its central entry");
+            }
+            if (!writeAt(fd.get(), local + 30, *own)
+                || !writeAt(fd.get(), directoryOffset + quint64(at) + 46, *own)) {
+                setError(error, pathError(path, errno));
+                return false;
+            }
+            ++renamed;
+        }
+        at += next;
+    }
+    return renamed == ownNames.size() || fail("an entry written under a stand-in name is missing");
+}
+
+// A stand-in name: as long as the name it stands for, in characters that
+// read the same in every encoding; empty when the number does not fit.
+QByteArray standInName(qsizetype length, int number)
+{
+    const QByteArray digits = QByteArray::number(number, 36);
+    return digits.size() > length ? QByteArray() : QByteArray(length - digits.size(), '_') + digits;
+}
+
+// Every entry is added under its own name as bytes: valid UTF-8 gets the
+// UTF-8 flag, any other name stays raw, and every entry is marked as made on
+// Unix, so that a backslash or a colon is read back as part of a name. No
+// entry ever replaces another: two files under one name are refused, each
+// named in collisions. libzip matches names as it reads them, a name without
+// the UTF-8 flag as code page 437, so a legacy name such as "x\x82.jpg" and
+// "x\xc3\xa9.jpg" read the same to it; the one added second goes in under a
+// stand-in name and gets its own name back once the file is written.
+bool packEntries(const std::vector<PackEntry>& entries, const QString& zipPath,
+    const ArchiveProgress& progress, bool storeAll, QString* error, QStringList* collisions = nullptr)
+{
+    QHash<QByteArray, const PackEntry*> byName;
+    QStringList clashes;
+    for (const PackEntry& e : entries) {
+        if (const PackEntry* first = byName.value(e.name)) {
+            clashes << displayName(first->path) + QStringLiteral(": the same name in the archive as ")
+                    + displayName(e.path)
+                    << displayName(e.path) + QStringLiteral(": the same name in the archive as ")
+                    + displayName(first->path);
+        } else {
+            byName.insert(e.name, &e);
+        }
+    }
+    if (!clashes.isEmpty()) {
+        if (collisions) {
+            *collisions += clashes;
+        }
+        setError(error, zipPath + QStringLiteral(": ") + clashes.join(QStringLiteral("; ")));
+        return false;
+    }
     if (entries.empty()) {
         return writeEmptyZip(zipPath, error);
     }
+    // Packed under another name first: the zip appears under its own only when it is complete.
+    const QByteArray packing = native(zipPath) + ".part";
     int code = 0;
-    zip_t* archive = zip_open(native(zipPath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    zip_t* archive = zip_open(packing.constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (!archive) {
         zip_error_t e;
         zip_error_init_with_code(&e, code);
@@ -288,9 +490,10 @@ bool packEntries(const std::vector<PackEntry>& entries, const QString& zipPath,
     }
     qint64 total = 0;
     for (const PackEntry& e : entries) {
-        total += e.size;
+        total = addSizes(total, quint64(e.size));
     }
     qint64 done = 0;
+    QHash<QByteArray, QByteArray> ownNames; // stand-in -> the entry's own name
     for (const PackEntry& e : entries) {
         auto* state = new FileSourceState;
         state->entry = e;
@@ -305,24 +508,46 @@ bool packEntries(const std::vector<PackEntry>& entries, const QString& zipPath,
             zip_discard(archive);
             return false;
         }
-        // The name's bytes as they are: valid UTF-8 gets the UTF-8 flag, any
-        // other name stays raw in an entry marked as made on Unix.
-        const zip_int64_t index
-            = zip_file_add(archive, e.name.constData(), source, ZIP_FL_ENC_GUESS | ZIP_FL_OVERWRITE);
+        zip_int64_t index = zip_file_add(archive, e.name.constData(), source, ZIP_FL_ENC_GUESS);
+        for (int number = 0; index < 0 && zip_error_code_zip(zip_get_error(archive)) == ZIP_ER_EXISTS;
+             ++number) {
+            const QByteArray standIn = standInName(e.name.size(), number);
+            if (standIn.isEmpty()) {
+                break;
+            }
+            index = zip_file_add(archive, standIn.constData(), source, ZIP_FL_ENC_GUESS);
+            if (index >= 0) {
+                ownNames.insert(standIn, e.name);
+            }
+        }
         if (index < 0) {
             zip_source_free(source);
-            setError(error, displayName(e.name) + QStringLiteral(": ") + zipErrorText(archive));
+            setError(error, displayName(e.path) + QStringLiteral(": ") + zipErrorText(archive));
+            if (collisions && zip_error_code_zip(zip_get_error(archive)) == ZIP_ER_EXISTS) {
+                *collisions << displayName(e.path)
+                        + QStringLiteral(": no name in the archive is free for it");
+            }
             zip_discard(archive);
             return false;
         }
+        const auto at = static_cast<zip_uint64_t>(index);
         const bool store = storeAll || isCompressedAlready(e.name);
-        zip_set_file_compression(
-            archive, static_cast<zip_uint64_t>(index), store ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0);
+        zip_set_file_compression(archive, at, store ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0);
+        zip_file_set_external_attributes(archive, at, 0, ZIP_OPSYS_UNIX, zip_uint32_t(S_IFREG | 0644) << 16);
     }
-    // libzip writes into a temporary file beside zipPath and renames it when complete.
+    // libzip writes into a temporary file beside the packing name and renames it when complete.
     if (zip_close(archive) != 0) {
         setError(error, zipPath + QStringLiteral(": ") + zipErrorText(archive));
         zip_discard(archive);
+        return false;
+    }
+    if (!ownNames.isEmpty() && !restoreOwnNames(packing, ownNames, error)) {
+        ::unlink(packing.constData());
+        return false;
+    }
+    if (::rename(packing.constData(), native(zipPath).constData()) != 0) {
+        setError(error, pathError(native(zipPath), errno));
+        ::unlink(packing.constData());
         return false;
     }
     if (progress.item) {
@@ -352,9 +577,10 @@ const char* restoredName(zip_t* archive, zip_uint64_t index, bool* madeOnUnix)
 }
 
 // Checks every entry before the first one is written.
-bool planArchive(zip_t* archive, const QString& zipPath, std::vector<PlannedEntry>& plan, zip_uint64_t& total,
+bool planArchive(zip_t* archive, const QString& zipPath, std::vector<PlannedEntry>& plan, qint64& total,
     QStringList& uncarried, QString* error)
 {
+    QHash<QByteArray, bool> planned; // restored name -> is a folder
     const zip_int64_t count = zip_get_num_entries(archive, 0);
     for (zip_int64_t i = 0; i < count; ++i) {
         const auto index = static_cast<zip_uint64_t>(i);
@@ -367,7 +593,7 @@ bool planArchive(zip_t* archive, const QString& zipPath, std::vector<PlannedEntr
         }
         const QByteArray rawName(name);
         bool folder = false;
-        const QList<QByteArray> parts = entryParts(rawName, &folder);
+        const QList<QByteArray> parts = entryParts(rawName, !madeOnUnix, &folder);
         if (parts.isEmpty()) {
             setError(error,
                 zipPath + QStringLiteral(": refused entry name \"") + displayName(rawName) + QLatin1Char('"'));
@@ -388,6 +614,14 @@ bool planArchive(zip_t* archive, const QString& zipPath, std::vector<PlannedEntr
                 folder = true;
             }
         }
+        // A backup never holds the program's own work; nothing of it is written.
+        bool own = !folder && isPartialFileName(parts.last());
+        for (qsizetype k = 0; k < (folder ? parts.size() : parts.size() - 1); ++k) {
+            own = own || isOwnWorkFolderName(parts[k]);
+        }
+        if (own) {
+            continue;
+        }
         for (const QByteArray& part : parts) {
             if (part.size() > NAME_MAX) {
                 uncarried << displayName(rawName) + QStringLiteral(": the name is too long for this system");
@@ -400,7 +634,14 @@ bool planArchive(zip_t* archive, const QString& zipPath, std::vector<PlannedEntr
         e.folder = folder;
         e.size = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
         e.mtime = (st.valid & ZIP_STAT_MTIME) ? st.mtime : 0;
-        total += e.size;
+        // Two entries that would be written as one file: neither may silently replace the other.
+        const auto seen = planned.constFind(e.relative);
+        if (seen != planned.constEnd() && !(folder && *seen)) {
+            uncarried << displayName(rawName)
+                    + QStringLiteral(": another entry of the archive has this name");
+        }
+        planned.insert(e.relative, folder);
+        total = addSizes(total, e.size);
         plan.push_back(e);
     }
     if (!uncarried.isEmpty()) {
@@ -488,7 +729,7 @@ bool writeEntry(zip_t* archive, const PlannedEntry& e, const QByteArray& path, Q
     return ok;
 }
 
-bool extractPlanned(zip_t* archive, const std::vector<PlannedEntry>& plan, zip_uint64_t total,
+bool extractPlanned(zip_t* archive, const std::vector<PlannedEntry>& plan, qint64 total,
     const QString& target, const ArchiveProgress& progress, QString* error)
 {
     const QByteArray root = native(withoutTrailingSlash(QFileInfo(target).absoluteFilePath()));
@@ -496,10 +737,10 @@ bool extractPlanned(zip_t* archive, const std::vector<PlannedEntry>& plan, zip_u
         setError(error, pathError(root, errno));
         return false;
     }
-    zip_uint64_t done = 0;
+    qint64 done = 0;
     for (const PlannedEntry& e : plan) {
         if (progress.item) {
-            progress.item(displayName(e.relative), total ? static_cast<int>(done * 100 / total) : 0);
+            progress.item(displayName(e.relative), percentOf(done, total));
         }
         const qsizetype slash = e.relative.lastIndexOf('/');
         const QByteArray folder = e.folder ? e.relative : slash < 0 ? QByteArray() : e.relative.left(slash);
@@ -509,7 +750,7 @@ bool extractPlanned(zip_t* archive, const std::vector<PlannedEntry>& plan, zip_u
         if (!e.folder && !writeEntry(archive, e, root + '/' + e.relative, error)) {
             return false;
         }
-        done += e.size;
+        done = addSizes(done, e.size);
     }
     if (progress.item) {
         progress.item(QString(), 100);
@@ -517,10 +758,18 @@ bool extractPlanned(zip_t* archive, const std::vector<PlannedEntry>& plan, zip_u
     return true;
 }
 
+// libzip refuses, in its consistency check, an archive holding two names it
+// reads the same ("x\x82.jpg" taken as code page 437 and "x\xc3\xa9.jpg"). It
+// compares the names only after the headers have passed that check, so such
+// an archive is opened again without it; its entries are told apart by their
+// raw names from there on.
 zip_t* openArchive(const QString& zipPath, QString* error)
 {
     int code = 0;
     zip_t* archive = zip_open(native(zipPath).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    if (!archive && code == ZIP_ER_EXISTS) {
+        archive = zip_open(native(zipPath).constData(), ZIP_RDONLY, &code);
+    }
     if (!archive) {
         zip_error_t e;
         zip_error_init_with_code(&e, code);
@@ -564,6 +813,9 @@ zip_t* openInner(zip_t* outer, zip_uint64_t index, const QString& name, const QS
             zip_error_t e;
             zip_error_init(&e);
             zip_t* inner = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &e);
+            if (!inner && zip_error_code_zip(&e) == ZIP_ER_EXISTS) {
+                inner = zip_open_from_source(source, ZIP_RDONLY, &e); // as in openArchive
+            }
             zip_error_fini(&e);
             if (inner) {
                 return inner;
@@ -654,18 +906,40 @@ bool isReplacedBy(const QByteArray& newRoot, const QByteArray& name)
     return isShowFolder(newRoot + '/' + name) || isRootSettings(name);
 }
 
-// Before the swap: the backup's own copies of entries that are neither show
-// folders nor the root's settings go when the old root has an entry of that
-// name: the user's newer one is carried over instead.
-void dropOlderCopies(const QByteArray& staged, const QByteArray& root)
+// What a restore keeps of the old root: everything but its show folders and,
+// when the new root brings its own, its settings.
+bool keptFromOldRoot(const QByteArray& oldRoot, const QByteArray& name, bool newSettings)
 {
+    return !isShowFolder(oldRoot + '/' + name) && !(isRootSettings(name) && newSettings);
+}
+
+// Before the swap: where the old root keeps an entry under a name the backup
+// holds too, the user's entry is carried over and the backup's goes. For an
+// older copy of the same kind (the user's notes, an older backup file) that
+// goes without a word; where the backup's entry would have replaced
+// something (a show folder, the root's settings) or is of another kind (a
+// folder where the user keeps a file), it is named in the list returned
+// ("name/" for a folder).
+QStringList dropOlderCopies(const QByteArray& staged, const QByteArray& root)
+{
+    QStringList leftOut;
     QList<QByteArray> names;
     rawEntryNames(staged, &names);
+    std::sort(names.begin(), names.end());
+    const bool newSettings = holdsRootSettings(staged);
     for (const QByteArray& name : names) {
-        if (!isReplacedBy(staged, name) && exists(root + '/' + name)) {
-            deleteNativeTree(staged + '/' + name);
+        const QByteArray users = root + '/' + name;
+        if (!exists(users) || !keptFromOldRoot(root, name, newSettings)) {
+            continue;
         }
+        const QByteArray backups = staged + '/' + name;
+        const bool folder = isRealFolder(backups);
+        if (isReplacedBy(staged, name) || folder != isRealFolder(users)) {
+            leftOut << displayName(name) + (folder ? QStringLiteral("/") : QString());
+        }
+        deleteNativeTree(backups);
     }
+    return leftOut;
 }
 
 // After the swap: every entry of the old root that the new one does not
@@ -682,7 +956,7 @@ bool carryOver(const QByteArray& oldRoot, const QByteArray& root, QString* error
     bool ok = true;
     for (const QByteArray& name : names) {
         const QByteArray from = oldRoot + '/' + name;
-        if (exists(root + '/' + name) || isShowFolder(from) || (isRootSettings(name) && newSettings)) {
+        if (exists(root + '/' + name) || !keptFromOldRoot(oldRoot, name, newSettings)) {
             continue;
         }
         ok = renameStep(from, root + '/' + name, error) && ok;
@@ -852,14 +1126,18 @@ bool ZipFolder(const QString& base, const QString& zipPath, const ArchiveProgres
     if (!collectFiles(native(withoutTrailingSlash(base)), QByteArray(), entries, left, error)) {
         return false;
     }
-    if (uncarried) {
-        *uncarried = left;
-    }
     if (!left.isEmpty()) {
+        if (uncarried) {
+            *uncarried = left;
+        }
         setError(error, base + QStringLiteral(": ") + left.join(QStringLiteral("; ")));
         return false;
     }
-    return packEntries(entries, zipPath, progress, false, error);
+    const bool packed = packEntries(entries, zipPath, progress, false, error, &left);
+    if (uncarried) {
+        *uncarried = left;
+    }
+    return packed;
 }
 
 bool ZipFilesByName(
@@ -886,7 +1164,7 @@ bool ExtractZip(const QString& zipPath, const QString& target, const ArchiveProg
         return false;
     }
     std::vector<PlannedEntry> plan;
-    zip_uint64_t total = 0;
+    qint64 total = 0;
     QStringList left;
     const bool ok = planArchive(archive, zipPath, plan, total, left, error)
         && extractPlanned(archive, plan, total, target, progress, error);
@@ -1036,24 +1314,87 @@ RestoreResult RestoreBackup(const QString& backupFile, const QString& showsRoot,
         return result;
     }
 
+    // Within the disk's means: what is to be written, with a margin, against
+    // the free space of each disk it goes to. Declared sizes are added up to
+    // a ceiling, and an entry that declares more than is free is refused on
+    // its own. The old shows stay until the new ones are in place, so both
+    // must fit. Checked for the parts themselves before a compressed one is
+    // unpacked, and for what they hold before anything else is written.
+    struct Need {
+        QString folder;
+        qint64 bytes = 0;
+        quint64 largest = 0; // the largest single entry, and its name
+        QString largestName;
+    };
+    using Needs = std::map<dev_t, Need>;
+    const auto add
+        = [](Needs& needs, const QString& folder, qint64 bytes, quint64 largest, const QString& largestName) {
+              struct stat st;
+              if (bytes > 0 && ::stat(native(folder).constData(), &st) == 0) {
+                  Need& need = needs[st.st_dev];
+                  need.folder = folder;
+                  need.bytes = addSizes(need.bytes, quint64(bytes));
+                  if (largest > need.largest) {
+                      need.largest = largest;
+                      need.largestName = largestName;
+                  }
+              }
+          };
+    const auto withinMeans = [&](const Needs& needs) {
+        for (const auto& [device, need] : needs) {
+            struct statvfs fs;
+            if (::statvfs(native(need.folder).constData(), &fs) != 0) {
+                continue;
+            }
+            const qint64 free = addSizes(0, quint64(fs.f_bavail) * quint64(fs.f_frsize));
+            const qint64 wanted = need.bytes + need.bytes / 20 + (1 << 20);
+            if (free < wanted || need.largest > quint64(free)) {
+                result.noSpace = true;
+                result.neededBytes = wanted;
+                result.freeBytes = free;
+                note(need.folder
+                    + QStringLiteral(": the backup needs %1 bytes, %2 are free").arg(wanted).arg(free)
+                    + (need.largest > quint64(free) ? QStringLiteral("; %1 alone declares %2 bytes")
+                                                          .arg(need.largestName)
+                                                          .arg(need.largest)
+                                                    : QString()));
+                return false;
+            }
+        }
+        return true;
+    };
+
     // Each part opened and planned: every name checked before anything is written.
     struct Part {
         zip_t* archive = nullptr;
         std::vector<PlannedEntry> plan;
-        zip_uint64_t total = 0;
+        qint64 total = 0;
         qint64 unpackedPart = 0; // a compressed part is unpacked first
         bool ready = false;
     };
+    Part shows;
+    Part settings;
+    Needs partNeeds;
+    for (const auto& [index, name, part] : { std::tuple(showsIndex, kShowsZipName, &shows),
+             std::tuple(settingsIndex, kSettingsZipName, &settings) }) {
+        zip_stat_t st;
+        if (index >= 0 && zip_stat_index(outer, static_cast<zip_uint64_t>(index), 0, &st) == 0
+            && (st.valid & ZIP_STAT_COMP_METHOD) && st.comp_method != ZIP_CM_STORE
+            && (st.valid & ZIP_STAT_SIZE)) {
+            part->unpackedPart = addSizes(0, st.size);
+            add(partNeeds, parentOf(root), part->unpackedPart, st.size, name);
+        }
+    }
+    if (!withinMeans(partNeeds)) {
+        zip_discard(outer);
+        cleanUp();
+        return result;
+    }
     const QString unpacked = workPath + QStringLiteral("/outer");
     const auto openPart = [&](zip_int64_t index, const QString& name, Part& part) {
         if (index < 0) {
             note(backupFile + QStringLiteral(": no ") + name);
             return;
-        }
-        zip_stat_t st;
-        if (zip_stat_index(outer, static_cast<zip_uint64_t>(index), 0, &st) == 0 && (st.valid & ZIP_STAT_COMP_METHOD)
-            && st.comp_method != ZIP_CM_STORE && (st.valid & ZIP_STAT_SIZE)) {
-            part.unpackedPart = static_cast<qint64>(st.size);
         }
         part.archive = openInner(outer, static_cast<zip_uint64_t>(index), name, unpacked, &error);
         QStringList uncarried;
@@ -1063,8 +1404,6 @@ RestoreResult RestoreBackup(const QString& backupFile, const QString& showsRoot,
             note(error);
         }
     };
-    Part shows;
-    Part settings;
     openPart(showsIndex, kShowsZipName, shows);
     if (settingsIndex >= 0) {
         settingsWork = makePrivateFolder(parentOf(data), kRestoreWorkPrefix, false, &error);
@@ -1085,38 +1424,25 @@ RestoreResult RestoreBackup(const QString& backupFile, const QString& showsRoot,
         }
         zip_discard(outer);
     };
-
-    // Within the disk's means: what the parts declare, with a margin, against
-    // the free space of each disk they go to. The old shows stay until the
-    // new ones are in place, so both must fit.
     {
-        std::map<dev_t, std::pair<qint64, QString>> needs;
-        const auto add = [&needs](const QString& folder, qint64 bytes) {
-            struct stat st;
-            if (bytes > 0 && ::stat(native(folder).constData(), &st) == 0) {
-                needs[st.st_dev].first += bytes;
-                needs[st.st_dev].second = folder;
+        const auto addPart = [&add](Needs& needs, const QString& folder, const Part& part, qint64 alsoBytes) {
+            const PlannedEntry* largest = nullptr;
+            for (const PlannedEntry& e : part.plan) {
+                if (!largest || e.size > largest->size) {
+                    largest = &e;
+                }
             }
+            add(needs, folder, addSizes(part.ready ? part.total : 0, quint64(alsoBytes)),
+                part.ready && largest ? largest->size : 0,
+                part.ready && largest ? displayName(largest->relative) : QString());
         };
-        add(parentOf(root), static_cast<qint64>(shows.ready ? shows.total : 0) + shows.unpackedPart
-                + settings.unpackedPart);
-        add(parentOf(data), static_cast<qint64>(settings.ready ? settings.total : 0));
-        for (const auto& [device, need] : needs) {
-            struct statvfs fs;
-            if (::statvfs(native(need.second).constData(), &fs) != 0) {
-                continue;
-            }
-            const qint64 free = static_cast<qint64>(fs.f_bavail) * static_cast<qint64>(fs.f_frsize);
-            const qint64 wanted = need.first + need.first / 20 + (1 << 20);
-            if (free < wanted) {
-                result.noSpace = true;
-                result.neededBytes = wanted;
-                result.freeBytes = free;
-                note(need.second + QStringLiteral(": the backup needs %1 bytes, %2 are free").arg(wanted).arg(free));
-                closeParts();
-                cleanUp();
-                return result;
-            }
+        Needs needs;
+        addPart(needs, parentOf(root), shows, addSizes(shows.unpackedPart, quint64(settings.unpackedPart)));
+        addPart(needs, parentOf(data), settings, 0);
+        if (!withinMeans(needs)) {
+            closeParts();
+            cleanUp();
+            return result;
         }
     }
 
@@ -1153,7 +1479,7 @@ RestoreResult RestoreBackup(const QString& backupFile, const QString& showsRoot,
     SwapRecord record { native(root), native(data), settings.ready ? native(settingsWork) : QByteArray() };
     const QFile::Permissions permissions = QFile::permissions(root);
     if (shows.ready) {
-        dropOlderCopies(native(stagedShows), record.root);
+        result.leftOut = dropOlderCopies(native(stagedShows), record.root);
     }
     try {
         // From here on the restore counts as made: a cut-off run is finished at the next start.

@@ -28,28 +28,35 @@ QString BackupFileName(const QString& chosenPath, const QString& language, const
 
 // Packs every file below base into a new zip at zipPath, named relative to
 // base with '/' between folders. Names are kept byte for byte, also those
-// that are not UTF-8. Hidden entries (names starting with '.'), symbolic
-// links and special files are left out; links are never followed. Photos,
-// music and videos are stored, other files deflated. An empty folder still
-// gives a valid (empty) zip. The zip appears under its name only when it is
-// complete. A file that a restore could not give back as it is (a name with
-// a backslash, which zip readers take for a folder; a file that cannot be
-// read) refuses the whole zip: every such file is listed in uncarried, as
-// "path: why". False with the reason in error when something failed.
+// that are not UTF-8 and those holding a backslash or a colon (every entry
+// is marked as made on Unix, where these are part of a name), and hidden
+// ones: only the program's own work (the work folders of backups and
+// restores, partial and temporary files of its writes), symbolic links and
+// special files are left out; links are never followed. Two names are
+// always two entries. Photos, music and videos are stored, other files
+// deflated. An empty folder still gives a valid (empty) zip. The zip appears
+// under its name only when it is complete (it is packed as zipPath + ".part"
+// first, in a folder of the caller's). A file that cannot be read refuses
+// the whole zip: every such file is listed in uncarried, as "path: why".
+// False with the reason in error when something failed.
 bool ZipFolder(const QString& base, const QString& zipPath, const ArchiveProgress& progress, QString* error,
     QStringList* uncarried = nullptr);
 
-// Packs the given files, by their bare names and without compression.
+// Packs the given files, by their bare names and without compression. Two
+// files of the same name refuse the zip.
 bool ZipFilesByName(
     const QStringList& files, const QString& zipPath, const ArchiveProgress& progress, QString* error);
 
 // Unpacks every entry of zipPath below target (made when missing). The whole
-// archive is checked first: an entry whose name is absolute, has a drive
-// prefix or a "." or ".." part, or that is a link or a special file, refuses
-// the archive before anything is written, and so do names this system cannot
-// hold (a part longer than 255 bytes), all of them listed in uncarried.
-// Names of entries made on Unix are restored byte for byte; those of other
-// systems without the UTF-8 flag are read as code page 437. Every file's CRC
+// archive is checked first: an entry whose name is absolute or has a "." or
+// ".." part, or that is a link or a special file, refuses the archive before
+// anything is written, and so do names this system cannot hold (a part
+// longer than 255 bytes) and two entries that would be one file, all of them
+// listed in uncarried. Names of entries made on Unix are restored byte for
+// byte, a backslash or a colon as part of a name; those of other systems
+// without the UTF-8 flag are read as code page 437, with backslashes between
+// folders, and a drive prefix refuses them. Entries in the program's own
+// work folders or named as its partial files are not written. Every file's CRC
 // is checked while it is written, and a file that gives more bytes than the
 // archive declared is stopped; existing files are replaced. Nothing is ever
 // written outside target, but a failure part-way leaves what was written:
@@ -87,6 +94,9 @@ struct RestoreResult {
     qint64 neededBytes = 0; // with noSpace: what the backup needs (with a margin) and what is free
     qint64 freeBytes = 0;
     QStringList uncarried; // entries that cannot be restored under their names, each "name: why"
+    // Entries of the backup left out because the shows root keeps the user's
+    // own entry of that name ("name/" for a folder); the rest was restored.
+    QStringList leftOut;
     bool showsFailed = false; // the shows part was damaged: the shows stayed as they were
     bool settingsFailed = false; // the settings part was damaged or could not be put in place
     QString detail;
@@ -97,13 +107,18 @@ struct RestoreResult {
 };
 
 // Restores a backup. First what an interrupted restore left is finished. The
-// sizes the backup declares are compared with the free space (with a margin).
+// sizes the backup declares are compared with the free space (with a margin;
+// a sum never wraps, and one entry that declares more than is free refuses
+// the backup on its own), before anything is unpacked.
 // Both inner zips are unpacked and checked in private folders beside the
 // shows root and the data folder before anything is changed. Then the show
 // folders of the shows root and its Settings.ini are replaced by those of the
 // backup; every other entry of the old root (the backup file itself when it
 // lies there, older backups, the user's own files, hidden ones) is carried
-// over as it is, also when the backup holds an older one of the same name.
+// over as it is, also when the backup holds an older one of the same name;
+// where the backup's entry of that name is a show folder, the root's
+// settings or of another kind, the user's entry stays all the same and the
+// backup's is named in leftOut.
 // The files of the settings part replace the data folder's files of the same
 // names; its other files stay. The swap is recorded before its first rename,
 // so that a run cut off at any moment is finished by FinishInterruptedRestores.

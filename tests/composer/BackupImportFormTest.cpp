@@ -1,5 +1,6 @@
 #include "common/FileFixtures.h"
 #include "common/Language.h"
+#include "common/PathUtils.h"
 #include "composer/MainForm.h"
 #include "composer/StartupSequence.h"
 #include "composer/TFImport.h"
@@ -215,7 +216,8 @@ TEST_F(BackupImportFormTest, BackupAndRestoreNameWhatStandsInTheirWay)
     vx::TMainForm& form = make("ENGLISH");
     const QString shows = form.model().folders.showsRoot;
     writeFile(shows + "Brindelux_0001/Vilmora.ini", "[VILMORA]\nTitel=Trip\n");
-    writeFile(shows + "Brindelux_0001/a\\b.jpg", "a name a restore would split");
+    writeFile(shows + "Brindelux_0001/a\\b.jpg", "a backslash is part of the name");
+    writeFile(shows + "my-notes.txt/Vilmora.ini", "[VILMORA]\nTitel=Notes\n");
     const QString backups = freshDir("backups");
     const auto run = [this](bool restore) {
         m_answerDialog = [restore](QDialog* dialog) {
@@ -227,21 +229,30 @@ TEST_F(BackupImportFormTest, BackupAndRestoreNameWhatStandsInTheirWay)
         };
     };
     {
+        const QString earlier = freshDir("earlier");
         vx::ScriptedPrompter prompter;
-        prompter.answerSaveFile(backups + "Trip.zip");
+        prompter.answerSaveFile(earlier + "Trip.zip");
         run(false);
         form.ProgrammKomplettsicherung1->trigger();
-        const QStringList messages = prompter.messages();
-        ASSERT_EQ(messages.size(), 3) << messages.join('\n').toStdString();
-        EXPECT_TRUE(messages[0].startsWith(vx::LangText(410002) + "\n" + shows + "Brindelux_0001/a\\b.jpg: "))
-            << messages[0].toStdString();
-        EXPECT_EQ(messages.mid(1), QStringList({ "File Error, Brindeluxs not saved", "Backup Error" }));
-        EXPECT_TRUE(vx::test::everyEntry(backups).isEmpty());
+        EXPECT_EQ(prompter.messages(), QStringList({ "Backup successfully created" }));
+        ASSERT_EQ(vx::test::everyEntry(earlier).size(), 1);
+
+        // The user now keeps a file under the name of the backed-up show folder: the file stays.
+        vx::deleteTree(shows + "my-notes.txt");
+        writeFile(shows + "my-notes.txt", "the user's notes");
+        QFile::remove(shows + "Brindelux_0001/a\\b.jpg");
+        prompter.answerFiles({ earlier + vx::test::everyEntry(earlier).first() });
+        prompter.answerButton(vx::Yes);
+        run(true);
+        form.ProgrammKomplettsicherung1->trigger();
+        const QStringList messages = prompter.messages().mid(2);
+        EXPECT_EQ(messages, QStringList({ vx::LangText(410010) + "\nmy-notes.txt/", "Restore successfull" }));
+        EXPECT_EQ(vx::test::readRaw(shows + "my-notes.txt"), "the user's notes");
+        EXPECT_EQ(vx::test::readRaw(shows + "Brindelux_0001/a\\b.jpg"), "a backslash is part of the name");
     }
 
     vx::test::SmallDisk disk;
     VX_SKIP_WITHOUT_SMALL_DISK(disk);
-    QFile::remove(shows + "Brindelux_0001/a\\b.jpg");
     writeFile(shows + "Brindelux_0001/Notes.txt", QByteArray(6 * 1024 * 1024, 'n'));
     QString backup;
     {

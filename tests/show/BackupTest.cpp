@@ -111,7 +111,7 @@ TEST(Backup, FileNameTakesTheStampAndDropsEveryZip)
 TEST(Backup, RoundTripGivesBackEveryShowAndSettingByteForByte)
 {
     Installation inst;
-    // Not part of a backup: hidden files, links (never followed), sockets.
+    // Hidden files go with the backup like any other; links are never followed nor kept.
     writeFile(inst.shows + ".cache/x", "hidden");
     writeFile(inst.data + ".lock", "hidden");
     ASSERT_EQ(symlink(QFile::encodeName(inst.outside).constData(),
@@ -184,6 +184,7 @@ struct CraftedEntry {
     QByteArray content;
     mode_t type = S_IFREG;
     bool deflate = false;
+    zip_uint8_t system = ZIP_OPSYS_UNIX; // the system that made the entry
 };
 
 void writeZip(const QString& path, const std::vector<CraftedEntry>& entries)
@@ -197,8 +198,7 @@ void writeZip(const QString& path, const std::vector<CraftedEntry>& entries)
         const zip_int64_t i = zip_file_add(z, e.name, s, ZIP_FL_ENC_UTF_8);
         ASSERT_GE(i, 0) << e.name;
         zip_set_file_compression(z, zip_uint64_t(i), e.deflate ? ZIP_CM_DEFLATE : ZIP_CM_STORE, 0);
-        zip_file_set_external_attributes(
-            z, zip_uint64_t(i), 0, ZIP_OPSYS_UNIX, zip_uint32_t(e.type | 0777) << 16);
+        zip_file_set_external_attributes(z, zip_uint64_t(i), 0, e.system, zip_uint32_t(e.type | 0777) << 16);
     }
     ASSERT_EQ(zip_close(z), 0);
 }
@@ -215,8 +215,9 @@ TEST(Backup, CraftedEntriesAreRefusedAndNothingOutsideChanges)
         { "parent", { { "Brindelux_0001/Vilmora.ini", "ok" }, { "../outside/evil", "evil" } } },
         { "nested parent", { { "a/../../outside/evil", "evil" } } },
         { "absolute", { { absoluteName.constData(), "evil" } } },
-        { "backslashes", { { "..\\outside\\evil", "evil" } } },
-        { "drive", { { "C:/evil", "evil" } } },
+        // Another system's names: backslashes between folders, a drive.
+        { "backslashes", { { "..\\outside\\evil", "evil", S_IFREG, false, ZIP_OPSYS_DOS } } },
+        { "drive", { { "C:/evil", "evil", S_IFREG, false, ZIP_OPSYS_DOS } } },
         { "link",
             { { "Brindelux_0001/link", inst.outside.toUtf8(), S_IFLNK },
                 { "Brindelux_0001/link/evil", "evil" } } },
@@ -451,20 +452,19 @@ void writeRawNamedZip(const QString& path, const std::vector<std::pair<QByteArra
 
 TEST(Backup, WhatCannotBeCarriedIsListedAndNothingIsReportedDone)
 {
-    // A backslash would come back as a folder: the backup is refused and names the file.
+    // A backslash is part of a name here and comes back as one: nothing to refuse.
     {
         Installation inst;
         writeFile(inst.shows + "Brindelux_0001/a\\b.jpg", "x");
         writeFile(inst.shows + "Brindelux_0003/c\\d.jpg", "y");
+        const auto showsBefore = tree(inst.shows);
         const QString file = inst.base + "b.zip";
         const vx::BackupResult made = vx::MakeBackup(inst.shows, inst.data, file, {});
-        EXPECT_FALSE(made.ok());
-        EXPECT_TRUE(made.showsFailed);
-        ASSERT_EQ(made.uncarried.size(), 2) << made.uncarried.join('\n').toStdString();
-        EXPECT_TRUE(made.uncarried[0].startsWith(inst.shows + "Brindelux_0001/a\\b.jpg: "));
-        EXPECT_TRUE(made.uncarried[1].startsWith(inst.shows + "Brindelux_0003/c\\d.jpg: "));
-        EXPECT_FALSE(QFileInfo::exists(file));
-        EXPECT_EQ(vx::test::everyEntry(inst.base), QStringList({ "Brindeluxs", "config", "outside" }));
+        ASSERT_TRUE(made.ok()) << made.detail.toStdString();
+        EXPECT_TRUE(made.uncarried.isEmpty());
+        vx::DeleteFolderContents(inst.shows);
+        ASSERT_TRUE(vx::RestoreBackup(file, inst.shows, inst.data, {}).ok());
+        EXPECT_EQ(tree(inst.shows), showsBefore);
     }
     // A Windows zip's name in code page 437 grows as UTF-8 beyond what a name may hold here.
     {
