@@ -3,6 +3,8 @@
 #include "common/IniFile.h"
 #include "common/Language.h"
 
+#include <mutex>
+
 namespace vx {
 
 namespace {
@@ -22,7 +24,37 @@ bool isKnownLanguage(const QString& language)
         || language == kFrance;
 }
 
+struct RunningProduct {
+    std::mutex mutex;
+    QString name;
+};
+
+RunningProduct& runningProduct()
+{
+    static RunningProduct product;
+    return product;
+}
+
 } // namespace
+
+void SetProductName(const QString& productName)
+{
+    RunningProduct& product = runningProduct();
+    const std::lock_guard lock(product.mutex);
+    product.name = productName;
+}
+
+QString ProductName()
+{
+    {
+        RunningProduct& product = runningProduct();
+        const std::lock_guard lock(product.mutex);
+        if (!product.name.isEmpty()) {
+            return product.name;
+        }
+    }
+    return IsGerman() ? QStringLiteral("Vilmorix") : QStringLiteral("Brindelix");
+}
 
 EditionAddresses MakerAddresses(const QString& programFolder)
 {

@@ -38,6 +38,15 @@ EditionAddresses PartnerAddresses(const QString& programFolder);
 EditionValues ConfigureEdition(const QString& language, bool photoArchiveMode, bool partnerEdition,
     const QString& programFolder, const QString& version);
 
+// The product name of the running edition. It is the program's name wherever
+// a user reads one: the numbered texts' placeholder, the caption of a message
+// box without a caption of its own, a window without a title of its own. The
+// main window sets it from its edition values before any window is made;
+// until then (and when cleared) it is the slide-show product of the current
+// language: "Vilmorix" under German, "Brindelix" otherwise.
+void SetProductName(const QString& productName);
+QString ProductName();
+
 // "Vilmorix/" or, in the photo-archive mode, "Kestrovian/": the product's
 // folder below ORBANIX in the user's application data.
 QString DataSubfolderName(bool photoArchiveMode);

@@ -1,5 +1,6 @@
 #include "common/Language.h"
 
+#include "common/Edition.h"
 #include "common/IniFile.h"
 #include "common/LanguageLiterals.h"
 
@@ -104,8 +105,7 @@ QString LangText(int number)
     }
     const qsizetype at = value.indexOf(kPlaceholder, 0, Qt::CaseInsensitive);
     if (at >= 0) {
-        value.replace(
-            at, kPlaceholder.size(), IsGerman() ? QStringLiteral("Vilmorix") : QStringLiteral("Brindelix"));
+        value.replace(at, kPlaceholder.size(), ProductName());
     }
     return value;
 }

@@ -29,7 +29,7 @@ bool AddMissingLanguageTexts(const QString& path);
 
 // The text of a number in the current language; empty when the section or
 // the key is missing. The first "$PRG_NAME$" (any letter case) becomes the
-// product word: "Vilmorix" under German, "Brindelix" otherwise.
+// running edition's product name (ProductName, common/Edition.h).
 QString LangText(int number);
 
 // Writes the show player's texts into Language.ini of the shows root,

@@ -26,6 +26,13 @@ QString withTrailingSlash(const QString& folder)
     return folder + '/';
 }
 
+QString shellQuoted(const QString& text)
+{
+    QString quoted = text;
+    quoted.replace(QLatin1Char('\''), QLatin1String("'\\''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
+
 QString withoutTrailingSlash(const QString& folder)
 {
     if (folder.size() > 1 && folder.endsWith('/')) {

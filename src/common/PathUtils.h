@@ -16,6 +16,11 @@ QString withTrailingSlash(const QString& folder);
 // Removes one trailing '/' (but keeps a lone "/").
 QString withoutTrailingSlash(const QString& folder);
 
+// The text as one word of a POSIX shell command line that the shell reads
+// back unchanged, whatever it holds ('"', '$', '`', '\', blanks): in single
+// quotes, each "'" written as '\''.
+QString shellQuoted(const QString& text);
+
 // True for a name that can be used as a file name inside a folder the program
 // owns: not empty, not "." or "..", no '/', no '\' and no NUL. Names read from
 // show files are only used when they pass.

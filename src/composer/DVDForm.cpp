@@ -1,5 +1,6 @@
 #include "composer/DVDForm.h"
 
+#include "common/Edition.h"
 #include "common/Language.h"
 #include "common/LanguageLiterals.h"
 #include "common/PathUtils.h"
@@ -146,6 +147,8 @@ TDVDForm::TDVDForm(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("DVDForm"));
+    // A window of its own here, not a pane of the main window: it carries the program's name.
+    setWindowTitle(ProductName());
     resize(592, 494);
     StatusLabel = new QLabel(LangText(2400), this);
     QFont bold = StatusLabel->font();

@@ -139,18 +139,18 @@ const std::map<TFTPForm::Text, LanguageLiterals>& texts()
                 .spanish = QStringLiteral("No hay conexión con el servidor (%1). No se ha subido nada."),
                 .french = QStringLiteral("Pas de connexion au serveur (%1). Rien n'a été envoyé.") } },
         { T::LoginFailed,
-            { .german = QStringLiteral("Der Server hat Benutzername oder Passwort abgelehnt. Es wurde nichts "
-                                       "hochgeladen."),
-                .english = QStringLiteral("The server refused the user name or the password. Nothing was "
-                                          "uploaded."),
-                .italian = QStringLiteral("Il server ha rifiutato il nome utente o la password. Non è stato "
-                                          "caricato nulla."),
-                .spanish
-                = QStringLiteral("El servidor ha rechazado el nombre de usuario o la contraseña. No se "
-                                 "ha subido nada."),
+            { .german = QStringLiteral("Der Server hat die Anmeldung mit diesem Benutzernamen und Passwort "
+                                       "abgelehnt (%1). Es wurde nichts hochgeladen."),
+                .english
+                = QStringLiteral("The server refused the login with this user name and password (%1). "
+                                 "Nothing was uploaded."),
+                .italian = QStringLiteral("Il server ha rifiutato l'accesso con questo nome utente e questa "
+                                          "password (%1). Non è stato caricato nulla."),
+                .spanish = QStringLiteral("El servidor ha rechazado el inicio de sesión con este nombre de "
+                                          "usuario y esta contraseña (%1). No se ha subido nada."),
                 .french
-                = QStringLiteral("Le serveur a refusé le nom d'utilisateur ou le mot de passe. Rien n'a "
-                                 "été envoyé.") } },
+                = QStringLiteral("Le serveur a refusé l'identification avec ce nom d'utilisateur et ce "
+                                 "mot de passe (%1). Rien n'a été envoyé.") } },
         { T::ConnectionLost,
             { .german = QStringLiteral("Die Verbindung ist abgebrochen (%1)."),
                 .english = QStringLiteral("The connection broke off (%1)."),
@@ -216,7 +216,7 @@ QString TFTPForm::SummaryText(const FtpSummary& summary, const QString& language
     case FtpEnd::ConnectFailed:
         return TextFor(Text::ConnectFailed, language).arg(summary.error);
     case FtpEnd::LoginFailed:
-        return TextFor(Text::LoginFailed, language);
+        return TextFor(Text::LoginFailed, language).arg(summary.error);
     case FtpEnd::ConnectionLost:
         head = TextFor(Text::ConnectionLost, language).arg(summary.error);
         break;
@@ -615,10 +615,15 @@ void TFTPForm::finished(const FtpSummary& summary)
     setRunning(false);
     showModeBox();
     SummaryLabel->setText(SummaryText(summary, CurrentLanguage()));
-    if (summary.end == FtpEnd::ConnectFailed || summary.end == FtpEnd::LoginFailed) {
+    if (summary.end == FtpEnd::ConnectFailed) {
         addStatus(LangText(10028));
         Prompter::current().messageBox(LangText(10028) + QStringLiteral("\n\n") + SummaryLabel->text(),
             windowTitle(), PromptButton::Ok, PromptIcon::Warning);
+    } else if (summary.end == FtpEnd::LoginFailed) {
+        // The connection was made: the server refused the login, in its own words.
+        addStatus(SummaryLabel->text());
+        Prompter::current().messageBox(
+            SummaryLabel->text(), windowTitle(), PromptButton::Ok, PromptIcon::Warning);
     }
     emit uploadFinished();
 }

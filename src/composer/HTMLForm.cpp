@@ -1,5 +1,6 @@
 #include "composer/HTMLForm.h"
 
+#include "common/Edition.h"
 #include "common/Folders.h"
 #include "common/Language.h"
 #include "composer/FTPForm.h"
@@ -101,6 +102,8 @@ THTMLForm::THTMLForm(QWidget* parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("HTMLForm"));
+    // Until Execute names the show: the program's name, never a bare title.
+    setWindowTitle(ProductName());
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     execModal = [](QDialog* dialog) { return dialog->exec(); };
     WorkFolder = GalleryWorkFolder(Folders::instance().tempDir());

@@ -140,10 +140,15 @@ TMainForm::TMainForm(StartupContext& context, QWidget* parent)
     FCommandLineFolder = context.commandLineFolder;
     // Messages that come while no window of ours is active belong to this one.
     Prompter::setDialogParent(this);
+    // Every window made from here on names the program after this edition.
+    SetProductName(context.edition.productName);
     FormCreate();
 }
 
-TMainForm::~TMainForm() = default;
+TMainForm::~TMainForm()
+{
+    SetProductName(QString());
+}
 
 // ---------------------------------------------------------------------------
 // Creation

@@ -76,6 +76,9 @@ class GradientPage;
 void ShowSelectFirstMessage();
 // The message for a display time the show cannot take, in a language.
 QString TimeOutOfRangeText(const QString& languageId);
+// The command that starts the staged screen saver here, as the result window
+// shows it: pasted into a shell as it stands, it starts that very file with /s.
+QString ScreensaverCommand(const QString& screensaver);
 
 // The program's working window: a four-step wizard (pictures, music,
 // settings, create) around the open show. The show itself lives in the

@@ -76,11 +76,16 @@ QString incompleteCopyText(const QStringList& errors)
 // command on a line of its own so that it can be copied from the label.
 QString ScreensaverResultText(const QString& screensaver)
 {
-    return LangText(431001) + QStringLiteral("\n\"") + QDir::toNativeSeparators(screensaver)
-        + QStringLiteral("\" /s\n") + LangText(431002);
+    return LangText(431001) + QLatin1Char('\n') + ScreensaverCommand(screensaver) + QLatin1Char('\n')
+        + LangText(431002);
 }
 
 } // namespace
+
+QString ScreensaverCommand(const QString& screensaver)
+{
+    return shellQuoted(screensaver) + QStringLiteral(" /s");
+}
 
 void TMainForm::setupOutputs()
 {

@@ -1,5 +1,6 @@
 #include "composer/WebbroserForm.h"
 
+#include "common/Edition.h"
 #include "common/Language.h"
 #include "platform/ShellServices.h"
 
@@ -31,6 +32,8 @@ TWebbroserForm::TWebbroserForm(QWidget* parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("WebbroserForm"));
+    // Until Execute gives the caption: the program's name, never a bare title.
+    setWindowTitle(ProductName());
     setWindowFlags(
         Qt::Dialog | Qt::WindowTitleHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     resize(960, 720);

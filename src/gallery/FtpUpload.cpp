@@ -1,5 +1,7 @@
 #include "gallery/FtpUpload.h"
 
+#include "gallery/CurlCompletion.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -9,6 +11,7 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 
 namespace vx {
 
@@ -48,30 +51,28 @@ constexpr int kLongestIdleMs = 10;
 // second, as it set no timer for that step; on a quick server that second
 // came before most files. Here the transfer is driven again after at most
 // kLongestIdleMs.
-CURLcode perform(CURLM* multi, CURL* easy)
+//
+// The result is the transfer's own completion; nothing when the library
+// posted none for it (the transfer could not be run or driven to its end).
+std::optional<CURLcode> perform(CURLM* multi, CURL* easy)
 {
     if (curl_multi_add_handle(multi, easy) != CURLM_OK) {
-        return CURLE_FAILED_INIT;
+        return std::nullopt;
     }
-    CURLcode result = CURLE_OK;
     int running = 1;
     while (running > 0) {
         if (curl_multi_perform(multi, &running) != CURLM_OK) {
-            result = CURLE_FAILED_INIT;
             break;
         }
         // Shorter timers of the library (connect, stall) still end the wait earlier.
         if (running > 0 && curl_multi_poll(multi, nullptr, 0, kLongestIdleMs, nullptr) != CURLM_OK) {
-            result = CURLE_FAILED_INIT;
             break;
         }
     }
-    int left = 0;
-    while (const CURLMsg* message = curl_multi_info_read(multi, &left)) {
-        if (message->msg == CURLMSG_DONE && message->easy_handle == easy) {
-            result = message->data.result;
-        }
-    }
+    const std::optional<CURLcode> result = TransferCompletion(easy, [multi] {
+        int left = 0;
+        return static_cast<const CURLMsg*>(curl_multi_info_read(multi, &left));
+    });
     curl_multi_remove_handle(multi, easy);
     return result;
 }
@@ -109,22 +110,36 @@ size_t onRead(char* buffer, size_t size, size_t count, void* data)
     return read < 0 ? CURL_READFUNC_ABORT : size_t(read);
 }
 
+// What the client's exchange with the server tells beyond its own result.
+struct Exchange {
+    const std::function<void(const QString&)>* trace = nullptr; // empty: no tracing
+    QString lastReply; // the server's last answer, in its own words
+};
+
 int onDebug(CURL*, curl_infotype type, char* text, size_t size, void* data)
 {
     if (type != CURLINFO_TEXT && type != CURLINFO_HEADER_IN && type != CURLINFO_HEADER_OUT) {
         return 0;
     }
-    const auto& trace = *static_cast<std::function<void(const QString&)>*>(data);
+    auto& exchange = *static_cast<Exchange*>(data);
     const QString block = QString::fromUtf8(text, qsizetype(size));
     const QString prefix = type == CURLINFO_HEADER_OUT ? QStringLiteral("> ")
         : type == CURLINFO_HEADER_IN                   ? QStringLiteral("< ")
                                                        : QStringLiteral("* ");
     for (QString line : block.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         line = line.trimmed();
+        if (line.isEmpty()) {
+            continue;
+        }
+        if (type == CURLINFO_HEADER_IN) {
+            exchange.lastReply = line;
+        }
         if (line.startsWith(QLatin1String("PASS"), Qt::CaseInsensitive)) {
             line = QStringLiteral("PASS ****");
         }
-        trace(prefix + line);
+        if (*exchange.trace) {
+            (*exchange.trace)(prefix + line);
+        }
     }
     return 0;
 }
@@ -154,6 +169,12 @@ QString curlText(CURLcode code, const char* buffer)
 {
     const QString detail = QString::fromUtf8(buffer).trimmed();
     return detail.isEmpty() ? QString::fromUtf8(curl_easy_strerror(code)) : detail;
+}
+
+// Why a transfer failed: the client's words, or that it never told its end.
+QString failureText(const std::optional<CURLcode>& code, const char* buffer)
+{
+    return code ? curlText(*code, buffer) : QStringLiteral("The transfer ended without a result.");
 }
 
 } // namespace
@@ -267,6 +288,7 @@ FtpSummary FtpUpload::run(std::stop_token stop)
 
     char errorBuffer[CURL_ERROR_SIZE] = {};
     ProgressContext progress { stop };
+    Exchange exchange { &callbacks.trace, {} };
     CurlHandle curl(curl_easy_init());
     CurlMultiHandle multi(curl ? curl_multi_init() : nullptr);
     const QByteArray user = m_server.user.toUtf8();
@@ -301,11 +323,10 @@ FtpSummary FtpUpload::run(std::stop_token stop)
                 curl_easy_setopt(c, CURLOPT_CAINFO, caFile.constData());
             }
         }
-        if (callbacks.trace) {
-            curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
-            curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, onDebug);
-            curl_easy_setopt(c, CURLOPT_DEBUGDATA, &callbacks.trace);
-        }
+        // Always read along: a refused login is told in the server's own words.
+        curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
+        curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, onDebug);
+        curl_easy_setopt(c, CURLOPT_DEBUGDATA, &exchange);
     }
 
     auto finish = [&](FtpEnd end, const QString& error) {
@@ -340,15 +361,20 @@ FtpSummary FtpUpload::run(std::stop_token stop)
     const QByteArray rootUrl = urlFor(m_server, QString()).toUtf8();
     curl_easy_setopt(c, CURLOPT_URL, rootUrl.constData());
     curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
-    CURLcode code = perform(multi.get(), c);
+    std::optional<CURLcode> code = perform(multi.get(), c);
     if (code != CURLE_OK) {
-        const QString why
-            = code == CURLE_ABORTED_BY_CALLBACK ? QStringLiteral("Cancelled.") : curlText(code, errorBuffer);
-        stopRest(0, why);
-        status(why);
         const FtpEnd end = code == CURLE_ABORTED_BY_CALLBACK ? FtpEnd::Cancelled
             : code == CURLE_LOGIN_DENIED                     ? FtpEnd::LoginFailed
                                                              : FtpEnd::ConnectFailed;
+        QString why = failureText(code, errorBuffer);
+        if (end == FtpEnd::Cancelled) {
+            why = QStringLiteral("Cancelled.");
+        } else if (end == FtpEnd::LoginFailed && !exchange.lastReply.isEmpty()) {
+            // The connection stands; the server said no, and says why.
+            why = exchange.lastReply;
+        }
+        stopRest(0, why);
+        status(why);
         return finish(end, why);
     }
     status(QStringLiteral("Connected"));
@@ -387,15 +413,15 @@ FtpSummary FtpUpload::run(std::stop_token stop)
                 stopRest(i, QStringLiteral("Cancelled."));
                 end = FtpEnd::Cancelled;
                 break;
-            } else if (isConnectError(code)) {
+            } else if (code && isConnectError(*code)) {
                 // The connection broke off earlier and cannot be made again.
-                endError = curlText(code, errorBuffer);
+                endError = curlText(*code, errorBuffer);
                 stopRest(i, endError);
                 end = FtpEnd::ConnectionLost;
                 status(endError);
                 break;
             } else {
-                setResult(i, FtpItemState::Failed, curlText(code, errorBuffer));
+                setResult(i, FtpItemState::Failed, failureText(code, errorBuffer));
                 // A file the server refused leaves the session usable; a broken
                 // connection does not. A fresh login tells which it was.
                 errorBuffer[0] = '\0';
@@ -411,7 +437,7 @@ FtpSummary FtpUpload::run(std::stop_token stop)
                     break;
                 }
                 if (code != CURLE_OK) {
-                    endError = curlText(code, errorBuffer);
+                    endError = failureText(code, errorBuffer);
                     stopRest(i + 1, endError);
                     end = FtpEnd::ConnectionLost;
                     status(endError);

@@ -82,7 +82,9 @@ struct FtpSummary {
     int sent = 0;
     int failed = 0;
     int notSent = 0;
-    QString error; // the reason of a stop, in the client's words
+    // The reason of a stop, in the client's words; for a refused login the
+    // server's own answer.
+    QString error;
 };
 
 // The upload of a list of files to one server, over libcurl: one connection,

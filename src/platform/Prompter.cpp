@@ -1,5 +1,6 @@
 #include "platform/Prompter.h"
 
+#include "common/Edition.h"
 #include "platform/WindowOwner.h"
 
 #include <QApplication>
@@ -18,14 +19,15 @@ class WidgetPrompter final : public Prompter {
 public:
     void showMessage(const QString& text) override
     {
-        ownedBox(QMessageBox::NoIcon, QApplication::applicationName(), text, QMessageBox::Ok).exec();
+        ownedBox(QMessageBox::NoIcon, ProductName(), text, QMessageBox::Ok).exec();
     }
 
     PromptButton messageBox(
         const QString& text, const QString& caption, unsigned buttons, PromptIcon icon) override
     {
-        OwnedBox owned = ownedBox(toQtIcon(icon),
-            caption.isEmpty() ? QApplication::applicationName() : caption, text, QMessageBox::NoButton);
+        // Without a caption of its own a box is named after the running edition.
+        OwnedBox owned = ownedBox(
+            toQtIcon(icon), caption.isEmpty() ? ProductName() : caption, text, QMessageBox::NoButton);
         QMessageBox& box = *owned.box;
         const std::pair<PromptButton, QMessageBox::StandardButton> map[] = {
             { Ok, QMessageBox::Ok },

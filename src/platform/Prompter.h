@@ -31,11 +31,13 @@ class Prompter {
 public:
     virtual ~Prompter() = default;
 
-    // A plain message with an OK button (the platform's ShowMessage).
+    // A plain message with an OK button (the platform's ShowMessage), named
+    // after the running edition (ProductName).
     virtual void showMessage(const QString& text) = 0;
 
-    // A message box with a caption, a set of buttons and an icon; returns the
-    // button pressed (Cancel, or No when there is no Cancel, when closed).
+    // A message box with a caption (the running edition's product name when
+    // empty), a set of buttons and an icon; returns the button pressed
+    // (Cancel, or No when there is no Cancel, when closed).
     virtual PromptButton messageBox(
         const QString& text, const QString& caption, unsigned buttons, PromptIcon icon)
         = 0;

@@ -1,5 +1,7 @@
 #include "common/Language.h"
 
+#include "common/Edition.h"
+
 #include "support/TestEnv.h"
 
 #include <QFile>
@@ -29,6 +31,7 @@ protected:
     void TearDown() override
     {
         vx::SetCurrentLanguage(m_saved);
+        vx::SetProductName(QString());
         vx::LoadLanguageFile(QStringLiteral("/nonexistent/Language.ini"));
     }
 
@@ -46,6 +49,32 @@ TEST_F(LanguageTest, PlaceholderBecomesTheProductWordOfTheLanguage)
     vx::SetCurrentLanguage("ENGLISH");
     EXPECT_EQ(vx::LangText(1), QStringLiteral("Willkommen bei Brindelix!"));
     EXPECT_EQ(vx::LangText(100001), QStringLiteral("Next picture"));
+}
+
+TEST_F(LanguageTest, PlaceholderBecomesTheRunningEditionsProductName)
+{
+    ASSERT_TRUE(vx::LoadLanguageFile(m_path));
+    const struct {
+        const char* language;
+        bool archive;
+        bool partner;
+        const char* expected;
+    } cases[] = {
+        { "GERMAN", false, true, "Willkommen bei Vilmorix!" },
+        { "ENGLISH", false, true, "Willkommen bei Brindelix!" },
+        { "GERMAN", true, false, "Willkommen bei Kestrovix!" },
+        { "ENGLISH", true, true, "Willkommen bei UBRIN Kestrovix!" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.language) + (c.archive ? " photo archive" : " slide show"));
+        vx::SetCurrentLanguage(c.language);
+        vx::SetProductName(
+            vx::ConfigureEdition(c.language, c.archive, c.partner, "/opt/vx/", "1").productName);
+        EXPECT_EQ(vx::LangText(1), QString::fromLatin1(c.expected));
+    }
+    // Cleared again: the slide-show product of the language.
+    vx::SetProductName(QString());
+    EXPECT_EQ(vx::LangText(1), QStringLiteral("Willkommen bei Brindelix!"));
 }
 
 TEST_F(LanguageTest, MissingTextsAreEmpty)

@@ -13,6 +13,7 @@
 #include "composer/MainForm.h"
 #include "composer/StartupSequence.h"
 #include "composer/UVideoSelect.h"
+#include "platform/Prompter.h"
 #include "platform/ScriptedPrompter.h"
 #include "support/TestEnv.h"
 
@@ -29,9 +30,12 @@
 #include <QGroupBox>
 #include <QImageReader>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStringDecoder>
+#include <QTimer>
 #include <QUrl>
 #include <QXmlStreamReader>
 
@@ -43,6 +47,26 @@ namespace vx {
 namespace {
 
 const QStringList kLanguages { kGerman, kEnglish, kItalian, kSpain, kFrance };
+
+struct Edition {
+    QString language;
+    bool archive;
+    bool partner;
+};
+
+// Every language in both product modes, each by the maker and by the partner.
+std::vector<Edition> everyEdition()
+{
+    std::vector<Edition> editions;
+    for (const QString& language : kLanguages) {
+        for (const bool archive : { false, true }) {
+            for (const bool partner : { false, true }) {
+                editions.push_back({ language, archive, partner });
+            }
+        }
+    }
+    return editions;
+}
 
 class UrlRecorder : public QObject {
     Q_OBJECT
@@ -106,82 +130,74 @@ QString editorHelpFolder(const QString& language)
 
 TEST_F(EditionContentTest, EveryHelpPageTheWindowsOpenIsInstalledInEveryLanguageAndMode)
 {
-    for (const QString& language : kLanguages) {
-        for (const bool archive : { false, true }) {
-            for (const bool partner : { false, true }) {
-                SCOPED_TRACE(language.toStdString() + (archive ? " photo archive" : " slide show")
-                    + (partner ? " partner" : ""));
-                TMainForm& form = make(language, archive, partner);
-                ScriptedPrompter prompter;
-                m_opened.paths.clear();
-                form.Hilfedatei1XClick(); // F1, the help menu and the dialogs' help buttons
-                form.BurnWizard->OpenHelp();
-                if (archive) {
-                    form.PZRHelp1Click(); // the image editor's help
-                }
-                EXPECT_EQ(prompter.messages(), QStringList());
-                QStringList pages = m_opened.paths;
-                ASSERT_EQ(pages.size(), archive ? 3 : 2);
-                // How to burn, from the result window.
-                pages << form.AnweisungForm->FBurnHelpFile;
-                // The red-eye panel's link in the image editor.
-                pages << m_program + editorHelpFolder(language) + "roteaugen.html";
-                for (const QString& page : pages) {
-                    EXPECT_TRUE(QFileInfo(page).isFile()) << page.toStdString();
-                }
-            }
+    for (const auto& [language, archive, partner] : everyEdition()) {
+        SCOPED_TRACE(language.toStdString() + (archive ? " photo archive" : " slide show")
+            + (partner ? " partner" : ""));
+        TMainForm& form = make(language, archive, partner);
+        ScriptedPrompter prompter;
+        m_opened.paths.clear();
+        form.Hilfedatei1XClick(); // F1, the help menu and the dialogs' help buttons
+        form.BurnWizard->OpenHelp();
+        if (archive) {
+            form.PZRHelp1Click(); // the image editor's help
+        }
+        EXPECT_EQ(prompter.messages(), QStringList());
+        QStringList pages = m_opened.paths;
+        ASSERT_EQ(pages.size(), archive ? 3 : 2);
+        // How to burn, from the result window.
+        pages << form.AnweisungForm->FBurnHelpFile;
+        // The red-eye panel's link in the image editor.
+        pages << m_program + editorHelpFolder(language) + "roteaugen.html";
+        for (const QString& page : pages) {
+            EXPECT_TRUE(QFileInfo(page).isFile()) << page.toStdString();
         }
     }
 }
 
 TEST_F(EditionContentTest, EveryEditionShowsItsInstalledPictures)
 {
-    for (const QString& language : kLanguages) {
-        for (const bool archive : { false, true }) {
-            for (const bool partner : { false, true }) {
-                SCOPED_TRACE(language.toStdString() + (archive ? " photo archive" : " slide show")
-                    + (partner ? " partner" : ""));
-                TMainForm& form = make(language, archive, partner);
-                // The start page and step 4 show the program picture, not the stand-in text.
-                for (QLabel* label : { form.ProgrammBildImage, form.ProgrammBild2Image }) {
-                    EXPECT_FALSE(label->pixmap().isNull()) << label->objectName().toStdString();
-                    EXPECT_TRUE(label->text().isEmpty());
-                }
-                // The dialogs' side picture and the image editor's header.
-                for (const QString& picture : { form.FResourcesFolder + form.FWizardPicture,
-                         form.FResourcesFolder + form.FHeaderPicture }) {
-                    EXPECT_FALSE(QImageReader(picture).read().isNull()) << picture.toStdString();
-                }
-                EXPECT_FALSE(QPixmap(form.BurnWizard->FSidePicture).isNull());
+    for (const auto& [language, archive, partner] : everyEdition()) {
+        SCOPED_TRACE(language.toStdString() + (archive ? " photo archive" : " slide show")
+            + (partner ? " partner" : ""));
+        TMainForm& form = make(language, archive, partner);
+        // The start page and step 4 show the program picture, not the stand-in text.
+        for (QLabel* label : { form.ProgrammBildImage, form.ProgrammBild2Image }) {
+            EXPECT_FALSE(label->pixmap().isNull()) << label->objectName().toStdString();
+            EXPECT_TRUE(label->text().isEmpty());
+        }
+        // The dialogs' side picture and the image editor's header.
+        for (const QString& picture :
+            { form.FResourcesFolder + form.FWizardPicture, form.FResourcesFolder + form.FHeaderPicture }) {
+            EXPECT_FALSE(QImageReader(picture).read().isNull()) << picture.toStdString();
+        }
+        EXPECT_FALSE(QPixmap(form.BurnWizard->FSidePicture).isNull());
 
-                TLanguageForm splash(archive, m_program);
-                splash.FSplashMode = true;
-                splash.show();
-                int shown = 0;
-                for (QLabel* label : { splash.SplashPic, splash.SplashPicEN, splash.FotoImg }) {
-                    if (label->isVisible()) {
-                        ++shown;
-                        EXPECT_FALSE(label->pixmap().isNull()) << label->objectName().toStdString();
-                        EXPECT_TRUE(label->text().isEmpty());
-                    }
-                }
-                EXPECT_EQ(shown, 1);
-                const QString shots = qEnvironmentVariable("VILMORIX_SCREENSHOT_DIR");
-                if (!shots.isEmpty() && !partner) {
-                    const QString name = language + (archive ? "-archive" : "-show");
-                    splash.resize(440, 150);
-                    QCoreApplication::processEvents();
-                    splash.grab().save(shots + "/splash-" + name + ".png");
-                    form.BurnWizard->show();
-                    QCoreApplication::processEvents();
-                    form.BurnWizard->grab().save(shots + "/burnwizard-" + name + ".png");
-                    form.BurnWizard->hide();
-                    form.resize(1280, 860);
-                    form.grab().save(shots + "/start-" + name + ".png");
-                }
-                splash.hide();
+        TLanguageForm splash(archive, m_program);
+        splash.FSplashMode = true;
+        splash.show();
+        int shown = 0;
+        for (QLabel* label : { splash.SplashPic, splash.SplashPicEN, splash.FotoImg }) {
+            if (label->isVisible()) {
+                ++shown;
+                EXPECT_FALSE(label->pixmap().isNull()) << label->objectName().toStdString();
+                EXPECT_TRUE(label->text().isEmpty());
             }
         }
+        EXPECT_EQ(shown, 1);
+        const QString shots = qEnvironmentVariable("VILMORIX_SCREENSHOT_DIR");
+        if (!shots.isEmpty() && !partner) {
+            const QString name = language + (archive ? "-archive" : "-show");
+            splash.resize(440, 150);
+            QCoreApplication::processEvents();
+            splash.grab().save(shots + "/splash-" + name + ".png");
+            form.BurnWizard->show();
+            QCoreApplication::processEvents();
+            form.BurnWizard->grab().save(shots + "/burnwizard-" + name + ".png");
+            form.BurnWizard->hide();
+            form.resize(1280, 860);
+            form.grab().save(shots + "/start-" + name + ".png");
+        }
+        splash.hide();
     }
 }
 
@@ -228,6 +244,138 @@ TEST_F(EditionContentTest, CaptionsHaveNoTyposOrDoubledBlanks)
                 for (const QString& wrong : misspellings) {
                     EXPECT_FALSE(text.contains(wrong)) << text.toStdString();
                 }
+            }
+        }
+    }
+}
+
+// The product names of the editions. A window of one edition names no other:
+// the names its own product name holds are its own ("UBRIN Kestrovix").
+QStringList otherProductNames(const QString& productName)
+{
+    QStringList others;
+    for (const QString& name :
+        { QStringLiteral("Vilmorix"), QStringLiteral("Brindelix"), QStringLiteral("Kestrovix") }) {
+        if (!productName.contains(name)) {
+            others << name;
+        }
+    }
+    return others;
+}
+
+// Answers folder choices from its list and shows every message the way the
+// program does, in a real message box, which it reads and closes at once.
+class RealMessageBoxes final : public Prompter {
+public:
+    struct Box {
+        QString title;
+        QString text;
+    };
+    QStringList folders;
+    std::vector<Box> boxes;
+
+    RealMessageBoxes()
+        : m_previous(Prompter::install(nullptr))
+        , m_real(Prompter::current())
+    {
+        Prompter::install(this);
+    }
+    ~RealMessageBoxes() override { Prompter::install(m_previous); }
+
+    void showMessage(const QString& text) override
+    {
+        readAndCloseTheBox();
+        m_real.showMessage(text);
+    }
+    PromptButton messageBox(
+        const QString& text, const QString& caption, unsigned buttons, PromptIcon icon) override
+    {
+        readAndCloseTheBox();
+        return m_real.messageBox(text, caption, buttons, icon);
+    }
+    QString chooseFolder(const QString&, const QString&, bool, bool) override
+    {
+        return folders.isEmpty() ? QString() : folders.takeFirst();
+    }
+    QStringList chooseFilesToOpen(const QString&, const QString&, const QString&, bool) override
+    {
+        return {};
+    }
+    QString chooseFileToSave(const QString&, const QString&, const QString&) override { return {}; }
+    std::optional<QColor> chooseColor(const QColor&, const QString&) override { return std::nullopt; }
+
+private:
+    // Once the box is up (its own event loop runs the timer): read it, close it.
+    void readAndCloseTheBox()
+    {
+        auto* timer = new QTimer;
+        QObject::connect(timer, &QTimer::timeout, [this, timer] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                boxes.push_back({ box->windowTitle(), box->text() });
+                timer->stop();
+                timer->deleteLater();
+                box->reject();
+            }
+        });
+        timer->start(0);
+    }
+
+    Prompter* m_previous;
+    Prompter& m_real;
+};
+
+TEST_F(EditionContentTest, EveryWindowAndMessageBoxNamesOnlyTheRunningEdition)
+{
+    // As at start-up: the application's name, which Qt shows for a window
+    // without a title of its own.
+    const QString savedName = QCoreApplication::applicationName();
+    QCoreApplication::setApplicationName(QStringLiteral("Vilmorix"));
+    const auto restoreName = qScopeGuard([&] { QCoreApplication::setApplicationName(savedName); });
+    for (const auto& [language, archive, partner] : everyEdition()) {
+        SCOPED_TRACE(language.toStdString() + (archive ? " photo archive" : " slide show")
+            + (partner ? " partner" : ""));
+        TMainForm& form = make(language, archive, partner);
+        const QString product = form.FProductName;
+        const QStringList others = otherProductNames(product);
+        // The windows made when they are first needed.
+        form.OpenForm();
+        form.NewForm();
+        form.ExportForm();
+        form.Fbackup();
+        form.FImport();
+
+        QStringList texts = visibleTexts();
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (window->windowType() == Qt::Popup || window->windowType() == Qt::ToolTip) {
+                continue; // menus and lists that drop down carry no title
+            }
+            const QString title = window->windowTitle().isEmpty() ? QCoreApplication::applicationName()
+                                                                  : window->windowTitle();
+            texts << title;
+            EXPECT_FALSE(window->windowTitle().isEmpty()) << window->objectName().toStdString();
+        }
+        EXPECT_EQ(form.windowTitle(), product);
+        EXPECT_TRUE(texts.contains(LangText(534))) << "the About entry";
+        EXPECT_TRUE(LangText(534).contains(product)) << LangText(534).toStdString();
+
+        // A message with the program's name in its text, and a question, both without a
+        // caption of their own.
+        RealMessageBoxes prompter;
+        prompter.folders = { form.model().folders.showsRoot };
+        form.OrdnermitBildernffnen1Click(); // the shows root is no picture source
+        form.BtnRemoveAllClick();
+        ASSERT_EQ(prompter.boxes.size(), 2U);
+        EXPECT_EQ(prompter.boxes[0].text, LangText(10003));
+        EXPECT_TRUE(prompter.boxes[0].text.contains(product)) << prompter.boxes[0].text.toStdString();
+        EXPECT_EQ(prompter.boxes[1].text, LangText(10007));
+        for (const RealMessageBoxes::Box& box : prompter.boxes) {
+            EXPECT_EQ(box.title, product);
+            texts << box.title << box.text;
+        }
+
+        for (const QString& text : texts) {
+            for (const QString& other : others) {
+                EXPECT_FALSE(text.contains(other)) << text.toStdString();
             }
         }
     }

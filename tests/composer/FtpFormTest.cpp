@@ -213,9 +213,31 @@ TEST_F(FtpFormTest, AWrongPasswordSaysSoAndNoFileIsCountedAsSent)
     }
     EXPECT_EQ(
         window->SummaryText(window->CurrentUpload()->summary(), kEnglish), window->SummaryLabel->text());
-    EXPECT_TRUE(window->SummaryLabel->text().startsWith("The server refused"));
+    // The connection was made: the message says the login was refused, with the server's own answer.
+    const QString reply = window->CurrentUpload()->summary().error;
+    EXPECT_TRUE(reply.startsWith("530 ")) << reply.toStdString();
+    EXPECT_EQ(window->SummaryLabel->text(),
+        "The server refused the login with this user name and password (" + reply
+            + "). Nothing was uploaded.");
     ASSERT_FALSE(prompter.messages().isEmpty());
-    EXPECT_TRUE(prompter.messages().last().startsWith(LangText(10028)));
+    EXPECT_EQ(prompter.messages().last(), window->SummaryLabel->text());
+    EXPECT_FALSE(prompter.messages().last().contains(LangText(10028)));
+    EXPECT_EQ(rows(window->ListBox1).last(), window->SummaryLabel->text());
+    EXPECT_FALSE(rows(window->ListBox1).contains(LangText(10028)));
+}
+
+TEST_F(FtpFormTest, NoServerToConnectToSaysTheConnectionCouldNotBeMade)
+{
+    test::FtpTestServer server(root, {});
+    ASSERT_TRUE(server.ok()) << server.error().toStdString();
+    server.stop(); // its port is free again: nobody answers there
+    open();
+    prompter.clear();
+    ASSERT_TRUE(uploadTo(server, server.options().password));
+    EXPECT_EQ(window->CurrentUpload()->summary().end, FtpEnd::ConnectFailed);
+    ASSERT_FALSE(prompter.messages().isEmpty());
+    EXPECT_EQ(prompter.messages().last(), LangText(10028) + "\n\n" + window->SummaryLabel->text());
+    EXPECT_TRUE(window->SummaryLabel->text().startsWith("No connection to the server ("));
     EXPECT_EQ(rows(window->ListBox1).last(), LangText(10028));
 }
 

@@ -70,10 +70,13 @@ protected:
         qputenv("VX_RECORD_FILE", m_record.toUtf8());
         qputenv("PATH", m_bin.toUtf8() + ":" + m_savedPath);
         vx::WatchDesktopOpening(&vx::SayDocumentNotOpened);
+        // However busy the machine, the stand-in's end counts as its own verdict.
+        m_savedHandOffTime = vx::SetDesktopHandOffTime(std::chrono::minutes(10));
     }
 
     void TearDown() override
     {
+        vx::SetDesktopHandOffTime(m_savedHandOffTime);
         vx::StopWatchingDesktopOpening();
         qputenv("PATH", m_savedPath);
         qunsetenv("VX_RECORD_FILE");
@@ -90,6 +93,7 @@ protected:
     QByteArray m_savedPath;
     QString m_bin;
     QString m_record;
+    std::chrono::milliseconds m_savedHandOffTime {};
 };
 
 TEST_F(HelpOpeningTest, EveryWayToTheHelpNamesTheFileWhenNoProgramOpensIt)

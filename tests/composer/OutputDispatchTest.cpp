@@ -30,6 +30,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -392,8 +393,36 @@ TEST_F(OutputDispatchTest, ScreensaverIsCopiedIntoTheSystemFoldersWithoutAnInsta
     EXPECT_EQ(form.AnweisungForm->MakeLabel->text(), vx::LangText(4601));
     // How it is started here, not a screen-saver list that no Linux desktop has.
     EXPECT_EQ(form.AnweisungForm->MakeSubLabel->text(),
-        vx::LangText(431001) + "\n\"" + system + "system/" + screensaver + "\" /s\n" + vx::LangText(431002));
+        vx::LangText(431001) + "\n'" + system + "system/" + screensaver + "' /s\n" + vx::LangText(431002));
     EXPECT_TRUE(prompter.messages().isEmpty()) << prompter.messages().join("|").toStdString();
+}
+
+// Pasted into a shell as it stands, the shown command starts the installed
+// file itself with /s, whatever the name of the folder it lies in holds.
+TEST(ScreensaverCommand, StartsTheInstalledFileWhateverItsFolderIsCalled)
+{
+    const QString root = vx::test::freshDir("screensaver command");
+    const QString record = root + "record.bin";
+    const char* folders[] = { "plain", "two  blanks", "say \"hi\"", "cost $HOME", "run `id` and $(id)",
+        "it's", "'", "back\\slash", "semi; amp & pipe | star * ask ?", "~tilde", "-s", "\"'`$" };
+    for (const char* folder : folders) {
+        SCOPED_TRACE(folder);
+        const QString installed = root + QString::fromUtf8(folder) + "/system/Brindelix Screensaver.scr";
+        QDir().mkpath(QFileInfo(installed).path());
+        // A stand-in player that records the name it was started under and its arguments.
+        vx::test::writeFile(installed, "#!/bin/sh\nprintf '%s\\0' \"$0\" \"$@\" > \"$VX_RECORD_FILE\"\n");
+        ASSERT_TRUE(QFile::setPermissions(installed, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QFile::remove(record);
+        QProcess shell;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("VX_RECORD_FILE", record);
+        shell.setProcessEnvironment(environment);
+        shell.setWorkingDirectory(root);
+        shell.start("/bin/sh", { "-c", vx::ScreensaverCommand(installed) });
+        ASSERT_TRUE(shell.waitForFinished(60000));
+        EXPECT_EQ(shell.exitCode(), 0) << shell.readAllStandardError().toStdString();
+        EXPECT_EQ(vx::test::readRaw(record), installed.toUtf8() + '\0' + "/s" + '\0');
+    }
 }
 
 TEST_F(OutputDispatchTest, TheShowChooserStartsWithTheOpenShowTickedAndCancelMakesNothing)

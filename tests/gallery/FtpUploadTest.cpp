@@ -1,5 +1,7 @@
 #include "gallery/FtpUpload.h"
 
+#include "gallery/CurlCompletion.h"
+
 #include "support/FtpTestServer.h"
 #include "support/TestEnv.h"
 #include "support/TestFiles.h"
@@ -59,6 +61,49 @@ TEST(FtpTransferType, TextFilesOfAWebSiteGoAsAsciiEverythingElseBinary)
     for (const auto& c : cases) {
         EXPECT_EQ(FtpTransferTypeFor(c.name), c.type) << c.name;
     }
+}
+
+// A transfer is done only through the completion libcurl posts for its own
+// handle; without one it has failed, whatever else the messages hold.
+TEST(FtpTransferCompletion, OnlyTheHandlesOwnCompletionCounts)
+{
+    CURL* own = curl_easy_init();
+    CURL* other = curl_easy_init();
+    auto done = [](CURL* handle, CURLcode result) {
+        CURLMsg message {};
+        message.msg = CURLMSG_DONE;
+        message.easy_handle = handle;
+        message.data.result = result;
+        return message;
+    };
+    CURLMsg notDone {};
+    notDone.msg = CURLMSG_NONE;
+    notDone.easy_handle = own;
+    const struct {
+        const char* what;
+        std::vector<CURLMsg> messages;
+        std::optional<CURLcode> expected;
+    } cases[] = {
+        { "no message at all", {}, std::nullopt },
+        { "only another transfer ended", { done(other, CURLE_OK) }, std::nullopt },
+        { "a message that is no completion", { notDone }, std::nullopt },
+        { "sent", { done(own, CURLE_OK) }, CURLE_OK },
+        { "refused", { done(own, CURLE_UPLOAD_FAILED) }, CURLE_UPLOAD_FAILED },
+        { "own failure after another's success",
+            { done(other, CURLE_OK), done(own, CURLE_REMOTE_ACCESS_DENIED) }, CURLE_REMOTE_ACCESS_DENIED },
+        { "own success after another's failure", { done(other, CURLE_SEND_ERROR), done(own, CURLE_OK) },
+            CURLE_OK },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        size_t next = 0;
+        const std::optional<CURLcode> result = TransferCompletion(own,
+            [&]() -> const CURLMsg* { return next < c.messages.size() ? &c.messages[next++] : nullptr; });
+        EXPECT_EQ(result, c.expected);
+        EXPECT_EQ(next, c.messages.size()) << "every message is taken";
+    }
+    curl_easy_cleanup(own);
+    curl_easy_cleanup(other);
 }
 
 TEST(FtpUploadList, TypedEntriesWithTheRemoteNameLowerCasedAndTheLocalPathKept)
@@ -196,6 +241,9 @@ TEST_F(FtpUploadTest, WrongPasswordStopsBeforeTheFirstFileAndEveryEntryIsNotSent
     upload.callbacks.item = [&](int index, const FtpItemResult&) { reported << index; };
     const FtpSummary summary = upload.Run();
     EXPECT_EQ(summary.end, FtpEnd::LoginFailed);
+    // The server's own answer, as it sent it.
+    EXPECT_TRUE(summary.error.startsWith("530 ")) << summary.error.toStdString();
+    EXPECT_TRUE(server->log().contains("-> " + summary.error)) << server->log().toStdString();
     EXPECT_EQ(summary.sent, 0);
     EXPECT_EQ(summary.notSent, 3);
     EXPECT_EQ(reported, (QList<int> { 0, 1, 2 }));
