@@ -243,7 +243,8 @@ bool EditorSession::writeBack(int index, QString* error)
         return true;
     }
     try {
-        writePictureBack(loadPicture(item.workCopyPath), item.sourcePath, JpegQualityFactor::Factor4);
+        writePictureBack(loadPicture(item.workCopyPath), item.sourcePath, JpegQualityFactor::Factor4,
+            item.original.metadataNotKept);
     } catch (const FileError& e) {
         if (error) {
             *error = e.path().isEmpty() ? e.reason() : e.path() + QStringLiteral(": ") + e.reason();

@@ -72,10 +72,11 @@ public:
     bool commit(int index, const QImage& picture, QString* error = nullptr);
 
     // Writes a changed working copy back over its source, in the format the
-    // source holds, with its metadata (writePictureBack). An unchanged entry
-    // is left alone, so the source keeps its bytes. False (with `error`) when
-    // writing failed; the source is then as it was. Asking about a damaged or
-    // many-paged source is the caller's (confirmWriteBack).
+    // source holds, with its metadata (writePictureBack) except the blocks
+    // that cannot be written back. An unchanged entry is left alone, so the
+    // source keeps its bytes. False (with `error`) when writing failed; the
+    // source is then as it was. Asking about a damaged or many-paged source
+    // and the blocks left out is the caller's (confirmEditorWriteBack).
     bool writeBack(int index, QString* error = nullptr);
 
     // Deletes every working copy and thumbnail; the list becomes empty.
