@@ -6,6 +6,7 @@
 #include "imaging/PictureFile.h"
 #include "imaging/PictureWriteBack.h"
 #include "imaging/PictureWriter.h"
+#include "imaging/Transparency.h"
 
 #include <QDir>
 #include <QFile>
@@ -231,6 +232,18 @@ bool EditorSession::commit(int index, const QImage& picture, QString* error)
     item.modified = true;
     makeThumbnail(item, picture);
     return true;
+}
+
+bool EditorSession::losesTransparency(int index) const
+{
+    if (index < 0 || index >= count()) {
+        return false;
+    }
+    const EditorItem& item = m_items[size_t(index)];
+    if (!item.modified || !item.original.transparent) {
+        return false;
+    }
+    return !formatKeepsTransparency(item.original.format) || !hasTransparency(loadWorkCopy(index));
 }
 
 bool EditorSession::writeBack(int index, QString* error)

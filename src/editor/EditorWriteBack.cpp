@@ -3,6 +3,7 @@
 #include "common/LanguageLiterals.h"
 #include "editor/EditorSession.h"
 #include "imaging/PictureWriteBack.h"
+#include "platform/Prompter.h"
 
 namespace vx {
 
@@ -16,6 +17,19 @@ const L kSaveWithout { .german = ": das Bild ohne diese Daten speichern?",
     .spanish = ": ¿guardar la imagen sin estos datos?",
     .french = " : enregistrer l'image sans ces données ?" };
 
+const L kTransparencyLost { .german
+    = "Beim Speichern geht die Transparenz dieses Bildes verloren: durchsichtige "
+      "Stellen werden undurchsichtig.\n\nTrotzdem speichern?",
+    .english = "Saving loses the transparency of this picture: its see-through parts become opaque.\n\n"
+               "Save it anyway?",
+    .italian
+    = "Salvando si perde la trasparenza di questa immagine: le parti trasparenti diventano opache.\n\n"
+      "Salvare comunque?",
+    .spanish = "Al guardar se pierde la transparencia de esta imagen: las partes transparentes se vuelven "
+               "opacas.\n\n¿Guardar de todos modos?",
+    .french = "L'enregistrement fait perdre la transparence de cette image : ses parties transparentes "
+              "deviennent opaques.\n\nEnregistrer quand même ?" };
+
 } // namespace
 
 bool confirmEditorWriteBack(
@@ -25,8 +39,13 @@ bool confirmEditorWriteBack(
         return false;
     }
     const EditorItem& item = session.items()[size_t(index)];
-    return confirmWriteBack(language, caption, item.sourcePath, item.original)
-        && confirmMetadataLoss(language, caption, item.sourcePath, item.original, kSaveWithout);
+    if (!confirmWriteBack(language, caption, item.sourcePath, item.original)
+        || !confirmMetadataLoss(language, caption, item.sourcePath, item.original, kSaveWithout)) {
+        return false;
+    }
+    return !session.losesTransparency(index)
+        || Prompter::current().askYesNo(
+            item.sourcePath + QStringLiteral("\n\n") + pickByLanguage(language, kTransparencyLost), caption);
 }
 
 } // namespace vx

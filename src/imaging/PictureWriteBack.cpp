@@ -4,6 +4,7 @@
 #include "common/FileError.h"
 #include "common/LanguageLiterals.h"
 #include "imaging/PictureWriter.h"
+#include "imaging/Transparency.h"
 #include "platform/Prompter.h"
 
 #include <QFileInfo>
@@ -133,6 +134,7 @@ QImage loadPictureForChange(const QString& path, PictureOriginal* original)
     QImage picture = loadPicture(path, &facts.damage);
     facts.format = sniffPictureFormat(path);
     facts.pages = picturePageCount(path);
+    facts.transparent = hasTransparency(picture);
     if (facts.format != PictureFormat::Unknown) {
         QImage sample(kSampleSize, QImage::Format_RGB32);
         sample.fill(Qt::white);
@@ -158,6 +160,11 @@ void writePictureBack(
     }
     data = withPictureMetadata(path, data, picture.size(), leftOut);
     writeFileAtomically(path, data, Durability::Durable);
+}
+
+bool formatKeepsTransparency(PictureFormat format)
+{
+    return format == PictureFormat::Png || format == PictureFormat::Tiff;
 }
 
 QString damagedPictureText(const QString& language, const QString& path, const PictureOriginal& original)

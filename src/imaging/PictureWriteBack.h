@@ -26,6 +26,7 @@ struct PictureOriginal {
     // The metadata blocks that cannot be written back (unreadable, or too
     // large for the format); the rest are kept.
     MetadataBlocks metadataNotKept;
+    bool transparent = false; // some pixel is not fully opaque
 };
 
 // Reads the picture, upright, and what a write-back must know about it.
@@ -35,7 +36,7 @@ QImage loadPictureForChange(const QString& path, PictureOriginal* original);
 // Writes the picture over path in the format the file holds now, decided by
 // its content: JPEG (4:2:2 at `quality`), PNG, TIFF with LZW, BMP or GIF; the
 // lossless formats keep every pixel (GIF: of a picture of at most 256
-// colours). The file's EXIF block
+// colours), PNG and TIFF also its transparency. The file's EXIF block
 // (orientation 1, the new pixel dimensions), XMP, IPTC, colour profile and
 // comment are kept where the format holds them, except the blocks in
 // `leftOut` (those the user agreed to lose). The new file replaces the old
@@ -43,6 +44,9 @@ QImage loadPictureForChange(const QString& path, PictureOriginal* original);
 // and the file is as it was.
 void writePictureBack(
     const QImage& picture, const QString& path, JpegQualityFactor quality, MetadataBlocks leftOut = {});
+
+// True for the formats whose write-back keeps a picture's transparency (PNG, TIFF).
+bool formatKeepsTransparency(PictureFormat format);
 
 // Shown when a damaged picture is opened: the file and what is wrong with it.
 // Empty when the picture is whole. `language` is a language identifier.

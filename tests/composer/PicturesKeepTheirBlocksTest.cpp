@@ -34,6 +34,20 @@ const QByteArray kComment = "Taken at the harbour";
 const QByteArray kProfileName = "Vilmorix RGB";
 const QByteArray kAuthor = "Wenzel Brack";
 
+// Half-transparent red on a transparent ground, a little off the middle so
+// that every turn and mirror shows.
+QImage halfTransparentRed()
+{
+    QImage picture(kWidth, kHeight, QImage::Format_ARGB32);
+    picture.fill(Qt::transparent);
+    for (int y = 1; y < 5; ++y) {
+        for (int x = 2; x < 9; ++x) {
+            picture.setPixel(x, y, qRgba(255, 0, 0, 128));
+        }
+    }
+    return picture;
+}
+
 // Opaque, four colours in the quarters.
 QImage quarters()
 {
@@ -48,6 +62,11 @@ QImage quarters()
         }
     }
     return picture;
+}
+
+QByteArray alphaPng()
+{
+    return writePngWithLibpng(halfTransparentRed(), true);
 }
 
 QByteArray profilePng()
@@ -126,6 +145,13 @@ struct Case {
 const std::vector<Case>& cases()
 {
     static const std::vector<Case> table {
+        { "alpha.png", alphaPng, {},
+            [](const QByteArray& written, Way way) {
+                const PngFile png = readPngWithLibpng(written);
+                ASSERT_TRUE(png.ok) << png.error.toStdString();
+                EXPECT_TRUE(png.alphaChannel);
+                expectPixels(png, expectedPixels(halfTransparentRed(), way));
+            } },
         { "profile.png", profilePng, {},
             [](const QByteArray& written, Way way) {
                 const PngFile png = readPngWithLibpng(written);
