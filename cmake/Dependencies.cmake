@@ -11,10 +11,15 @@ pkg_check_modules(LIBSECRET REQUIRED IMPORTED_TARGET libsecret-1)
 pkg_check_modules(OPENSSL REQUIRED IMPORTED_TARGET openssl)
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 pkg_check_modules(SANE REQUIRED IMPORTED_TARGET sane-backends)
+# A PNG's colour profile chunk is packed and checked by ourselves.
+pkg_check_modules(ZLIB REQUIRED IMPORTED_TARGET zlib)
 if(VILMORIX_BUILD_TESTS)
   find_package(GTest REQUIRED)
   # QAbstractItemModelTester and QSignalSpy for the model tests.
   find_package(Qt6 REQUIRED COMPONENTS Test)
+  # Written pictures are read back by the format's reference decoders.
+  pkg_check_modules(LIBPNG REQUIRED IMPORTED_TARGET libpng)
+  pkg_check_modules(LIBJPEG REQUIRED IMPORTED_TARGET libjpeg)
 endif()
 if(VILMORIX_BUILD_BENCH)
   find_package(benchmark REQUIRED)

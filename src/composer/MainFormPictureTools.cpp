@@ -68,6 +68,18 @@ const LanguageLiterals kTurnError { .german = "Es ist ein Fehler aufgetreten, \n
     .spanish = "An error occured in your application, \n",
     .french = "An error occured in your application, \n" };
 
+// Ends the question about a metadata block that cannot be written back.
+const LanguageLiterals kTurnWithout { .german = ": das Bild ohne diese Daten drehen?",
+    .english = ": turn the picture without it?",
+    .italian = ": ruotare l'immagine senza questi dati?",
+    .spanish = ": ¿girar la imagen sin estos datos?",
+    .french = " : faire pivoter l'image sans ces données ?" };
+const LanguageLiterals kMirrorWithout { .german = ": das Bild ohne diese Daten spiegeln?",
+    .english = ": mirror the picture without it?",
+    .italian = ": specchiare l'immagine senza questi dati?",
+    .spanish = ": ¿reflejar la imagen sin estos datos?",
+    .french = " : mettre l'image en miroir sans ces données ?" };
+
 } // namespace
 
 void TMainForm::setupPictureTools()
@@ -174,12 +186,16 @@ void TMainForm::RotateCurrentPicture(PictureTurn turn)
         return;
     }
     hourglass.reset();
-    if (!confirmWriteBack(CurrentLanguage(), FProductName, path, original)) {
+    const bool mirror = turn == PictureTurn::MirrorLeftRight || turn == PictureTurn::UpsideDown;
+    if (!confirmWriteBack(CurrentLanguage(), FProductName, path, original)
+        || !confirmMetadataLoss(
+            CurrentLanguage(), FProductName, path, original, mirror ? kMirrorWithout : kTurnWithout)) {
         return;
     }
     hourglass.emplace();
     try {
-        writePictureBack(TurnedPicture(picture, turn), path, JpegQualityFactor::Factor2);
+        writePictureBack(
+            TurnedPicture(picture, turn), path, JpegQualityFactor::Factor2, original.metadataNotKept);
     } catch (const FileError& error) {
         fail(error);
         return;

@@ -5,6 +5,7 @@
 #include "common/LanguageLiterals.h"
 #include "editor/EditorLists.h"
 #include "editor/EditorTexts.h"
+#include "editor/EditorWriteBack.h"
 #include "editor/PictureView.h"
 #include "imaging/PictureFile.h"
 #include "imaging/PictureInfo.h"
@@ -1137,7 +1138,7 @@ bool TBildModulForm::writeBackAll()
     for (int i = 0; i < m_session->count(); ++i) {
         const EditorItem& item = m_session->items()[size_t(i)];
         // A picture the user does not want written over keeps its file as it is.
-        if (item.modified && !confirmWriteBack(languageId(), FProductName, item.sourcePath, item.original)) {
+        if (item.modified && !confirmEditorWriteBack(*m_session, i, languageId(), FProductName)) {
             continue;
         }
         QString error;

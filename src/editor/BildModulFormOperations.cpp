@@ -8,6 +8,7 @@
 #include "editor/EditorTexts.h"
 #include "editor/PictureView.h"
 #include "editor/VekDrawImage.h"
+#include "imaging/Transparency.h"
 #include "platform/HourglassGuard.h"
 #include "platform/Prompter.h"
 #include "platform/TBitBtnNew.h"
@@ -604,7 +605,8 @@ QImage TBildModulForm::PaintInput() const
 
 void TBildModulForm::CopyViewToPaintImage()
 {
-    TempImage = ViewLEADImage->picture().convertToFormat(QImage::Format_RGB32);
+    // The effects work on opaque pixels: see-through parts become white (saving asks first).
+    TempImage = flattenedOnWhite(ViewLEADImage->picture());
     VekDrawImage->SetPicture(TempImage);
 }
 

@@ -17,11 +17,13 @@ namespace vx {
 
 namespace {
 
+// 32 bits per pixel, with the alpha channel of a picture that has one.
 QImage asRgb32(const QImage& picture)
 {
-    return picture.format() == QImage::Format_RGB32 || picture.format() == QImage::Format_ARGB32
-        ? picture
-        : picture.convertToFormat(QImage::Format_RGB32);
+    if (picture.format() == QImage::Format_RGB32 || picture.format() == QImage::Format_ARGB32) {
+        return picture;
+    }
+    return picture.convertToFormat(picture.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
 }
 
 // Moves every pixel to `to`(x, y) in a picture of the given size; exact, no resampling.
@@ -79,15 +81,20 @@ QImage turnedPicture(const QImage& picture, TurnKind kind, double degrees)
     const QRectF bounds = turn.mapRect(QRectF(0, 0, w, h));
     const QSize size(std::max(1, int(std::ceil(bounds.width() - 1e-6))),
         std::max(1, int(std::ceil(bounds.height() - 1e-6))));
-    QImage result(size, QImage::Format_RGB32);
+    const bool alpha = source.hasAlphaChannel();
+    QImage result(size, alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     result.fill(Qt::white);
     QPainter painter(&result);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.translate(size.width() / 2.0, size.height() / 2.0);
     painter.rotate(degrees);
+    if (alpha) {
+        // The picture's own transparency stays; only the corners are white.
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+    }
     painter.drawImage(QPointF(-w / 2.0, -h / 2.0), source);
     painter.end();
-    return result;
+    return alpha ? result.convertToFormat(QImage::Format_ARGB32) : result;
 }
 
 QImage croppedPicture(const QImage& picture, const QRect& area)

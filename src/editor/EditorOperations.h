@@ -22,7 +22,8 @@ enum class TurnKind {
 
 // The turned picture. Quarter turns and mirrors move pixels exactly; a free
 // rotation enlarges the canvas to hold the whole picture and fills the
-// corners with white.
+// corners with white. Every turn, cropping, resizing and red-eye removal
+// keeps the picture's transparency.
 QImage turnedPicture(const QImage& picture, TurnKind kind, double degrees = 0.0);
 
 // The part of the picture inside `area`, cut to the picture first. Null when

@@ -7,6 +7,7 @@
 #include "imaging/PictureFile.h"
 #include "imaging/PictureWriteBack.h"
 #include "imaging/PictureWriter.h"
+#include "imaging/Transparency.h"
 
 #include <QDir>
 #include <QFile>
@@ -235,6 +236,18 @@ bool EditorSession::commit(int index, const QImage& picture, QString* error)
     return true;
 }
 
+bool EditorSession::losesTransparency(int index) const
+{
+    if (index < 0 || index >= count()) {
+        return false;
+    }
+    const EditorItem& item = m_items[size_t(index)];
+    if (!item.modified || !item.original.transparent) {
+        return false;
+    }
+    return !formatKeepsTransparency(item.original.format) || !hasTransparency(loadWorkCopy(index));
+}
+
 bool EditorSession::writeBack(int index, QString* error)
 {
     if (index < 0 || index >= count()) {
@@ -245,7 +258,8 @@ bool EditorSession::writeBack(int index, QString* error)
         return true;
     }
     try {
-        writePictureBack(loadPicture(item.workCopyPath), item.sourcePath, JpegQualityFactor::Factor4);
+        writePictureBack(loadPicture(item.workCopyPath), item.sourcePath, JpegQualityFactor::Factor4,
+            item.original.metadataNotKept);
     } catch (const FileError& e) {
         if (error) {
             *error = e.path().isEmpty() ? e.reason() : e.path() + QStringLiteral(": ") + e.reason();

@@ -71,11 +71,18 @@ public:
     // under the copy's name) and makes a new numbered thumbnail for it.
     bool commit(int index, const QImage& picture, QString* error = nullptr);
 
+    // True when writing a changed entry back would lose the transparency its
+    // source has: a change could not keep it (the working copy is opaque) or
+    // the source's format cannot hold it.
+    bool losesTransparency(int index) const;
+
     // Writes a changed working copy back over its source, in the format the
-    // source holds, with its metadata (writePictureBack). An unchanged entry
-    // is left alone, so the source keeps its bytes. False (with `error`) when
-    // writing failed; the source is then as it was. Asking about a damaged or
-    // many-paged source is the caller's (confirmWriteBack).
+    // source holds, with its metadata (writePictureBack) except the blocks
+    // that cannot be written back. An unchanged entry is left alone, so the
+    // source keeps its bytes. False (with `error`) when writing failed; the
+    // source is then as it was. Asking about a damaged or many-paged source,
+    // the blocks left out and the transparency lost is the caller's
+    // (confirmEditorWriteBack).
     bool writeBack(int index, QString* error = nullptr);
 
     // Deletes every working copy and thumbnail; the list becomes empty.

@@ -4,6 +4,7 @@
 #include "common/LanguageLiterals.h"
 #include "common/NumberUtils.h"
 #include "imaging/ColourSharpness.h"
+#include "imaging/Transparency.h"
 #include "platform/HourglassGuard.h"
 #include "platform/Prompter.h"
 
@@ -302,7 +303,8 @@ void TLeadEffectsForm::okClick()
     setEnabled(false);
     const QImage picture = m_picture;
     const Correction chosen = correction();
-    m_result = RunLongWork([chosen, picture] { return chosen.applied(picture); });
+    // Colour and sharpness move no pixel: each keeps its transparency.
+    m_result = RunLongWork([chosen, picture] { return withAlphaOf(chosen.applied(picture), picture); });
     setEnabled(true);
     if (m_result.isNull()) {
         Prompter::current().showMessage(pickByLanguage(languageId(), kNoMemory));

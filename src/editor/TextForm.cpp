@@ -597,7 +597,9 @@ void TTextForm::done(int result)
         }
         if (result == QDialog::Accepted && !m_picture.isNull()) {
             HourglassGuard hourglass;
-            m_result = m_picture.convertToFormat(QImage::Format_RGB32);
+            // The text lies over the picture; where there is none, its transparency stays.
+            m_result = m_picture.convertToFormat(
+                m_picture.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
             const double scale = previewScale();
             drawEffectText(m_result, effectText(), m_centre, scale > 0 ? 1.0 / scale : 1.0);
         }

@@ -4,8 +4,10 @@
 #include "common/FileError.h"
 #include "common/LanguageLiterals.h"
 #include "imaging/PictureWriter.h"
-#include "platform/ExifData.h"
+#include "imaging/Transparency.h"
 #include "platform/Prompter.h"
+
+#include <QFileInfo>
 
 namespace vx {
 
@@ -75,6 +77,30 @@ const L kWriteFrames { .german = "Diese GIF-Datei ist eine Animation aus %1 Bild
               "modifiée ; l'enregistrement l'écrit seule sur le fichier et les %2 autres images sont "
               "perdues.\n\nEnregistrer quand même ?" };
 
+const L kBlockNotKept { .german = "Der %1-Block von %2 kann nicht zurückgeschrieben werden",
+    .english = "The %1 block of %2 cannot be written back",
+    .italian = "Il blocco %1 di %2 non può essere riscritto",
+    .spanish = "El bloque %1 de %2 no se puede volver a escribir",
+    .french = "Le bloc %1 de %2 ne peut pas être réécrit" };
+const L kProfileNotKept { .german = "Das Farbprofil von %1 kann nicht zurückgeschrieben werden",
+    .english = "The colour profile of %1 cannot be written back",
+    .italian = "Il profilo colore di %1 non può essere riscritto",
+    .spanish = "El perfil de color de %1 no se puede volver a escribir",
+    .french = "Le profil de couleur de %1 ne peut pas être réécrit" };
+const L kCommentNotKept { .german = "Der Kommentar von %1 kann nicht zurückgeschrieben werden",
+    .english = "The comment of %1 cannot be written back",
+    .italian = "Il commento di %1 non può essere riscritto",
+    .spanish = "El comentario de %1 no se puede volver a escribir",
+    .french = "Le commentaire de %1 ne peut pas être réécrit" };
+const L kMetadataNotKept { .german = "Die Metadaten von %1 können nicht zurückgeschrieben werden",
+    .english = "The metadata of %1 cannot be written back",
+    .italian = "I metadati di %1 non possono essere riscritti",
+    .spanish = "Los metadatos de %1 no se pueden volver a escribir",
+    .french = "Les métadonnées de %1 ne peuvent pas être réécrites" };
+
+// A small picture of the kind a write-back writes, to try the metadata on.
+constexpr QSize kSampleSize(8, 8);
+
 QString damageSentence(const QString& language, const PictureOriginal& original)
 {
     return isCutOff(original.damage) ? pickByLanguage(language, kLowerPartMissing)
@@ -108,13 +134,21 @@ QImage loadPictureForChange(const QString& path, PictureOriginal* original)
     QImage picture = loadPicture(path, &facts.damage);
     facts.format = sniffPictureFormat(path);
     facts.pages = picturePageCount(path);
+    facts.transparent = hasTransparency(picture);
+    if (facts.format != PictureFormat::Unknown) {
+        QImage sample(kSampleSize, QImage::Format_RGB32);
+        sample.fill(Qt::white);
+        facts.metadataNotKept = metadataBlocksNotKept(path,
+            encodePicture(sample, saveFormatOf(facts.format, path), JpegQualityFactor::Factor4), kSampleSize);
+    }
     if (original) {
         *original = facts;
     }
     return picture;
 }
 
-void writePictureBack(const QImage& picture, const QString& path, JpegQualityFactor quality)
+void writePictureBack(
+    const QImage& picture, const QString& path, JpegQualityFactor quality, MetadataBlocks leftOut)
 {
     // The format of what the file holds, not of its name: a PNG named ".jpg" stays a PNG.
     const SaveFormat format = saveFormatOf(sniffPictureFormat(path), path);
@@ -124,8 +158,13 @@ void writePictureBack(const QImage& picture, const QString& path, JpegQualityFac
     } catch (const FileError& error) {
         throw FileError(path, error.reason());
     }
-    data = withPictureMetadata(path, data, picture.size());
+    data = withPictureMetadata(path, data, picture.size(), leftOut);
     writeFileAtomically(path, data, Durability::Durable);
+}
+
+bool formatKeepsTransparency(PictureFormat format)
+{
+    return format == PictureFormat::Png || format == PictureFormat::Tiff;
 }
 
 QString damagedPictureText(const QString& language, const QString& path, const PictureOriginal& original)
@@ -153,6 +192,39 @@ bool confirmWriteBack(
                       .arg(original.pages - 1),
             caption)) {
         return false;
+    }
+    return true;
+}
+
+QString metadataNotKeptText(const QString& language, MetadataBlock block, const QString& path)
+{
+    const QString name = QFileInfo(path).fileName();
+    switch (block) {
+    case MetadataBlock::Exif:
+        return pickByLanguage(language, kBlockNotKept).arg(QStringLiteral("EXIF"), name);
+    case MetadataBlock::Xmp:
+        return pickByLanguage(language, kBlockNotKept).arg(QStringLiteral("XMP"), name);
+    case MetadataBlock::Iptc:
+        return pickByLanguage(language, kBlockNotKept).arg(QStringLiteral("IPTC"), name);
+    case MetadataBlock::ColourProfile:
+        return pickByLanguage(language, kProfileNotKept).arg(name);
+    case MetadataBlock::Comment:
+        return pickByLanguage(language, kCommentNotKept).arg(name);
+    case MetadataBlock::Unsorted:
+        break;
+    }
+    return pickByLanguage(language, kMetadataNotKept).arg(name);
+}
+
+bool confirmMetadataLoss(const QString& language, const QString& caption, const QString& path,
+    const PictureOriginal& original, const LanguageLiterals& goOnWithout)
+{
+    for (const MetadataBlock block : metadataBlockList(original.metadataNotKept)) {
+        if (!Prompter::current().askYesNo(
+                metadataNotKeptText(language, block, path) + pickByLanguage(language, goOnWithout),
+                caption)) {
+            return false;
+        }
     }
     return true;
 }

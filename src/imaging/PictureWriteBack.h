@@ -1,7 +1,9 @@
 #pragma once
 
+#include "common/LanguageLiterals.h"
 #include "imaging/PictureFile.h"
 #include "platform/JpegIO.h"
+#include "platform/PictureMetadata.h"
 
 #include <QImage>
 #include <QString>
@@ -11,8 +13,8 @@ namespace vx {
 // Changing a picture the user keeps (turning it in a show, saving it from the
 // editor): it is read by its content and written back in the format it has,
 // with its metadata, in one step. What would be lost beyond the change (the
-// rest of a cut-off picture, the further pages of a TIFF) is named to the user
-// first.
+// rest of a cut-off picture, the further pages of a TIFF, a metadata block
+// that cannot be written back) is named to the user first.
 
 // What must be known about a picture before it is written over.
 struct PictureOriginal {
@@ -21,6 +23,10 @@ struct PictureOriginal {
     // with its missing part grey); empty for a whole picture.
     QString damage;
     int pages = 1; // of a TIFF, or pictures of an animated GIF; only the first is read and written
+    // The metadata blocks that cannot be written back (unreadable, or too
+    // large for the format); the rest are kept.
+    MetadataBlocks metadataNotKept;
+    bool transparent = false; // some pixel is not fully opaque
 };
 
 // Reads the picture, upright, and what a write-back must know about it.
@@ -30,11 +36,17 @@ QImage loadPictureForChange(const QString& path, PictureOriginal* original);
 // Writes the picture over path in the format the file holds now, decided by
 // its content: JPEG (4:2:2 at `quality`), PNG, TIFF with LZW, BMP or GIF; the
 // lossless formats keep every pixel (GIF: of a picture of at most 256
-// colours). The file's EXIF block (orientation 1, the new pixel dimensions),
-// XMP, IPTC and colour profile are kept where the format holds them. The new
-// file replaces the old one in one step through a temporary file; on failure
-// FileError is thrown and the file is as it was.
-void writePictureBack(const QImage& picture, const QString& path, JpegQualityFactor quality);
+// colours), PNG and TIFF also its transparency. The file's EXIF block
+// (orientation 1, the new pixel dimensions), XMP, IPTC, colour profile and
+// comment are kept where the format holds them, except the blocks in
+// `leftOut` (those the user agreed to lose). The new file replaces the old
+// one in one step through a temporary file; on failure FileError is thrown
+// and the file is as it was.
+void writePictureBack(
+    const QImage& picture, const QString& path, JpegQualityFactor quality, MetadataBlocks leftOut = {});
+
+// True for the formats whose write-back keeps a picture's transparency (PNG, TIFF).
+bool formatKeepsTransparency(PictureFormat format);
 
 // Shown when a damaged picture is opened: the file and what is wrong with it.
 // Empty when the picture is whole. `language` is a language identifier.
@@ -45,5 +57,17 @@ QString damagedPictureText(const QString& language, const QString& path, const P
 // true when nothing needs asking or every answer was Yes.
 bool confirmWriteBack(
     const QString& language, const QString& caption, const QString& path, const PictureOriginal& original);
+
+// The start of a question about a metadata block that cannot be written back,
+// naming the block and the file ("The XMP block of IMG_0042.jpg cannot be
+// written back"); the caller's words finish it.
+QString metadataNotKeptText(const QString& language, MetadataBlock block, const QString& path);
+
+// Asks for each block of original.metadataNotKept whether to go on without it:
+// metadataNotKeptText followed by `goOnWithout` (": turn the picture without
+// it?"), a Yes/No question with `caption`. True when nothing needs asking or
+// every answer was Yes.
+bool confirmMetadataLoss(const QString& language, const QString& caption, const QString& path,
+    const PictureOriginal& original, const LanguageLiterals& goOnWithout);
 
 } // namespace vx

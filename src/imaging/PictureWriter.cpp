@@ -222,30 +222,45 @@ QByteArray encodeBmp(const QImage& image, int bitsPerPixel)
     if (bitsPerPixel != 24 && bitsPerPixel != 32) {
         throw FileError(QString(), QStringLiteral("a bitmap is written with 24 or 32 bits per pixel"));
     }
-    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    // A picture with transparency keeps it in the fourth byte, under the
+    // header that says so (with the masks of the four channels); readers of
+    // the plain header take that byte as unused.
+    const bool alpha = bitsPerPixel == 32 && image.hasAlphaChannel();
+    const QImage rgb = image.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     const int bytesPerPixel = bitsPerPixel / 8;
+    const quint32 infoSize = alpha ? 108 : 40;
+    const quint32 dataOffset = 14 + infoSize;
     const qint64 stride = (qint64(rgb.width()) * bytesPerPixel + 3) / 4 * 4;
     const qint64 dataSize = stride * rgb.height();
-    if (54 + dataSize > 0x7FFFFFFF) {
+    if (dataOffset + dataSize > 0x7FFFFFFF) {
         throw FileError(QString(), QStringLiteral("the picture is too large for a bitmap file"));
     }
     QByteArray out;
-    out.reserve(qsizetype(54 + dataSize));
+    out.reserve(qsizetype(dataOffset + dataSize));
     out.append("BM");
-    putLe32(out, quint32(54 + dataSize));
+    putLe32(out, quint32(dataOffset + dataSize));
     putLe32(out, 0);
-    putLe32(out, 54);
-    putLe32(out, 40);
+    putLe32(out, dataOffset);
+    putLe32(out, infoSize);
     putLe32(out, quint32(rgb.width()));
     putLe32(out, quint32(rgb.height())); // positive: rows from the bottom up
     putLe16(out, 1);
     putLe16(out, quint16(bitsPerPixel));
-    putLe32(out, 0); // no compression
+    putLe32(out, alpha ? 3 : 0); // bit fields, or no compression
     putLe32(out, quint32(dataSize));
     putLe32(out, 3780); // 96 dots per inch
     putLe32(out, 3780);
     putLe32(out, 0);
     putLe32(out, 0);
+    if (alpha) {
+        for (const quint32 mask : { 0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0xFF000000u }) {
+            putLe32(out, mask);
+        }
+        putLe32(out, 0x73524742); // "sRGB"
+        for (int i = 0; i < 12; ++i) {
+            putLe32(out, 0); // end points and gamma, unused for sRGB
+        }
+    }
     QByteArray row(qsizetype(stride), '\0');
     for (int y = rgb.height() - 1; y >= 0; --y) {
         const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
@@ -255,7 +270,7 @@ QByteArray encodeBmp(const QImage& image, int bitsPerPixel)
             *p++ = char(qGreen(line[x]));
             *p++ = char(qRed(line[x]));
             if (bytesPerPixel == 4) {
-                *p++ = char(0xFF);
+                *p++ = char(alpha ? qAlpha(line[x]) : 0xFF);
             }
         }
         out.append(row);
@@ -288,7 +303,10 @@ QByteArray encodeWithQt(const QImage& image, const char* format, int compression
 
 QByteArray encodeTiffLzw(const QImage& image)
 {
-    return encodeWithQt(image.convertToFormat(QImage::Format_RGB888), "tiff", 1); // 1: LZW
+    // A picture with transparency keeps its alpha channel.
+    const QImage pixels
+        = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB888);
+    return encodeWithQt(pixels, "tiff", 1); // 1: LZW
 }
 
 QByteArray encodePng(const QImage& image)

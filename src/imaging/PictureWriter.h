@@ -17,10 +17,10 @@ namespace vx {
 
 enum class SaveFormat {
     Jpeg422, // JPEG, colour sampled 4:2:2, 24 bits per pixel
-    TiffLzw, // TIFF with LZW compression, 24 bits per pixel
+    TiffLzw, // TIFF with LZW compression, 24 bits per pixel (32 with transparency)
     Gif8, // GIF of one picture with at most 256 colours
     Bmp24, // Windows bitmap, 24 bits per pixel
-    Bmp32, // Windows bitmap, 32 bits per pixel
+    Bmp32, // Windows bitmap, 32 bits per pixel, with the picture's transparency
     Png, // PNG, lossless, with the picture's transparency
 };
 

@@ -43,15 +43,6 @@ QString exifDateText(const QDateTime& date);
 bool copyExifBlock(
     const QString& sourceJpeg, const QString& targetJpeg, Durability durability = Durability::Durable);
 
-// The encoded picture (JPEG, PNG or TIFF data, written from upright pixels of
-// `size`) with the metadata of the picture file `source` it replaces: the
-// EXIF block (without the embedded preview and without the tags describing
-// how the source stored its pixels; orientation 1, pixel dimensions `size`),
-// XMP, IPTC and the colour profile. `encoded` itself when the source carries
-// none of them or the new data's format holds none (BMP, GIF). Throws
-// FileError naming the source when they cannot be put into the new data.
-QByteArray withPictureMetadata(const QString& source, const QByteArray& encoded, const QSize& size);
-
 // For libraries that open files by name: a name under which they reach the
 // regular file already open as `fd` (its entry in /proc), so that what they
 // read is what was checked, never a named pipe swapped in.

@@ -57,19 +57,10 @@ struct Editor {
     explicit Editor(const QString& name, int language = 2, QSize pictureSize = QSize(120, 80))
     {
         form.ExecModal = [this](QDialog* d) {
-            if (d == &form) {
-                d->show();
-                return 0;
+            if (d != &form) {
+                ++dialogs;
             }
-            ++dialogs;
-            if (!dialog) {
-                return int(QDialog::Rejected);
-            }
-            d->show();
-            QCoreApplication::processEvents();
-            dialog(d);
-            d->hide();
-            return d->result();
+            return showAnswered(&form, d, dialog);
         };
         form.resize(1180, 800);
         form.ShowEditor(QString(), "Vilmorix", kEditions, "vilmorix", "Back", QColor(222, 230, 247),

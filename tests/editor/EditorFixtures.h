@@ -6,10 +6,14 @@
 #include "support/TestEnv.h"
 #include "support/TestFiles.h"
 
+#include <QCoreApplication>
+#include <QDialog>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QString>
+
+#include <functional>
 
 namespace vx::test {
 
@@ -79,6 +83,25 @@ inline bool near(QRgb a, QRgb b, int tolerance = 12)
 {
     return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance
         && std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+}
+
+// How a test's editor shows a modal window: the editor itself is shown and
+// left open; any other dialog is shown and handed to `answer`, which presses
+// its buttons, and its result returned; without an answer it is refused unshown.
+inline int showAnswered(QDialog* editor, QDialog* dialog, const std::function<void(QDialog*)>& answer)
+{
+    if (dialog == editor) {
+        dialog->show();
+        return 0;
+    }
+    if (!answer) {
+        return int(QDialog::Rejected);
+    }
+    dialog->show();
+    QCoreApplication::processEvents();
+    answer(dialog);
+    dialog->hide();
+    return dialog->result();
 }
 
 } // namespace vx::test

@@ -242,6 +242,39 @@ TEST(PictureWriter, BitmapsHaveTheirDepth)
     EXPECT_THROW(encodeBmp(picture, 16), FileError);
 }
 
+// The editor's working copies (32-bit bitmaps), PNG and TIFF keep a picture's
+// transparency; the bitmap says so in its header, with the mask of each channel.
+TEST(PictureWriter, TransparencyIsKeptWhereTheFormatHoldsIt)
+{
+    QImage picture(6, 4, QImage::Format_ARGB32);
+    picture.fill(Qt::transparent);
+    picture.setPixel(1, 1, qRgba(255, 0, 0, 128));
+    picture.setPixel(4, 2, qRgb(0, 200, 40));
+    const struct {
+        SaveFormat format;
+        bool keeps;
+    } cases[] = { { SaveFormat::Bmp32, true }, { SaveFormat::Png, true }, { SaveFormat::TiffLzw, true },
+        { SaveFormat::Bmp24, false } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.format));
+        const QString path = test::freshDir(QStringLiteral("alpha")) + QStringLiteral("a");
+        savePicture(picture, path, c.format);
+        const QImage back = loadPicture(path).convertToFormat(QImage::Format_ARGB32);
+        if (c.keeps) {
+            EXPECT_EQ(back, picture);
+        } else {
+            EXPECT_EQ(qAlpha(back.pixel(0, 0)), 255);
+        }
+    }
+    const QByteArray bmp = encodeBmp(picture, 32);
+    EXPECT_EQ(uchar(bmp[14]), 108) << "the header with channel masks";
+    EXPECT_EQ(uchar(bmp[30]), 3) << "bit fields";
+    EXPECT_EQ(bmp.mid(54, 16), QByteArray::fromHex("0000ff0000ff0000ff000000000000ff"));
+    EXPECT_EQ(tiffFields(encodeTiffLzw(picture)).samples, 4);
+    // An opaque picture keeps the plain header.
+    EXPECT_EQ(uchar(encodeBmp(picture.convertToFormat(QImage::Format_RGB32), 32)[14]), 40);
+}
+
 TEST(PictureWriter, SavingByExtensionWritesTheFormatOfTheName)
 {
     const QString dir = test::freshDir(QStringLiteral("byname"));

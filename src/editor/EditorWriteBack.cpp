@@ -1,0 +1,51 @@
+#include "editor/EditorWriteBack.h"
+
+#include "common/LanguageLiterals.h"
+#include "editor/EditorSession.h"
+#include "imaging/PictureWriteBack.h"
+#include "platform/Prompter.h"
+
+namespace vx {
+
+namespace {
+
+using L = LanguageLiterals;
+
+const L kSaveWithout { .german = ": das Bild ohne diese Daten speichern?",
+    .english = ": save the picture without it?",
+    .italian = ": salvare l'immagine senza questi dati?",
+    .spanish = ": ¿guardar la imagen sin estos datos?",
+    .french = " : enregistrer l'image sans ces données ?" };
+
+const L kTransparencyLost { .german
+    = "Beim Speichern geht die Transparenz dieses Bildes verloren: durchsichtige "
+      "Stellen werden undurchsichtig.\n\nTrotzdem speichern?",
+    .english = "Saving loses the transparency of this picture: its see-through parts become opaque.\n\n"
+               "Save it anyway?",
+    .italian
+    = "Salvando si perde la trasparenza di questa immagine: le parti trasparenti diventano opache.\n\n"
+      "Salvare comunque?",
+    .spanish = "Al guardar se pierde la transparencia de esta imagen: las partes transparentes se vuelven "
+               "opacas.\n\n¿Guardar de todos modos?",
+    .french = "L'enregistrement fait perdre la transparence de cette image : ses parties transparentes "
+              "deviennent opaques.\n\nEnregistrer quand même ?" };
+
+} // namespace
+
+bool confirmEditorWriteBack(
+    const EditorSession& session, int index, const QString& language, const QString& caption)
+{
+    if (index < 0 || index >= session.count()) {
+        return false;
+    }
+    const EditorItem& item = session.items()[size_t(index)];
+    if (!confirmWriteBack(language, caption, item.sourcePath, item.original)
+        || !confirmMetadataLoss(language, caption, item.sourcePath, item.original, kSaveWithout)) {
+        return false;
+    }
+    return !session.losesTransparency(index)
+        || Prompter::current().askYesNo(
+            item.sourcePath + QStringLiteral("\n\n") + pickByLanguage(language, kTransparencyLost), caption);
+}
+
+} // namespace vx

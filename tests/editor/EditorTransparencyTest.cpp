@@ -1,0 +1,243 @@
+// A PNG with transparency in the image editor: every operation that moves or
+// recolours pixels keeps it through the working copy, the undo states and the
+// save; an effect that cannot keep it is named before saving.
+
+#include "editor/BildModulForm.h"
+
+#include "EditorFixtures.h"
+#include "common/FileFixtures.h"
+#include "editor/BildModulVekEffects.h"
+#include "editor/EditorOperations.h"
+#include "editor/EditorSession.h"
+#include "editor/LeadEffectsForm.h"
+#include "editor/PictureView.h"
+#include "editor/TextForm.h"
+#include "editor/VekDrawImage.h"
+#include "imaging/Transparency.h"
+#include "platform/ScriptedPrompter.h"
+#include "platform/TBitBtnNew.h"
+#include "support/KeptPictures.h"
+
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+#include <QTransform>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+using namespace vx;
+using namespace vx::test;
+
+const QStringList kEditions { "e1", "e2", "e3", "e4", "e5", "e6", "", "e8", "", "e10", "" };
+const QString kSaveQuestion = "ATTENTION:\nYou have not saved your changes yet!\nSave the changes now?";
+const QString kTransparencyLost = "Saving loses the transparency of this picture: its see-through parts "
+                                  "become opaque.\n\nSave it anyway?";
+constexpr QRgb kHalfRed = qRgba(255, 0, 0, 128);
+constexpr QRgb kGreen = qRgb(0, 160, 60);
+
+// A sign on a transparent ground: a half-transparent red field and an
+// opaque green one.
+QImage sign()
+{
+    QImage picture(40, 30, QImage::Format_ARGB32);
+    picture.fill(Qt::transparent);
+    for (int y = 6; y < 24; ++y) {
+        for (int x = 4; x < 20; ++x) {
+            picture.setPixel(x, y, kHalfRed);
+        }
+        for (int x = 24; x < 34; ++x) {
+            picture.setPixel(x, y, kGreen);
+        }
+    }
+    return picture;
+}
+
+// The editor with the sign open; its dialogs are answered by `dialog`.
+struct Editor {
+    explicit Editor(const QString& folder)
+        : path(freshDir(folder) + "sign.png")
+    {
+        writeRaw(path, writePngWithLibpng(sign(), true));
+        form.ExecModal = [this](QDialog* d) { return showAnswered(&form, d, dialog); };
+        form.resize(1180, 800);
+        form.ShowEditor(QString(), "Vilmorix", kEditions, "vilmorix", "Back", QColor(222, 230, 247),
+            QColor(142, 172, 229), true, false, 2);
+        EXPECT_TRUE(form.OpenPictureFile(path));
+        QCoreApplication::processEvents();
+    }
+    QImage workCopy() { return form.session().loadWorkCopy(0).convertToFormat(QImage::Format_ARGB32); }
+    // Leaves the editor, answering the questions; the texts asked.
+    QStringList leave(std::initializer_list<PromptButton> answers)
+    {
+        ScriptedPrompter prompter;
+        for (const PromptButton answer : answers) {
+            prompter.answerButton(answer);
+        }
+        EXPECT_TRUE(form.FormCloseQuery());
+        EXPECT_EQ(prompter.unscripted(), 0);
+        return prompter.messages();
+    }
+
+    QString path;
+    TBildModulForm form;
+    std::function<void(QDialog*)> dialog;
+};
+
+int pixelsWithAlpha(const QImage& picture, int alpha)
+{
+    const QImage argb = picture.convertToFormat(QImage::Format_ARGB32);
+    int count = 0;
+    for (int y = 0; y < argb.height(); ++y) {
+        for (int x = 0; x < argb.width(); ++x) {
+            count += qAlpha(argb.pixel(x, y)) == alpha;
+        }
+    }
+    return count;
+}
+
+QImage asPicture(const PngFile& png)
+{
+    QImage picture(png.width, png.height, QImage::Format_ARGB32);
+    for (int y = 0; y < png.height; ++y) {
+        for (int x = 0; x < png.width; ++x) {
+            picture.setPixel(x, y, png.pixel(x, y));
+        }
+    }
+    return picture;
+}
+
+struct Operation {
+    const char* what;
+    std::function<void(Editor&)> apply;
+    // The picture the operation makes from the sign, where it is exact.
+    std::function<QImage(const QImage&)> exact;
+};
+
+TEST(EditorTransparency, EveryOperationThatMovesOrRecoloursPixelsKeepsItToTheSavedFile)
+{
+    const Operation operations[] = {
+        { "turn right", [](Editor& e) { e.form.BitBtnNew[1]->click(); },
+            [](const QImage& p) { return p.transformed(QTransform().rotate(90)); } },
+        { "turn left", [](Editor& e) { e.form.BitBtnNew[0]->click(); },
+            [](const QImage& p) { return p.transformed(QTransform().rotate(-90)); } },
+        { "half turn", [](Editor& e) { e.form.BitBtnNew[4]->click(); },
+            [](const QImage& p) { return p.transformed(QTransform().rotate(180)); } },
+        { "mirror", [](Editor& e) { e.form.BitBtnNew[5]->click(); },
+            [](const QImage& p) { return p.mirrored(true, false); } },
+        { "upside down", [](Editor& e) { e.form.BitBtnNew[6]->click(); },
+            [](const QImage& p) { return p.mirrored(false, true); } },
+        { "crop",
+            [](Editor& e) {
+                e.form.BitBtnNew[7]->click();
+                e.form.ViewLEADImage->setSelection(QRect(2, 2, 30, 20));
+                e.form.AusfuehrenBitBtn->click();
+            },
+            [](const QImage& p) { return p.copy(2, 2, 30, 20); } },
+        { "free rotation", [](Editor& e) { e.form.RotatePicture(int(TurnKind::Free), 30); }, {} },
+        { "resize", [](Editor& e) { e.form.ResizePicture(QSize(80, 60)); }, {} },
+        { "red eyes",
+            [](Editor& e) {
+                e.form.BitBtnNew[18]->click();
+                e.form.ViewLEADImage->setSelection(QRect(4, 6, 16, 18));
+                e.form.EyeColorComboBox->setCurrentIndex(1);
+                e.form.DoBitBtn->click();
+                e.form.RoteAugenZurueckBitBtn->click();
+            },
+            {} },
+        { "colour correction",
+            [](Editor& e) {
+                e.dialog = [](QDialog* d) {
+                    auto* f = qobject_cast<TLeadEffectsForm*>(d);
+                    ASSERT_NE(f, nullptr);
+                    f->GreenTrackBar->setValue(40);
+                    f->OKBitBtn->click();
+                };
+                e.form.BitBtnNew[12]->click();
+            },
+            {} },
+        { "text",
+            [](Editor& e) {
+                e.dialog = [](QDialog* d) {
+                    auto* t = qobject_cast<TTextForm*>(d);
+                    ASSERT_NE(t, nullptr);
+                    t->ComboBox1->setCurrentIndex(0);
+                    t->Memo1->setPlainText("Hi");
+                    t->OKBitBtn->click();
+                };
+                e.form.BitBtnNew[15]->click();
+            },
+            {} },
+    };
+    for (const Operation& operation : operations) {
+        SCOPED_TRACE(operation.what);
+        Editor e(QStringLiteral("transparency-%1").arg(QString(operation.what).replace(' ', '-')));
+        ASSERT_EQ(e.workCopy(), sign()) << "opened with its transparency";
+        operation.apply(e);
+        const QImage changed = e.workCopy();
+        ASSERT_TRUE(e.form.session().items()[0].modified);
+        if (operation.exact) {
+            EXPECT_EQ(changed, operation.exact(sign()).convertToFormat(QImage::Format_ARGB32));
+        }
+        EXPECT_GT(pixelsWithAlpha(changed, 0), 0) << "the ground stays see-through";
+        EXPECT_GT(pixelsWithAlpha(changed, 128), 0) << "the red field stays half-transparent";
+        EXPECT_EQ(e.leave({ PromptButton::Yes }), QStringList { kSaveQuestion });
+        const PngFile written = readPngWithLibpng(readRaw(e.path));
+        ASSERT_TRUE(written.ok) << written.error.toStdString();
+        EXPECT_TRUE(written.alphaChannel);
+        EXPECT_EQ(asPicture(written), changed) << "written as the working copy holds it";
+    }
+}
+
+TEST(EditorTransparency, AnEffectThatCannotKeepItIsNamedBeforeSavingAndUndoBringsItBack)
+{
+    const auto brighten = [](Editor& e) {
+        e.dialog = [](QDialog* d) {
+            auto* effects = qobject_cast<TBildModulVekEffects*>(d);
+            ASSERT_NE(effects, nullptr);
+            effects->HelligkeitTrackBar->setValue(40);
+            QTest::keyClick(effects, Qt::Key_Return);
+        };
+        e.form.BitBtnNew[11]->click();
+        e.dialog = {};
+    };
+    {
+        Editor e("transparency-effect-no");
+        const QByteArray before = readRaw(e.path);
+        brighten(e);
+        EXPECT_FALSE(hasTransparency(e.workCopy()));
+        EXPECT_EQ(e.workCopy().pixel(0, 0), qRgb(255, 255, 255)) << "the ground shows white, not black";
+        EXPECT_EQ(e.leave({ PromptButton::Yes, PromptButton::No }),
+            (QStringList { kSaveQuestion, e.path + "\n\n" + kTransparencyLost }));
+        EXPECT_TRUE(readRaw(e.path) == before) << "No leaves the file as it was";
+    }
+    {
+        Editor e("transparency-effect-yes");
+        brighten(e);
+        const QImage changed = e.workCopy();
+        EXPECT_EQ(e.leave({ PromptButton::Yes, PromptButton::Yes }),
+            (QStringList { kSaveQuestion, e.path + "\n\n" + kTransparencyLost }));
+        const PngFile written = readPngWithLibpng(readRaw(e.path));
+        ASSERT_TRUE(written.ok) << written.error.toStdString();
+        EXPECT_EQ(asPicture(written), changed);
+        EXPECT_EQ(written.pixel(0, 0), qRgb(255, 255, 255));
+    }
+    {
+        // Undone, the transparency is back, and nothing more is asked.
+        Editor e("transparency-effect-undone");
+        e.form.BitBtnNew[1]->click();
+        brighten(e);
+        e.form.UndoClick();
+        EXPECT_TRUE(hasTransparency(e.workCopy()));
+        EXPECT_EQ(e.leave({ PromptButton::Yes }), QStringList { kSaveQuestion });
+        const PngFile written = readPngWithLibpng(readRaw(e.path));
+        EXPECT_EQ(asPicture(written), sign().transformed(QTransform().rotate(90)));
+    }
+}
+
+} // namespace

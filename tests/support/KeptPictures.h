@@ -1,0 +1,544 @@
+#pragma once
+
+// Pictures that hold more than pixels, as people have them, made by the tests
+// themselves: a PNG with half-transparent red on a transparent ground, a PNG
+// with an embedded colour profile, a JPEG with an XMP block of nearly 64 KB
+// and a JPEG with garbage after its EXIF marker. A written file is judged by
+// the formats' reference decoders: libpng's reader (which refuses a profile
+// chunk a viewer would refuse) and libjpeg's marker walk, never by the
+// program's own readers.
+
+#include <QByteArray>
+#include <QColorSpace>
+#include <QCryptographicHash>
+#include <QImage>
+#include <QList>
+#include <QMap>
+#include <QPair>
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
+#include <QtEndian>
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include <jpeglib.h>
+#include <png.h>
+
+namespace vx::test {
+
+// ---- PNG through libpng ---------------------------------------------------
+
+struct PngText {
+    QByteArray keyword;
+    QByteArray text;
+};
+
+struct PngFile {
+    bool ok = false;
+    QString error; // libpng's complaint that stopped the reading
+    QStringList warnings; // libpng's warnings: a chunk it refuses is named here
+    int width = 0;
+    int height = 0;
+    bool alphaChannel = false; // the file stores alpha
+    std::vector<QRgb> pixels; // non-premultiplied ARGB, row by row
+    bool hasProfile = false;
+    QByteArray profileName;
+    QByteArray profile;
+    bool hasSrgb = false;
+    bool hasGamma = false;
+    QList<PngText> texts;
+
+    QRgb pixel(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
+    QByteArray text(const QByteArray& keyword) const
+    {
+        for (const PngText& t : texts) {
+            if (t.keyword == keyword) {
+                return t.text;
+            }
+        }
+        return {};
+    }
+};
+
+namespace detail {
+
+struct PngReadState {
+    const QByteArray* data = nullptr;
+    qsizetype at = 0;
+    PngFile* file = nullptr;
+};
+
+inline void pngReadBytes(png_structp png, png_bytep out, png_size_t length)
+{
+    auto* state = static_cast<PngReadState*>(png_get_io_ptr(png));
+    if (state->at + qsizetype(length) > state->data->size()) {
+        png_error(png, "the data ends early");
+    }
+    std::memcpy(out, state->data->constData() + state->at, length);
+    state->at += qsizetype(length);
+}
+
+inline void pngWriteBytes(png_structp png, png_bytep data, png_size_t length)
+{
+    static_cast<QByteArray*>(png_get_io_ptr(png))
+        ->append(reinterpret_cast<const char*>(data), qsizetype(length));
+}
+
+inline void pngFlush(png_structp) { }
+
+inline void pngWarning(png_structp png, png_const_charp message)
+{
+    auto* state = static_cast<PngReadState*>(png_get_error_ptr(png));
+    if (state && state->file) {
+        state->file->warnings << QString::fromUtf8(message);
+    }
+}
+
+inline void pngError(png_structp png, png_const_charp message)
+{
+    auto* state = static_cast<PngReadState*>(png_get_error_ptr(png));
+    if (state && state->file) {
+        state->file->error = QString::fromUtf8(message);
+    }
+    png_longjmp(png, 1);
+}
+
+// Everything the reading writes lives outside the frame that may be jumped
+// back to, so nothing is lost or left half-made by libpng's long jump.
+inline void readPng(PngReadState& state, std::vector<png_bytep>& rows, std::vector<png_byte>& buffer)
+{
+    PngFile& file = *state.file;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &state, pngError, pngWarning);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return;
+    }
+    png_set_read_fn(png, &state, pngReadBytes);
+    // Every chunk libpng knows is checked as a viewer checks it.
+    png_read_info(png, info);
+    file.width = int(png_get_image_width(png, info));
+    file.height = int(png_get_image_height(png, info));
+    const int colourType = png_get_color_type(png, info);
+    file.alphaChannel = (colourType & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(png, info, PNG_INFO_tRNS);
+    png_charp name = nullptr;
+    int compression = 0;
+    png_bytep profile = nullptr;
+    png_uint_32 profileLength = 0;
+    if (png_get_iCCP(png, info, &name, &compression, &profile, &profileLength) != 0) {
+        file.hasProfile = true;
+        file.profileName = QByteArray(name);
+        file.profile = QByteArray(reinterpret_cast<const char*>(profile), qsizetype(profileLength));
+    }
+    file.hasSrgb = png_get_valid(png, info, PNG_INFO_sRGB) != 0;
+    file.hasGamma = png_get_valid(png, info, PNG_INFO_gAMA) != 0;
+    png_set_expand(png);
+    png_set_strip_16(png);
+    png_set_gray_to_rgb(png);
+    png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+    png_read_update_info(png, info);
+    buffer.resize(size_t(file.width) * size_t(file.height) * 4);
+    rows.resize(size_t(file.height));
+    for (int y = 0; y < file.height; ++y) {
+        rows[size_t(y)] = buffer.data() + size_t(y) * size_t(file.width) * 4;
+    }
+    png_read_image(png, rows.data());
+    png_read_end(png, info);
+    png_textp texts = nullptr;
+    const int count = png_get_text(png, info, &texts, nullptr);
+    for (int i = 0; i < count; ++i) {
+        const size_t length = texts[i].compression > 0 ? texts[i].itxt_length : texts[i].text_length;
+        file.texts.append({ QByteArray(texts[i].key), QByteArray(texts[i].text, qsizetype(length)) });
+    }
+    png_destroy_read_struct(&png, &info, nullptr);
+    file.ok = true;
+}
+
+} // namespace detail
+
+inline PngFile readPngWithLibpng(const QByteArray& data)
+{
+    PngFile file;
+    detail::PngReadState state { &data, 0, &file };
+    std::vector<png_bytep> rows;
+    std::vector<png_byte> buffer;
+    detail::readPng(state, rows, buffer);
+    if (file.ok) {
+        file.pixels.reserve(buffer.size() / 4);
+        for (size_t i = 0; i + 3 < buffer.size(); i += 4) {
+            file.pixels.push_back(qRgba(buffer[i], buffer[i + 1], buffer[i + 2], buffer[i + 3]));
+        }
+    }
+    return file;
+}
+
+// A PNG written by libpng: 8 bits per channel, RGBA or RGB, with a colour
+// profile and texts when given.
+inline QByteArray writePngWithLibpng(const QImage& picture, bool alpha, const QByteArray& profileName = {},
+    const QByteArray& profile = {}, const QList<PngText>& texts = {})
+{
+    const QImage argb = picture.convertToFormat(QImage::Format_ARGB32);
+    QByteArray out;
+    std::vector<png_byte> row(size_t(argb.width()) * 4);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return {};
+    }
+    png_set_write_fn(png, &out, detail::pngWriteBytes, detail::pngFlush);
+    png_set_IHDR(png, info, png_uint_32(argb.width()), png_uint_32(argb.height()), 8,
+        alpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+        PNG_FILTER_TYPE_DEFAULT);
+    if (!profile.isEmpty()) {
+        png_set_iCCP(png, info, profileName.constData(), PNG_COMPRESSION_TYPE_BASE,
+            reinterpret_cast<png_const_bytep>(profile.constData()), png_uint_32(profile.size()));
+    }
+    std::vector<png_text> pngTexts(size_t(texts.size()));
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        png_text& t = pngTexts[size_t(i)];
+        t = png_text {};
+        t.compression = PNG_ITXT_COMPRESSION_NONE;
+        t.key = const_cast<char*>(texts[i].keyword.constData());
+        t.text = const_cast<char*>(texts[i].text.constData());
+        t.itxt_length = size_t(texts[i].text.size());
+    }
+    if (!pngTexts.empty()) {
+        png_set_text(png, info, pngTexts.data(), int(pngTexts.size()));
+    }
+    png_write_info(png, info);
+    for (int y = 0; y < argb.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+        png_bytep p = row.data();
+        for (int x = 0; x < argb.width(); ++x) {
+            *p++ = png_byte(qRed(line[x]));
+            *p++ = png_byte(qGreen(line[x]));
+            *p++ = png_byte(qBlue(line[x]));
+            if (alpha) {
+                *p++ = png_byte(qAlpha(line[x]));
+            }
+        }
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+// ---- JPEG through libjpeg -------------------------------------------------
+
+struct JpegMarker {
+    int marker = 0;
+    QByteArray data;
+};
+
+inline const QByteArray kExifSignature("Exif\0\0", 6);
+inline const QByteArray kXmpSignature("http://ns.adobe.com/xap/1.0/\0", 29);
+inline const QByteArray kXmpExtensionSignature("http://ns.adobe.com/xmp/extension/\0", 35);
+inline const QByteArray kIccSignature("ICC_PROFILE\0", 12);
+
+struct JpegFile {
+    bool ok = false;
+    QString error;
+    int width = 0;
+    int height = 0;
+    std::vector<JpegMarker> markers; // APPn and COM, in file order
+
+    // The payloads of the markers of a kind that start with `signature`, without it.
+    QList<QByteArray> payloads(int marker, const QByteArray& signature) const
+    {
+        QList<QByteArray> found;
+        for (const JpegMarker& m : markers) {
+            if (m.marker == marker && m.data.startsWith(signature)) {
+                found << m.data.mid(signature.size());
+            }
+        }
+        return found;
+    }
+    QByteArray exif() const
+    {
+        const QList<QByteArray> found = payloads(JPEG_APP0 + 1, kExifSignature);
+        return found.isEmpty() ? QByteArray() : found.first();
+    }
+    QByteArray comment() const
+    {
+        const QList<QByteArray> found = payloads(JPEG_COM, {});
+        return found.isEmpty() ? QByteArray() : found.first();
+    }
+    // The profile from its chunks, in their numbered order.
+    QByteArray icc() const
+    {
+        QMap<int, QByteArray> chunks;
+        for (const QByteArray& chunk : payloads(JPEG_APP0 + 2, kIccSignature)) {
+            if (chunk.size() >= 2) {
+                chunks[uchar(chunk[0])] = chunk.mid(2);
+            }
+        }
+        QByteArray profile;
+        for (const QByteArray& part : chunks) {
+            profile += part;
+        }
+        return profile;
+    }
+    // The main XMP packet; empty when there is none.
+    QByteArray xmpMain() const
+    {
+        const QList<QByteArray> found = payloads(JPEG_APP0 + 1, kXmpSignature);
+        return found.isEmpty() ? QByteArray() : found.first();
+    }
+    // The extended part the main packet points to, joined as the XMP
+    // standard says (offsets, full length, its digest as the name); empty
+    // when the packet points to none. `problem` tells what is wrong with it.
+    QByteArray xmpExtension(QString* problem = nullptr) const
+    {
+        static const QRegularExpression note(QStringLiteral("HasExtendedXMP(?:=\"|>)([0-9A-F]{32})"));
+        const QRegularExpressionMatch match = note.match(QString::fromUtf8(xmpMain()));
+        if (!match.hasMatch()) {
+            return {};
+        }
+        const QByteArray guid = match.captured(1).toLatin1();
+        QByteArray whole;
+        qsizetype covered = 0;
+        for (const QByteArray& part : payloads(JPEG_APP0 + 1, kXmpExtensionSignature)) {
+            if (part.size() < 40 || part.left(32) != guid) {
+                continue;
+            }
+            const quint32 length = qFromBigEndian<quint32>(part.constData() + 32);
+            const quint32 offset = qFromBigEndian<quint32>(part.constData() + 36);
+            if (whole.isEmpty()) {
+                whole = QByteArray(qsizetype(length), '\0');
+            }
+            whole.replace(qsizetype(offset), part.size() - 40, part.mid(40));
+            covered += part.size() - 40;
+        }
+        if (problem) {
+            if (covered != whole.size() || whole.isEmpty()) {
+                *problem = QStringLiteral("the extension is not complete");
+            } else if (QCryptographicHash::hash(whole, QCryptographicHash::Md5).toHex().toUpper() != guid) {
+                *problem = QStringLiteral("the extension does not have the digest it is named by");
+            }
+        }
+        return whole;
+    }
+};
+
+namespace detail {
+
+struct JpegErrors {
+    jpeg_error_mgr manager {};
+    std::jmp_buf jump {};
+    JpegFile* file = nullptr;
+};
+
+inline void jpegErrorExit(j_common_ptr info)
+{
+    auto* errors = reinterpret_cast<JpegErrors*>(info->err);
+    char text[JMSG_LENGTH_MAX];
+    (*info->err->format_message)(info, text);
+    errors->file->error = QString::fromUtf8(text);
+    std::longjmp(errors->jump, 1);
+}
+
+inline void readJpeg(const QByteArray& data, JpegFile& file, std::vector<JSAMPLE>& row)
+{
+    jpeg_decompress_struct info {};
+    JpegErrors errors;
+    errors.file = &file;
+    info.err = jpeg_std_error(&errors.manager);
+    errors.manager.error_exit = jpegErrorExit;
+    if (setjmp(errors.jump)) {
+        jpeg_destroy_decompress(&info);
+        return;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(data.constData()), (unsigned long)data.size());
+    jpeg_save_markers(&info, JPEG_COM, 0xFFFF);
+    for (int n = 0; n < 16; ++n) {
+        jpeg_save_markers(&info, JPEG_APP0 + n, 0xFFFF);
+    }
+    jpeg_read_header(&info, TRUE);
+    for (jpeg_saved_marker_ptr m = info.marker_list; m; m = m->next) {
+        file.markers.push_back(
+            { m->marker, QByteArray(reinterpret_cast<const char*>(m->data), qsizetype(m->data_length)) });
+    }
+    // The whole picture is decoded: a file whose segments are wrong fails here.
+    jpeg_start_decompress(&info);
+    file.width = int(info.output_width);
+    file.height = int(info.output_height);
+    row.resize(size_t(info.output_width) * size_t(info.output_components));
+    JSAMPROW rows[1] = { row.data() };
+    while (info.output_scanline < info.output_height) {
+        jpeg_read_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    file.ok = true;
+}
+
+} // namespace detail
+
+inline JpegFile readJpegWithLibjpeg(const QByteArray& data)
+{
+    JpegFile file;
+    std::vector<JSAMPLE> row;
+    detail::readJpeg(data, file, row);
+    return file;
+}
+
+// ---- JPEG blocks made by hand ----------------------------------------------
+
+inline QByteArray jpegSegmentBytes(int marker, const QByteArray& payload)
+{
+    QByteArray out;
+    out.append(char(0xFF));
+    out.append(char(marker));
+    out.append(char((payload.size() + 2) >> 8));
+    out.append(char((payload.size() + 2) & 0xFF));
+    return out + payload;
+}
+
+// The JPEG with `segments` after its JFIF segment (or its start).
+inline QByteArray withJpegSegmentsAtStart(const QByteArray& jpeg, const QByteArray& segments)
+{
+    qsizetype at = 2;
+    if (jpeg.size() > 6 && uchar(jpeg[2]) == 0xFF && uchar(jpeg[3]) == 0xE0) {
+        at = 4 + qsizetype(qFromBigEndian<quint16>(jpeg.constData() + 4));
+    }
+    return jpeg.left(at) + segments + jpeg.mid(at);
+}
+
+inline constexpr const char* kHandMadeMake = "Vilmorix Optics";
+
+// An EXIF block as a camera writes it, little-endian: the camera's make and
+// the orientation.
+inline QByteArray handMadeExif(int orientation)
+{
+    QByteArray tiff("II*\0\x08\0\0\0", 8);
+    const auto le16 = [&](quint16 v) {
+        tiff.append(char(v & 0xFF));
+        tiff.append(char(v >> 8));
+    };
+    const auto le32 = [&](quint32 v) {
+        le16(quint16(v & 0xFFFF));
+        le16(quint16(v >> 16));
+    };
+    const QByteArray make = QByteArray(kHandMadeMake) + '\0';
+    le16(2); // entries
+    le16(0x010F); // Make, ASCII
+    le16(2);
+    le32(quint32(make.size()));
+    le32(8 + 2 + 2 * 12 + 4); // just after the directory
+    le16(0x0112); // Orientation, SHORT
+    le16(3);
+    le32(1);
+    le16(quint16(orientation));
+    le16(0);
+    le32(0); // no further directory
+    return kExifSignature + tiff + make;
+}
+
+// A value of the first directory of an EXIF block (after its signature), read
+// by hand: a text for ASCII, the number for SHORT. Empty when absent.
+inline QByteArray exifTagValue(const QByteArray& tiff, quint16 tag)
+{
+    if (tiff.size() < 8) {
+        return {};
+    }
+    const bool little = tiff.startsWith("II");
+    const auto u16 = [&](qsizetype at) {
+        return little ? qFromLittleEndian<quint16>(tiff.constData() + at)
+                      : qFromBigEndian<quint16>(tiff.constData() + at);
+    };
+    const auto u32 = [&](qsizetype at) {
+        return little ? qFromLittleEndian<quint32>(tiff.constData() + at)
+                      : qFromBigEndian<quint32>(tiff.constData() + at);
+    };
+    const qsizetype ifd = qsizetype(u32(4));
+    if (ifd + 2 > tiff.size()) {
+        return {};
+    }
+    const int count = u16(ifd);
+    for (int i = 0; i < count && ifd + 2 + (i + 1) * 12 <= tiff.size(); ++i) {
+        const qsizetype at = ifd + 2 + i * 12;
+        if (u16(at) != tag) {
+            continue;
+        }
+        const quint16 type = u16(at + 2);
+        const quint32 n = u32(at + 4);
+        if (type == 3) {
+            return QByteArray::number(u16(at + 8));
+        }
+        if (type == 2) {
+            const qsizetype from = n <= 4 ? at + 8 : qsizetype(u32(at + 8));
+            return tiff.mid(from, qsizetype(n)).split('\0').first();
+        }
+    }
+    return {};
+}
+
+inline QByteArray xmpKeyword(int number)
+{
+    return "<rdf:li>keyword-" + QByteArray::number(number) + "</rdf:li>";
+}
+
+// An XMP packet whose subject lists `keywords` words, "keyword-0", ...
+inline QByteArray xmpWithKeywords(int keywords, const QByteArray& title = "Harbour at dusk")
+{
+    QByteArray bag;
+    for (int i = 0; i < keywords; ++i) {
+        bag += xmpKeyword(i);
+    }
+    return "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>"
+           "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+           "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description rdf:about=\"\" "
+           "xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">"
+        + title + "</rdf:li></rdf:Alt></dc:title><dc:subject><rdf:Bag>" + bag
+        + "</rdf:Bag></dc:subject></rdf:Description></rdf:RDF></x:xmpmeta><?xpacket end=\"w\"?>";
+}
+
+// The number of keywords whose packet fills one JPEG segment almost to the
+// brim (about 64 KB): as large as one segment can carry.
+inline int keywordsFillingASegment()
+{
+    static const int keywords = [] {
+        const qsizetype room = 0xFFFF - 2 - 16 - kXmpSignature.size();
+        qsizetype size = xmpWithKeywords(0).size();
+        int count = 0;
+        while (size + xmpKeyword(count).size() <= room) {
+            size += xmpKeyword(count).size();
+            ++count;
+        }
+        return count;
+    }();
+    return keywords;
+}
+
+// The words of the packet (and its extension) that are missing from `xmp`.
+inline QStringList missingKeywords(const QByteArray& xmp, int keywords)
+{
+    QStringList missing;
+    for (int i = 0; i < keywords; ++i) {
+        if (!xmp.contains(">keyword-" + QByteArray::number(i) + "<")) {
+            missing << QStringLiteral("keyword-%1").arg(i);
+        }
+    }
+    return missing;
+}
+
+// A colour profile as a camera or scanner embeds it.
+inline QByteArray cameraProfile()
+{
+    return QColorSpace(QColorSpace::AdobeRgb).iccProfile();
+}
+
+// The ICC profile as JPEG segments (one chunk suffices for these).
+inline QByteArray iccSegment(const QByteArray& profile)
+{
+    return jpegSegmentBytes(0xE2, kIccSignature + QByteArray("\x01\x01", 2) + profile);
+}
+
+} // namespace vx::test
