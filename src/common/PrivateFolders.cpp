@@ -340,6 +340,9 @@ TakenFolder takeStalePrivateFolder(const QByteArray& folder, const QByteArray& p
             if (errno == ELOOP) {
                 return refuse(QStringLiteral("its lock file is a link"));
             }
+            if (errno == EISDIR) {
+                return refuse(QStringLiteral("its lock is no plain file"));
+            }
             return {}; // another user's, or unreadable: left alone
         }
         TakenFolder taken;
