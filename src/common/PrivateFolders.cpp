@@ -128,20 +128,32 @@ bool notePlace(char kind, const QByteArray& parent, const QByteArray& prefix, QS
         if (!QDir().mkpath(notes)) {
             return failed(notes);
         }
+        // A start that judged the new note in the instant before its lock
+        // took it: another name is tried.
         for (int attempt = 0; attempt < 20 && h.noteFd < 0; ++attempt) {
             const QByteArray path = QFile::encodeName(notes) + QByteArray::number(ownPid()) + '-'
                 + QByteArray::number(QRandomGenerator::global()->generate64(), 16);
-            h.noteFd = ::open(
+            const int fd = ::open(
                 path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
-            if (h.noteFd < 0 && errno != EEXIST) {
+            if (fd < 0 && errno != EEXIST) {
                 return failed(QFile::decodeName(path));
             }
+            if (fd < 0) {
+                continue;
+            }
+            if ((!takeOwnerLock(fd) && !noLocksHere()) || !isSameFile(fd, path)) {
+                ::close(fd);
+                continue;
+            }
+            if (const int code = writeAllBytes(fd, kNoteTag)) {
+                ::unlink(path.constData());
+                ::close(fd);
+                errno = code;
+                return failed(QFile::decodeName(path));
+            }
+            h.noteFd = fd;
         }
         if (h.noteFd < 0) {
-            return failed(notes);
-        }
-        takeOwnerLock(h.noteFd);
-        if (writeAllBytes(h.noteFd, kNoteTag) != 0) {
             return failed(notes);
         }
     }
