@@ -3,6 +3,7 @@
 #include "common/FileDescriptor.h"
 #include "common/FileError.h"
 #include "common/PathUtils.h"
+#include "common/PrivateFolders.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -30,11 +31,50 @@ QByteArray folderOf(const QByteArray& path)
     throw FileError(displayName(path), systemErrorText(error));
 }
 
+// The partial file beside the target: "<kPartialPrefix>-<hex>".
+const QByteArray kPartialPrefix = ".vx-part";
+
+// Makes the partial file and takes its owner lock, which this copy holds until
+// the file is renamed or removed: a later start removes only partial files
+// whose copies are gone. A start that judged the new file in the instant
+// before the lock took it; then another name is tried.
+int openPartial(const QByteArray& folder, QByteArray* partial)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        *partial = folder + '/' + kPartialPrefix + '-'
+            + QByteArray::number(QRandomGenerator::global()->generate64(), 16).right(12);
+        const int out
+            = ::open(partial->constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (out < 0) {
+            if (errno != EEXIST) {
+                return -1;
+            }
+            continue;
+        }
+        const bool locked = takeOwnerLock(out) || (errno != EAGAIN && errno != EACCES);
+        if (locked && isSameFile(out, *partial)) {
+            return out;
+        }
+        ::close(out);
+    }
+    errno = EEXIST;
+    return -1;
+}
+
 } // namespace
 
 QString systemErrorText(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
+}
+
+void syncFolderToDisk(const QByteArray& folder)
+{
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
 }
 
 void copyFileChecked(const QByteArray& source, const QByteArray& target)
@@ -52,22 +92,19 @@ void copyFileChecked(const QByteArray& source, const QByteArray& target)
     }
     ::fcntl(in.get(), F_SETFL, ::fcntl(in.get(), F_GETFL) & ~O_NONBLOCK);
 
+    const QByteArray folder = folderOf(target);
+    // Noted before the partial file is there, so that the next start finds
+    // it when this run is killed.
+    rememberPrivateFilesIn(folder, kPartialPrefix);
     QByteArray partial;
-    int out = -1;
-    for (int attempt = 0; attempt < 100 && out < 0; ++attempt) {
-        partial = folderOf(target) + "/.vx-part-"
-            + QByteArray::number(QRandomGenerator::global()->generate64(), 16).right(12);
-        out = ::open(partial.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (out < 0 && errno != EEXIST) {
-            failWith(target, errno);
-        }
-    }
+    const int out = openPartial(folder, &partial);
     if (out < 0) {
-        failWith(target, EEXIST);
+        failWith(target, errno);
     }
+    // The lock goes with the last descriptor of the file: removed or renamed first.
     const auto abandon = [&](const QByteArray& path, int error) {
-        ::close(out);
         ::unlink(partial.constData());
+        ::close(out);
         failWith(path, error);
     };
 
@@ -90,6 +127,13 @@ void copyFileChecked(const QByteArray& source, const QByteArray& target)
     ::fchmod(out, info.st_mode & 07777);
     const struct timespec times[2] = { info.st_atim, info.st_mtim };
     ::futimens(out, times);
+    // On disk before the rename: after a power cut the target is the whole copy or the old file.
+    if (::fsync(out) != 0 && errno != EINVAL) {
+        abandon(target, errno);
+    }
+    // The close is checked before the rename; a second descriptor of the
+    // same open file keeps the lock until the file has its name.
+    const FileDescriptor keepLock(::dup(out));
     if (::close(out) != 0) {
         const int error = errno;
         ::unlink(partial.constData());
@@ -100,6 +144,7 @@ void copyFileChecked(const QByteArray& source, const QByteArray& target)
         ::unlink(partial.constData());
         failWith(target, error);
     }
+    syncFolderToDisk(folder);
 }
 
 void copyFileChecked(const QString& source, const QString& target)

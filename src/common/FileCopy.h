@@ -5,10 +5,13 @@
 
 namespace vx {
 
-// The one checked copy of a file. The bytes go into a hidden temporary file
-// beside target; every read, every write and the close are checked before it
-// is renamed over target, so target is either the whole copy or stays as it
-// was, and no part of a failed copy is left. The copy keeps the source's
+// The one checked copy of a file. The bytes go into a hidden partial file
+// beside target; every read, every write and the close are checked, and the
+// file is on disk, before it is renamed over target (and the folder is
+// flushed after), so target is either the whole copy or stays as it was, also
+// across a power cut, and no part of a failed copy is left. The copy holds
+// the partial file's owner lock and notes its folder (see PrivateFolders.h):
+// the next start removes the partial file of a copy that was killed. The copy keeps the source's
 // permission bits and modification time; a link as source gives its content,
 // a link as target is replaced, never written through. Paths are native
 // byte strings, so names that are not UTF-8 are carried unchanged.
@@ -19,5 +22,9 @@ void copyFileChecked(const QString& source, const QString& target);
 
 // The system's words for an errno ("No space left on device").
 QString systemErrorText(int error);
+
+// Flushes a folder's entries (a rename into it) to disk; where the file
+// system cannot, nothing happens.
+void syncFolderToDisk(const QByteArray& folder);
 
 } // namespace vx

@@ -1,13 +1,14 @@
 #include "common/Folders.h"
 
 #include "common/PathUtils.h"
+#include "common/PrivateFolders.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -67,11 +68,30 @@ QString installedContentFolder()
     return QStringLiteral("/usr/share/vilmorix");
 }
 
-// The private temporary folder lives as long as the process; QTemporaryDir
-// removes it (and everything in it) when the process ends normally.
-QTemporaryDir& privateTemp()
+const QString kTempPrefix = QStringLiteral("vilmorix");
+
+// The private temporary folder lives as long as the process: it goes when
+// the process ends through its statics, or when the program's close calls
+// removePrivateTempDir; the next start removes that of a killed run.
+struct PrivateTemp {
+    QString path = makePrivateFolder(QDir::tempPath(), kTempPrefix);
+    bool removed = false;
+    ~PrivateTemp() { remove(); }
+    void remove()
+    {
+        if (!path.isEmpty() && !removed) {
+            removePrivateFolder(path);
+            removed = true;
+        }
+    }
+};
+
+std::atomic<PrivateTemp*> madeTemp { nullptr };
+
+PrivateTemp& privateTemp()
 {
-    static QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/vilmorix-XXXXXX"));
+    static PrivateTemp dir;
+    madeTemp = &dir;
     return dir;
 }
 
@@ -108,12 +128,24 @@ void Folders::reset()
 
 QString Folders::tempDir() const
 {
-    QTemporaryDir& dir = privateTemp();
-    if (!dir.isValid()) {
+    const PrivateTemp& dir = privateTemp();
+    if (dir.path.isEmpty()) {
         return absoluteFolder(QDir::tempPath());
     }
-    // QTemporaryDir creates the folder with mode 0700.
-    return withTrailingSlash(dir.path());
+    // Made with mode 0700.
+    return withTrailingSlash(dir.path);
+}
+
+void removePrivateTempDir()
+{
+    if (PrivateTemp* dir = madeTemp.load()) {
+        dir->remove();
+    }
+}
+
+void removeStaleTempDirs()
+{
+    removeStalePrivateFolders(QDir::tempPath(), kTempPrefix);
 }
 
 QString Folders::dataFolder(const QString& product) const

@@ -18,7 +18,8 @@ namespace vx {
 //   documentsDir the user's documents (XDG user dir)       (VILMORIX_DOCUMENTS_DIR)
 //   desktopDir   the user's desktop (XDG user dir)         (VILMORIX_DESKTOP_DIR)
 //   tempDir      a private directory (mode 0700) below $TMPDIR, made on
-//                first use and removed when the process ends
+//                first use and removed when the process ends (a private
+//                folder, see PrivateFolders.h)
 //   systemDir    stands for the Windows system folders:
 //                $XDG_DATA_HOME/vilmorix/system/            (VILMORIX_SYSTEM_DIR)
 class Folders {
@@ -48,5 +49,12 @@ private:
     QString m_desktop;
     QString m_system;
 };
+
+// Removes the private temporary folder now: for an end that runs no
+// destructors of statics.
+void removePrivateTempDir();
+
+// Removes the private temporary folders of runs that are gone.
+void removeStaleTempDirs();
 
 } // namespace vx

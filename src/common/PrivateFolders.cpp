@@ -1,19 +1,26 @@
 #include "common/PrivateFolders.h"
 
+#include "common/FileDescriptor.h"
 #include "common/Folders.h"
 #include "common/PathUtils.h"
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
+#include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <cerrno>
 #include <csignal>
+#include <map>
+#include <mutex>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 namespace vx {
 
@@ -24,29 +31,172 @@ qint64 ownPid()
     return QCoreApplication::applicationPid();
 }
 
-// The notes of places: one small file per process and place, so that two
-// runs never write the same file.
+// What this process holds: the lock of each private folder it made, and its
+// note of places. Never destroyed, so that folders removed while statics go
+// (the temporary folder) still find it.
+struct Holdings {
+    std::mutex mutex;
+    std::map<QString, int> folderLocks;
+    qint64 notePid = 0; // the process that opened the note (a forked child opens its own)
+    int noteFd = -1;
+    QSet<QByteArray> noted;
+};
+
+Holdings& holdings()
+{
+    static Holdings* h = new Holdings;
+    return *h;
+}
+
+// The notes of places: one file per process, "<pid>-<random>", locked by it
+// for as long as it runs. After the tag, each place is a kind ('D' for
+// private folders, 'F' for private files), the prefix and the parent folder,
+// each ended by a NUL byte: names are bytes, and any byte but NUL may be in them.
+const QByteArray kNoteTag = "vilmorix places 2\n";
+
 QString notesFolder()
 {
     return Folders::instance().workDir() + QStringLiteral("private-places/");
 }
 
-QString noteName(qint64 pid, const QString& parent, const QString& prefix)
-{
-    const QByteArray key = (parent + QLatin1Char('\n') + prefix).toUtf8();
-    return QString::number(pid) + QLatin1Char('-')
-        + QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha1).toHex().left(16));
-}
-
 // The process id in a private folder's name, or 0 when the name is not one.
-qint64 ownerOf(const QString& name, const QString& prefix)
+qint64 ownerOf(const QByteArray& name, const QByteArray& prefix)
 {
     static const QRegularExpression rest(QStringLiteral(R"(^(\d+)-\w+$)"));
-    if (!name.startsWith(prefix + QLatin1Char('-'))) {
+    if (!name.startsWith(prefix + '-')) {
         return 0;
     }
-    const QRegularExpressionMatch match = rest.match(name.mid(prefix.size() + 1));
+    const QRegularExpressionMatch match = rest.match(QString::fromLatin1(name.mid(prefix.size() + 1)));
     return match.hasMatch() ? match.captured(1).toLongLong() : 0;
+}
+
+bool isPrivateFileName(const QByteArray& name, const QByteArray& prefix)
+{
+    static const QRegularExpression rest(QStringLiteral("^[0-9a-f]{1,16}$"));
+    return name.startsWith(prefix + '-')
+        && rest.match(QString::fromLatin1(name.mid(prefix.size() + 1))).hasMatch();
+}
+
+// Where a file system keeps no locks at all, nobody can hold one.
+bool noLocksHere()
+{
+    return errno == ENOLCK || errno == EINVAL || errno == EOPNOTSUPP;
+}
+
+void removeStaleFoldersIn(const QByteArray& parent, const QByteArray& prefix)
+{
+    QList<QByteArray> names;
+    rawEntryNames(parent, &names);
+    for (const QByteArray& name : names) {
+        if (ownerOf(name, prefix) <= 0) {
+            continue;
+        }
+        const QByteArray folder = parent + '/' + name;
+        TakenFolder taken = takeStalePrivateFolder(folder, prefix);
+        if (taken.taken()) {
+            deleteNativeTree(folder);
+        }
+    }
+}
+
+bool notePlace(char kind, const QByteArray& parent, const QByteArray& prefix, QString* error)
+{
+    Holdings& h = holdings();
+    std::lock_guard guard(h.mutex);
+    const QByteArray entry = kind + prefix + '\0' + parent + '\0';
+    if (h.notePid != ownPid()) {
+        // A forked child must not write into its parent's note, which stays
+        // locked for as long as the parent runs.
+        if (h.noteFd >= 0) {
+            ::close(h.noteFd);
+        }
+        h.noteFd = -1;
+        h.noted.clear();
+        h.notePid = ownPid();
+    }
+    if (h.noted.contains(entry)) {
+        return true;
+    }
+    const auto failed = [error](const QString& path) {
+        if (error) {
+            *error = path + QStringLiteral(": ") + fileErrorReason(errno);
+        }
+        return false;
+    };
+    if (h.noteFd < 0) {
+        const QString notes = notesFolder();
+        if (!QDir().mkpath(notes)) {
+            return failed(notes);
+        }
+        // A start that judged the new note in the instant before its lock
+        // took it: another name is tried.
+        for (int attempt = 0; attempt < 20 && h.noteFd < 0; ++attempt) {
+            const QByteArray path = QFile::encodeName(notes) + QByteArray::number(ownPid()) + '-'
+                + QByteArray::number(QRandomGenerator::global()->generate64(), 16);
+            const int fd = ::open(
+                path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
+            if (fd < 0 && errno != EEXIST) {
+                return failed(QFile::decodeName(path));
+            }
+            if (fd < 0) {
+                continue;
+            }
+            if ((!takeOwnerLock(fd) && !noLocksHere()) || !isSameFile(fd, path)) {
+                ::close(fd);
+                continue;
+            }
+            if (const int code = writeAllBytes(fd, kNoteTag)) {
+                ::unlink(path.constData());
+                ::close(fd);
+                errno = code;
+                return failed(QFile::decodeName(path));
+            }
+            h.noteFd = fd;
+        }
+        if (h.noteFd < 0) {
+            return failed(notes);
+        }
+    }
+    if (const int code = writeAllBytes(h.noteFd, entry)) {
+        errno = code;
+        return failed(notesFolder());
+    }
+    ::fdatasync(h.noteFd);
+    h.noted.insert(entry);
+    return true;
+}
+
+// A note of an older version: "<parent>\n<prefix>", judged by the process id in its name.
+void clearLegacyNote(const QByteArray& content)
+{
+    const QList<QByteArray> lines = content.split('\n');
+    if (lines.size() == 2 && lines[0].startsWith('/') && !lines[1].isEmpty()) {
+        removeStaleFoldersIn(lines[0], lines[1]);
+    }
+}
+
+void clearNote(const QByteArray& content)
+{
+    qsizetype at = kNoteTag.size();
+    for (;;) {
+        const qsizetype prefixEnd = content.indexOf('\0', at);
+        const qsizetype parentEnd = prefixEnd < 0 ? -1 : content.indexOf('\0', prefixEnd + 1);
+        if (parentEnd < 0 || prefixEnd == at) {
+            return; // the end, or a cut entry
+        }
+        const char kind = content[at];
+        const QByteArray prefix = content.mid(at + 1, prefixEnd - at - 1);
+        const QByteArray parent = content.mid(prefixEnd + 1, parentEnd - prefixEnd - 1);
+        at = parentEnd + 1;
+        if (!parent.startsWith('/') || prefix.isEmpty()) {
+            continue;
+        }
+        if (kind == 'D') {
+            removeStaleFoldersIn(parent, prefix);
+        } else if (kind == 'F') {
+            removeStalePrivateFiles(parent, prefix);
+        }
+    }
 }
 
 } // namespace
@@ -56,81 +206,230 @@ bool processRuns(qint64 pid)
     return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno != ESRCH);
 }
 
+bool isSameFile(int fd, const QByteArray& path)
+{
+    struct stat open { };
+    struct stat named { };
+    return ::fstat(fd, &open) == 0 && ::lstat(path.constData(), &named) == 0 && open.st_dev == named.st_dev
+        && open.st_ino == named.st_ino;
+}
+
+bool takeOwnerLock(int fd)
+{
+    struct flock whole { };
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    whole.l_start = 0;
+    whole.l_len = 0;
+    return ::fcntl(fd, F_OFD_SETLK, &whole) == 0;
+}
+
 QString makePrivateFolder(const QString& parent, const QString& prefix, bool remember, QString* error)
 {
     const QString base = withTrailingSlash(parent);
-    if (remember) {
-        const QString notes = notesFolder();
-        QFile note(notes + noteName(ownPid(), withoutTrailingSlash(parent), prefix));
-        if (!QDir().mkpath(notes) || !note.open(QIODevice::WriteOnly | QIODevice::Truncate)
-            || note.write((withoutTrailingSlash(parent) + QLatin1Char('\n') + prefix).toUtf8()) < 0
-            || !note.flush()) {
+    if (remember
+        && !notePlace(
+            'D', QFile::encodeName(withoutTrailingSlash(parent)), QFile::encodeName(prefix), error)) {
+        return {};
+    }
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        // QTemporaryDir makes the folder with mode 0700 under a name nobody else has.
+        QTemporaryDir dir(
+            base + prefix + QLatin1Char('-') + QString::number(ownPid()) + QStringLiteral("-XXXXXX"));
+        if (!dir.isValid()) {
             if (error) {
-                *error = note.fileName() + QStringLiteral(": ") + note.errorString();
+                *error = base + prefix + QStringLiteral(": ") + dir.errorString();
             }
             return {};
         }
-    }
-    // QTemporaryDir makes the folder with mode 0700 under a name nobody else has.
-    QTemporaryDir dir(base + prefix + QLatin1Char('-') + QString::number(ownPid()) + QStringLiteral("-XXXXXX"));
-    if (!dir.isValid()) {
-        if (error) {
-            *error = base + prefix + QStringLiteral(": ") + dir.errorString();
+        dir.setAutoRemove(false); // removed with deleteTree, which never follows links
+        const QByteArray lockPath = QFile::encodeName(dir.path()) + '/' + kOwnerLockName;
+        const int fd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST && errno != ENOENT) {
+            if (error) {
+                *error = QFile::decodeName(lockPath) + QStringLiteral(": ") + fileErrorReason(errno);
+            }
+            deleteTree(dir.path());
+            return {};
         }
-        return {};
+        // A run that judged the folder in the instant before its lock was
+        // there has taken it: that run removes it, this one makes another.
+        if (fd < 0) {
+            continue;
+        }
+        if ((!takeOwnerLock(fd) && !noLocksHere()) || !isSameFile(fd, lockPath)) {
+            ::close(fd);
+            continue;
+        }
+        Holdings& h = holdings();
+        std::lock_guard guard(h.mutex);
+        h.folderLocks[dir.path()] = fd;
+        return dir.path();
     }
-    dir.setAutoRemove(false); // removed with deleteTree, which never follows links
-    return dir.path();
+    if (error) {
+        *error = base + prefix + QStringLiteral(": taken by another run each time it was made");
+    }
+    return {};
+}
+
+void releasePrivateFolder(const QString& folder)
+{
+    Holdings& h = holdings();
+    std::lock_guard guard(h.mutex);
+    const auto held = h.folderLocks.find(folder);
+    if (held != h.folderLocks.end()) {
+        ::close(held->second);
+        h.folderLocks.erase(held);
+    }
 }
 
 void removePrivateFolder(const QString& folder)
 {
     deleteTree(folder);
-    const QFileInfo info(folder);
-    const QString name = info.fileName();
-    const qsizetype cut = name.lastIndexOf(QLatin1Char('-'), name.lastIndexOf(QLatin1Char('-')) - 1);
-    if (cut > 0) {
-        QFile::remove(notesFolder() + noteName(ownPid(), info.absolutePath(), name.left(cut)));
+    releasePrivateFolder(folder);
+}
+
+TakenFolder::~TakenFolder()
+{
+    release();
+}
+
+TakenFolder::TakenFolder(TakenFolder&& other) noexcept
+    : m_fd(other.m_fd)
+{
+    other.m_fd = -1;
+}
+
+TakenFolder& TakenFolder::operator=(TakenFolder&& other) noexcept
+{
+    if (this != &other) {
+        release();
+        m_fd = other.m_fd;
+        other.m_fd = -1;
+    }
+    return *this;
+}
+
+void TakenFolder::release()
+{
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
     }
 }
 
-QStringList stalePrivateFolders(const QString& parent, const QString& prefix)
+TakenFolder takeStalePrivateFolder(const QByteArray& folder, const QByteArray& prefix, QString* refused)
 {
-    QStringList stale;
-    const QFileInfoList entries = QDir(parent).entryInfoList(
-        QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks | QDir::Hidden | QDir::System);
-    for (const QFileInfo& entry : entries) {
-        const qint64 pid = ownerOf(entry.fileName(), prefix);
-        if (pid > 0 && pid != ownPid() && !processRuns(pid)) {
-            stale << entry.absoluteFilePath();
+    const auto refuse = [&](const QString& why) {
+        if (refused) {
+            *refused = why;
         }
+        return TakenFolder();
+    };
+    const qint64 pid = ownerOf(folder.mid(folder.lastIndexOf('/') + 1), prefix);
+    if (pid <= 0) {
+        return refuse(QStringLiteral("not named as a private folder"));
     }
-    return stale;
+    struct stat st { };
+    if (::lstat(folder.constData(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        return refuse(QStringLiteral("not a folder"));
+    }
+    const QByteArray lockPath = folder + '/' + kOwnerLockName;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        int fd = ::open(lockPath.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0 && errno == ENOENT) {
+            // Made by an older version, or being made right now: the process
+            // id is all there is to go by.
+            if (processRuns(pid)) {
+                return {};
+            }
+            fd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            if (fd < 0 && errno == EEXIST) {
+                continue; // its owner made it just now
+            }
+        }
+        if (fd < 0) {
+            if (errno == ELOOP) {
+                return refuse(QStringLiteral("its lock file is a link"));
+            }
+            if (errno == EISDIR) {
+                return refuse(QStringLiteral("its lock is no plain file"));
+            }
+            return {}; // another user's, or unreadable: left alone
+        }
+        TakenFolder taken;
+        taken.m_fd = fd;
+        struct stat lockInfo { };
+        if (::fstat(fd, &lockInfo) != 0 || !S_ISREG(lockInfo.st_mode)) {
+            return refuse(QStringLiteral("its lock is no plain file"));
+        }
+        if (!takeOwnerLock(fd) && !(noLocksHere() && !processRuns(pid))) {
+            return {}; // its owner runs
+        }
+        return taken;
+    }
+    return {};
 }
 
 void removeStalePrivateFolders(const QString& parent, const QString& prefix)
 {
-    for (const QString& folder : stalePrivateFolders(parent, prefix)) {
-        deleteTree(folder);
+    removeStaleFoldersIn(QFile::encodeName(withoutTrailingSlash(parent)), QFile::encodeName(prefix));
+}
+
+void rememberPrivateFilesIn(const QByteArray& parent, const QByteArray& prefix)
+{
+    notePlace('F', parent, prefix, nullptr);
+}
+
+void removeStalePrivateFiles(const QByteArray& parent, const QByteArray& prefix)
+{
+    QList<QByteArray> names;
+    rawEntryNames(parent, &names);
+    for (const QByteArray& name : names) {
+        if (!isPrivateFileName(name, prefix)) {
+            continue;
+        }
+        const QByteArray path = parent + '/' + name;
+        struct stat st { };
+        if (::lstat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode)) {
+            continue;
+        }
+        const FileDescriptor fd(
+            ::open(path.constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+        // Its writer holds the lock while it writes; a file of another user
+        // cannot even be opened here.
+        if (fd.valid() && isSameFile(fd.get(), path) && takeOwnerLock(fd.get())) {
+            ::unlink(path.constData());
+        }
     }
 }
 
 void removeStaleRememberedFolders()
 {
     const QString notes = notesFolder();
-    for (const QString& name : QDir(notes).entryList(QDir::Files | QDir::Hidden)) {
-        const qint64 pid = name.section(QLatin1Char('-'), 0, 0).toLongLong();
-        if (pid <= 0 || pid == ownPid() || processRuns(pid)) {
-            continue;
+    QList<QByteArray> names;
+    rawEntryNames(QFile::encodeName(withoutTrailingSlash(notes)), &names);
+    for (const QByteArray& name : names) {
+        const QByteArray path = QFile::encodeName(notes) + name;
+        const FileDescriptor fd(
+            ::open(path.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+        struct stat st { };
+        if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || !takeOwnerLock(fd.get())) {
+            continue; // its process runs
         }
-        QFile note(notes + name);
-        if (note.open(QIODevice::ReadOnly)) {
-            const QStringList lines = QString::fromUtf8(note.read(64 * 1024)).split(QLatin1Char('\n'));
-            if (lines.size() == 2 && QDir::isAbsolutePath(lines[0]) && !lines[1].isEmpty()) {
-                removeStalePrivateFolders(lines[0], lines[1]);
+        QByteArray content(qMin<qint64>(st.st_size, 1 << 20), Qt::Uninitialized);
+        const ssize_t got = ::pread(fd.get(), content.data(), size_t(content.size()), 0);
+        content.truncate(got < 0 ? 0 : got);
+        if (content.startsWith(kNoteTag)) {
+            clearNote(content);
+        } else {
+            const qint64 pid = name.left(name.indexOf('-')).toLongLong();
+            if (pid == ownPid() || processRuns(pid)) {
+                continue;
             }
+            clearLegacyNote(content);
         }
-        note.remove();
+        ::unlink(path.constData());
     }
 }
 

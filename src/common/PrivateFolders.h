@@ -1,39 +1,96 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
 namespace vx {
 
 // Private folders of one process: work files that only this run needs (the
-// editor's working copies, a backup's parts, a restore's unpacked shows). The
-// folder's name holds the process id, "<prefix>-<pid>-<random>", so that any
-// later run can tell the folders of killed processes from those of running
-// ones and remove them.
+// editor's working copies, a backup's parts, a restore's unpacked shows, the
+// temporary folder). The folder's name is "<prefix>-<pid>-<random>", and its
+// process holds the lock of the file ".lock" inside for as long as it runs.
+// Another run takes a folder for stale only when it can take that lock
+// itself: the owner is gone. The lock is an open-file-description lock
+// (fcntl F_OFD_SETLK): it belongs to the one open file, so closing another
+// descriptor of the same file in this process (a library reading it, a walk
+// over the folder) does not drop it, as it would drop a classic fcntl lock;
+// and a network home (NFS) carries it to the server like any byte-range
+// lock, so a run on another machine sees it too, where a process id would
+// mean nothing and a reused id would keep a dead folder for ever. Only a
+// folder without a lock file (made by an older version, or being made right
+// now) is judged by the process id in its name.
+inline constexpr char kOwnerLockName[] = ".lock";
 
 // True while a process of this id runs (also one of another user).
 bool processRuns(qint64 pid);
 
-// Makes a new private folder (mode 0700) in parent and returns its path
-// without a trailing '/'; empty with the reason in error when it cannot be
-// made. With remember, the place is noted in the work folder first, so that
-// the next start finds the folder of a killed run even where nothing else
-// leads (beside a file the user chose); forgetPrivateFolder drops the note.
+// Takes the owner lock on an open file without waiting. False when another
+// open file holds it (errno EAGAIN or EACCES); where the file system has no
+// locks at all (ENOLCK, EINVAL) also false, with that errno.
+bool takeOwnerLock(int fd);
+
+// True when the open file is the one path names (a link is not followed):
+// after taking a lock, whether another run removed or replaced the file first.
+bool isSameFile(int fd, const QByteArray& path);
+
+// Makes a new private folder (mode 0700) in parent, takes its lock, and
+// returns its path without a trailing '/'; empty with the reason in error
+// when it cannot be made. With remember, the place is noted in the work
+// folder first, so that the next start finds the folder of a killed run even
+// where nothing else leads (beside a file the user chose).
 QString makePrivateFolder(
     const QString& parent, const QString& prefix, bool remember = false, QString* error = nullptr);
 
 // Removes a private folder made above (links inside removed as links) and
-// the note of its place.
+// lets go of its lock.
 void removePrivateFolder(const QString& folder);
 
-// The private folders of this prefix in parent whose processes no longer run.
-QStringList stalePrivateFolders(const QString& parent, const QString& prefix);
+// Lets go of the lock of a private folder made above and leaves the folder
+// for whoever comes next (a restore whose swap the next start finishes).
+void releasePrivateFolder(const QString& folder);
+
+// The lock of a private folder that another run left, held while it is
+// cleared or finished so that no third run takes it meanwhile.
+class TakenFolder {
+public:
+    TakenFolder() = default;
+    ~TakenFolder();
+    TakenFolder(TakenFolder&& other) noexcept;
+    TakenFolder& operator=(TakenFolder&& other) noexcept;
+    TakenFolder(const TakenFolder&) = delete;
+    TakenFolder& operator=(const TakenFolder&) = delete;
+
+    bool taken() const { return m_fd >= 0; }
+    void release();
+
+private:
+    friend TakenFolder takeStalePrivateFolder(const QByteArray&, const QByteArray&, QString*);
+    int m_fd = -1;
+};
+
+// Takes the folder when it is a private folder of this prefix (a real folder,
+// not a link, named as above) whose owner is gone. Not taken while its owner
+// runs; not taken either, with the reason in refused, when it cannot be a
+// folder the program made: a name of another shape, a lock that is a link or
+// no plain file. The lock file is opened without following links.
+TakenFolder takeStalePrivateFolder(
+    const QByteArray& folder, const QByteArray& prefix, QString* refused = nullptr);
 
 // Removes them, with everything in them; links are never followed.
 void removeStalePrivateFolders(const QString& parent, const QString& prefix);
 
-// Removes the stale private folders of every place noted by a process that
-// no longer runs, and those notes. Called once at start.
+// Private files: a file "<prefix>-<hex>" that a process writes beside its
+// target (a copy's partial file) and holds the owner lock on while it writes.
+// Notes the place once per process, so that the next start looks there.
+void rememberPrivateFilesIn(const QByteArray& parent, const QByteArray& prefix);
+
+// Removes the private files of this prefix in parent whose writers are gone
+// (plain files only, never through a link).
+void removeStalePrivateFiles(const QByteArray& parent, const QByteArray& prefix);
+
+// Removes the stale private folders and files of every place noted by a
+// process that is gone, and those notes. Called at start.
 void removeStaleRememberedFolders();
 
 } // namespace vx

@@ -23,6 +23,7 @@
 #include "show/SourceFolderLoader.h"
 
 #include <QActionGroup>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -52,6 +53,7 @@
 #include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -126,6 +128,7 @@ QAction* action(QMenu* menu, const char* objectName)
 
 void HardTerminate(int exitCode)
 {
+    removePrivateTempDir();
     std::fflush(nullptr);
     std::_Exit(exitCode);
 }
@@ -1342,6 +1345,20 @@ void TMainForm::closeEvent(QCloseEvent* event)
     }
     FormClose();
     event->accept();
+}
+
+void TMainForm::EndForSignal()
+{
+    // Such a step runs below this call, in its own event loop: ending here
+    // would cut it off where it stands.
+    if (QApplication::overrideCursor()) {
+        QTimer::singleShot(50, this, &TMainForm::EndForSignal);
+        return;
+    }
+    if (WriteProgramSettings) {
+        WriteProgramSettings();
+    }
+    FormClose(false);
 }
 
 void TMainForm::FormClose(bool advertisement)

@@ -69,7 +69,8 @@ class GradientPage;
 
 // Ends the process at once with the given code, without the rest of the
 // normal closing. Every settings write is already on disk when it returns
-// (INI and list files are written through before their calls return).
+// (INI and list files are written through before their calls return); the
+// private temporary folder is removed first.
 [[noreturn]] void HardTerminate(int exitCode = 0);
 
 // "First select one or more pictures", in the program language.
@@ -524,6 +525,11 @@ public:
     // is certain; false, and the program goes on, when the close is refused
     // or the updater does not start.
     bool CloseForUpdater(const std::function<bool()>& startUpdater);
+    // Ends the program as a user close does (the show saved, the settings and
+    // the window's place written), for SIGTERM: nothing is asked and no window
+    // waits for the user (nobody is there at logout). A long step that keeps
+    // the window drawn (a restore, an import) is let finish first.
+    void EndForSignal();
 
     // --- The effect strip and the transition preview -----------------------
     // The menu entry: opens the strip when it is hidden, closes it otherwise.

@@ -64,6 +64,11 @@ void SeedDataFolder(const QString& dataFolder, const QString& programFolder)
     }
 }
 
+QString LanguageSetIn(const QString& dataFolder)
+{
+    return firstLine(dataFolder + QStringLiteral("LanguageIsSet.ini"));
+}
+
 StartupFiles ReadStartupFiles(const QString& dataFolder, const QString& installedFolder)
 {
     StartupFiles files;
@@ -73,7 +78,7 @@ StartupFiles ReadStartupFiles(const QString& dataFolder, const QString& installe
             dataFolder + QStringLiteral("LanguageIsSet.ini") + QStringLiteral(" not found!"));
         return files;
     }
-    files.language = firstLine(languageIsSet);
+    files.language = LanguageSetIn(dataFolder);
 
     const QString textTable = dataFolder + QStringLiteral("Language.ini");
     files.languageFileFound = LoadLanguageFile(textTable);

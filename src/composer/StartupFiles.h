@@ -18,6 +18,10 @@ struct StartupFiles {
 // left for ReadStartupFiles to report.
 void SeedDataFolder(const QString& dataFolder, const QString& programFolder);
 
+// The language identifier LanguageIsSet.ini holds (its first line), or empty
+// when there is none; nothing is shown.
+QString LanguageSetIn(const QString& dataFolder);
+
 // Reads the start-up files, loads the numbered texts and shows the messages
 // for missing files ("<folder>LanguageIsSet.ini not found!" and the like).
 // installedFolder: where the installed Language.ini lies; its texts fill in

@@ -12,6 +12,7 @@
 #include "composer/OpenForm.h"
 #include "composer/StartupFiles.h"
 #include "platform/DesktopOpener.h"
+#include "platform/EndSignal.h"
 #include "platform/HourglassGuard.h"
 #include "platform/WindowPos.h"
 #include "show/Backup.h"
@@ -109,13 +110,18 @@ void FinishInterruptedWork(const QString& dataFolder)
 {
     // Before anything looks at the shows: a restore cut off between its
     // renames may have left a shows root to put back. Each language keeps its
-    // own root, and a restore may have run under the other one.
+    // own root, and a restore may have run under the other one. The root of
+    // the language set in the data folder comes first: it is the one a
+    // restore of this data folder ran under (its settings are not back yet
+    // while its root is missing).
     const QString documents = Folders::instance().documentsDir();
+    const bool german = LanguageSetIn(dataFolder) == kGerman;
     QStringList roots;
-    for (const QString& language : { kGerman, kEnglish }) {
+    for (const QString& language : { german ? kGerman : kEnglish, german ? kEnglish : kGerman }) {
         roots << MakeShowFolders(documents, language, QString(), QString(), QString(), QString()).showsRoot;
     }
     FinishInterruptedRestores(roots, dataFolder);
+    removeStaleTempDirs();
 }
 
 const std::vector<StartupFormEntry>& StartupFormTable()
@@ -181,10 +187,19 @@ void StartMainForm(StartupContext& context)
 int RunStartup(int argc, char** argv)
 {
     Application app(argc, argv);
+    // SIGTERM (a logout) ends the program as its close does, once the main
+    // window is there; before, nothing is open that a close would save.
+    StartupContext context;
+    const EndSignalWatch endWatch([&context] {
+        if (context.mainForm) {
+            context.mainForm->EndForSignal();
+        } else {
+            HardTerminate(0);
+        }
+    });
     registerBuiltForms();
     WatchDesktopOpening(&SayDocumentNotOpened);
 
-    StartupContext context;
     context.identity
         = ProgramIdentity::fromInvocation(argc > 0 ? QString::fromLocal8Bit(argv[0]) : QString());
     SetCurrentProgram(context.identity);

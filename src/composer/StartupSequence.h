@@ -57,7 +57,9 @@ int RunStartup(int argc, char** argv);
 
 // What killed runs left, put right at every start before anything else:
 // an interrupted restore of the shows roots is finished, and the private
-// work folders of killed backups and restores are removed.
+// work folders of killed backups and restores, the partial files of killed
+// copies and the temporary folders of ended runs are removed (each only once
+// its owner is gone).
 void FinishInterruptedWork(const QString& dataFolder);
 
 // Calls SetProgramIdentity of the main window when it exists and is not visible.

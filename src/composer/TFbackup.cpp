@@ -3,6 +3,7 @@
 #include "common/ErrorLog.h"
 #include "common/Language.h"
 #include "common/LanguageLiterals.h"
+#include "common/PathUtils.h"
 #include "platform/HourglassGuard.h"
 #include "platform/Prompter.h"
 #include "show/Backup.h"
@@ -304,8 +305,24 @@ void TFbackup::RestoreBackupClick()
     }
     if (result.settingsFailed) {
         say(QStringLiteral("File Error, Settings can not be restored"));
-    } else if (ReadProgramSettings) {
-        ReadProgramSettings();
+    }
+    // A swap that stopped part-way: which part, where the user's files are
+    // until the next start finishes it.
+    switch (result.unfinished) {
+    case RestoreResult::Unfinished::ShowsRootMissing:
+        say(LangText(410011).arg(withoutTrailingSlash(FShowsRoot), result.waitingIn));
+        break;
+    case RestoreResult::Unfinished::EntriesNotCarried:
+        say(LangText(410012).arg(withoutTrailingSlash(FShowsRoot), result.waitingIn));
+        break;
+    case RestoreResult::Unfinished::SettingsNotMerged:
+        say(LangText(410013).arg(result.waitingIn));
+        break;
+    case RestoreResult::Unfinished::None:
+        if (!result.settingsFailed && ReadProgramSettings) {
+            ReadProgramSettings();
+        }
+        break;
     }
     if (!result.ok()) {
         say(isGerman() ? QStringLiteral("Das Backup konnte nicht wieder zurück gespielt werden")

@@ -75,6 +75,16 @@ QString workCopyTail(const QString& name)
     return QString();
 }
 
+// Everything in the folder but the lock by which this run keeps it.
+QFileInfoList workEntries(const QString& folder)
+{
+    QFileInfoList entries
+        = QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    entries.removeIf(
+        [](const QFileInfo& entry) { return entry.fileName() == QLatin1String(kOwnerLockName); });
+    return entries;
+}
+
 } // namespace
 
 WorkFolder::WorkFolder(const QString& purpose)
@@ -91,6 +101,7 @@ WorkFolder::WorkFolder(const QString& purpose)
     if (made.isEmpty()) {
         throw FileError(root, QStringLiteral("the work folder cannot be made (%1)").arg(error));
     }
+    m_made = made;
     const QString canonical = QFileInfo(made).canonicalFilePath();
     m_path = withSlash(canonical.isEmpty() ? made : canonical);
 }
@@ -98,7 +109,7 @@ WorkFolder::WorkFolder(const QString& purpose)
 WorkFolder::~WorkFolder()
 {
     // Links inside are removed as links; nothing outside is touched.
-    QDir(m_path).removeRecursively();
+    removePrivateFolder(m_made);
 }
 
 QString WorkFolder::subFolder(const QString& name) const
@@ -124,9 +135,7 @@ bool WorkFolder::contains(const QString& path) const
 
 void WorkFolder::clear() const
 {
-    const QFileInfoList entries
-        = QDir(m_path).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
-    for (const QFileInfo& entry : entries) {
+    for (const QFileInfo& entry : workEntries(m_path)) {
         if (entry.isDir() && !entry.isSymLink()) {
             QDir(entry.absoluteFilePath()).removeRecursively();
         } else {
@@ -137,7 +146,7 @@ void WorkFolder::clear() const
 
 bool WorkFolder::isEmpty() const
 {
-    return QDir(m_path).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    return workEntries(m_path).isEmpty();
 }
 
 QString workCopyName(const QString& source)

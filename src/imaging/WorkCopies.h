@@ -17,7 +17,8 @@ namespace vx {
 // thumbnails, undo states, exchange pictures): a new folder with mode 0700
 // below the program's work folder, removed with everything in it when the
 // object goes. Folders that killed processes left behind are removed when a
-// new one is made.
+// new one is made; the folder's lock (a private folder, see PrivateFolders.h)
+// keeps it from every other run while this one lives.
 class WorkFolder {
 public:
     // `purpose` names the folder ("editor", "print", ...): letters and digits.
@@ -41,6 +42,7 @@ public:
 
 private:
     QString m_path;
+    QString m_made; // as made, for letting go of its lock
 };
 
 // The name of the working copy of a source file, by its extension (case

@@ -1,30 +1,30 @@
 #include "show/Backup.h"
 
 #include "common/AtomicFile.h"
+#include "common/ErrorLog.h"
 #include "common/FileCopy.h"
 #include "common/FileDescriptor.h"
 #include "common/FileError.h"
 #include "common/PathUtils.h"
 #include "common/PrivateFolders.h"
+#include "show/RestoreHooks.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <zip.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <csignal>
-#include <cstdlib>
 #include <fcntl.h>
 #include <limits>
 #include <map>
 #include <optional>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/time.h>
@@ -39,9 +39,8 @@ namespace {
 // root and the data folder for a restore.
 const QString kBackupWorkPrefix = QStringLiteral(".vilmorix-backup");
 const QString kRestoreWorkPrefix = QStringLiteral(".vilmorix-restore");
-// Inside a restore's work folder: the lock its process holds, and the record
-// of the swap, written once both parts are unpacked and checked.
-const char kLockName[] = "/lock";
+// Inside a restore's work folder (besides the lock of every private folder):
+// the record of the swap, written once both parts are unpacked and checked.
 const char kSwapMarkerName[] = "/swap";
 const QByteArray kSwapMarkerTag = "vilmorix restore 1";
 
@@ -79,35 +78,22 @@ bool isRealFolder(const QByteArray& path)
     return ::lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// For the tests that kill a restore at each step of its swap: with
-// VILMORIX_TEST_STOP_BEFORE_RENAME=n the process kills itself right before
-// its n-th rename of a swap.
-void testStopBeforeRename()
+SwapRenameHook& beforeSwapRename()
 {
-    static const int stopAt = std::atoi(qgetenv("VILMORIX_TEST_STOP_BEFORE_RENAME").constData());
-    static int renames = 0;
-    if (stopAt > 0 && ++renames == stopAt) {
-        ::raise(SIGKILL);
-    }
+    static SwapRenameHook hook;
+    return hook;
 }
 
 bool renameStep(const QByteArray& from, const QByteArray& to, QString* error)
 {
-    testStopBeforeRename();
+    if (beforeSwapRename()) {
+        beforeSwapRename()(from, to);
+    }
     if (::rename(from.constData(), to.constData()) != 0) {
         setError(error, pathError(from, errno));
         return false;
     }
     return true;
-}
-
-void syncFolder(const QByteArray& folder)
-{
-    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
 }
 
 // Files that are compressed already are stored: deflating them costs time and gains nothing.
@@ -990,21 +976,6 @@ QString parentOf(const QString& folder)
     return QFileInfo(folder).absolutePath();
 }
 
-// The lock a restore's process holds on its work folder for as long as it
-// runs; taken by another process only once that one is gone.
-int lockWorkFolder(const QString& work, bool wait)
-{
-    const int fd = ::open((native(work) + kLockName).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        return -1;
-    }
-    if (::flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB)) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
 struct SwapRecord {
     QByteArray root; // the real shows root
     QByteArray data; // the real data folder
@@ -1016,93 +987,230 @@ QByteArray markerBytes(const SwapRecord& r)
     return kSwapMarkerTag + '\n' + r.root + '\n' + r.data + '\n' + r.settingsWork + '\n';
 }
 
-std::optional<SwapRecord> readMarker(const QString& work)
+// The record as it was written: the tag and three lines, each ended. Read
+// without following a link; anything else (empty, cut, another tag) is no record.
+std::optional<SwapRecord> readMarker(const QByteArray& work)
 {
-    QFile file(work + QLatin1String(kSwapMarkerName));
-    if (!file.open(QIODevice::ReadOnly)) {
+    const FileDescriptor fd(::open(
+        (work + kSwapMarkerName).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    struct stat st { };
+    if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > 64 * 1024) {
         return std::nullopt;
     }
-    const QList<QByteArray> lines = file.read(64 * 1024).split('\n');
-    if (lines.size() < 4 || lines[0] != kSwapMarkerTag || !lines[1].startsWith('/') || !lines[2].startsWith('/')) {
+    QByteArray bytes(st.st_size, Qt::Uninitialized);
+    if (::pread(fd.get(), bytes.data(), size_t(bytes.size()), 0) != st.st_size) {
+        return std::nullopt;
+    }
+    const QList<QByteArray> lines = bytes.split('\n');
+    if (lines.size() != 5 || lines[0] != kSwapMarkerTag || !lines[4].isEmpty()) {
         return std::nullopt;
     }
     return SwapRecord { lines[1], lines[2], lines[3] };
 }
 
+void logRestoreRecord(const QByteArray& work, const QString& text)
+{
+    ErrorLog& log = ProgramErrorLog();
+    log.add(
+        log.category(), QStringLiteral("Restore record ") + displayName(work) + QStringLiteral(": ") + text);
+}
+
+// What a record of this place may name: the places a restore of this
+// installation writes to, as real paths.
+struct RecordPlaces {
+    QList<QByteArray> roots; // the shows roots that lie in this place, the preferred first
+    QByteArray data; // the data folder
+    QByteArray dataPlace; // the folder it lies in, where the settings' work folders are
+};
+
+bool isRestoreWorkName(const QByteArray& name)
+{
+    static const QRegularExpression shape(QStringLiteral(R"(^\.vilmorix-restore-\d+-\w+$)"));
+    return shape.match(QString::fromLatin1(name)).hasMatch();
+}
+
+bool isFolderOrMissing(const QByteArray& path)
+{
+    return !exists(path) || isRealFolder(path);
+}
+
+// Why a record cannot be one this program wrote here, or empty when it can.
+// The paths must be exactly the real ones: a relative path, a "." or ".."
+// part, a doubled slash or a link on the way gives another text.
+QString untrustedRecord(const SwapRecord& r, const QByteArray& work, const RecordPlaces& places)
+{
+    if (!places.roots.contains(r.root)) {
+        return QStringLiteral("its shows root %1 is not the shows root of this place")
+            .arg(displayName(r.root));
+    }
+    if (r.data != places.data) {
+        return QStringLiteral("its data folder %1 is not this program's").arg(displayName(r.data));
+    }
+    if (!isFolderOrMissing(r.root) || !isFolderOrMissing(r.data)) {
+        return QStringLiteral("its shows root or data folder is no folder");
+    }
+    if (!r.settingsWork.isEmpty()) {
+        const qsizetype slash = r.settingsWork.lastIndexOf('/');
+        if (slash < 0 || r.settingsWork.left(slash) != places.dataPlace
+            || !isRestoreWorkName(r.settingsWork.mid(slash + 1)) || r.settingsWork == work
+            || !isFolderOrMissing(r.settingsWork)) {
+            return QStringLiteral("its settings folder %1 is no restore work folder beside the data folder")
+                .arg(displayName(r.settingsWork));
+        }
+    }
+    return {};
+}
+
+// The step of a swap that could not be made.
+enum class SwapStep { Done, ShowsRoot, CarryOver, Settings, Record };
+
 // The swap itself, from wherever it stands: the old root moves into the work
 // folder, the new one takes its place, the old root's other entries follow
 // it, the settings are merged. Each step finds what the one before left, so
 // that a run that was cut off is finished by running this again.
-bool completeSwap(const QString& work, const SwapRecord& record, QString* error)
+SwapStep completeSwap(const QByteArray& w, const SwapRecord& record, QString* error)
 {
-    const QByteArray w = native(work);
     const QByteArray staged = w + "/new";
     const QByteArray old = w + "/old";
-    bool ok = true;
+    const QByteArray later = w + "/later";
     if (isRealFolder(staged)) {
-        if (exists(record.root)) {
-            if (exists(old)) {
-                // Something made a new root after the cut: its entries are carried over as well.
-                ok = renameStep(record.root, w + "/later", error);
-            } else {
-                ok = renameStep(record.root, old, error);
-            }
+        // Something made a new root after a cut: its entries are carried over as well.
+        if (exists(record.root) && !renameStep(record.root, exists(old) ? later : old, error)) {
+            return SwapStep::ShowsRoot;
         }
-        ok = ok && renameStep(staged, record.root, error);
+        if (!renameStep(staged, record.root, error)) {
+            return SwapStep::ShowsRoot;
+        }
     }
-    if (ok && isRealFolder(old)) {
-        ok = carryOver(old, record.root, error);
-    }
-    if (ok && isRealFolder(w + "/later")) {
-        ok = carryOver(w + "/later", record.root, error);
+    for (const QByteArray& aside : { old, later }) {
+        if (isRealFolder(aside) && !carryOver(aside, record.root, error)) {
+            return SwapStep::CarryOver;
+        }
     }
     const QByteArray settings = record.settingsWork + "/settings";
-    if (ok && !record.settingsWork.isEmpty() && isRealFolder(settings)) {
-        ok = mergeFiles(settings, record.data, error);
+    if (!record.settingsWork.isEmpty() && isRealFolder(settings)
+        && !mergeFiles(settings, record.data, error)) {
+        return SwapStep::Settings;
     }
-    if (ok) {
-        syncFolder(record.root);
-        syncFolder(record.data);
-        ok = ::unlink((w + kSwapMarkerName).constData()) == 0 || errno == ENOENT;
-        syncFolder(w);
+    syncFolderToDisk(record.root);
+    syncFolderToDisk(record.data);
+    if (::unlink((w + kSwapMarkerName).constData()) != 0 && errno != ENOENT) {
+        setError(error, pathError(w + kSwapMarkerName, errno));
+        return SwapStep::Record;
     }
-    return ok;
+    syncFolderToDisk(w);
+    return SwapStep::Done;
 }
 
-void finishRestoresIn(const QString& parent)
+// A record that cannot be read tells nothing about where its folders go; but
+// a shows root that is missing while the work folder holds an old root whole
+// (set aside, nothing carried over yet) is put back, so that the user keeps
+// the shows. The restored copy stays in the work folder for the user.
+void putBackAfterUnreadableRecord(const QByteArray& work, const RecordPlaces& places)
 {
-    const QStringList folders = QDir(parent).entryList(
-        { kRestoreWorkPrefix + QStringLiteral("-*") }, QDir::Dirs | QDir::Hidden | QDir::NoSymLinks);
-    for (const QString& name : folders) {
-        const QString work = withTrailingSlash(parent) + name;
-        if (!QFileInfo::exists(work + QLatin1String(kSwapMarkerName))) {
+    const QByteArray old = work + "/old";
+    const auto missing = std::find_if(
+        places.roots.begin(), places.roots.end(), [](const QByteArray& root) { return !exists(root); });
+    if (missing == places.roots.end() || !isRealFolder(old) || exists(work + "/later")) {
+        logRestoreRecord(work, QStringLiteral("unreadable; left as it is"));
+        return;
+    }
+    if (::rename(old.constData(), missing->constData()) != 0) {
+        logRestoreRecord(work,
+            QStringLiteral("unreadable; the shows root %1 is missing and could not be put back from %2: %3")
+                .arg(displayName(*missing), displayName(old), systemErrorText(errno)));
+        return;
+    }
+    syncFolderToDisk(missing->left(missing->lastIndexOf('/')));
+    logRestoreRecord(work,
+        QStringLiteral(
+            "unreadable; the shows root %1 was missing and was put back from %2; the restored copy "
+            "stays in %3")
+            .arg(displayName(*missing), displayName(old), displayName(work + "/new")));
+}
+
+// Finishes the recorded restores of one place whose processes are gone and
+// that this installation could have written. What is left (refused, not
+// finished) stays with its settings folder, listed in kept.
+void finishRestoresIn(const QByteArray& place, const RecordPlaces& places, QSet<QByteArray>& kept)
+{
+    const QByteArray prefix = native(kRestoreWorkPrefix);
+    QList<QByteArray> names;
+    rawEntryNames(place, &names);
+    for (const QByteArray& name : names) {
+        const QByteArray work = place + '/' + name;
+        if (!name.startsWith(prefix + '-') || !exists(work + kSwapMarkerName)) {
             continue;
         }
-        const int lock = lockWorkFolder(work, false);
-        if (lock < 0) {
-            continue; // its restore is still running
+        QString refused;
+        const TakenFolder taken = takeStalePrivateFolder(work, prefix, &refused);
+        if (!taken.taken()) {
+            if (!refused.isEmpty()) {
+                logRestoreRecord(work, QStringLiteral("left as it is: ") + refused);
+            }
+            if (const std::optional<SwapRecord> record = readMarker(work)) {
+                kept.insert(record->settingsWork);
+            }
+            continue; // or its restore is still running
         }
-        if (const std::optional<SwapRecord> record = readMarker(work)) {
-            QString error;
-            if (completeSwap(work, *record, &error)) {
-                if (!record->settingsWork.isEmpty()) {
-                    deleteNativeTree(record->settingsWork);
+        const std::optional<SwapRecord> record = readMarker(work);
+        if (!record) {
+            putBackAfterUnreadableRecord(work, places);
+            continue;
+        }
+        kept.insert(record->settingsWork);
+        if (const QString why = untrustedRecord(*record, work, places); !why.isEmpty()) {
+            logRestoreRecord(work, QStringLiteral("left as it is: ") + why);
+            continue;
+        }
+        TakenFolder settingsTaken;
+        if (!record->settingsWork.isEmpty() && exists(record->settingsWork)) {
+            settingsTaken = takeStalePrivateFolder(record->settingsWork, prefix, &refused);
+            if (!settingsTaken.taken()) {
+                if (!refused.isEmpty()) {
+                    logRestoreRecord(work, QStringLiteral("left as it is: its settings folder: ") + refused);
                 }
-                deleteTree(work);
+                continue;
             }
         }
-        ::close(lock);
+        QString error;
+        if (completeSwap(work, *record, &error) != SwapStep::Done) {
+            logRestoreRecord(
+                work, QStringLiteral("could not be finished, tried again at the next start: ") + error);
+            continue;
+        }
+        if (!record->settingsWork.isEmpty()) {
+            deleteNativeTree(record->settingsWork);
+        }
+        deleteNativeTree(work);
+        kept.remove(record->settingsWork);
     }
-    // Work folders of killed runs that never reached their swap hold nothing
-    // the user has not got elsewhere.
-    for (const QString& work : stalePrivateFolders(parent, kRestoreWorkPrefix)) {
-        if (!QFileInfo::exists(work + QLatin1String(kSwapMarkerName))) {
-            deleteTree(work);
+}
+
+// Work folders of killed runs that never reached their swap hold nothing the
+// user has not got elsewhere; those of a record that is left stay with it.
+void removeStaleRestoreFolders(const QByteArray& place, const QSet<QByteArray>& kept)
+{
+    const QByteArray prefix = native(kRestoreWorkPrefix);
+    QList<QByteArray> names;
+    rawEntryNames(place, &names);
+    for (const QByteArray& name : names) {
+        const QByteArray work = place + '/' + name;
+        if (!name.startsWith(prefix + '-') || exists(work + kSwapMarkerName) || kept.contains(work)) {
+            continue;
+        }
+        if (takeStalePrivateFolder(work, prefix).taken()) {
+            deleteNativeTree(work);
         }
     }
 }
 
 } // namespace
+
+void SetBeforeSwapRenameHook(SwapRenameHook hook)
+{
+    beforeSwapRename() = std::move(hook);
+}
 
 QString BackupFileName(const QString& chosenPath, const QString& language, const QDateTime& now)
 {
@@ -1270,16 +1378,13 @@ RestoreResult RestoreBackup(const QString& backupFile, const QString& showsRoot,
         note(root + QStringLiteral(": no private work folder beside it (") + error + QLatin1Char(')'));
         return result;
     }
-    const int lock = lockWorkFolder(workPath, true);
+    // Both work folders are held by their locks for as long as this run lasts.
     QString settingsWork;
     const auto cleanUp = [&] {
         if (!settingsWork.isEmpty()) {
-            deleteTree(settingsWork);
+            removePrivateFolder(settingsWork);
         }
-        deleteTree(workPath);
-        if (lock >= 0) {
-            ::close(lock);
-        }
+        removePrivateFolder(workPath);
     };
 
     // The whole file is read once first, so that its CRCs are checked; its
@@ -1490,27 +1595,46 @@ RestoreResult RestoreBackup(const QString& backupFile, const QString& showsRoot,
         cleanUp();
         return result;
     }
-    if (!completeSwap(workPath, record, &error)) {
+    const QByteArray w = native(workPath);
+    const SwapStep stopped = completeSwap(w, record, &error);
+    if (stopped == SwapStep::Record) {
+        note(error); // all is in place; the next start only drops the record
+    } else if (stopped != SwapStep::Done) {
         note(error);
-        const QByteArray staged = native(workPath + QStringLiteral("/new"));
-        const QByteArray old = native(workPath + QStringLiteral("/old"));
-        if (isRealFolder(staged)) {
+        const QByteArray old = w + "/old";
+        if (stopped == SwapStep::ShowsRoot) {
             // The new root could not take the old one's place: the old one goes back, nothing changed.
             if (isRealFolder(old) && !exists(record.root)) {
                 ::rename(old.constData(), record.root.constData());
             }
             if (!isRealFolder(old)) {
-                ::unlink(native(workPath + QLatin1String(kSwapMarkerName)).constData());
+                ::unlink((w + kSwapMarkerName).constData());
                 result.accessError = true;
                 cleanUp();
                 return result;
             }
         }
-        // The new shows are in place; what is left is finished by the next
-        // start or the next restore.
-        result.settingsFailed = true;
-        if (lock >= 0) {
-            ::close(lock);
+        // What is left is finished by the next start or the next restore,
+        // which find the record and take the folders once this run lets go.
+        switch (stopped) {
+        case SwapStep::ShowsRoot:
+            result.unfinished = RestoreResult::Unfinished::ShowsRootMissing;
+            result.waitingIn = workPath;
+            break;
+        case SwapStep::CarryOver:
+            result.unfinished = RestoreResult::Unfinished::EntriesNotCarried;
+            result.waitingIn = QFile::decodeName(old);
+            break;
+        default:
+            result.unfinished = RestoreResult::Unfinished::SettingsNotMerged;
+            result.waitingIn = stagedSettings;
+            break;
+        }
+        releasePrivateFolder(workPath);
+        if (record.settingsWork.isEmpty() && !settingsWork.isEmpty()) {
+            removePrivateFolder(settingsWork);
+        } else if (!settingsWork.isEmpty()) {
+            releasePrivateFolder(settingsWork);
         }
         return result;
     }
@@ -1523,14 +1647,28 @@ RestoreResult RestoreBackup(const QString& backupFile, const QString& showsRoot,
 
 void FinishInterruptedRestores(const QStringList& showsRoots, const QString& dataFolder)
 {
-    QStringList places;
+    const QString data = realFolder(dataFolder);
+    QList<QByteArray> places;
+    std::map<QByteArray, RecordPlaces> placesOf;
+    const auto addPlace = [&](const QString& folder) -> RecordPlaces& {
+        const QByteArray place = native(parentOf(folder));
+        if (!places.contains(place)) {
+            places << place;
+            placesOf[place] = { {}, native(data), native(parentOf(data)) };
+        }
+        return placesOf[place];
+    };
     for (const QString& root : showsRoots) {
-        places << parentOf(realFolder(root));
+        const QString real = realFolder(root);
+        addPlace(real).roots << native(real);
     }
-    places << parentOf(realFolder(dataFolder));
-    places.removeDuplicates();
-    for (const QString& place : places) {
-        finishRestoresIn(place);
+    addPlace(data);
+    QSet<QByteArray> kept;
+    for (const QByteArray& place : places) {
+        finishRestoresIn(place, placesOf[place], kept);
+    }
+    for (const QByteArray& place : places) {
+        removeStaleRestoreFolders(place, kept);
     }
     removeStaleRememberedFolders();
 }

@@ -98,11 +98,21 @@ struct RestoreResult {
     // own entry of that name ("name/" for a folder); the rest was restored.
     QStringList leftOut;
     bool showsFailed = false; // the shows part was damaged: the shows stayed as they were
-    bool settingsFailed = false; // the settings part was damaged or could not be put in place
+    bool settingsFailed = false; // the settings part was damaged: the settings stayed as they were
+    // The swap stopped part-way; the next start (or restore) finishes it.
+    enum class Unfinished {
+        None,
+        ShowsRootMissing, // the shows root is missing; the old and the restored shows wait in waitingIn
+        EntriesNotCarried, // the restored shows are in place; the user's other entries wait in waitingIn
+        SettingsNotMerged, // the shows are in place; the restored settings wait in waitingIn
+    };
+    Unfinished unfinished = Unfinished::None;
+    QString waitingIn;
     QString detail;
     bool ok() const
     {
-        return !backupUnreadable && !accessError && !noSpace && !showsFailed && !settingsFailed;
+        return !backupUnreadable && !accessError && !noSpace && !showsFailed && !settingsFailed
+            && unfinished == Unfinished::None;
     }
 };
 
@@ -122,7 +132,9 @@ struct RestoreResult {
 // The files of the settings part replace the data folder's files of the same
 // names; its other files stay. The swap is recorded before its first rename,
 // so that a run cut off at any moment is finished by FinishInterruptedRestores.
-// A part that fails its check leaves its folder as it was. beforeChange runs
+// A part that fails its check leaves its folder as it was. A swap that stops
+// after its first change says so in unfinished, with the folder where the
+// user's files wait until the next start finishes it. beforeChange runs
 // once, right before the first folder is changed.
 RestoreResult RestoreBackup(const QString& backupFile, const QString& showsRoot, const QString& dataFolder,
     const ArchiveProgress& progress, const std::function<void()>& beforeChange = {});
@@ -132,7 +144,15 @@ RestoreResult RestoreBackup(const QString& backupFile, const QString& showsRoot,
 // the restored shows with the old root's other entries, the data folder the
 // restored settings), and the private work folders of killed backups and
 // restores are removed (beside the shows roots, the data folder and wherever
-// a killed backup was being written).
+// a killed backup was being written), with the partial files of killed copies.
+// A record is finished only where this installation could have written it:
+// it lies beside one of showsRoots and names exactly that root (its real
+// path), the real dataFolder, and a restore work folder beside that data
+// folder. Any other record, and one whose lock file is a link, is left as it
+// is and written to the program's error log. A record that cannot be read
+// finishes nothing; when a shows root of its place is missing (the first of
+// showsRoots that is) and its work folder holds the old root whole, that root
+// is put back and the restored copy stays in the work folder; it is logged.
 void FinishInterruptedRestores(const QStringList& showsRoots, const QString& dataFolder);
 
 } // namespace vx

@@ -323,9 +323,7 @@ TEST_P(SaveQuestion, KeepsEditsTheUserChoseToKeep)
         // The picture nobody changed keeps its bytes.
         EXPECT_EQ(fileBytes(b), bBefore);
         if (c.closes) {
-            EXPECT_TRUE(
-                QDir(work).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
-                << "nothing is left in the work folder";
+            EXPECT_TRUE(vx::test::workFolderHoldsNothing(work)) << "nothing is left in the work folder";
             EXPECT_TRUE(e.form.FModified) << "the caller reads whether something changed";
         } else {
             EXPECT_EQ(e.form.session().count(), listMode ? 2 : 1);
@@ -558,7 +556,7 @@ TEST(BildModulForm, ClosingWhileAFolderIsReadStopsTheReadingFirst)
     EXPECT_TRUE(e.form.FileListBox->isEnabled());
     const QString work = e.form.session().workFolder();
     EXPECT_TRUE(e.form.close());
-    EXPECT_TRUE(QDir(work).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System));
+    EXPECT_TRUE(vx::test::workFolderHoldsNothing(work));
 }
 
 TEST(BildModulForm, RecentPicturesAreOfferedAndOpened)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/PrivateFolders.h"
 #include "imaging/PictureFile.h"
 #include "imaging/PictureWriter.h"
 #include "support/OrientedPictures.h"
@@ -8,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -29,6 +31,13 @@ inline QImage editorPattern(const QColor& colour = QColor(40, 160, 90), int widt
         }
     }
     return image;
+}
+
+// True when the work folder holds nothing but the lock by which its run keeps it.
+inline bool workFolderHoldsNothing(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)
+        == QStringList({ QString::fromLatin1(kOwnerLockName) });
 }
 
 // Writes the pattern in the format of the file's extension.

@@ -189,8 +189,7 @@ TEST(EditorSession, ClearingLeavesNothingInTheWorkFolderAndTheFolderGoesWithTheS
         session.clear();
         EXPECT_EQ(session.count(), 0);
         EXPECT_TRUE(session.workFolderIsEmpty());
-        EXPECT_TRUE(
-            QDir(folder).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System));
+        EXPECT_TRUE(vx::test::workFolderHoldsNothing(folder));
         // It opens again after a clear-up.
         ASSERT_TRUE(session.openPicture(dir + "a.jpg"));
     }

@@ -211,5 +211,24 @@ TEST(WorkFolder, EachProcessAndUseHasItsOwnAndLeftoversOfDeadProcessesGo)
     EXPECT_THROW(first.subFolder(QStringLiteral("../escape")), FileError);
 }
 
+TEST(WorkFolder, AFolderWhoseRunHoldsItStaysWhateverItsName)
+{
+    // A live run whose process id means nothing here (another machine on a
+    // network home, or a reused id): its folder carries a dead id, and its
+    // lock is held all the same.
+    const QString root = Folders::instance().workDir() + QStringLiteral("work/");
+    WorkFolder live(QStringLiteral("editor"));
+    test::writeBytes(live.path() + QStringLiteral("a.jpg"), "in use");
+    const QString elsewhere = root + QStringLiteral("editor-999999998-abcdef/");
+    ASSERT_TRUE(QDir().rename(live.path(), elsewhere));
+    {
+        WorkFolder next(QStringLiteral("editor"));
+        EXPECT_EQ(test::readBytes(elsewhere + QStringLiteral("a.jpg")), QByteArray("in use"));
+        EXPECT_TRUE(next.isEmpty());
+    }
+    EXPECT_TRUE(QFileInfo::exists(elsewhere + QStringLiteral("a.jpg")));
+    ASSERT_TRUE(QDir().rename(elsewhere, live.path()));
+}
+
 } // namespace
 } // namespace vx

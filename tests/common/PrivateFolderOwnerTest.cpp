@@ -1,0 +1,191 @@
+#include "common/PrivateFolders.h"
+
+#include "common/FileFixtures.h"
+#include "common/Folders.h"
+#include "common/PathUtils.h"
+#include "support/TestEnv.h"
+#include "support/TestFiles.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <csignal>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+namespace vx {
+namespace {
+
+using test::everyEntry;
+using test::freshDir;
+using test::readRaw;
+using test::writeFile;
+
+const QString kPrefix = QStringLiteral(".vilmorix-work");
+// An id no process can have (beyond the kernel's maximum), and one that runs.
+const QString kDeadPid = QStringLiteral("999999999");
+const QString kOwnPid = QString::number(QCoreApplication::applicationPid());
+
+// Holds the lock of a lock file as its run would, through an open file of its own.
+int holdLock(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+    EXPECT_GE(fd, 0) << path.toStdString();
+    EXPECT_TRUE(takeOwnerLock(fd));
+    return fd;
+}
+
+// The folders a start judges, each as a run would leave it. Only those whose
+// owner is gone go; the lock decides, and the process id only where there is
+// no lock file; anything not made as the program makes it stays, and what a
+// link points to is never touched.
+TEST(PrivateFolderOwner, OnlyFoldersWhoseOwnerIsGoneAreRemoved)
+{
+    const QString outside = freshDir("owner-outside");
+    writeFile(outside + "mine.txt", "the user's");
+    struct Case {
+        const char* what;
+        QString name;
+        std::function<void(const QString& folder)> make;
+        bool removed;
+        bool refused; // named as not made by the program
+    };
+    int held = -1;
+    const auto withLock = [](const QString& folder) { writeFile(folder + "/.lock", ""); };
+    const Case cases[] = {
+        { "its run holds the lock, its id is unknown here", kPrefix + "-" + kDeadPid + "-aaaaaa",
+            [&](const QString& f) {
+                withLock(f);
+                held = holdLock(f + "/.lock");
+            },
+            false, false },
+        { "nobody holds the lock, its id is reused", kPrefix + "-" + kOwnPid + "-bbbbbb", withLock, true,
+            false },
+        { "no lock file (an older run), its id is gone", kPrefix + "-" + kDeadPid + "-cccccc",
+            [](const QString&) {}, true, false },
+        { "no lock file, its id runs", kPrefix + "-1-dddddd", [](const QString&) {}, false, false },
+        { "the lock file is a link", kPrefix + "-" + kDeadPid + "-eeeeee",
+            [&](const QString& f) { ASSERT_TRUE(QFile::link(outside + "mine.txt", f + "/.lock")); }, false,
+            true },
+        { "the lock file is a link to nothing", kPrefix + "-" + kDeadPid + "-ffffff",
+            [&](const QString& f) {
+                ASSERT_TRUE(QFile::link(outside + "made-through-a-link", f + "/.lock"));
+            },
+            false, true },
+        { "the lock is a folder", kPrefix + "-" + kDeadPid + "-gggggg",
+            [](const QString& f) { QDir().mkpath(f + "/.lock"); }, false, true },
+        { "a name of another shape", kPrefix + "-mine", withLock, false, true },
+    };
+    const QString parent = freshDir("owner-place");
+    for (const Case& c : cases) {
+        const QString folder = parent + c.name;
+        QDir().mkpath(folder);
+        writeFile(folder + "/part.zip", "work");
+        c.make(folder);
+    }
+    // A link named as a private folder, to a folder of the user's.
+    ASSERT_TRUE(QFile::link(outside, parent + kPrefix + "-" + kDeadPid + "-linked"));
+    const auto outsideBefore = test::tree(outside);
+
+    for (const Case& c : cases) {
+        QString refused;
+        const bool taken
+            = takeStalePrivateFolder(QFile::encodeName(parent + c.name), QFile::encodeName(kPrefix), &refused)
+                  .taken();
+        EXPECT_EQ(taken, c.removed) << c.what;
+        EXPECT_EQ(!refused.isEmpty(), c.refused) << c.what << ": " << refused.toStdString();
+    }
+    removeStalePrivateFolders(parent, kPrefix);
+    for (const Case& c : cases) {
+        EXPECT_EQ(QFileInfo::exists(parent + c.name), !c.removed) << c.what;
+    }
+    EXPECT_TRUE(QFileInfo(parent + kPrefix + "-" + kDeadPid + "-linked").isSymLink());
+    EXPECT_EQ(test::tree(outside), outsideBefore);
+    EXPECT_FALSE(QFileInfo::exists(outside + "made-through-a-link"));
+
+    // Once its run is gone, the held one goes too.
+    ::close(held);
+    removeStalePrivateFolders(parent, kPrefix);
+    EXPECT_FALSE(QFileInfo::exists(parent + cases[0].name));
+}
+
+// A folder of a run that another process started: it stays while that
+// process lives (and the places it noted are left alone), and goes with its
+// note once the process is killed.
+TEST(PrivateFolderOwner, ARememberedFolderGoesOnlyOnceItsProcessIsKilled)
+{
+    const QString chosen = freshDir("owner-chosen");
+    writeFile(chosen + "Trip.zip", "a backup of the user's");
+    const QString notes = Folders::instance().workDir() + "private-places/";
+    const QStringList notesBefore = everyEntry(notes);
+    int ready[2];
+    int release[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(release), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const QString made = makePrivateFolder(chosen, kPrefix, true);
+        const char sign = made.isEmpty() ? 'n' : 'y';
+        [[maybe_unused]] const ssize_t written = ::write(ready[1], &sign, 1);
+        char wait;
+        [[maybe_unused]] const ssize_t read = ::read(release[0], &wait, 1);
+        ::_exit(0);
+    }
+    char sign = 0;
+    ASSERT_EQ(::read(ready[0], &sign, 1), 1);
+    ASSERT_EQ(sign, 'y');
+    const QStringList made = everyEntry(chosen).filter(kPrefix);
+    ASSERT_EQ(made.size(), 1);
+    EXPECT_EQ(everyEntry(notes).size(), notesBefore.size() + 1) << "the place was not noted";
+
+    removeStaleRememberedFolders();
+    removeStalePrivateFolders(chosen, kPrefix);
+    EXPECT_TRUE(QFileInfo::exists(chosen + made.first())) << "the folder of a running process went";
+
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    removeStaleRememberedFolders();
+    EXPECT_EQ(everyEntry(chosen), QStringList({ "Trip.zip" }));
+    EXPECT_EQ(readRaw(chosen + "Trip.zip"), "a backup of the user's");
+    EXPECT_EQ(everyEntry(notes), notesBefore);
+    for (const int fd : { ready[0], ready[1], release[0], release[1] }) {
+        ::close(fd);
+    }
+}
+
+// The temporary folders of ended runs go at the next start; those of running
+// ones, and folders the program did not name, stay.
+TEST(PrivateFolderOwner, TemporaryFoldersOfEndedRunsGo)
+{
+    const QByteArray savedTmp = qgetenv("TMPDIR");
+    const QString tmp = freshDir("owner-tmp");
+    qputenv("TMPDIR", QFile::encodeName(withoutTrailingSlash(tmp)));
+    const QString ended = tmp + "vilmorix-" + kDeadPid + "-AbCdEf";
+    const QString running = tmp + "vilmorix-" + kDeadPid + "-GhIjKl";
+    const QString older = tmp + "vilmorix-XyZ123";
+    const QString other = tmp + "vilmorix-test-Mn0pQr";
+    for (const QString& folder : { ended, running, older, other }) {
+        writeFile(folder + "/.lock", "");
+    }
+    const int held = holdLock(running + "/.lock");
+    removeStaleTempDirs();
+    EXPECT_EQ(everyEntry(tmp),
+        QStringList({ "vilmorix-999999999-GhIjKl", "vilmorix-XyZ123", "vilmorix-test-Mn0pQr" }));
+    ::close(held);
+    if (savedTmp.isEmpty()) {
+        qunsetenv("TMPDIR");
+    } else {
+        qputenv("TMPDIR", savedTmp);
+    }
+}
+
+} // namespace
+} // namespace vx

@@ -1,0 +1,141 @@
+#include "common/FileFixtures.h"
+#include "common/Language.h"
+#include "common/PrivateFolders.h"
+#include "composer/MainForm.h"
+#include "composer/StartupSequence.h"
+#include "platform/JpegIO.h"
+#include "platform/ScriptedPrompter.h"
+#include "show/ShowStore.h"
+#include "support/TestEnv.h"
+#include "support/TestFiles.h"
+#include "support/WaitForState.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <csignal>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using vx::test::everyEntry;
+using vx::test::freshDir;
+using vx::test::writeFile;
+
+// The built program gets SIGTERM, as at a logout: it ends as its close does
+// (the window's place and the program settings written, exit code 0) and
+// leaves no temporary folder. Its start removed the temporary folder of a run
+// that is gone and kept that of one that still holds it.
+TEST(EndSignal, SigtermEndsTheProgramAsItsCloseAndLeavesNoTemporaryFolder)
+{
+    const QString root = freshDir("sigterm");
+    const QString tmp = root + "tmp/";
+    const QString ended = "vilmorix-999999999-AbCdEf";
+    const QString running = "vilmorix-999999999-GhIjKl";
+    writeFile(tmp + ended + "/.lock", "");
+    writeFile(tmp + running + "/.lock", "");
+    const int held = ::open(QFile::encodeName(tmp + running + "/.lock").constData(), O_RDWR | O_CLOEXEC);
+    ASSERT_TRUE(vx::takeOwnerLock(held));
+
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    for (const QString name : { "appdata", "work", "documents", "desktop", "system" }) {
+        env.insert("VILMORIX_" + name.toUpper() + "_DIR", root + name + "/");
+    }
+    env.insert("TMPDIR", root + "tmp");
+    env.insert("LANG", "en_US.UTF-8");
+    program.setProcessEnvironment(env);
+    program.setWorkingDirectory(root);
+    program.start(QStringLiteral(VILMORIX_EXE), {});
+    ASSERT_TRUE(program.waitForStarted());
+    // Its temporary folder is made by the main window, after the handler is
+    // in place and start-up has cleared up.
+    const QString own = QStringLiteral("vilmorix-%1-").arg(program.processId());
+    ASSERT_TRUE(vx::test::processEventsUntil(
+        [&] { return !everyEntry(tmp).filter(own).isEmpty() || program.state() == QProcess::NotRunning; }));
+    ASSERT_EQ(program.state(), QProcess::Running) << program.readAllStandardError().toStdString();
+    EXPECT_EQ(everyEntry(tmp).filter(ended), QStringList()) << "the folder of an ended run stays";
+    EXPECT_EQ(everyEntry(tmp).filter(running), QStringList({ running }));
+
+    ::kill(pid_t(program.processId()), SIGTERM);
+    ASSERT_TRUE(program.waitForFinished(60000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << "the signal ended it as a kill does";
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_EQ(everyEntry(tmp), QStringList({ running }));
+    const QString data = root + "appdata/ORBANIX/Vilmorix/";
+    EXPECT_TRUE(vx::test::readRaw(data + "WindowPos.ini").contains("MainForm"))
+        << "the window's place was not saved";
+    EXPECT_TRUE(QFileInfo::exists(data + "Generator.ini")) << "the program settings were not saved";
+    ::close(held);
+}
+
+// In the program: the end for SIGTERM saves the open show and the settings
+// as a close does, asks nothing (not even about a running video) and shows
+// no window; while a long step runs (the busy cursor is up) it waits for it.
+TEST(EndSignal, TheEndSavesTheShowAsksNothingAndWaitsForABusyStep)
+{
+    const QString saved = vx::CurrentLanguage();
+    const QString base = freshDir("endsignal");
+    ASSERT_TRUE(vx::LoadLanguageFile(QStringLiteral(VILMORIX_SOURCE_RESOURCES_DIR) + "Language.ini"));
+    vx::SetCurrentLanguage(vx::kEnglish);
+    vx::StartupContext context;
+    context.identity = vx::ProgramIdentity::fromInvocation("/opt/vilmorix");
+    context.dataFolder = base + "data/";
+    context.edition = vx::ConfigureEdition(vx::kEnglish, false, false, base, "1.0");
+    auto form = std::make_unique<vx::TMainForm>(context);
+    int terminated = -1;
+    int advertisements = 0;
+    int settingsWritten = 0;
+    int asked = 0;
+    form->Terminate = [&](int code) { terminated = code; };
+    form->ShowAdvertisement = [&](const QString&) { ++advertisements; };
+    form->ExecModal = [](QDialog*) { return int(QDialog::Rejected); };
+    form->SetProgramIdentity(context.edition);
+    const auto write = form->WriteProgramSettings;
+    form->WriteProgramSettings = [&] {
+        ++settingsWritten;
+        write();
+    };
+    form->VideoExportRunning = [] { return true; };
+    form->ConfirmAbortVideo = [&] { return ++asked, false; };
+
+    // A show with a picture, changed and not saved yet.
+    QImage image(160, 100, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    vx::writeJpeg(image, base + "lake.jpg", 90);
+    form->CreateNewShow("Lakes");
+    form->store().FAddingRows = true;
+    ASSERT_EQ(form->store().AddPictureToShow(base + "lake.jpg", -1), 0);
+    form->store().FAddingRows = false;
+    form->model().markModified();
+    const QString show = form->model().FShowFolder;
+    settingsWritten = 0;
+    vx::ScriptedPrompter prompter;
+
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    form->EndForSignal();
+    EXPECT_EQ(terminated, -1) << "a long step was cut off";
+    QApplication::restoreOverrideCursor();
+    ASSERT_TRUE(vx::test::processEventsUntil([&] { return terminated != -1; }));
+
+    EXPECT_EQ(terminated, 0);
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(advertisements, 0);
+    EXPECT_GE(settingsWritten, 1);
+    EXPECT_EQ(prompter.messages(), QStringList());
+    EXPECT_TRUE(vx::test::readRaw(show + "/Vilmora.ini").contains("Lakes")) << "the show was not saved";
+    EXPECT_TRUE(QFileInfo::exists(show + "/lake.jpg"));
+    form.reset();
+    vx::SetCurrentLanguage(saved);
+    vx::LoadLanguageFile("/nonexistent/Language.ini");
+}
+
+} // namespace
