@@ -236,16 +236,17 @@ bool EditorSession::commit(int index, const QImage& picture, QString* error)
     return true;
 }
 
-bool EditorSession::losesTransparency(int index) const
+TransparencyLoss EditorSession::transparencyLoss(int index) const
 {
     if (index < 0 || index >= count()) {
-        return false;
+        return TransparencyLoss::None;
     }
     const EditorItem& item = m_items[size_t(index)];
     if (!item.modified || !item.original.transparent) {
-        return false;
+        return TransparencyLoss::None;
     }
-    return !formatKeepsTransparency(item.original.format) || !hasTransparency(loadWorkCopy(index));
+    const QImage copy = loadWorkCopy(index);
+    return hasTransparency(copy) ? vx::transparencyLoss(copy, item.original.format) : TransparencyLoss::All;
 }
 
 bool EditorSession::writeBack(int index, QString* error)

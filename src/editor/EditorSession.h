@@ -71,10 +71,12 @@ public:
     // under the copy's name) and makes a new numbered thumbnail for it.
     bool commit(int index, const QImage& picture, QString* error = nullptr);
 
-    // True when writing a changed entry back would lose the transparency its
-    // source has: a change could not keep it (the working copy is opaque) or
-    // the source's format cannot hold it.
-    bool losesTransparency(int index) const;
+    // What writing a changed entry back would lose of the transparency its
+    // source has: all of it when a change could not keep it (the working copy
+    // is opaque) or the source's format cannot hold it; its partly
+    // see-through levels when the format holds only see-through and opaque
+    // pixels (GIF) and a change made such levels.
+    TransparencyLoss transparencyLoss(int index) const;
 
     // Writes a changed working copy back over its source, in the format the
     // source holds, with its metadata (writePictureBack) except the blocks

@@ -30,6 +30,22 @@ const L kTransparencyLost { .german
     .french = "L'enregistrement fait perdre la transparence de cette image : ses parties transparentes "
               "deviennent opaques.\n\nEnregistrer quand même ?" };
 
+const L kTransparencyLevelsLost { .german = "Eine GIF-Datei kennt nur durchsichtige und undurchsichtige "
+                                            "Bildpunkte: beim Speichern werden die halb durchsichtigen "
+                                            "Stellen dieses Bildes ganz durchsichtig oder undurchsichtig.\n\n"
+                                            "Trotzdem speichern?",
+    .english = "A GIF file holds only see-through and opaque pixels: saving makes the partly see-through "
+               "parts of this picture fully see-through or opaque.\n\nSave it anyway?",
+    .italian = "Un file GIF contiene solo pixel trasparenti oppure opachi: salvando, le parti "
+               "semitrasparenti di questa immagine diventano del tutto trasparenti oppure opache.\n\n"
+               "Salvare comunque?",
+    .spanish = "Un archivo GIF solo contiene píxeles transparentes u opacos: al guardar, las partes "
+               "semitransparentes de esta imagen se vuelven totalmente transparentes u opacas.\n\n"
+               "¿Guardar de todos modos?",
+    .french = "Un fichier GIF ne contient que des pixels transparents ou opaques : l'enregistrement rend les "
+              "parties semi-transparentes de cette image entièrement transparentes ou opaques.\n\n"
+              "Enregistrer quand même ?" };
+
 } // namespace
 
 bool confirmEditorWriteBack(
@@ -43,9 +59,12 @@ bool confirmEditorWriteBack(
         || !confirmMetadataLoss(language, caption, item.sourcePath, item.original, kSaveWithout)) {
         return false;
     }
-    return !session.losesTransparency(index)
-        || Prompter::current().askYesNo(
-            item.sourcePath + QStringLiteral("\n\n") + pickByLanguage(language, kTransparencyLost), caption);
+    const TransparencyLoss loss = session.transparencyLoss(index);
+    return loss == TransparencyLoss::None
+        || Prompter::current().askYesNo(item.sourcePath + QStringLiteral("\n\n")
+                + pickByLanguage(
+                    language, loss == TransparencyLoss::Levels ? kTransparencyLevelsLost : kTransparencyLost),
+            caption);
 }
 
 } // namespace vx

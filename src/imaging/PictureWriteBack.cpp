@@ -151,7 +151,10 @@ void writePictureBack(
     const QImage& picture, const QString& path, JpegQualityFactor quality, MetadataBlocks leftOut)
 {
     // The format of what the file holds, not of its name: a PNG named ".jpg" stays a PNG.
-    const SaveFormat format = saveFormatOf(sniffPictureFormat(path), path);
+    SaveFormat format = saveFormatOf(sniffPictureFormat(path), path);
+    if (format == SaveFormat::Bmp24 && hasTransparency(picture)) {
+        format = SaveFormat::Bmp32; // under the header with the alpha mask
+    }
     QByteArray data;
     try {
         data = encodePicture(picture, format, quality);
@@ -162,9 +165,23 @@ void writePictureBack(
     writeFileAtomically(path, data, Durability::Durable);
 }
 
-bool formatKeepsTransparency(PictureFormat format)
+TransparencyLoss transparencyLoss(const QImage& picture, PictureFormat format)
 {
-    return format == PictureFormat::Png || format == PictureFormat::Tiff;
+    if (!hasTransparency(picture)) {
+        return TransparencyLoss::None;
+    }
+    switch (format) {
+    case PictureFormat::Png:
+    case PictureFormat::Tiff:
+    case PictureFormat::Bmp:
+        return TransparencyLoss::None;
+    case PictureFormat::Gif:
+        return hasPartialTransparency(picture) ? TransparencyLoss::Levels : TransparencyLoss::None;
+    case PictureFormat::Jpeg:
+    case PictureFormat::Unknown:
+        break;
+    }
+    return TransparencyLoss::All;
 }
 
 QString damagedPictureText(const QString& language, const QString& path, const PictureOriginal& original)

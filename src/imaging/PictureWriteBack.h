@@ -36,7 +36,9 @@ QImage loadPictureForChange(const QString& path, PictureOriginal* original);
 // Writes the picture over path in the format the file holds now, decided by
 // its content: JPEG (4:2:2 at `quality`), PNG, TIFF with LZW, BMP or GIF; the
 // lossless formats keep every pixel (GIF: of a picture of at most 256
-// colours), PNG and TIFF also its transparency. The file's EXIF block
+// colours) and its transparency as far as transparencyLoss says (a BMP with
+// transparency is written in 32 bits with an alpha mask, one without in 24
+// bits). The file's EXIF block
 // (orientation 1, the new pixel dimensions), XMP, IPTC, colour profile and
 // comment are kept where the format holds them, except the blocks in
 // `leftOut` (those the user agreed to lose). The new file replaces the old
@@ -45,8 +47,16 @@ QImage loadPictureForChange(const QString& path, PictureOriginal* original);
 void writePictureBack(
     const QImage& picture, const QString& path, JpegQualityFactor quality, MetadataBlocks leftOut = {});
 
-// True for the formats whose write-back keeps a picture's transparency (PNG, TIFF).
-bool formatKeepsTransparency(PictureFormat format);
+// What writing a picture back in a format does to its transparency.
+enum class TransparencyLoss {
+    None, // kept as it is (or the picture has none)
+    Levels, // GIF: a partly see-through pixel becomes see-through or opaque
+    All, // JPEG: every pixel becomes opaque
+};
+
+// PNG, TIFF and BMP keep every level of transparency, GIF see-through and
+// opaque pixels, JPEG none.
+TransparencyLoss transparencyLoss(const QImage& picture, PictureFormat format);
 
 // Shown when a damaged picture is opened: the file and what is wrong with it.
 // Empty when the picture is whole. `language` is a language identifier.

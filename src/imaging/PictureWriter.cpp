@@ -39,26 +39,68 @@ void putLe32(QByteArray& out, quint32 v)
 
 // ---- palette for GIF ----------------------------------------------------
 
+// GIF holds one transparent colour: a pixel is see-through or opaque. A pixel
+// less than half opaque shows more of what lies under it than of itself, so
+// it becomes see-through; the others keep their own colour, opaque.
+constexpr int kOpaqueFrom = 128;
+
+bool seeThrough(QRgb c)
+{
+    return qAlpha(c) < kOpaqueFrom;
+}
+
+// The palette entry of the transparent colour: what a reader that ignores
+// transparency shows in its place (white, as the editor lays such parts on).
+constexpr QRgb kTransparentEntry = 0xFFFFFFFFu;
+
 struct Palette {
     std::vector<QRgb> colours;
     std::vector<uchar> indices; // one per pixel, row by row
+    int transparentIndex = -1; // the transparent colour's entry (the first); -1 when no pixel is see-through
 };
 
-// The exact palette of a picture of at most 256 colours; false when it has more.
-bool exactPalette(const QImage& rgb, Palette& out)
+bool anySeeThrough(const QImage& argb)
 {
+    for (int y = 0; y < argb.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+        if (std::any_of(line, line + argb.width(), seeThrough)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// An empty palette, holding the transparent colour first when `transparent`.
+Palette startPalette(bool transparent)
+{
+    Palette out;
+    if (transparent) {
+        out.transparentIndex = 0;
+        out.colours.push_back(kTransparentEntry);
+    }
+    return out;
+}
+
+// The exact palette of a picture of at most 256 colours (the transparent one
+// counted); false when it has more.
+bool exactPalette(const QImage& argb, bool transparent, Palette& out)
+{
+    out = startPalette(transparent);
     QHash<QRgb, uchar> index;
-    out.indices.resize(size_t(rgb.width()) * size_t(rgb.height()));
+    out.indices.resize(size_t(argb.width()) * size_t(argb.height()));
     size_t at = 0;
-    for (int y = 0; y < rgb.height(); ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
-        for (int x = 0; x < rgb.width(); ++x) {
+    for (int y = 0; y < argb.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+        for (int x = 0; x < argb.width(); ++x) {
+            if (transparent && seeThrough(line[x])) {
+                out.indices[at++] = uchar(out.transparentIndex);
+                continue;
+            }
             const QRgb c = line[x] | 0xFF000000u;
             auto it = index.constFind(c);
             if (it == index.constEnd()) {
                 if (out.colours.size() == 256) {
-                    out.colours.clear();
-                    out.indices.clear();
+                    out = Palette();
                     return false;
                 }
                 it = index.insert(c, uchar(out.colours.size()));
@@ -99,20 +141,25 @@ void measure(ColourBox& box, const std::vector<quint32>& histogram)
     }
 }
 
-// At most 256 colours for a picture of more, by cutting the colour space at
-// the median of the widest side of the most populous box, then every pixel
-// mapped to its nearest colour.
-Palette medianCutPalette(const QImage& rgb)
+// At most 256 colours (the transparent one counted) for a picture of more, by
+// cutting the colour space at the median of the widest side of the most
+// populous box, then every opaque pixel mapped to its nearest colour.
+Palette medianCutPalette(const QImage& argb, bool transparent)
 {
+    const auto opaque = [transparent](QRgb c) { return !transparent || !seeThrough(c); };
     std::vector<quint32> histogram(32768, 0);
     const auto keyOf
         = [](QRgb c) { return quint16((qRed(c) >> 3) << 10 | (qGreen(c) >> 3) << 5 | (qBlue(c) >> 3)); };
-    for (int y = 0; y < rgb.height(); ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
-        for (int x = 0; x < rgb.width(); ++x) {
-            ++histogram[keyOf(line[x])];
+    for (int y = 0; y < argb.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+        for (int x = 0; x < argb.width(); ++x) {
+            if (opaque(line[x])) {
+                ++histogram[keyOf(line[x])];
+            }
         }
     }
+    Palette out = startPalette(transparent);
+    const size_t boxCount = 256 - out.colours.size();
     std::vector<ColourBox> boxes(1);
     for (quint16 key = 0; key < 32768; ++key) {
         if (histogram[key]) {
@@ -120,7 +167,7 @@ Palette medianCutPalette(const QImage& rgb)
         }
     }
     measure(boxes[0], histogram);
-    while (boxes.size() < 256) {
+    while (boxes.size() < boxCount) {
         // The box to cut: the most pixels among those that can still be cut.
         int pick = -1;
         for (int i = 0; i < int(boxes.size()); ++i) {
@@ -156,8 +203,7 @@ Palette medianCutPalette(const QImage& rgb)
     }
 
     // Each box's colour is the pixel-weighted mean of its cells (at their centres).
-    Palette out;
-    std::vector<int> cellIndex(32768, -1);
+    const int first = int(out.colours.size());
     for (const ColourBox& box : boxes) {
         quint64 sum[3] = { 0, 0, 0 };
         for (const quint16 key : box.cells) {
@@ -172,12 +218,12 @@ Palette medianCutPalette(const QImage& rgb)
     const auto nearestOf = [&](QRgb c) {
         const quint16 key = keyOf(c);
         if (nearest[key] < 0) {
-            int best = 0;
+            int best = first;
             int bestDistance = INT_MAX;
             const int r = channelOf(key, 0) * 8 + 4;
             const int g = channelOf(key, 1) * 8 + 4;
             const int b = channelOf(key, 2) * 8 + 4;
-            for (int i = 0; i < int(out.colours.size()); ++i) {
+            for (int i = first; i < int(out.colours.size()); ++i) {
                 const QRgb p = out.colours[size_t(i)];
                 const int d = (qRed(p) - r) * (qRed(p) - r) * 3 + (qGreen(p) - g) * (qGreen(p) - g) * 4
                     + (qBlue(p) - b) * (qBlue(p) - b) * 2;
@@ -190,12 +236,12 @@ Palette medianCutPalette(const QImage& rgb)
         }
         return uchar(nearest[key]);
     };
-    out.indices.resize(size_t(rgb.width()) * size_t(rgb.height()));
+    out.indices.resize(size_t(argb.width()) * size_t(argb.height()));
     size_t at = 0;
-    for (int y = 0; y < rgb.height(); ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
-        for (int x = 0; x < rgb.width(); ++x) {
-            out.indices[at++] = nearestOf(line[x]);
+    for (int y = 0; y < argb.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+        for (int x = 0; x < argb.width(); ++x) {
+            out.indices[at++] = opaque(line[x]) ? nearestOf(line[x]) : uchar(out.transparentIndex);
         }
     }
     return out;
@@ -320,10 +366,13 @@ QByteArray encodeGif8(const QImage& image)
     if (image.width() > 65535 || image.height() > 65535) {
         throw FileError(QString(), QStringLiteral("the picture is too large for a GIF file"));
     }
-    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    // Colours as they are, not laid on black: a half-transparent pixel kept
+    // opaque keeps its own colour.
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    const bool transparent = image.hasAlphaChannel() && anySeeThrough(argb);
     Palette palette;
-    if (!exactPalette(rgb, palette)) {
-        palette = medianCutPalette(rgb);
+    if (!exactPalette(argb, transparent, palette)) {
+        palette = medianCutPalette(argb, transparent);
     }
     int mapSize = 2;
     while (mapSize < int(palette.colours.size())) {
@@ -352,12 +401,27 @@ QByteArray encodeGif8(const QImage& image)
         fail(E_GIF_ERR_NOT_ENOUGH_MEM);
     }
     EGifSetGifVersion(gif, true);
-    if (EGifPutScreenDesc(gif, rgb.width(), rgb.height(), 8, 0, map) == GIF_ERROR
-        || EGifPutImageDesc(gif, 0, 0, rgb.width(), rgb.height(), false, nullptr) == GIF_ERROR) {
+    if (EGifPutScreenDesc(gif, argb.width(), argb.height(), 8, 0, map) == GIF_ERROR) {
         fail(gif->Error);
     }
-    for (int y = 0; y < rgb.height(); ++y) {
-        if (EGifPutLine(gif, palette.indices.data() + size_t(y) * size_t(rgb.width()), rgb.width())
+    if (palette.transparentIndex >= 0) {
+        // The transparent colour is named in the control block before the picture.
+        GraphicsControlBlock control {};
+        control.DisposalMode = DISPOSAL_UNSPECIFIED;
+        control.UserInputFlag = false;
+        control.DelayTime = 0;
+        control.TransparentColor = palette.transparentIndex;
+        GifByteType extension[4];
+        const size_t length = EGifGCBToExtension(&control, extension);
+        if (EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, int(length), extension) == GIF_ERROR) {
+            fail(gif->Error);
+        }
+    }
+    if (EGifPutImageDesc(gif, 0, 0, argb.width(), argb.height(), false, nullptr) == GIF_ERROR) {
+        fail(gif->Error);
+    }
+    for (int y = 0; y < argb.height(); ++y) {
+        if (EGifPutLine(gif, palette.indices.data() + size_t(y) * size_t(argb.width()), argb.width())
             == GIF_ERROR) {
             fail(gif->Error);
         }

@@ -18,7 +18,7 @@ namespace vx {
 enum class SaveFormat {
     Jpeg422, // JPEG, colour sampled 4:2:2, 24 bits per pixel
     TiffLzw, // TIFF with LZW compression, 24 bits per pixel (32 with transparency)
-    Gif8, // GIF of one picture with at most 256 colours
+    Gif8, // GIF of one picture with at most 256 colours, one of them transparent where the picture has it
     Bmp24, // Windows bitmap, 24 bits per pixel
     Bmp32, // Windows bitmap, 32 bits per pixel, with the picture's transparency
     Png, // PNG, lossless, with the picture's transparency
@@ -32,8 +32,11 @@ QByteArray encodePicture(
 
 // The individual encoders behind encodePicture.
 QByteArray encodeTiffLzw(const QImage& image);
-// Alpha is ignored. Pictures of at most 256 colours keep them exactly; others
-// get a palette of 256 colours chosen for the picture.
+// Pictures of at most 256 colours keep them exactly; others get a palette of
+// 256 colours chosen for the picture. Transparency is kept as GIF holds it,
+// one transparent colour: a pixel less than half opaque (alpha below 128)
+// becomes see-through, any other is written opaque in its own colour. A
+// picture without such pixels is written without a transparent colour.
 QByteArray encodeGif8(const QImage& image);
 QByteArray encodeBmp(const QImage& image, int bitsPerPixel); // 24 or 32
 QByteArray encodePng(const QImage& image);

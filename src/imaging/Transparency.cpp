@@ -4,7 +4,10 @@
 
 namespace vx {
 
-bool hasTransparency(const QImage& picture)
+namespace {
+
+// True when some pixel's alpha meets `test`; false for a picture without alpha channel.
+template <typename Test> bool anyAlpha(const QImage& picture, Test test)
 {
     if (picture.isNull() || !picture.hasAlphaChannel()) {
         return false;
@@ -16,12 +19,24 @@ bool hasTransparency(const QImage& picture)
     for (int y = 0; y < argb.height(); ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
         for (int x = 0; x < argb.width(); ++x) {
-            if (qAlpha(line[x]) != 255) {
+            if (test(qAlpha(line[x]))) {
                 return true;
             }
         }
     }
     return false;
+}
+
+} // namespace
+
+bool hasTransparency(const QImage& picture)
+{
+    return anyAlpha(picture, [](int alpha) { return alpha != 255; });
+}
+
+bool hasPartialTransparency(const QImage& picture)
+{
+    return anyAlpha(picture, [](int alpha) { return alpha != 0 && alpha != 255; });
 }
 
 QImage flattenedOnWhite(const QImage& picture)

@@ -9,6 +9,9 @@ namespace vx {
 // True when some pixel of the picture is not fully opaque.
 bool hasTransparency(const QImage& picture);
 
+// True when some pixel is neither fully opaque nor fully see-through.
+bool hasPartialTransparency(const QImage& picture);
+
 // The picture laid on white: what a change that works on opaque pixels only
 // starts from, so that see-through parts become white, not black.
 // Format_RGB32; a picture without alpha channel comes back converted only.

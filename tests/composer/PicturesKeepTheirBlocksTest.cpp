@@ -1,12 +1,14 @@
 // Pictures people really have, turned and mirrored in step 1 and turned and
 // saved in the image editor: what they hold beside their pixels comes back,
-// judged by libpng's reader and libjpeg's marker walk.
+// judged by libpng's reader, libjpeg's marker walk, giflib's reader and a
+// bitmap's header read by hand.
 
 #include "MainWindowFixture.h"
 #include "common/FileFixtures.h"
 #include "composer/MainForm.h"
 #include "editor/BildModulForm.h"
 #include "editor/EditorSession.h"
+#include "imaging/PictureWriter.h"
 #include "platform/JpegIO.h"
 #include "platform/ScriptedPrompter.h"
 #include "platform/TBitBtnNew.h"
@@ -62,6 +64,41 @@ QImage quarters()
         }
     }
     return picture;
+}
+
+// A sign on a transparent ground as a GIF holds it: a red and a white field,
+// opaque, off the middle.
+QImage seeThroughSign()
+{
+    QImage picture(kWidth, kHeight, QImage::Format_ARGB32);
+    picture.fill(Qt::transparent);
+    for (int y = 1; y < 5; ++y) {
+        for (int x = 2; x < 9; ++x) {
+            picture.setPixel(x, y, x < 6 ? qRgb(220, 30, 30) : qRgb(255, 255, 255));
+        }
+    }
+    return picture;
+}
+
+// The transparent colour is the third entry, and white as the opaque field is.
+QByteArray transparentGif()
+{
+    return writeGifWithGiflib(seeThroughSign(), 2, qRgb(255, 255, 255));
+}
+
+QByteArray opaqueGif()
+{
+    return writeGifWithGiflib(quarters());
+}
+
+QByteArray alphaBmp()
+{
+    return writeBmpWithAlphaByHand(halfTransparentRed());
+}
+
+QByteArray opaqueBmp()
+{
+    return vx::encodeBmp(quarters(), 24);
 }
 
 QByteArray alphaPng()
@@ -133,6 +170,17 @@ void expectPixels(const PngFile& png, const QImage& expected)
     }
 }
 
+void expectPixels(const QImage& written, const QImage& expected)
+{
+    ASSERT_EQ(written.size(), expected.size());
+    const QImage argb = expected.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < argb.height(); ++y) {
+        for (int x = 0; x < argb.width(); ++x) {
+            ASSERT_EQ(written.pixel(x, y), argb.pixel(x, y)) << "pixel " << x << "," << y;
+        }
+    }
+}
+
 struct Case {
     const char* name;
     QByteArray (*make)();
@@ -187,6 +235,42 @@ const std::vector<Case>& cases()
                 EXPECT_EQ(missingKeywords(jpeg.xmpMain(), 3), QStringList());
                 EXPECT_EQ(jpeg.icc(), cameraProfile());
                 EXPECT_EQ(jpeg.comment(), kComment);
+            } },
+        { "transparent.gif", transparentGif, {},
+            [](const QByteArray& written, Way way) {
+                const GifFile gif = readGifWithGiflib(written);
+                ASSERT_TRUE(gif.ok) << gif.error.toStdString();
+                EXPECT_EQ(gif.images, 1);
+                EXPECT_GE(gif.transparentIndex, 0) << "a transparent colour";
+                expectPixels(gif.picture, expectedPixels(seeThroughSign(), way));
+            } },
+        { "opaque.gif", opaqueGif, {},
+            [](const QByteArray& written, Way way) {
+                const GifFile gif = readGifWithGiflib(written);
+                ASSERT_TRUE(gif.ok) << gif.error.toStdString();
+                EXPECT_EQ(gif.controlBlocks, 0);
+                EXPECT_EQ(gif.transparentIndex, -1) << "no transparent colour";
+                expectPixels(gif.picture, expectedPixels(quarters(), way));
+            } },
+        { "alpha.bmp", alphaBmp, {},
+            [](const QByteArray& written, Way way) {
+                const BmpFile bmp = readBmpByHand(written);
+                ASSERT_TRUE(bmp.ok);
+                EXPECT_EQ(bmp.bitsPerPixel, 32);
+                EXPECT_GE(bmp.infoSize, 108) << "a header that holds an alpha mask";
+                EXPECT_EQ(bmp.alphaMask(), 0xFF000000u);
+                expectPixels(bmp.picture(), expectedPixels(halfTransparentRed(), way));
+            } },
+        { "opaque.bmp", opaqueBmp, {},
+            [](const QByteArray& written, Way way) {
+                EXPECT_TRUE(written == vx::encodeBmp(expectedPixels(quarters(), way), 24))
+                    << "written as before: 24 bits under the plain header";
+                const BmpFile bmp = readBmpByHand(written);
+                ASSERT_TRUE(bmp.ok);
+                EXPECT_EQ(bmp.infoSize, 40);
+                EXPECT_EQ(bmp.bitsPerPixel, 24);
+                EXPECT_EQ(bmp.alphaMask(), 0u);
+                expectPixels(bmp.picture(), expectedPixels(quarters(), way));
             } },
     };
     return table;

@@ -1,6 +1,7 @@
 // A PNG with transparency in the image editor: every operation that moves or
 // recolours pixels keeps it through the working copy, the undo states and the
-// save; an effect that cannot keep it is named before saving.
+// save; an effect that cannot keep it is named before saving. A bitmap with an
+// alpha mask keeps it the same way, a GIF as see-through and opaque pixels.
 
 #include "editor/BildModulForm.h"
 
@@ -38,6 +39,9 @@ const QStringList kEditions { "e1", "e2", "e3", "e4", "e5", "e6", "", "e8", "", 
 const QString kSaveQuestion = "ATTENTION:\nYou have not saved your changes yet!\nSave the changes now?";
 const QString kTransparencyLost = "Saving loses the transparency of this picture: its see-through parts "
                                   "become opaque.\n\nSave it anyway?";
+const QString kLevelsLost
+    = "A GIF file holds only see-through and opaque pixels: saving makes the partly "
+      "see-through parts of this picture fully see-through or opaque.\n\nSave it anyway?";
 constexpr QRgb kHalfRed = qRgba(255, 0, 0, 128);
 constexpr QRgb kGreen = qRgb(0, 160, 60);
 
@@ -58,12 +62,14 @@ QImage sign()
     return picture;
 }
 
-// The editor with the sign open; its dialogs are answered by `dialog`.
+// The editor with the sign open (as a PNG unless given another file); its
+// dialogs are answered by `dialog`.
 struct Editor {
-    explicit Editor(const QString& folder)
-        : path(freshDir(folder) + "sign.png")
+    explicit Editor(const QString& folder, const QString& name = "sign.png",
+        const QByteArray& bytes = writePngWithLibpng(sign(), true))
+        : path(freshDir(folder) + name)
     {
-        writeRaw(path, writePngWithLibpng(sign(), true));
+        writeRaw(path, bytes);
         form.ExecModal = [this](QDialog* d) { return showAnswered(&form, d, dialog); };
         form.resize(1180, 800);
         form.ShowEditor(QString(), "Vilmorix", kEditions, "vilmorix", "Back", QColor(222, 230, 247),
@@ -194,18 +200,21 @@ TEST(EditorTransparency, EveryOperationThatMovesOrRecoloursPixelsKeepsItToTheSav
     }
 }
 
+// An effect of the paint dialog, which works on opaque pixels only.
+void brighten(Editor& e)
+{
+    e.dialog = [](QDialog* d) {
+        auto* effects = qobject_cast<TBildModulVekEffects*>(d);
+        ASSERT_NE(effects, nullptr);
+        effects->HelligkeitTrackBar->setValue(40);
+        QTest::keyClick(effects, Qt::Key_Return);
+    };
+    e.form.BitBtnNew[11]->click();
+    e.dialog = {};
+}
+
 TEST(EditorTransparency, AnEffectThatCannotKeepItIsNamedBeforeSavingAndUndoBringsItBack)
 {
-    const auto brighten = [](Editor& e) {
-        e.dialog = [](QDialog* d) {
-            auto* effects = qobject_cast<TBildModulVekEffects*>(d);
-            ASSERT_NE(effects, nullptr);
-            effects->HelligkeitTrackBar->setValue(40);
-            QTest::keyClick(effects, Qt::Key_Return);
-        };
-        e.form.BitBtnNew[11]->click();
-        e.dialog = {};
-    };
     {
         Editor e("transparency-effect-no");
         const QByteArray before = readRaw(e.path);
@@ -237,6 +246,88 @@ TEST(EditorTransparency, AnEffectThatCannotKeepItIsNamedBeforeSavingAndUndoBring
         EXPECT_EQ(e.leave({ PromptButton::Yes }), QStringList { kSaveQuestion });
         const PngFile written = readPngWithLibpng(readRaw(e.path));
         EXPECT_EQ(asPicture(written), sign().transformed(QTransform().rotate(90)));
+    }
+}
+
+// What a GIF can hold of a picture: a pixel less than half opaque is
+// see-through, any other opaque in its own colour.
+QImage asGifHoldsIt(const QImage& picture)
+{
+    QImage out = picture.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < out.height(); ++y) {
+        for (int x = 0; x < out.width(); ++x) {
+            const QRgb c = out.pixel(x, y);
+            out.setPixel(x, y, qAlpha(c) < 128 ? 0u : c | 0xFF000000u);
+        }
+    }
+    return out;
+}
+
+// The written file's pixels as its format's reader gives them: giflib's for a
+// GIF (see-through as 0x00000000), the bitmap's own header and masks for a BMP.
+QImage writtenPixels(const QString& path)
+{
+    const QByteArray bytes = readRaw(path);
+    if (path.endsWith(".gif")) {
+        const GifFile gif = readGifWithGiflib(bytes);
+        EXPECT_TRUE(gif.ok) << gif.error.toStdString();
+        EXPECT_GE(gif.transparentIndex, 0) << "a transparent colour";
+        return gif.picture;
+    }
+    const BmpFile bmp = readBmpByHand(bytes);
+    EXPECT_TRUE(bmp.ok);
+    EXPECT_EQ(bmp.alphaMask(), 0xFF000000u) << "a header with an alpha mask";
+    return bmp.picture();
+}
+
+TEST(EditorTransparency, GifAndBitmapAskOnlyForWhatTheirFormatCannotKeep)
+{
+    const QByteArray gif = writeGifWithGiflib(onOffTransparency(sign()), 0);
+    const QByteArray bmp = writeBmpWithAlphaByHand(sign());
+    const auto turnRight = [](Editor& e) { e.form.BitBtnNew[1]->click(); };
+    // Smooth scaling makes partly see-through edges.
+    const auto resize = [](Editor& e) { e.form.ResizePicture(QSize(80, 60)); };
+    const struct {
+        const char* what;
+        const char* name;
+        const QByteArray& bytes;
+        std::function<void(Editor&)> apply;
+        bool partly; // the change makes partly see-through pixels
+        QString lost; // the question about the transparency; empty when none is asked
+    } cases[] = {
+        { "GIF turned", "sign.gif", gif, turnRight, false, {} },
+        { "GIF resized", "sign.gif", gif, resize, true, kLevelsLost },
+        { "GIF brightened", "sign.gif", gif, brighten, false, kTransparencyLost },
+        { "BMP turned", "sign.bmp", bmp, turnRight, true, {} },
+        { "BMP resized", "sign.bmp", bmp, resize, true, {} },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString folder = QStringLiteral("transparency-%1").arg(QString(c.what).replace(' ', '-'));
+        const bool gifFile = QString(c.name).endsWith(".gif");
+        const auto asked = [&](const Editor& e) {
+            return c.lost.isEmpty() ? QStringList { kSaveQuestion }
+                                    : QStringList { kSaveQuestion, e.path + "\n\n" + c.lost };
+        };
+        if (!c.lost.isEmpty()) {
+            Editor e(folder + "-no", c.name, c.bytes);
+            c.apply(e);
+            EXPECT_EQ(e.leave({ PromptButton::Yes, PromptButton::No }), asked(e));
+            EXPECT_TRUE(readRaw(e.path) == c.bytes) << "No leaves the file as it was";
+        }
+        Editor e(folder, c.name, c.bytes);
+        ASSERT_TRUE(hasTransparency(e.workCopy())) << "opened with its transparency";
+        c.apply(e);
+        const QImage changed = e.workCopy();
+        EXPECT_EQ(hasPartialTransparency(changed), c.partly);
+        EXPECT_EQ(c.lost.isEmpty() ? e.leave({ PromptButton::Yes })
+                                   : e.leave({ PromptButton::Yes, PromptButton::Yes }),
+            asked(e));
+        if (c.lost == kTransparencyLost) {
+            EXPECT_EQ(readGifWithGiflib(readRaw(e.path)).transparentIndex, -1) << "written opaque";
+            continue;
+        }
+        EXPECT_EQ(writtenPixels(e.path), gifFile ? asGifHoldsIt(changed) : changed);
     }
 }
 

@@ -2,14 +2,15 @@
 
 #include "ImagingFixtures.h"
 #include "common/FileError.h"
+#include "common/FileFixtures.h"
 #include "imaging/PictureFile.h"
+#include "support/KeptPictures.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
 
-#include <gif_lib.h>
 #include <gtest/gtest.h>
 
 namespace vx {
@@ -72,51 +73,7 @@ int firstQuantiser(const QByteArray& jpeg)
     return dqt < 0 ? -1 : uchar(jpeg[dqt + 5]);
 }
 
-struct GifFacts {
-    bool ok = false;
-    int images = 0;
-    int colourCount = 0;
-    QImage picture; // the first picture through its palette
-};
-
-GifFacts readGif(const QByteArray& bytes)
-{
-    struct Source {
-        const QByteArray* data;
-        qsizetype at;
-    } source { &bytes, 0 };
-    const auto read = [](GifFileType* gif, GifByteType* out, int length) {
-        auto* s = static_cast<Source*>(gif->UserData);
-        const int n = int(std::min<qsizetype>(length, s->data->size() - s->at));
-        memcpy(out, s->data->constData() + s->at, size_t(n));
-        s->at += n;
-        return n;
-    };
-    GifFacts facts;
-    int error = 0;
-    GifFileType* gif = DGifOpen(&source, read, &error);
-    if (!gif) {
-        return facts;
-    }
-    if (DGifSlurp(gif) == GIF_OK && gif->ImageCount > 0) {
-        const ColorMapObject* map = gif->SColorMap ? gif->SColorMap : gif->SavedImages[0].ImageDesc.ColorMap;
-        facts.ok = map != nullptr;
-        facts.images = gif->ImageCount;
-        if (map) {
-            facts.colourCount = map->ColorCount;
-            const SavedImage& image = gif->SavedImages[0];
-            facts.picture = QImage(image.ImageDesc.Width, image.ImageDesc.Height, QImage::Format_RGB32);
-            for (int y = 0; y < image.ImageDesc.Height; ++y) {
-                for (int x = 0; x < image.ImageDesc.Width; ++x) {
-                    const GifColorType c = map->Colors[image.RasterBits[y * image.ImageDesc.Width + x]];
-                    facts.picture.setPixel(x, y, qRgb(c.Red, c.Green, c.Blue));
-                }
-            }
-        }
-    }
-    DGifCloseFile(gif, &error);
-    return facts;
-}
+using test::readGifWithGiflib;
 
 TEST(PictureWriter, EveryFormatReadsBackAsWritten)
 {
@@ -195,7 +152,7 @@ TEST(PictureWriter, GifHasOnePictureOfAtMost256Colours)
                 image.setPixel(x, y, palette[(x / 3 + y) % 4 == 0 ? 0 : random.bounded(c.colours)]);
             }
         }
-        const GifFacts gif = readGif(encodeGif8(image));
+        const test::GifFile gif = readGifWithGiflib(encodeGif8(image));
         ASSERT_TRUE(gif.ok) << c.width;
         EXPECT_EQ(gif.images, 1);
         EXPECT_LE(gif.colourCount, 256);
@@ -203,7 +160,7 @@ TEST(PictureWriter, GifHasOnePictureOfAtMost256Colours)
     }
     // More colours: 256 chosen for the picture, every pixel close to its colour.
     const QImage photo = gradients(256, 192);
-    const GifFacts gif = readGif(encodeGif8(photo));
+    const test::GifFile gif = readGifWithGiflib(encodeGif8(photo));
     ASSERT_TRUE(gif.ok);
     EXPECT_EQ(gif.colourCount, 256);
     ASSERT_EQ(gif.picture.size(), photo.size());
@@ -218,10 +175,10 @@ TEST(PictureWriter, GifHasOnePictureOfAtMost256Colours)
     }
     EXPECT_LE(worst, 24);
     EXPECT_LE(total / (photo.width() * photo.height()), 8.0);
-    // Alpha is ignored: a half-transparent picture gives its colours.
+    // A picture at least half opaque everywhere is written opaque in its own colours.
     QImage seeThrough(4, 4, QImage::Format_ARGB32);
     seeThrough.fill(qRgba(10, 20, 30, 128));
-    EXPECT_EQ(readGif(encodeGif8(seeThrough)).picture.pixel(1, 1), qRgb(10, 20, 30));
+    EXPECT_EQ(readGifWithGiflib(encodeGif8(seeThrough)).picture.pixel(1, 1), qRgb(10, 20, 30));
 }
 
 TEST(PictureWriter, BitmapsHaveTheirDepth)
@@ -243,13 +200,17 @@ TEST(PictureWriter, BitmapsHaveTheirDepth)
 }
 
 // The editor's working copies (32-bit bitmaps), PNG and TIFF keep a picture's
-// transparency; the bitmap says so in its header, with the mask of each channel.
+// transparency; the bitmap says so in its header, with the mask of each
+// channel. GIF keeps it as one transparent colour: a pixel less than half
+// opaque becomes see-through, any other opaque in its own colour.
 TEST(PictureWriter, TransparencyIsKeptWhereTheFormatHoldsIt)
 {
     QImage picture(6, 4, QImage::Format_ARGB32);
     picture.fill(Qt::transparent);
     picture.setPixel(1, 1, qRgba(255, 0, 0, 128));
     picture.setPixel(4, 2, qRgb(0, 200, 40));
+    picture.setPixel(2, 3, qRgba(0, 0, 255, 127));
+    picture.setPixel(3, 3, qRgba(0, 0, 255, 200));
     const struct {
         SaveFormat format;
         bool keeps;
@@ -273,6 +234,84 @@ TEST(PictureWriter, TransparencyIsKeptWhereTheFormatHoldsIt)
     EXPECT_EQ(tiffFields(encodeTiffLzw(picture)).samples, 4);
     // An opaque picture keeps the plain header.
     EXPECT_EQ(uchar(encodeBmp(picture.convertToFormat(QImage::Format_RGB32), 32)[14]), 40);
+
+    const QString gifPath = test::freshDir(QStringLiteral("alpha-gif")) + QStringLiteral("a.gif");
+    savePicture(picture, gifPath, SaveFormat::Gif8);
+    QImage onOff(picture.size(), QImage::Format_ARGB32);
+    onOff.fill(0u);
+    onOff.setPixel(1, 1, qRgb(255, 0, 0));
+    onOff.setPixel(4, 2, qRgb(0, 200, 40));
+    onOff.setPixel(3, 3, qRgb(0, 0, 255));
+    const test::GifFile gif = readGifWithGiflib(test::readRaw(gifPath));
+    ASSERT_TRUE(gif.ok) << gif.error.toStdString();
+    EXPECT_EQ(gif.controlBlocks, 1);
+    EXPECT_GE(gif.transparentIndex, 0);
+    EXPECT_EQ(gif.picture, onOff);
+    // The program's own readers (the show player's, the gallery's) see the same.
+    EXPECT_EQ(test::onOffTransparency(loadPicture(gifPath)), onOff);
+}
+
+// The transparent colour has its own palette entry: no opaque pixel is ever
+// written with it, however many colours the picture has, and only pixels
+// less than half opaque are.
+TEST(PictureWriter, GifReservesItsTransparentColour)
+{
+    const auto hole = [](QImage picture, const QRect& where) {
+        picture = picture.convertToFormat(QImage::Format_ARGB32);
+        for (int y = where.top(); y <= where.bottom(); ++y) {
+            for (int x = where.left(); x <= where.right(); ++x) {
+                picture.setPixel(x, y, qRgba(qRed(picture.pixel(x, y)), 0, 0, (x + y) % 2 ? 0 : 90));
+            }
+        }
+        return picture;
+    };
+    // Distinct colours, one per pixel, the first `count` pixels; the rest see-through.
+    const auto distinct = [](int count) {
+        QImage picture(17, 16, QImage::Format_ARGB32);
+        picture.fill(Qt::transparent);
+        for (int i = 0; i < count; ++i) {
+            picture.setPixel(i % 17, i / 17, qRgb(i % 256, (i * 7) % 256, i / 256 * 100 + 20));
+        }
+        return picture;
+    };
+    QImage allSeeThrough(3, 2, QImage::Format_ARGB32);
+    allSeeThrough.fill(qRgba(40, 50, 60, 0));
+    QImage halfOpaque(5, 5, QImage::Format_ARGB32);
+    halfOpaque.fill(qRgba(200, 10, 10, 128));
+    const struct {
+        const char* name;
+        QImage picture;
+        bool transparent; // a transparent colour is named
+        int tolerance; // of an opaque pixel's colour
+    } cases[] = {
+        { "255 colours and see-through pixels", distinct(255), true, 0 },
+        { "256 colours and see-through pixels", distinct(256), true, 24 },
+        { "a photo with a see-through hole", hole(gradients(120, 90), QRect(30, 20, 40, 30)), true, 24 },
+        { "only see-through pixels", allSeeThrough, true, 0 },
+        { "half opaque everywhere", halfOpaque, false, 0 },
+        { "opaque with an alpha channel", quarters(9, 7).convertToFormat(QImage::Format_ARGB32), false, 0 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const test::GifFile gif = readGifWithGiflib(encodeGif8(c.picture));
+        ASSERT_TRUE(gif.ok) << gif.error.toStdString();
+        ASSERT_EQ(gif.picture.size(), c.picture.size());
+        EXPECT_LE(gif.colourCount, 256);
+        EXPECT_EQ(gif.controlBlocks, c.transparent ? 1 : 0);
+        EXPECT_EQ(gif.transparentIndex >= 0, c.transparent);
+        int worst = 0;
+        for (int y = 0; y < c.picture.height(); ++y) {
+            for (int x = 0; x < c.picture.width(); ++x) {
+                const QRgb want = c.picture.pixel(x, y);
+                const int index = gif.indices[size_t(y * c.picture.width() + x)];
+                ASSERT_EQ(index == gif.transparentIndex, qAlpha(want) < 128) << "pixel " << x << "," << y;
+                if (index != gif.transparentIndex) {
+                    worst = std::max(worst, test::colourDistance(gif.colours[size_t(index)], want));
+                }
+            }
+        }
+        EXPECT_LE(worst, c.tolerance);
+    }
 }
 
 TEST(PictureWriter, SavingByExtensionWritesTheFormatOfTheName)

@@ -2,11 +2,13 @@
 
 // Pictures that hold more than pixels, as people have them, made by the tests
 // themselves: a PNG with half-transparent red on a transparent ground, a PNG
-// with an embedded colour profile, a JPEG with an XMP block of nearly 64 KB
-// and a JPEG with garbage after its EXIF marker. A written file is judged by
-// the formats' reference decoders: libpng's reader (which refuses a profile
-// chunk a viewer would refuse) and libjpeg's marker walk, never by the
-// program's own readers.
+// with an embedded colour profile, a JPEG with an XMP block of nearly 64 KB,
+// a JPEG with garbage after its EXIF marker, a GIF with a transparent colour
+// and a 32-bit BMP with an alpha mask. A written file is judged by the
+// formats' reference decoders: libpng's reader (which refuses a profile chunk
+// a viewer would refuse), libjpeg's marker walk and giflib's reader, and a
+// bitmap's header and pixels are read by hand, never by the program's own
+// readers.
 
 #include <QByteArray>
 #include <QColorSpace>
@@ -20,11 +22,13 @@
 #include <QStringList>
 #include <QtEndian>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include <gif_lib.h>
 #include <jpeglib.h>
 #include <png.h>
 
@@ -391,6 +395,22 @@ inline JpegFile readJpegWithLibjpeg(const QByteArray& data)
 
 // ---- JPEG blocks made by hand ----------------------------------------------
 
+namespace detail {
+
+inline void appendLe16(QByteArray& out, quint16 v)
+{
+    out.append(char(v & 0xFF));
+    out.append(char(v >> 8));
+}
+
+inline void appendLe32(QByteArray& out, quint32 v)
+{
+    appendLe16(out, quint16(v & 0xFFFF));
+    appendLe16(out, quint16(v >> 16));
+}
+
+} // namespace detail
+
 inline QByteArray jpegSegmentBytes(int marker, const QByteArray& payload)
 {
     QByteArray out;
@@ -418,14 +438,8 @@ inline constexpr const char* kHandMadeMake = "Vilmorix Optics";
 inline QByteArray handMadeExif(int orientation)
 {
     QByteArray tiff("II*\0\x08\0\0\0", 8);
-    const auto le16 = [&](quint16 v) {
-        tiff.append(char(v & 0xFF));
-        tiff.append(char(v >> 8));
-    };
-    const auto le32 = [&](quint32 v) {
-        le16(quint16(v & 0xFFFF));
-        le16(quint16(v >> 16));
-    };
+    const auto le16 = [&](quint16 v) { detail::appendLe16(tiff, v); };
+    const auto le32 = [&](quint32 v) { detail::appendLe32(tiff, v); };
     const QByteArray make = QByteArray(kHandMadeMake) + '\0';
     le16(2); // entries
     le16(0x010F); // Make, ASCII
@@ -539,6 +553,322 @@ inline QByteArray cameraProfile()
 inline QByteArray iccSegment(const QByteArray& profile)
 {
     return jpegSegmentBytes(0xE2, kIccSignature + QByteArray("\x01\x01", 2) + profile);
+}
+
+// ---- GIF through giflib ----------------------------------------------------
+
+struct GifFile {
+    bool ok = false;
+    QString error; // giflib's complaint that stopped the reading
+    int images = 0;
+    int colourCount = 0; // of the palette the first picture uses
+    std::vector<QRgb> colours; // that palette
+    int transparentIndex = -1; // from the control block of the first picture; -1 without one
+    int controlBlocks = 0; // graphics control blocks before the first picture
+    // The first picture through its palette: RGB32 without a transparent
+    // colour, else ARGB32 with its pixels fully see-through (0x00000000).
+    QImage picture;
+    std::vector<uchar> indices; // of the first picture, row by row
+};
+
+namespace detail {
+
+struct GifSource {
+    const QByteArray* data = nullptr;
+    qsizetype at = 0;
+};
+
+inline int gifReadBytes(GifFileType* gif, GifByteType* out, int length)
+{
+    auto* source = static_cast<GifSource*>(gif->UserData);
+    const int n = int(std::min<qsizetype>(length, source->data->size() - source->at));
+    std::memcpy(out, source->data->constData() + source->at, size_t(n));
+    source->at += n;
+    return n;
+}
+
+inline int gifWriteBytes(GifFileType* gif, const GifByteType* data, int length)
+{
+    static_cast<QByteArray*>(gif->UserData)->append(reinterpret_cast<const char*>(data), length);
+    return length;
+}
+
+inline QString gifErrorText(int code)
+{
+    const char* text = GifErrorString(code);
+    return text ? QString::fromLatin1(text) : QString::number(code);
+}
+
+} // namespace detail
+
+inline GifFile readGifWithGiflib(const QByteArray& data)
+{
+    GifFile file;
+    detail::GifSource source { &data, 0 };
+    int error = 0;
+    GifFileType* gif = DGifOpen(&source, detail::gifReadBytes, &error);
+    if (!gif) {
+        file.error = detail::gifErrorText(error);
+        return file;
+    }
+    if (DGifSlurp(gif) != GIF_OK || gif->ImageCount < 1) {
+        file.error = detail::gifErrorText(gif->Error);
+        DGifCloseFile(gif, &error);
+        return file;
+    }
+    file.images = gif->ImageCount;
+    const SavedImage& image = gif->SavedImages[0];
+    for (int i = 0; i < image.ExtensionBlockCount; ++i) {
+        file.controlBlocks += image.ExtensionBlocks[i].Function == GRAPHICS_EXT_FUNC_CODE;
+    }
+    GraphicsControlBlock control {};
+    if (DGifSavedExtensionToGCB(gif, 0, &control) == GIF_OK) {
+        file.transparentIndex = control.TransparentColor; // NO_TRANSPARENT_COLOR is -1
+    }
+    const ColorMapObject* map = image.ImageDesc.ColorMap ? image.ImageDesc.ColorMap : gif->SColorMap;
+    if (map) {
+        file.colourCount = map->ColorCount;
+        for (int i = 0; i < map->ColorCount; ++i) {
+            file.colours.push_back(qRgb(map->Colors[i].Red, map->Colors[i].Green, map->Colors[i].Blue));
+        }
+        const int width = image.ImageDesc.Width;
+        const int height = image.ImageDesc.Height;
+        file.indices.assign(image.RasterBits, image.RasterBits + size_t(width) * size_t(height));
+        file.picture = QImage(
+            width, height, file.transparentIndex >= 0 ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const int index = file.indices[size_t(y) * size_t(width) + size_t(x)];
+                file.picture.setPixel(x, y,
+                    index == file.transparentIndex ? 0u
+                        : index < map->ColorCount  ? file.colours[size_t(index)]
+                                                   : 0xFFFF00FFu);
+            }
+        }
+        file.ok = true;
+    } else {
+        file.error = QStringLiteral("no palette");
+    }
+    DGifCloseFile(gif, &error);
+    return file;
+}
+
+// The picture with every see-through pixel (alpha 0) made 0x00000000 and every
+// other opaque: what a GIF with a transparent colour can hold, as
+// readGifWithGiflib gives it.
+inline QImage onOffTransparency(const QImage& picture)
+{
+    QImage out = picture.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < out.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < out.width(); ++x) {
+            line[x] = qAlpha(line[x]) == 0 ? 0u : line[x] | 0xFF000000u;
+        }
+    }
+    return out;
+}
+
+// A GIF written by giflib as a paint program writes one: a palette of the
+// picture's colours in the order met, and, when `transparentIndex` is not -1,
+// that entry (given the colour `transparentEntry`, which may also be an
+// opaque colour's) as the transparent colour of every pixel of alpha 0.
+inline QByteArray writeGifWithGiflib(
+    const QImage& picture, int transparentIndex = -1, QRgb transparentEntry = qRgb(255, 255, 255))
+{
+    const QImage argb = picture.convertToFormat(QImage::Format_ARGB32);
+    std::vector<QRgb> colours;
+    if (transparentIndex >= 0) {
+        colours.assign(size_t(transparentIndex) + 1, qRgb(0, 0, 0));
+        colours[size_t(transparentIndex)] = transparentEntry;
+    }
+    std::vector<GifByteType> indices;
+    for (int y = 0; y < argb.height(); ++y) {
+        for (int x = 0; x < argb.width(); ++x) {
+            const QRgb c = argb.pixel(x, y);
+            if (transparentIndex >= 0 && qAlpha(c) == 0) {
+                indices.push_back(GifByteType(transparentIndex));
+                continue;
+            }
+            size_t index = 0;
+            while (index < colours.size()
+                && (colours[index] != (c | 0xFF000000u) || int(index) == transparentIndex)) {
+                ++index;
+            }
+            if (index == colours.size()) {
+                colours.push_back(c | 0xFF000000u);
+            }
+            indices.push_back(GifByteType(index));
+        }
+    }
+    int mapSize = 2;
+    while (mapSize < int(colours.size())) {
+        mapSize *= 2;
+    }
+    std::vector<GifColorType> entries(size_t(mapSize), GifColorType { 0, 0, 0 });
+    for (size_t i = 0; i < colours.size(); ++i) {
+        entries[i] = { GifByteType(qRed(colours[i])), GifByteType(qGreen(colours[i])),
+            GifByteType(qBlue(colours[i])) };
+    }
+    QByteArray out;
+    int error = 0;
+    GifFileType* gif = EGifOpen(&out, detail::gifWriteBytes, &error);
+    ColorMapObject* map = GifMakeMapObject(mapSize, entries.data());
+    EGifSetGifVersion(gif, true);
+    EGifPutScreenDesc(gif, argb.width(), argb.height(), 8, 0, map);
+    if (transparentIndex >= 0) {
+        GraphicsControlBlock control {};
+        control.DisposalMode = DISPOSE_DO_NOT;
+        control.TransparentColor = transparentIndex;
+        GifByteType extension[4];
+        EGifPutExtension(
+            gif, GRAPHICS_EXT_FUNC_CODE, int(EGifGCBToExtension(&control, extension)), extension);
+    }
+    EGifPutImageDesc(gif, 0, 0, argb.width(), argb.height(), false, nullptr);
+    for (int y = 0; y < argb.height(); ++y) {
+        EGifPutLine(gif, indices.data() + size_t(y) * size_t(argb.width()), argb.width());
+    }
+    GifFreeMapObject(map);
+    EGifCloseFile(gif, &error);
+    return out;
+}
+
+// ---- BMP read and written by hand --------------------------------------------
+
+struct BmpFile {
+    bool ok = false;
+    int infoSize = 0; // 40 for the plain header, 108 or 124 for those that name an alpha mask
+    int bitsPerPixel = 0;
+    int compression = -1; // 0 none, 3 bit fields
+    quint32 masks[4] = { 0, 0, 0, 0 }; // red, green, blue, alpha (alpha only in a 108- or 124-byte header)
+    int width = 0;
+    int height = 0;
+    // ARGB, row by row from the top; alpha from the alpha mask, 255 without one.
+    std::vector<QRgb> pixels;
+
+    quint32 alphaMask() const { return masks[3]; }
+    QImage picture() const
+    {
+        QImage out(width, height, alphaMask() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                out.setPixel(x, y, pixels[size_t(y) * size_t(width) + size_t(x)]);
+            }
+        }
+        return out;
+    }
+};
+
+// Reads an uncompressed 24-bit or a 32-bit (plain or bit field) bitmap.
+inline BmpFile readBmpByHand(const QByteArray& data)
+{
+    BmpFile file;
+    if (data.size() < 54 || !data.startsWith("BM")) {
+        return file;
+    }
+    const auto u16 = [&](qsizetype at) { return qFromLittleEndian<quint16>(data.constData() + at); };
+    const auto u32 = [&](qsizetype at) { return qFromLittleEndian<quint32>(data.constData() + at); };
+    const qsizetype offset = qsizetype(u32(10));
+    file.infoSize = int(u32(14));
+    file.width = int(qint32(u32(18)));
+    const qint32 height = qint32(u32(22));
+    file.height = height < 0 ? -height : height;
+    file.bitsPerPixel = u16(28);
+    file.compression = int(u32(30));
+    if (file.compression == 3 && data.size() >= 70) {
+        for (int i = 0; i < 3; ++i) {
+            file.masks[i] = u32(54 + 4 * i);
+        }
+        if (file.infoSize >= 108) {
+            file.masks[3] = u32(66);
+        }
+    } else if (file.bitsPerPixel == 32) {
+        file.masks[0] = 0x00FF0000u;
+        file.masks[1] = 0x0000FF00u;
+        file.masks[2] = 0x000000FFu;
+    }
+    const int bytes = file.bitsPerPixel / 8;
+    if ((bytes != 3 && bytes != 4) || (file.compression != 0 && file.compression != 3)) {
+        return file;
+    }
+    const qsizetype stride = (qsizetype(file.width) * bytes + 3) / 4 * 4;
+    if (offset + stride * file.height > data.size()) {
+        return file;
+    }
+    const auto channel = [](quint32 value, quint32 mask) {
+        if (!mask) {
+            return 255;
+        }
+        int shift = 0;
+        while (!(mask >> shift & 1)) {
+            ++shift;
+        }
+        return int((value & mask) >> shift);
+    };
+    file.pixels.resize(size_t(file.width) * size_t(file.height));
+    for (int row = 0; row < file.height; ++row) {
+        const int y = height < 0 ? row : file.height - 1 - row;
+        const auto* p = reinterpret_cast<const uchar*>(data.constData() + offset + stride * row);
+        for (int x = 0; x < file.width; ++x, p += bytes) {
+            QRgb c;
+            if (bytes == 3) {
+                c = qRgb(p[2], p[1], p[0]);
+            } else {
+                const quint32 v = qFromLittleEndian<quint32>(p);
+                c = qRgba(channel(v, file.masks[0]), channel(v, file.masks[1]), channel(v, file.masks[2]),
+                    channel(v, file.masks[3]));
+            }
+            file.pixels[size_t(y) * size_t(file.width) + size_t(x)] = c;
+        }
+    }
+    file.ok = true;
+    return file;
+}
+
+// A 32-bit bitmap with the 124-byte header and an alpha mask, rows from the
+// bottom up, as paint programs write a picture with transparency.
+inline QByteArray writeBmpWithAlphaByHand(const QImage& picture)
+{
+    const QImage argb = picture.convertToFormat(QImage::Format_ARGB32);
+    QByteArray out;
+    const auto le16 = [&](quint16 v) { detail::appendLe16(out, v); };
+    const auto le32 = [&](quint32 v) { detail::appendLe32(out, v); };
+    const quint32 dataSize = quint32(argb.width()) * quint32(argb.height()) * 4;
+    out.append("BM");
+    le32(14 + 124 + dataSize);
+    le32(0);
+    le32(14 + 124);
+    le32(124);
+    le32(quint32(argb.width()));
+    le32(quint32(argb.height()));
+    le16(1);
+    le16(32);
+    le32(3); // bit fields
+    le32(dataSize);
+    le32(2835);
+    le32(2835);
+    le32(0);
+    le32(0);
+    for (const quint32 mask : { 0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0xFF000000u }) {
+        le32(mask);
+    }
+    le32(0x73524742); // "sRGB"
+    for (int i = 0; i < 9 + 3; ++i) {
+        le32(0); // end points and gamma
+    }
+    le32(4); // intent: pictures
+    le32(0); // no profile
+    le32(0);
+    le32(0);
+    for (int y = argb.height() - 1; y >= 0; --y) {
+        for (int x = 0; x < argb.width(); ++x) {
+            const QRgb c = argb.pixel(x, y);
+            out.append(char(qBlue(c)));
+            out.append(char(qGreen(c)));
+            out.append(char(qRed(c)));
+            out.append(char(qAlpha(c)));
+        }
+    }
+    return out;
 }
 
 } // namespace vx::test
