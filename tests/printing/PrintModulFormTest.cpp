@@ -6,6 +6,7 @@
 #include "imaging/PictureFile.h"
 #include "platform/JpegIO.h"
 #include "platform/ScriptedPrompter.h"
+#include "printing/PrintModuleFixture.h"
 #include "printing/PrinterDialogs.h"
 #include "printing/TQRStandardPreview.h"
 #include "support/SmallDisk.h"
@@ -41,22 +42,8 @@ using namespace vx;
 
 namespace {
 
-// A picture in one colour with a darker ellipse in its middle.
-QImage testPicture(QSize size, QColor colour)
-{
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(colour);
-    QPainter painter(&image);
-    painter.setBrush(colour.darker(160));
-    painter.drawEllipse(QRect(QPoint(size.width() / 4, size.height() / 4), size / 2));
-    painter.end();
-    return image;
-}
-
-void makeJpeg(const QString& path, QSize size, QColor colour)
-{
-    writeJpeg(testPicture(size, colour), path, 90);
-}
+using test::makeJpeg;
+using test::testPicture;
 
 // Prints into a PDF file at once when the preview asks.
 class PdfDialogs final : public PrinterDialogs {
@@ -115,18 +102,11 @@ class PrintModule : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_root = test::freshDir("printmodul");
-        m_show = m_root + "show/";
-        m_data = m_root + "data/";
-        QDir().mkpath(m_show);
-        makeJpeg(m_show + "Wide.jpg", { 1600, 1000 }, QColor(70, 130, 190));
-        makeJpeg(m_show + "Tall.jpg", { 1000, 1600 }, QColor(190, 150, 70));
-        makeJpeg(m_show + "Beach_tif_ff.jpg", { 800, 800 }, QColor(80, 160, 90));
-        for (const char* name : { "Wide.jpg", "Tall.jpg", "Beach_tif_ff.jpg" }) {
-            makeJpeg(m_show + "_THUMB_" + name, { 70, 50 }, QColor(120, 120, 120));
-        }
-        m_list = { m_show + "_THUMB_Wide.jpg|Wide.jpg|Harbour", m_show + "_THUMB_Tall.jpg|Tall.jpg|",
-            m_show + "_THUMB_Beach_tif_ff.jpg|Beach.tif|Beach at noon" };
+        const test::PrintModuleShow folders("printmodul");
+        m_root = folders.root;
+        m_show = folders.show;
+        m_data = folders.data;
+        m_list = folders.list;
         Prompter::install(&m_prompter);
     }
     void TearDown() override { Prompter::install(nullptr); }
