@@ -35,12 +35,14 @@ struct PrintModulFile {
     static inline const QString kSmallPic = QStringLiteral("SmallPic");
     static inline const QString kOriginalPic = QStringLiteral("OriginalPic");
 
-    QString email; // as typed
-    bool printFileNames = true;
-    bool centerImages = false;
-    bool printFooter = true;
-    bool printTexts = true;
-    bool shadow = false;
+    // The values are what the dialog starts with before any file was
+    // written; a key missing from the file reads as the value noted.
+    QString email; // as typed; missing: empty
+    bool printFileNames = true; // missing: true
+    bool centerImages = false; // missing: false
+    bool printFooter = true; // missing: true
+    bool printTexts = true; // missing: true
+    bool shadow = true; // the album's frames; missing: false
     // The four size keys are read in the order big, middle, small, original
     // and the last one set wins, as four radio buttons set one after the
     // other end; none set gives None.

@@ -204,7 +204,7 @@ void TPrintModulForm::createControls()
     SchattenGroupBox = named(new QGroupBox(PhotoalbumPanel), "SchattenGroupBox");
     auto* shadowLayout = new QVBoxLayout(SchattenGroupBox);
     ShadowCheckBox = named(new QCheckBox(SchattenGroupBox), "ShadowCheckBox");
-    ShadowCheckBox->setChecked(true);
+    ShadowCheckBox->setChecked(m_session.settings.shadow);
     shadowLayout->addWidget(ShadowCheckBox);
     albumLayout->addWidget(SchattenGroupBox);
     GroupBox3 = named(new QGroupBox(PhotoalbumPanel), "GroupBox3");

@@ -420,6 +420,25 @@ TEST_F(PrintModule, CorruptFontColourAndFontSizeFallBack)
     });
 }
 
+// The album's frames are on until the user turns them off: a print or a mail
+// closed before the first album leaves them on.
+TEST_F(PrintModule, APrintOrMailBeforeTheFirstAlbumLeavesItsFramesOn)
+{
+    for (const int kind : { 0, 2 }) {
+        m_data = m_root + QString("data-%1/").arg(kind);
+        {
+            TPrintModulForm form(m_data);
+            open(form, kind, [&] { form.done(QDialog::Rejected); });
+        }
+        EXPECT_EQ(TIniFile(m_data + "printmodul.ini").ReadString("SETTINGS", "Shadow", ""), "1") << kind;
+        TPrintModulForm album(m_data);
+        open(album, 1, [&] {
+            EXPECT_TRUE(album.ShadowCheckBox->isChecked()) << kind;
+            EXPECT_TRUE(album.session().settings.shadow) << kind;
+        });
+    }
+}
+
 TEST_F(PrintModule, TypedTextsAreKeptPerFolderAndPicture)
 {
     {

@@ -63,8 +63,10 @@ TEST_F(PrintSessionTest, EachSettingGoesRoundItsFile)
         { "texts", [](PrintSession& s) { s.settings.printTexts = false; }, "printmodul.ini", "SETTINGS",
             "PrintText", "0", [](const PrintSession& s) { return QString::number(s.settings.printTexts); },
             "0" },
-        { "shadow", [](PrintSession& s) { s.settings.shadow = true; }, "printmodul.ini", "SETTINGS", "Shadow",
-            "1", [](const PrintSession& s) { return QString::number(s.settings.shadow); }, "1" },
+        { "shadow", [](PrintSession& s) { s.settings.shadow = false; }, "printmodul.ini", "SETTINGS",
+            "Shadow", "0", [](const PrintSession& s) { return QString::number(s.settings.shadow); }, "0" },
+        { "album frames by default", [](PrintSession&) {}, "printmodul.ini", "SETTINGS", "Shadow", "1",
+            [](const PrintSession& s) { return QString::number(s.settings.shadow); }, "1" },
         { "middle pictures by default", [](PrintSession&) {}, "printmodul.ini", "SETTINGS", "MiddlePic", "1",
             [](const PrintSession& s) { return QString::number(s.FMailPictureSize); }, "400" },
         { "big pictures", [](PrintSession& s) { s.chooseMailPictures(MailPictures::Big); }, "printmodul.ini",
@@ -140,6 +142,10 @@ TEST_F(PrintSessionTest, ReadingKeepsWhatTheDialogCanHold)
     EXPECT_EQ(session.album.textFont.colour, "000000");
     EXPECT_EQ(session.album.titleFont.name, "Arial Black");
     EXPECT_TRUE(session.album.backgroundImage.isEmpty());
+    // Keys the file lacks read as their defaults, which are not always what
+    // the dialog starts with.
+    EXPECT_FALSE(session.settings.shadow);
+    EXPECT_TRUE(session.settings.printFooter);
 
     session.writeSettings();
     const TIniFile print(m_folders.data + "printmodul.ini");
