@@ -53,7 +53,6 @@ public:
     // dataFolder: where the settings files live (made when written).
     explicit PrintSession(const QString& dataFolder);
 
-    QString dataFolder() const { return m_dataFolder; } // with a trailing "/"
     // The folder the mailed pictures are shrunk in, with a trailing "/".
     QString sendMailFolder() const;
 
@@ -61,10 +60,6 @@ public:
     // holds the listed pictures (with a trailing "/"), the product name of
     // the page footers and the language number (1 German to 5 French).
     void open(const QString& printWorkFolder, const QString& productName, int languageIndex);
-    QString printWorkFolder() const { return m_printWorkFolder; }
-    int languageIndex() const { return m_languageIndex; }
-    // A numbered text of the module in the session's language.
-    QString text(int id) const;
 
     // Settings. readPrintSettings takes printmodul.ini when there is one
     // (false: none, everything stays); readAlbumSettings takes
@@ -84,6 +79,7 @@ public:
     // decimal point, at most 19); anything but a width above zero sets
     // FFreeSizeInvalid and keeps the size.
     void setFreeWidth(const QString& typedWidth);
+    // None keeps the size the mail had.
     void chooseMailPictures(MailPictures choice);
 
     // The pictures: one line "thumbnail|name|caption" each, the caption
@@ -118,8 +114,6 @@ public:
         const QStringList& jobs, const std::function<void(int percent)>& progress, QString* error = nullptr);
     // The prepared mail: recipient, subject, attachments and text.
     MailMessage mail() const;
-    // The date of the mail's subject and text, as the locale writes it short.
-    QString dateText() const;
 
     // printmodul.ini and photoalbum.ini as the dialog holds them.
     PrintModulFile settings;
@@ -143,7 +137,12 @@ public:
     QStringList MailTextMemo;
 
 private:
-    QString m_dataFolder;
+    // A numbered text of the module in the session's language.
+    QString text(int id) const;
+    // The date of the mail's subject and text, as the locale writes it short.
+    QString dateText() const;
+
+    QString m_dataFolder; // with a trailing "/"
     QString m_printWorkFolder;
     QString m_productName;
     int m_languageIndex = 1;
