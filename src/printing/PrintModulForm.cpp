@@ -1,24 +1,18 @@
 #include "printing/PrintModulForm.h"
 
-#include "common/AtomicFile.h"
 #include "common/Colors.h"
 #include "common/Convert.h"
 #include "common/FileError.h"
-#include "common/Folders.h"
-#include "common/IniFile.h"
-#include "common/SysTools.h"
 #include "imaging/PictureFile.h"
-#include "imaging/PictureWriter.h"
 #include "platform/HourglassGuard.h"
 #include "platform/Prompter.h"
-#include "printing/PrintLayouts.h"
-#include "printing/PrintPicture.h"
+#include "printing/PrintLayout.h"
+#include "printing/PrintModulTexts.h"
 #include "printing/PrintTexts.h"
 
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QDir>
 #include <QFileInfo>
 #include <QFontComboBox>
 #include <QGridLayout>
@@ -28,7 +22,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProgressBar>
@@ -38,358 +31,25 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include <cmath>
-#include <map>
 #include <memory>
 
 namespace vx {
 
 namespace {
 
-const QString kSettings = QStringLiteral("SETTINGS");
-const QString kPrintSettingsFile = QStringLiteral("printmodul.ini");
-const QString kAlbumSettingsFile = QStringLiteral("photoalbum.ini");
-const QString kAlbumTextsFile = QStringLiteral("photoalbum-texts.ini");
-const QString kDefaultFont = QStringLiteral("Arial Black");
-constexpr int kOriginalSize = 999999;
-constexpr int kMostTextLength = 90;
-
 enum Column { GThumb = 0, NxCheckBoxColumn1 = 1, NxTextColumn3 = 2, GText = 3, NxTextColumn4 = 4 };
-
-LanguageLiterals lit(
-    const char* german, const char* english, const char* spanish, const char* italian, const char* french)
-{
-    return { .german = QString::fromUtf8(german),
-        .english = QString::fromUtf8(english),
-        .italian = QString::fromUtf8(italian),
-        .spanish = QString::fromUtf8(spanish),
-        .french = QString::fromUtf8(french) };
-}
-
-// The dialog's numbered texts.
-const std::map<int, LanguageLiterals>& numberedTexts()
-{
-    static const std::map<int, LanguageLiterals> texts {
-        { 0, lit("Drucken", "Print", "Imprimir", "Stampa", "Imprimer") },
-        { 1,
-            lit("Vorschau / Drucken", "Preview / Print", "Vista preliminar / Imprimir", "Anteprima / Stampa",
-                "Aperçu / Imprimer") },
-        { 2,
-            lit("Fotoalbum drucken", "Print Photo Album", "Imprimir álbum de fotos", "Stampa Foto Album",
-                "Imprimer Photo Album") },
-        { 4,
-            lit("Bilder per E-Mail versenden", "Send pictures by E-Mail", "Enviar fotos por E-Mail",
-                "Inviare immagini via E-Mail", "Envoyer des photos par E-Mail") },
-        { 5, lit("E-Mail versenden", "Send E-Mail", "Enviar E-mail", "Invia E-mail", "Envoyer un E-mail") },
-        { 6, lit("Text:", "Text:", "Texto:", "Testo:", "Texte:") },
-        { 7,
-            lit("Bitte markieren Sie zuerst Bilder!", "Please select pictures first!",
-                "Seleccione las imágenes primero!", "Selezionare le immagini prima!",
-                "Sélectionnez les photos en premier!") },
-        { 9,
-            lit("Bitte geben Sie eine gültige E-Mail Adresse für den Empfänger ein!",
-                "Please enter a valid e-mail address of recipient!",
-                "Introduzca una dirección de correo electrónico válida del destinatario!",
-                "Inserire un valido indirizzo e-mail del destinatario!",
-                "Entrez une adresse e-mail du destinataire!") },
-        { 10, lit("Bilder vom ", "Pictures of ", "Fotos de ", "Immagini di ", "Photos de ") },
-        { 11,
-            lit("Größe der E-Mail: ", "E-Mail Size: ", "Tamaño de correo electrónico: ",
-                "Dimensioni e-mail: ", "Taille de l'e-mail : ") },
-        { 12, lit(" MB", " MB", " MB", " MB", " Mo") },
-        { 13,
-            lit("Die E-Mail könnte eventuell zu groß sein für den Empfänger!",
-                "The email could be oversized for the recipient!",
-                "El correo electrónico podría ser sobredimensionadas para el destinatario!",
-                "L'email potrebbe essere sovradimensionato per il destinatario!",
-                "L'email pourrait être surdimensionné pour le destinataire!") },
-        { 15,
-            lit("Keine gültige Zahl! Bitte geben Sie eine Bildbreite größer als null ein.",
-                "Invalid Number! Please insert a width greater than zero.",
-                "Número no válido! Inserte un ancho mayor que cero.",
-                "Numero non valido! Inserire una larghezza maggiore di zero.",
-                "Nombre incorrect! Insérez une largeur supérieure à zéro.") },
-        { 16,
-            lit("Klicken Sie auf ein Bild und anschließend in das Feld unter dem Wort \"Text\". Hier können "
-                "Sie "
-                "Text zum jeweiligen Bild eingeben!",
-                "Click on an image and after that into the Field under the word \"Text\". You can insert "
-                "Text "
-                "for each picture there.",
-                "Haga clic en una imagen y después en el campo bajo la palabra \"Texto\". Puede insertar "
-                "texto "
-                "para cada imagen allí.",
-                "Fare clic su una immagine e poi nel campo sotto la parola \"Testo\". È possibile inserire "
-                "testo per ogni foto.",
-                "Cliquez sur une image et ensuite dans le champ sous le mot \"Texte\". Vous pouvez insérer "
-                "du "
-                "texte pour chaque photo.") },
-        { 17,
-            lit("Bitte zuerst ein Bild zum Verschieben auswählen!",
-                "Please select first the picture you want to move!",
-                "Seleccione en primer lugar, la imagen que desea mover!",
-                "Selezionare la prima immagine che si desidera spostare!",
-                "Sélectionnez d'abord l'image que vous souhaitez déplacer!") },
-        { 18,
-            lit("Fehler beim Senden der E-Mail", "Error sending mail", "Error al enviar correo",
-                "Errore durante l'invio di posta", "Erreur lors de l'envoi de courrier") },
-        { 19,
-            lit("Die Bilder für die E-Mail konnten nicht vorbereitet werden:",
-                "The pictures for the e-mail could not be prepared:",
-                "No se pudieron preparar las imágenes para el correo:",
-                "Impossibile preparare le immagini per l'e-mail:",
-                "Les photos pour l'e-mail n'ont pas pu être préparées :") },
-        { 20,
-            lit("Die Einstellungen konnten nicht gespeichert werden:", "The settings could not be saved:",
-                "No se pudieron guardar los ajustes:", "Impossibile salvare le impostazioni:",
-                "Les réglages n'ont pas pu être enregistrés :") },
-    };
-    return texts;
-}
-
-// Captions of the controls; an empty cell keeps the German caption.
-struct Caption {
-    const char* name;
-    LanguageLiterals texts;
-};
-
-const std::vector<Caption>& captions()
-{
-    static const std::vector<Caption> table {
-        { "BitBtn1",
-            lit("Alle markieren", "Select all", "Seleccionar todos", "Selezionare tutti",
-                "Sélectionner tous") },
-        { "BitBtn2",
-            lit("Alle unmarkieren", "Unselect all", "Deseleccionar todos", "Deseleziona tutti",
-                "Désélectionner tout") },
-        { "UpGalleryBitBtn",
-            lit("Bild nach oben verschieben", "Move Picture Up", "Mover la imagen arriba",
-                "Sposta su Immagine", "Déplacez l'image vers le haut") },
-        { "DownGalleryBitBtn",
-            lit("Bild nach unten verschieben", "Move Picture down", "Mover imagen abajo",
-                "Sposta giù Immagine", "Déplacez l'image vers le bas") },
-        { "AbortBitBtn", lit("Schließen", "Close", "Cerrar", "Chiudere", "Fermer") },
-        { "GroupBox2",
-            lit("Druckmodus", "Print Mode", "Modo de impresión", "La modalità di stampa",
-                "Mode d'impression") },
-        { "AlleRadioButton",
-            lit("Alle Bilder", "All Pictures", "Todas las Fotos", "Tutte le Immagini", "Toutes les photos") },
-        { "RadioButton4", lit("Fotocards", "", "", "", "") },
-        { "ThumbRadioButton",
-            lit("Übersicht (Thumbnails)", "Overview (Thumbnails)", "Sinopsis (miniaturas)",
-                "Panoramica (miniature)", "Vue d'ensemble (vignettes)") },
-        { "FormatAnpassungGroupBox",
-            lit("Bildformat", "Picture Size", "Tamaño de la imagen", "Dimensioni immagine",
-                "Taille de l'image") },
-        { "RadioButton9_13", lit("Format 9 x 13", "", "Formato  9 x 13", "Formato  9 x 13", "") },
-        { "RadioButton11", lit("Format 9 x 13", "", "Formato  9 x 13", "Formato  9 x 13", "") },
-        { "RadioButton10_15", lit("Format 10 x 15", "", "Formato  10 x 15", "Formato  10 x 15", "") },
-        { "RadioButton12", lit("Format 10 x 15", "", "Formato  10 x 15", "Formato  10 x 15", "") },
-        { "RadioButton13_18", lit("Format 13 x 18", "", "Formato  13 x 18", "Formato  13 x 18", "") },
-        { "RadioButton13", lit("Format 13 x 18", "", "Formato  13 x 18", "Formato  13 x 18", "") },
-        { "DINA4RadioButton", lit("DIN A4", "", "", "", "") },
-        { "DINA5RadioButton", lit("DIN A5", "", "", "", "") },
-        { "RadioButton_Frei",
-            lit("Andere Größe", "Different Size", "Diferentes tamaños", "Diverse dimensioni",
-                "Taille différente") },
-        { "Label1",
-            lit("Geben Sie die gewünschte Bildbreite in cm ein. Die Bildhöhe hierzu ergibt sich automatisch.",
-                "Insert the Width (cm). Height is proportional.",
-                "Inserte el Ancho (cm). Altura es proporcional.",
-                "Inserire il Larghezza (cm). Altezza è proporzionale.",
-                "Insérez le Largeur (cm). Hauteur est proportionnelle.") },
-        { "TextGroupBox", lit("Texte", "Texts", "Textos", "Testi", "Textes") },
-        { "TextPhotoalbumGroupBox", lit("Texte", "Texts", "Textos", "Testi", "Textes") },
-        { "DateiNameCheckBox",
-            lit("Dateinamen drucken", "Print Filename", "Imprimir nombre de archivo",
-                "Nome del file di stampa", "Nom du fichier d'impression") },
-        { "TextCheckBox",
-            lit("Text drucken", "Print Text", "Imprimir Texto", "Stampa Testo", "Imprimer le texte") },
-        { "TextPhotoAlbumCheckBox",
-            lit("Text drucken", "Print Text", "Imprimir Texto", "Stampa Testo", "Imprimer le texte") },
-        { "TextBitBtn",
-            lit("Texte eingeben", "Insert Texts", "Insertar Textos", "Inserisci Testi", "Insérer Textes") },
-        { "TextPhotoalbumBitBtn",
-            lit("Texte eingeben", "Insert Texts", "Insertar Textos", "Inserisci Testi", "Insérer Textes") },
-        { "FusszeileCheckBox",
-            lit("Fusszeile drucken", "Print Footer", "Pie de página Imprimir", "Piè di pagina Stampa",
-                "Pied de page Imprimer") },
-        { "FusszeilePhotoalbumCheckBox",
-            lit("Fusszeile drucken", "Print Footer", "Pie de página Imprimir", "Piè di pagina Stampa",
-                "Pied de page Imprimer") },
-        { "CenterGroupBox", lit("Ausrichtung", "Alignment", "Alineación", "Allineamento", "Alignement") },
-        { "CenterCheckBox",
-            lit("Bilder zentrieren", "Center Images", "Centrar Imágenes", "Centro Immagini",
-                "Centrer Images") },
-        { "FotoCardGroupBox", lit("Fotocards", "", "", "", "") },
-        { "TitelGroupBox",
-            lit("Titel des Fotoalbums", "Title of Photo Album", "Título de álbum de fotos",
-                "Titolo della foto album", "Titre de l'album photo") },
-        { "Label2",
-            lit("Schriftgröße", "Fontsize", "Tamaño de Fuente", "Dimensione carattere",
-                "La taille des Caractères") },
-        { "Label3",
-            lit("Schriftgröße", "Fontsize", "Tamaño de Fuente", "Dimensione carattere",
-                "La taille des Caractères") },
-        { "BitBtn3",
-            lit("Schriftfarbe", "Font Color", "Color Fuente", "Colore del Carattere", "Couleur d'écrit") },
-        { "BitBtn4",
-            lit("Schriftfarbe", "Font Color", "Color Fuente", "Colore del Carattere", "Couleur d'écrit") },
-        { "SchattenGroupBox",
-            lit("Schatten und Rahmen", "Shadow and Border", "Sombra y de Fronteras", "Ombra e di confine",
-                "L'ombre et des frontières") },
-        { "ShadowCheckBox",
-            lit("Schatten und Rahmen", "Shadow and Border", "Sombra y de Fronteras", "Ombra e di confine",
-                "L'ombre et des frontières") },
-        { "GroupBox3",
-            lit("Hintergrundbild", "Background Image", "Imagen de fondo", "Immagine di sfondo",
-                "Photo en fond d'écran") },
-        { "GroupBox1",
-            lit("Empfänger E-Mail Adresse", "Email Recipient", "Email destinatario", "Email Destinatario",
-                "Courrier électronique du bénéficiaire") },
-        { "PicSizeGroupBox",
-            lit("Größe der Bilder", "Size of Pictures", "Tamaño de imágenes", "Dimensioni di immagini",
-                "Taille des photos") },
-        { "BigRadioButton",
-            lit("Große Bilder", "Big Pictures", "Grandes Fotos", "Grandi Immagini", "Grandes photos") },
-        { "MiddleRadioButton",
-            lit("Mittlere Bilder", "Middle Pictures", "Medio de imágenes", "Medio Immagini",
-                "Moyen photos") },
-        { "SmallRadioButton",
-            lit("Kleine Bilder", "Small Pictures", "Imágenes pequeñas", "Immagini piccole",
-                "Petites photos") },
-        { "OriginalRadioButton",
-            lit("Originalgröße", "Original Size", "Tamaño original", "Dimensioni originali",
-                "Taille d'origine") },
-        { "BitBtn5", lit("Auswählen", "Choose", "Elegir", "Scegliere", "Choisir") },
-        { "BitBtn6", lit("Entfernen", "Remove", "Quitar", "Rimuovere", "Retirer") },
-    };
-    return table;
-}
-
-// "RRGGBB" as stored, or black when the stored text is no colour.
-QString validHexColour(const QString& text)
-{
-    try {
-        HexToColor(text);
-        return text;
-    } catch (const std::exception&) {
-        return QStringLiteral("000000");
-    }
-}
-
-QColor hexToQColor(const QString& hex)
-{
-    return colorRefToQColor(HexToColor(validHexColour(hex)));
-}
 
 } // namespace
 
-namespace AlbumTexts {
-
-QString escape(const QString& field)
-{
-    QString out;
-    out.reserve(field.size());
-    for (const QChar c : field) {
-        if (c == QLatin1Char('\\')) {
-            out += QLatin1String("\\\\");
-        } else if (c == QLatin1Char('|')) {
-            out += QLatin1String("\\!");
-        } else if (c == QLatin1Char('\n')) {
-            out += QLatin1String("\\n");
-        } else if (c == QLatin1Char('\r')) {
-            out += QLatin1String("\\r");
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
-QString unescape(const QString& field)
-{
-    QString out;
-    out.reserve(field.size());
-    for (qsizetype i = 0; i < field.size(); ++i) {
-        const QChar c = field[i];
-        if (c != QLatin1Char('\\') || i + 1 == field.size()) {
-            out += c;
-            continue;
-        }
-        const QChar next = field[++i];
-        if (next == QLatin1Char('\\')) {
-            out += QLatin1Char('\\');
-        } else if (next == QLatin1Char('!')) {
-            out += QLatin1Char('|');
-        } else if (next == QLatin1Char('n')) {
-            out += QLatin1Char('\n');
-        } else if (next == QLatin1Char('r')) {
-            out += QLatin1Char('\r');
-        } else {
-            out += c;
-            out += next;
-        }
-    }
-    return out;
-}
-
-bool find(const QStringList& lines, const QString& key, QString* text)
-{
-    bool found = false;
-    for (const QString& line : lines) {
-        const qsizetype bar = line.indexOf(QLatin1Char('|'));
-        if (bar < 0 || unescape(line.left(bar).trimmed()) != key) {
-            continue;
-        }
-        *text = unescape(line.mid(bar + 1));
-        found = true;
-    }
-    return found;
-}
-
-QStringList store(QStringList lines, const QString& key, const QString& text)
-{
-    const QString line = escape(key) + QLatin1Char('|') + escape(text);
-    bool replaced = false;
-    for (QString& existing : lines) {
-        const qsizetype bar = existing.indexOf(QLatin1Char('|'));
-        if (bar >= 0 && unescape(existing.left(bar).trimmed()) == key) {
-            existing = line;
-            replaced = true;
-        }
-    }
-    if (!replaced) {
-        lines.append(line);
-    }
-    return lines;
-}
-
-} // namespace AlbumTexts
-
-QSize mailPictureSize(QSize picture, int longSide)
-{
-    if (picture.isEmpty()) {
-        return {};
-    }
-    const double q = double(picture.width()) / double(picture.height());
-    if (q >= 1) {
-        return { longSide, std::max(1, int(std::nearbyint(longSide / q))) };
-    }
-    return { std::max(1, int(std::nearbyint(q * longSide))), longSide };
-}
-
 TPrintModulForm::TPrintModulForm(const QString& dataFolder, QWidget* parent)
     : QDialog(parent)
+    , m_session(dataFolder)
 {
     setObjectName(QStringLiteral("PrintModulForm"));
-    FProgramFolder = dataFolder.endsWith(QLatin1Char('/')) ? dataFolder : dataFolder + QLatin1Char('/');
     m_languageId = QStringLiteral("GERMAN");
     createControls();
     // Creation: the 9 x 13 list of all pictures, middle-sized mail pictures.
     SizeGroupBox->hide();
-    FPrintMode = 0;
-    FPictureSize = 495;
     RadioButton9_13->setChecked(true);
     showOptionGroups(QStringLiteral("LISTE"));
     AlleRadioButton->setChecked(true);
@@ -403,18 +63,7 @@ TPrintModulForm::~TPrintModulForm() = default;
 
 QString TPrintModulForm::text(int id) const
 {
-    const auto found = numberedTexts().find(id);
-    return found == numberedTexts().end() ? QString() : textForLanguage(FLanguageIndex, found->second);
-}
-
-QString TPrintModulForm::sendMailFolder() const
-{
-    return Folders::instance().workDir() + QStringLiteral("sendmails/");
-}
-
-QString TPrintModulForm::dateText() const
-{
-    return QLocale().toString(FToday.isValid() ? FToday : QDate::currentDate(), QLocale::ShortFormat);
+    return PrintModulText(FLanguageIndex, id);
 }
 
 void TPrintModulForm::createControls()
@@ -517,7 +166,7 @@ void TPrintModulForm::createControls()
         combo = named(new QFontComboBox(box), comboName);
         label = named(new QLabel(box), labelName);
         bar = named(new QSlider(Qt::Horizontal, box), barName);
-        bar->setRange(6, most);
+        bar->setRange(PrintSession::kSmallestFontSize, most);
         edit = named(new QLineEdit(box), editName);
         edit->setMaximumWidth(40);
         colour = named(new QPushButton(box), colourName);
@@ -534,11 +183,11 @@ void TPrintModulForm::createControls()
     TitelGroupBox = named(new QGroupBox(PhotoalbumPanel), "TitelGroupBox");
     auto* titleGrid = new QGridLayout(TitelGroupBox);
     TitleEdit = named(new QLineEdit(TitelGroupBox), "TitleEdit");
-    TitleEdit->setMaxLength(70);
+    TitleEdit->setMaxLength(PrintSession::kMostLineLength);
     titleGrid->addWidget(TitleEdit, 0, 0, 1, 3);
     fontRow(TitelGroupBox, NxFontComboBox2, Label2, FontSizeTrackBar2, Edit2, BitBtn3, ColorPanel2,
-        "NxFontComboBox2", "Label2", "FontSizeTrackBar2", "Edit2", "BitBtn3", "ColorPanel2", 72, titleGrid,
-        1);
+        "NxFontComboBox2", "Label2", "FontSizeTrackBar2", "Edit2", "BitBtn3", "ColorPanel2",
+        PrintSession::kLargestTitleFontSize, titleGrid, 1);
     albumLayout->addWidget(TitelGroupBox);
     TextPhotoalbumGroupBox = named(new QGroupBox(PhotoalbumPanel), "TextPhotoalbumGroupBox");
     auto* albumTextGrid = new QGridLayout(TextPhotoalbumGroupBox);
@@ -549,13 +198,13 @@ void TPrintModulForm::createControls()
     albumTextGrid->addWidget(TextPhotoAlbumCheckBox, 1, 0, 1, 2);
     albumTextGrid->addWidget(TextPhotoalbumBitBtn, 1, 2);
     fontRow(TextPhotoalbumGroupBox, NxFontComboBox1, Label3, FontSizeTrackBar1, Edit3, BitBtn4, ColorPanel1,
-        "NxFontComboBox1", "Label3", "FontSizeTrackBar1", "Edit3", "BitBtn4", "ColorPanel1", 24,
-        albumTextGrid, 2);
+        "NxFontComboBox1", "Label3", "FontSizeTrackBar1", "Edit3", "BitBtn4", "ColorPanel1",
+        PrintSession::kLargestTextFontSize, albumTextGrid, 2);
     albumLayout->addWidget(TextPhotoalbumGroupBox);
     SchattenGroupBox = named(new QGroupBox(PhotoalbumPanel), "SchattenGroupBox");
     auto* shadowLayout = new QVBoxLayout(SchattenGroupBox);
     ShadowCheckBox = named(new QCheckBox(SchattenGroupBox), "ShadowCheckBox");
-    ShadowCheckBox->setChecked(true);
+    ShadowCheckBox->setChecked(m_session.settings.shadow);
     shadowLayout->addWidget(ShadowCheckBox);
     albumLayout->addWidget(SchattenGroupBox);
     GroupBox3 = named(new QGroupBox(PhotoalbumPanel), "GroupBox3");
@@ -577,7 +226,7 @@ void TPrintModulForm::createControls()
     GroupBox1 = named(new QGroupBox(EmailPanel), "GroupBox1");
     auto* recipientLayout = new QVBoxLayout(GroupBox1);
     EmailEdit = named(new QLineEdit(GroupBox1), "EmailEdit");
-    EmailEdit->setMaxLength(70);
+    EmailEdit->setMaxLength(PrintSession::kMostLineLength);
     recipientLayout->addWidget(EmailEdit);
     mailLayout->addWidget(GroupBox1);
     PicSizeGroupBox = named(new QGroupBox(EmailPanel), "PicSizeGroupBox");
@@ -650,7 +299,7 @@ void TPrintModulForm::createControls()
     connect(AlleRadioButton, &QRadioButton::clicked, this, &TPrintModulForm::AlleRadioButtonClick);
     connect(RadioButton4, &QRadioButton::clicked, this, &TPrintModulForm::RadioButton4Click);
     connect(ThumbRadioButton, &QRadioButton::clicked, this, [this] {
-        FPrintMode = 2;
+        m_session.FPrintMode = 2;
         showOptionGroups(QStringLiteral("THUMB"));
     });
     for (QRadioButton* b : { RadioButton9_13, RadioButton10_15, RadioButton13_18, DINA4RadioButton,
@@ -663,12 +312,22 @@ void TPrintModulForm::createControls()
     connect(Edit1, &QLineEdit::textChanged, this, &TPrintModulForm::Edit1Change);
 
     // Options.
-    connect(DateiNameCheckBox, &QCheckBox::clicked, this, [this](bool on) { FPrintFileNames = on; });
-    connect(FusszeileCheckBox, &QCheckBox::clicked, this, [this](bool on) { FPrintFooter = on; });
-    connect(FusszeilePhotoalbumCheckBox, &QCheckBox::clicked, this, [this](bool on) { FPrintFooter = on; });
-    connect(TextCheckBox, &QCheckBox::clicked, this, [this](bool on) { FPrintTexts = on; });
-    connect(TextPhotoAlbumCheckBox, &QCheckBox::clicked, this, [this](bool on) { FPrintTexts = on; });
-    connect(ShadowCheckBox, &QCheckBox::clicked, this, [this](bool on) { FShadow = on; });
+    connect(
+        DateiNameCheckBox, &QCheckBox::clicked, this, [this](bool on) { m_session.settings.printFileNames = on; });
+    connect(FusszeileCheckBox, &QCheckBox::clicked, this, [this](bool on) { m_session.settings.printFooter = on; });
+    connect(FusszeilePhotoalbumCheckBox, &QCheckBox::clicked, this,
+        [this](bool on) { m_session.settings.printFooter = on; });
+    connect(TextCheckBox, &QCheckBox::clicked, this, [this](bool on) { m_session.settings.printTexts = on; });
+    connect(
+        TextPhotoAlbumCheckBox, &QCheckBox::clicked, this, [this](bool on) { m_session.settings.printTexts = on; });
+    connect(ShadowCheckBox, &QCheckBox::clicked, this, [this](bool on) { m_session.settings.shadow = on; });
+    // The boxes and fields below are also set by the program; the session
+    // follows every change.
+    connect(CenterCheckBox, &QCheckBox::toggled, this, [this](bool on) { m_session.settings.centerImages = on; });
+    connect(EmailEdit, &QLineEdit::textChanged, this,
+        [this](const QString& typed) { m_session.settings.email = typed; });
+    connect(TitleEdit, &QLineEdit::textChanged, this,
+        [this](const QString& typed) { m_session.album.title = typed; });
     for (QCheckBox* c : { DateiNameCheckBox, FusszeileCheckBox, TextCheckBox, FusszeilePhotoalbumCheckBox,
              TextPhotoAlbumCheckBox }) {
         c->setChecked(true);
@@ -680,22 +339,22 @@ void TPrintModulForm::createControls()
     // Album fonts and background.
     connect(NxFontComboBox2, &QFontComboBox::currentTextChanged, this, [this](const QString& name) {
         if (!m_filling) {
-            FTitleFontName = name;
+            m_session.album.titleFont.name = name;
         }
     });
     connect(NxFontComboBox1, &QFontComboBox::currentTextChanged, this, [this](const QString& name) {
         if (!m_filling) {
-            FTextFontName = name;
+            m_session.album.textFont.name = name;
         }
     });
     connect(FontSizeTrackBar2, &QSlider::valueChanged, this, [this](int size) {
-        FTitleFontSize = size;
+        m_session.album.titleFont.size = size;
         if (Edit2->text() != QString::number(size)) {
             Edit2->setText(QString::number(size));
         }
     });
     connect(FontSizeTrackBar1, &QSlider::valueChanged, this, [this](int size) {
-        FTextFontSize = size;
+        m_session.album.textFont.size = size;
         if (Edit3->text() != QString::number(size)) {
             Edit3->setText(QString::number(size));
         }
@@ -707,17 +366,17 @@ void TPrintModulForm::createControls()
     connect(BitBtn3, &QPushButton::clicked, this, [this] { chooseColour(true); });
     connect(BitBtn4, &QPushButton::clicked, this, [this] { chooseColour(false); });
     connect(BitBtn5, &QPushButton::clicked, this, [this] {
-        const QString folder
-            = FBackgroundImage.isEmpty() ? QString() : QFileInfo(FBackgroundImage).absolutePath();
+        QString& background = m_session.album.backgroundImage;
+        const QString folder = background.isEmpty() ? QString() : QFileInfo(background).absolutePath();
         const QStringList chosen = Prompter::current().chooseFilesToOpen(
             GroupBox3->title(), folder, QStringLiteral("*.bmp *.jpg *.jpeg (*.bmp *.jpg *.jpeg)"), false);
         if (!chosen.isEmpty()) {
-            FBackgroundImage = chosen.first();
-            LabelBKG->setText(QFileInfo(FBackgroundImage).fileName());
+            background = chosen.first();
+            LabelBKG->setText(QFileInfo(background).fileName());
         }
     });
     connect(BitBtn6, &QPushButton::clicked, this, [this] {
-        FBackgroundImage.clear();
+        m_session.album.backgroundImage.clear();
         LabelBKG->clear();
     });
 
@@ -735,14 +394,14 @@ void TPrintModulForm::createControls()
     connect(UpGalleryBitBtn, &QPushButton::clicked, this, &TPrintModulForm::UpGalleryBitBtnClick);
     connect(DownGalleryBitBtn, &QPushButton::clicked, this, &TPrintModulForm::DownGalleryBitBtnClick);
     connect(GalleryNextGrid, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
-        if (m_filling || item->column() != GText) {
+        if (m_filling) {
             return;
         }
-        if (item->text().size() > kMostTextLength) {
-            item->setText(item->text().left(kMostTextLength));
-            return; // the change above stores it
+        if (item->column() == NxCheckBoxColumn1) {
+            m_session.setMarked(item->row(), item->checkState() == Qt::Checked);
+        } else if (item->column() == GText) {
+            storeRowText(item->row());
         }
-        storeRowText(item->row());
     });
 
     connect(PrintBitBtn, &QPushButton::clicked, this, &TPrintModulForm::PrintBitBtnClick);
@@ -758,7 +417,7 @@ void TPrintModulForm::createControls()
 
 void TPrintModulForm::applyTexts()
 {
-    for (const Caption& c : captions()) {
+    for (const PrintModulCaption& c : PrintModulCaptions()) {
         QWidget* widget = findChild<QWidget*>(QString::fromLatin1(c.name));
         if (!widget) {
             continue;
@@ -792,6 +451,7 @@ void TPrintModulForm::ShowPrintModule(int Kind, bool TextsEnabled, const QString
     if (LanguageIndex >= 1 && LanguageIndex <= 5) {
         FLanguageIndex = LanguageIndex;
     }
+    m_session.open(FPrintWorkFolder, FProductName, FLanguageIndex);
     PrintPanel->hide();
     PhotoalbumPanel->hide();
     EmailPanel->hide();
@@ -804,31 +464,31 @@ void TPrintModulForm::ShowPrintModule(int Kind, bool TextsEnabled, const QString
     QString heading;
     switch (FKind) {
     case 1:
-        FPrintMode = 3;
+        m_session.FPrintMode = 3;
         heading = text(2);
         PhotoalbumPanel->show();
-        FShadow = ShadowCheckBox->isChecked();
-        FPrintTexts = TextPhotoAlbumCheckBox->isChecked();
-        FPrintFooter = FusszeilePhotoalbumCheckBox->isChecked();
-        FPrintFileNames = false;
+        m_session.settings.shadow = ShadowCheckBox->isChecked();
+        m_session.settings.printTexts = TextPhotoAlbumCheckBox->isChecked();
+        m_session.settings.printFooter = FusszeilePhotoalbumCheckBox->isChecked();
+        m_session.settings.printFileNames = false;
         DateiNameCheckBox->setChecked(false);
         PrintBitBtn->setText(text(1));
         break;
     case 2:
-        FPrintMode = 4;
+        m_session.FPrintMode = 4;
         heading = text(4);
         EmailPanel->show();
         PrintBitBtn->setText(text(5));
         break;
     default:
-        FPrintMode = 0;
+        m_session.FPrintMode = 0;
         RadioButton9_13->setChecked(true);
         applyFormat(RadioButton9_13);
         heading = text(0);
         PrintPanel->show();
-        FPrintTexts = TextCheckBox->isChecked();
-        FPrintFileNames = DateiNameCheckBox->isChecked();
-        FPrintFooter = FusszeileCheckBox->isChecked();
+        m_session.settings.printTexts = TextCheckBox->isChecked();
+        m_session.settings.printFileNames = DateiNameCheckBox->isChecked();
+        m_session.settings.printFooter = FusszeileCheckBox->isChecked();
         PrintBitBtn->setText(text(1));
         break;
     }
@@ -842,10 +502,7 @@ void TPrintModulForm::ShowPrintModule(int Kind, bool TextsEnabled, const QString
     TextPhotoalbumGroupBox->setMinimumHeight(FTextsEnabled ? 225 : 80);
 
     // The mailed pictures of an earlier opening go.
-    const QDir sent(sendMailFolder());
-    for (const QString& name : sent.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-        QFile::remove(sent.filePath(name));
-    }
+    m_session.clearSendMailFolder();
 
     setWindowTitle(heading);
     FormShow();
@@ -874,27 +531,15 @@ void TPrintModulForm::fillGrid()
 {
     m_filling = true;
     GalleryNextGrid->setRowCount(0);
-    QStringList albumTexts;
-    if (QFileInfo::exists(FProgramFolder + kAlbumTextsFile)) {
-        try {
-            albumTexts = readLineFile(FProgramFolder + kAlbumTextsFile);
-        } catch (const FileError&) {
-            albumTexts.clear();
-        }
-    }
-    for (const QString& line : FPictureList) {
-        const QStringList fields = line.split(QLatin1Char('|'));
-        const QString thumb = fields.value(0).trimmed();
-        const QString name = fields.value(1).trimmed();
-        QString caption = fields.value(2).trimmed();
-        AlbumTexts::find(albumTexts, FPrintWorkFolder + name, &caption);
+    m_session.setPictures(FPictureList);
+    for (const PrintItem& item : m_session.pictures()) {
         const int row = GalleryNextGrid->rowCount();
         GalleryNextGrid->insertRow(row);
         auto* picture = new QTableWidgetItem;
         picture->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-        if (!thumb.isEmpty() && QFileInfo::exists(thumb)) {
+        if (!item.thumbnail.isEmpty() && QFileInfo::exists(item.thumbnail)) {
             try {
-                picture->setIcon(QIcon(QPixmap::fromImage(loadPictureFitted(thumb, QSize(75, 75)))));
+                picture->setIcon(QIcon(QPixmap::fromImage(loadPictureFitted(item.thumbnail, QSize(75, 75)))));
             } catch (const std::exception&) {
                 // A thumbnail that cannot be read leaves the cell empty.
             }
@@ -902,14 +547,14 @@ void TPrintModulForm::fillGrid()
         GalleryNextGrid->setItem(row, GThumb, picture);
         auto* mark = new QTableWidgetItem;
         mark->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-        mark->setCheckState(Qt::Checked);
+        mark->setCheckState(item.marked ? Qt::Checked : Qt::Unchecked);
         GalleryNextGrid->setItem(row, NxCheckBoxColumn1, mark);
-        GalleryNextGrid->setItem(row, NxTextColumn3, new QTableWidgetItem(thumb));
-        auto* textItem = new QTableWidgetItem(caption.left(kMostTextLength));
+        GalleryNextGrid->setItem(row, NxTextColumn3, new QTableWidgetItem(item.thumbnail));
+        auto* textItem = new QTableWidgetItem(item.text);
         textItem->setFlags(FTextsEnabled ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable
                                          : Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         GalleryNextGrid->setItem(row, GText, textItem);
-        auto* nameItem = new QTableWidgetItem(name);
+        auto* nameItem = new QTableWidgetItem(item.name);
         nameItem->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         GalleryNextGrid->setItem(row, NxTextColumn4, nameItem);
     }
@@ -918,36 +563,25 @@ void TPrintModulForm::fillGrid()
 
 void TPrintModulForm::readAlbumSettings()
 {
+    m_session.readAlbumSettings();
     m_filling = true;
-    const TIniFile ini(FProgramFolder + kAlbumSettingsFile);
-    TitleEdit->setText(ini.ReadString(QStringLiteral("Text"), QStringLiteral("Text"), QString()));
-    FTitleFontName = ini.ReadString(QStringLiteral("Text"), QStringLiteral("FontName"), kDefaultFont);
-    NxFontComboBox2->setCurrentText(FTitleFontName);
-    FTitleFontColor = validHexColour(
-        ini.ReadString(QStringLiteral("Text"), QStringLiteral("FontColor"), QStringLiteral("000000")));
-    FontSizeTrackBar2->setValue(ini.ReadInteger(QStringLiteral("Text"), QStringLiteral("Size"), 14));
-    FTitleFontSize = FontSizeTrackBar2->value();
-    Edit2->setText(QString::number(FTitleFontSize));
-    FTextFontName = ini.ReadString(QStringLiteral("Text2"), QStringLiteral("FontName"), kDefaultFont);
-    NxFontComboBox1->setCurrentText(FTextFontName);
-    FTextFontColor = validHexColour(
-        ini.ReadString(QStringLiteral("Text2"), QStringLiteral("FontColor"), QStringLiteral("000000")));
-    FontSizeTrackBar1->setValue(ini.ReadInteger(QStringLiteral("Text2"), QStringLiteral("Size"), 12));
-    FTextFontSize = FontSizeTrackBar1->value();
-    Edit3->setText(QString::number(FTextFontSize));
-    FBackgroundImage = ini.ReadString(kSettings, QStringLiteral("BKGImage"), QString());
-    if (!FBackgroundImage.isEmpty() && !QFileInfo::exists(FBackgroundImage)) {
-        FBackgroundImage.clear();
-    }
-    LabelBKG->setText(FBackgroundImage.isEmpty() ? QString() : QFileInfo(FBackgroundImage).fileName());
-    paintColourPanel(ColorPanel2, FTitleFontColor);
-    paintColourPanel(ColorPanel1, FTextFontColor);
+    TitleEdit->setText(m_session.album.title);
+    NxFontComboBox2->setCurrentText(m_session.album.titleFont.name);
+    FontSizeTrackBar2->setValue(m_session.album.titleFont.size);
+    Edit2->setText(QString::number(m_session.album.titleFont.size));
+    NxFontComboBox1->setCurrentText(m_session.album.textFont.name);
+    FontSizeTrackBar1->setValue(m_session.album.textFont.size);
+    Edit3->setText(QString::number(m_session.album.textFont.size));
+    const QString& background = m_session.album.backgroundImage;
+    LabelBKG->setText(background.isEmpty() ? QString() : QFileInfo(background).fileName());
+    paintColourPanel(ColorPanel2, m_session.album.titleFont.colour);
+    paintColourPanel(ColorPanel1, m_session.album.textFont.colour);
     m_filling = false;
 }
 
 void TPrintModulForm::paintColourPanel(QLabel* panel, const QString& hex)
 {
-    const ColorRef colour = HexToColor(validHexColour(hex));
+    const ColorRef colour = fontColour(hex);
     QPalette p = panel->palette();
     p.setColor(QPalette::Window, colorRefToQColor(colour));
     p.setColor(QPalette::WindowText, colorRefToQColor(InvertColor(colour)));
@@ -957,9 +591,9 @@ void TPrintModulForm::paintColourPanel(QLabel* panel, const QString& hex)
 
 void TPrintModulForm::chooseColour(bool title)
 {
-    QString& hex = title ? FTitleFontColor : FTextFontColor;
-    const std::optional<QColor> chosen
-        = Prompter::current().chooseColor(hexToQColor(hex), (title ? BitBtn3 : BitBtn4)->text());
+    QString& hex = title ? m_session.album.titleFont.colour : m_session.album.textFont.colour;
+    const std::optional<QColor> chosen = Prompter::current().chooseColor(
+        colorRefToQColor(fontColour(hex)), (title ? BitBtn3 : BitBtn4)->text());
     if (!chosen) {
         return;
     }
@@ -980,72 +614,38 @@ void TPrintModulForm::fontSizeTyped(QLineEdit* edit, QSlider* bar)
     edit->setText(QString::number(bar->value()));
 }
 
+std::vector<std::pair<QRadioButton*, MailPictures>> TPrintModulForm::mailButtons() const
+{
+    return { { BigRadioButton, MailPictures::Big }, { MiddleRadioButton, MailPictures::Middle },
+        { SmallRadioButton, MailPictures::Small }, { OriginalRadioButton, MailPictures::Original } };
+}
+
 void TPrintModulForm::readPrintSettings()
 {
-    const QString file = FProgramFolder + kPrintSettingsFile;
-    if (!QFileInfo::exists(file)) {
+    if (!m_session.readPrintSettings()) {
         return;
     }
-    const TIniFile ini(file);
-    const std::pair<QRadioButton*, const char*> sizes[]
-        = { { BigRadioButton, "BigPic" }, { MiddleRadioButton, "MiddlePic" },
-              { SmallRadioButton, "SmallPic" }, { OriginalRadioButton, "OriginalPic" } };
-    for (const auto& [button, key] : sizes) {
-        const bool on = ini.ReadBool(kSettings, QString::fromLatin1(key), false);
+    for (const auto& [button, choice] : mailButtons()) {
+        const bool on = m_session.settings.mailPictures == choice;
         // Unchecking one button leaves the others as they are.
         button->setAutoExclusive(on);
         button->setChecked(on);
         button->setAutoExclusive(true);
     }
-    for (const auto& [button, key] : sizes) {
-        if (button->isChecked()) {
-            setMailSize(button);
-        }
-    }
-    EmailEdit->setText(ini.ReadString(kSettings, QStringLiteral("Email"), QString()));
-    FPrintFileNames = ini.ReadBool(kSettings, QStringLiteral("PrintFileName"), true);
-    DateiNameCheckBox->setChecked(FPrintFileNames);
-    CenterCheckBox->setChecked(ini.ReadBool(kSettings, QStringLiteral("CenterImages"), false));
-    FPrintFooter = ini.ReadBool(kSettings, QStringLiteral("PrintFooter"), true);
-    FusszeileCheckBox->setChecked(FPrintFooter);
-    FusszeilePhotoalbumCheckBox->setChecked(FPrintFooter);
-    FPrintTexts = ini.ReadBool(kSettings, QStringLiteral("PrintText"), true);
-    TextCheckBox->setChecked(FPrintTexts);
-    TextPhotoAlbumCheckBox->setChecked(FPrintTexts);
-    FShadow = ini.ReadBool(kSettings, QStringLiteral("Shadow"), false);
-    ShadowCheckBox->setChecked(FShadow);
+    EmailEdit->setText(m_session.settings.email);
+    DateiNameCheckBox->setChecked(m_session.settings.printFileNames);
+    CenterCheckBox->setChecked(m_session.settings.centerImages);
+    FusszeileCheckBox->setChecked(m_session.settings.printFooter);
+    FusszeilePhotoalbumCheckBox->setChecked(m_session.settings.printFooter);
+    TextCheckBox->setChecked(m_session.settings.printTexts);
+    TextPhotoAlbumCheckBox->setChecked(m_session.settings.printTexts);
+    ShadowCheckBox->setChecked(m_session.settings.shadow);
 }
 
 void TPrintModulForm::writeSettings()
 {
     try {
-        QDir().mkpath(FProgramFolder);
-        TIniFile print(FProgramFolder + kPrintSettingsFile);
-        print.BeginUpdate();
-        print.WriteString(kSettings, QStringLiteral("Email"), EmailEdit->text());
-        print.WriteBool(kSettings, QStringLiteral("PrintFileName"), FPrintFileNames);
-        print.WriteBool(kSettings, QStringLiteral("CenterImages"), CenterCheckBox->isChecked());
-        print.WriteBool(kSettings, QStringLiteral("PrintFooter"), FPrintFooter);
-        print.WriteBool(kSettings, QStringLiteral("PrintText"), FPrintTexts);
-        print.WriteBool(kSettings, QStringLiteral("Shadow"), FShadow);
-        print.WriteBool(kSettings, QStringLiteral("BigPic"), BigRadioButton->isChecked());
-        print.WriteBool(kSettings, QStringLiteral("MiddlePic"), MiddleRadioButton->isChecked());
-        print.WriteBool(kSettings, QStringLiteral("SmallPic"), SmallRadioButton->isChecked());
-        print.WriteBool(kSettings, QStringLiteral("OriginalPic"), OriginalRadioButton->isChecked());
-        print.EndUpdate();
-
-        TIniFile album(FProgramFolder + kAlbumSettingsFile);
-        album.BeginUpdate();
-        album.WriteInteger(QStringLiteral("Text"), QStringLiteral("Size"), FontSizeTrackBar2->value());
-        album.WriteString(QStringLiteral("Text"), QStringLiteral("FontName"), NxFontComboBox2->currentText());
-        album.WriteString(QStringLiteral("Text"), QStringLiteral("FontColor"), FTitleFontColor);
-        album.WriteString(QStringLiteral("Text"), QStringLiteral("Text"), TitleEdit->text());
-        album.WriteInteger(QStringLiteral("Text2"), QStringLiteral("Size"), FontSizeTrackBar1->value());
-        album.WriteString(
-            QStringLiteral("Text2"), QStringLiteral("FontName"), NxFontComboBox1->currentText());
-        album.WriteString(QStringLiteral("Text2"), QStringLiteral("FontColor"), FTextFontColor);
-        album.WriteString(kSettings, QStringLiteral("BKGImage"), FBackgroundImage);
-        album.EndUpdate();
+        m_session.writeSettings();
     } catch (const FileError& e) {
         Prompter::current().showMessage(text(20) + QLatin1Char('\n') + QString::fromLocal8Bit(e.what()));
     }
@@ -1053,14 +653,18 @@ void TPrintModulForm::writeSettings()
 
 void TPrintModulForm::storeRowText(int row)
 {
-    const QString key = FPrintWorkFolder + GalleryNextGrid->item(row, NxTextColumn4)->text();
-    const QString file = FProgramFolder + kAlbumTextsFile;
+    QTableWidgetItem* item = GalleryNextGrid->item(row, GText);
     try {
-        QStringList lines = QFileInfo::exists(file) ? readLineFile(file) : QStringList();
-        QDir().mkpath(FProgramFolder);
-        writeLineFile(file, AlbumTexts::store(lines, key, GalleryNextGrid->item(row, GText)->text()));
+        m_session.setText(row, item->text());
     } catch (const FileError& e) {
         Prompter::current().showMessage(text(20) + QLatin1Char('\n') + QString::fromLocal8Bit(e.what()));
+    }
+    // A text beyond the longest kept is cut in the grid as well.
+    const QString kept = m_session.pictures().at(std::size_t(row)).text;
+    if (item->text() != kept) {
+        m_filling = true;
+        item->setText(kept);
+        m_filling = false;
     }
 }
 
@@ -1086,28 +690,17 @@ void TPrintModulForm::showOptionGroups(const QString& mode)
 void TPrintModulForm::applyFormat(QRadioButton* button)
 {
     SizeGroupBox->hide();
-    FPrintMode = 0;
-    FDinFormat = false;
-    if (button == RadioButton9_13) {
-        FPictureSize = 495;
-    } else if (button == RadioButton10_15) {
-        FPictureSize = 571;
-    } else if (button == RadioButton13_18) {
-        FPictureSize = 686;
-    } else if (button == DINA4RadioButton) {
-        FPictureSize = 900;
-        FDinFormat = true;
-    } else if (button == DINA5RadioButton) {
-        FPictureSize = 600;
-        FPrintMode = 1;
-        FDinFormat = true;
-    } else if (button == RadioButton_Frei) {
+    if (button == RadioButton_Frei) {
         SizeGroupBox->show();
-        if (!Edit1->text().trimmed().isEmpty()) {
-            Edit1Change();
-        } else {
-            // Nothing typed yet: no size to print with.
-            FFreeSizeInvalid = true;
+        m_session.chooseListFormat(ListFormat::Free, Edit1->text());
+        return;
+    }
+    const std::pair<QRadioButton*, ListFormat> formats[] = { { RadioButton9_13, ListFormat::Format9x13 },
+        { RadioButton10_15, ListFormat::Format10x15 }, { RadioButton13_18, ListFormat::Format13x18 },
+        { DINA4RadioButton, ListFormat::DinA4 }, { DINA5RadioButton, ListFormat::DinA5 } };
+    for (const auto& [formatButton, format] : formats) {
+        if (formatButton == button) {
+            m_session.chooseListFormat(format);
         }
     }
 }
@@ -1115,16 +708,12 @@ void TPrintModulForm::applyFormat(QRadioButton* button)
 void TPrintModulForm::applyCardFormat(QRadioButton* button)
 {
     SizeGroupBox->hide();
-    FPrintMode = 5;
     if (button == RadioButton11) {
-        FPictureSize = 489;
-        FCardWidth = 340;
+        m_session.chooseCardFormat(CardFormat::Card9x13);
     } else if (button == RadioButton12) {
-        FPictureSize = 567;
-        FCardWidth = 378;
+        m_session.chooseCardFormat(CardFormat::Card10x15);
     } else {
-        FPictureSize = 681;
-        FCardWidth = 492;
+        m_session.chooseCardFormat(CardFormat::Card13x18);
     }
 }
 
@@ -1141,7 +730,7 @@ void TPrintModulForm::AlleRadioButtonClick()
 
 void TPrintModulForm::RadioButton4Click()
 {
-    FPrintMode = 5;
+    m_session.FPrintMode = 5;
     for (QRadioButton* b : { RadioButton11, RadioButton12, RadioButton13 }) {
         if (b->isChecked()) {
             applyCardFormat(b);
@@ -1152,35 +741,21 @@ void TPrintModulForm::RadioButton4Click()
 
 void TPrintModulForm::Edit1Change()
 {
-    QString typed = Edit1->text();
-    typed.replace(QLatin1Char(','), QLatin1Char('.'));
-    const FloatParse parsed = TextToFloat(typed, QLatin1Char('.'));
-    FPrintMode = 0;
-    FDinFormat = false;
-    // Only a width above zero makes a picture; anything else is refused when printing.
-    FFreeSizeInvalid = !parsed.ok || !(parsed.value > 0);
-    if (FFreeSizeInvalid) {
-        return;
-    }
-    const double width = std::min(parsed.value, 19.0);
-    FPictureSize = std::max(1, int(std::nearbyint(width * 495.0 / 13.0)));
+    m_session.setFreeWidth(Edit1->text());
 }
 
 void TPrintModulForm::setMailSize(QRadioButton* button)
 {
-    if (button == BigRadioButton) {
-        FMailPictureSize = 600;
-    } else if (button == MiddleRadioButton) {
-        FMailPictureSize = 400;
-    } else if (button == SmallRadioButton) {
-        FMailPictureSize = 150;
-    } else {
-        FMailPictureSize = kOriginalSize;
+    for (const auto& [sizeButton, choice] : mailButtons()) {
+        if (sizeButton == button) {
+            m_session.chooseMailPictures(choice);
+        }
     }
 }
 
 void TPrintModulForm::moveRow(int from, int to)
 {
+    m_session.movePicture(from, to);
     m_filling = true;
     QList<QTableWidgetItem*> items;
     for (int column = 0; column < GalleryNextGrid->columnCount(); ++column) {
@@ -1219,18 +794,6 @@ void TPrintModulForm::DownGalleryBitBtnClick()
     moveRow(row, row == count - 1 ? 0 : row + 1);
 }
 
-QStringList TPrintModulForm::jobList() const
-{
-    QStringList jobs;
-    for (int row = 0; row < GalleryNextGrid->rowCount(); ++row) {
-        if (GalleryNextGrid->item(row, NxCheckBoxColumn1)->checkState() == Qt::Checked) {
-            jobs.append(GalleryNextGrid->item(row, NxTextColumn4)->text() + QLatin1Char('|')
-                + GalleryNextGrid->item(row, GText)->text());
-        }
-    }
-    return jobs;
-}
-
 void TPrintModulForm::PrintBitBtnClick()
 {
     const QStringList jobs = jobList();
@@ -1238,8 +801,8 @@ void TPrintModulForm::PrintBitBtnClick()
         Prompter::current().showMessage(text(7));
         return;
     }
-    if (FPrintMode == 4) {
-        const QString address = EmailEdit->text().trimmed();
+    if (m_session.FPrintMode == 4) {
+        const QString address = m_session.settings.email.trimmed();
         if (!IsValidEmailAddress(address)) {
             Prompter::current().showMessage(text(9));
             return;
@@ -1247,8 +810,8 @@ void TPrintModulForm::PrintBitBtnClick()
         PrepareMail(jobs);
         return;
     }
-    if (FPrintMode == 0 && AlleRadioButton->isChecked() && RadioButton_Frei->isChecked()
-        && FFreeSizeInvalid) {
+    if (m_session.FPrintMode == 0 && AlleRadioButton->isChecked() && RadioButton_Frei->isChecked()
+        && m_session.FFreeSizeInvalid) {
         Prompter::current().showMessage(text(15));
         return;
     }
@@ -1257,77 +820,10 @@ void TPrintModulForm::PrintBitBtnClick()
 
 void TPrintModulForm::runLayout(const QStringList& jobs)
 {
-    std::unique_ptr<PrintLayout> layout;
-    switch (FPrintMode) {
-    case 3: {
-        auto a4 = std::make_unique<TQRListA4Form>();
-        a4->FAlbum = true;
-        // The album has sizes of its own; the layout only needs a valid one.
-        a4->FPictureSize = FPictureSize;
-        a4->FCenterImages = false;
-        a4->FAlbumTitle = TitleEdit->text();
-        a4->FBackgroundImage = FBackgroundImage;
-        a4->FShadow = FShadow;
-        a4->FPrintTexts = FPrintTexts;
-        a4->FPrintFooter = FPrintFooter;
-        a4->FPrintFileNames = false;
-        Report& r = a4->QuickRep();
-        ReportControl& title = r.TitleBand.control(QStringLiteral("HeaderQRLabel"));
-        title.font = reportFont(FTitleFontName, FTitleFontSize);
-        title.color = hexToQColor(FTitleFontColor);
-        ReportControl& label = r.DetailBand.control(QStringLiteral("QRLabel2"));
-        label.font = reportFont(FTextFontName, FTextFontSize);
-        label.color = hexToQColor(FTextFontColor);
-        layout = std::move(a4);
-        break;
-    }
-    case 1: {
-        auto a5 = std::make_unique<TQRListA5Form>();
-        a5->FPictureSize = FPictureSize;
-        a5->FCenterImages = CenterCheckBox->isChecked();
-        a5->FPrintTexts = FPrintTexts;
-        a5->FPrintFileNames = FPrintFileNames;
-        a5->FPrintFooter = FPrintFooter;
-        layout = std::move(a5);
-        break;
-    }
-    case 2: {
-        auto thumbs = std::make_unique<TQRThumbnailForm>();
-        thumbs->FPrintTexts = FPrintTexts;
-        thumbs->FPrintFileNames = FPrintFileNames;
-        thumbs->FPrintFooter = FPrintFooter;
-        layout = std::move(thumbs);
-        break;
-    }
-    case 5: {
-        auto cards = std::make_unique<TQRBildMFormCard9x13>();
-        cards->FPictureSize = FPictureSize;
-        cards->FCardWidth = FCardWidth;
-        layout = std::move(cards);
-        break;
-    }
-    default: {
-        auto a4 = std::make_unique<TQRListA4Form>();
-        a4->FCenterImages = CenterCheckBox->isChecked();
-        a4->FDinFormat = FDinFormat;
-        a4->FPictureSize = FPictureSize;
-        a4->FPrintTexts = FPrintTexts;
-        a4->FPrintFileNames = FPrintFileNames;
-        a4->FPrintFooter = FPrintFooter;
-        layout = std::move(a4);
-        break;
-    }
-    }
-    layout->FPictureList = jobs;
-    layout->FPrintWorkFolder = FPrintWorkFolder;
-    layout->FProductName = FProductName;
-    if (FToday.isValid()) {
-        layout->FPrintDate = FToday;
-    }
+    const std::unique_ptr<PrintLayout> layout = m_session.makeLayout(jobs);
     Report& report = layout->QuickRep();
     report.StartColor = FGradientStartColor;
     report.EndColor = FGradientEndColor;
-    report.Language = FLanguageIndex;
     ProgressBar1->setValue(0);
     ProgressLabel->clear();
     ProgressBar1->show();
@@ -1351,58 +847,19 @@ bool TPrintModulForm::PrepareMail(const QStringList& jobs)
     ProgressBar1->setValue(0);
     ProgressBar1->show();
     ProgressBar1->repaint();
-    AttachmentListBox.clear();
-    const QString folder = sendMailFolder();
-    qint64 total = 0;
-    QSet<QString> attachmentNames;
-    try {
-        if (!QDir().mkpath(folder)) {
-            throw FileError(folder, QStringLiteral("cannot be made"));
-        }
-        for (int i = 0; i < jobs.size(); ++i) {
-            const QString name = jobs[i].section(QLatin1Char('|'), 0, 0).trimmed();
-            const QString copy = FPrintWorkFolder + workingCopyName(name);
-            const QString literal = FPrintWorkFolder + name;
-            const QString source = (!QFileInfo::exists(copy) && QFileInfo::exists(literal)) ? literal : copy;
-            // Every attachment is JPEG data, so it is named ".jpg" whatever the
-            // picture was; the name is the user's, made safe for the hand-over.
-            const QString target = folder
-                + AttachmentFileName(PrintDisplayName(name), QStringLiteral(".jpg"), attachmentNames);
-            // A picture the editor changed holds bitmap data under its ".jpg"
-            // name: the mail gets it as a JPEG of the same size.
-            if (FMailPictureSize == kOriginalSize && sniffPictureFormat(source) == PictureFormat::Jpeg) {
-                QFile::remove(target);
-                QFile in(source);
-                if (!in.copy(target)) {
-                    throw FileError(source, in.errorString());
-                }
-            } else {
-                const QImage picture = loadPicture(source);
-                savePicture(FMailPictureSize == kOriginalSize
-                        ? picture
-                        : resizeBicubic(picture, mailPictureSize(picture.size(), FMailPictureSize)),
-                    target, SaveFormat::Jpeg422, JpegQualityFactor::Factor2);
-            }
-            total += QFileInfo(target).size();
-            AttachmentListBox.append(target);
-            ProgressBar1->setValue(int(std::nearbyint(double(i) / double(jobs.size()) * 100.0)));
+    QString error;
+    const bool prepared = m_session.prepareMail(
+        jobs,
+        [this](int percent) {
+            ProgressBar1->setValue(percent);
             ProgressBar1->repaint();
-        }
-    } catch (const std::exception& e) {
+        },
+        &error);
+    if (!prepared) {
         ProgressBar1->hide();
-        AttachmentListBox.clear();
-        const auto* file = dynamic_cast<const FileError*>(&e);
-        Prompter::current().showMessage(text(19) + QLatin1Char('\n')
-            + (file ? file->path() + QStringLiteral(": ") + file->reason()
-                    : QString::fromLocal8Bit(e.what())));
+        Prompter::current().showMessage(text(19) + QLatin1Char('\n') + error);
         return false;
     }
-    MailTextMemo = { text(10) + dateText(), QStringLiteral(" "),
-        text(11) + FloatToFixedText(double(total) / 1000000.0, 4, 2) + text(12) };
-    if (total > 2000000) {
-        MailTextMemo.append(text(13));
-    }
-    ToMailListBox = { EmailEdit->text() };
     FMailPrepared = true;
     writeSettings();
     FillMailComponent(true);
@@ -1414,11 +871,7 @@ void TPrintModulForm::FillMailComponent(bool ShowDialog)
 {
     // The mail program always shows the mail before it goes.
     Q_UNUSED(ShowDialog);
-    AFQuickMail2 = MailMessage();
-    AFQuickMail2.to = ToMailListBox;
-    AFQuickMail2.subject = text(10) + dateText();
-    AFQuickMail2.attachments = AttachmentListBox;
-    AFQuickMail2.bodyLines = MailTextMemo;
+    AFQuickMail2 = m_session.mail();
 }
 
 bool TPrintModulForm::SendMail()
@@ -1490,6 +943,7 @@ void TPrintModulForm::done(int result)
     writeSettings();
     QDialog::done(result);
     GalleryNextGrid->setRowCount(0);
+    m_session.clearPictures();
 }
 
 } // namespace vx

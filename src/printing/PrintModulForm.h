@@ -1,9 +1,9 @@
 #pragma once
 
 #include "platform/MailMessage.h"
+#include "printing/PrintSession.h"
 
 #include <QColor>
-#include <QDate>
 #include <QDialog>
 #include <QStringList>
 
@@ -26,32 +26,14 @@ namespace vx {
 
 class PrinterDialogs;
 
-// The texts typed for pictures, kept between runs in a line file: one line
-// per picture, its full path, "|" and its text. "\", "|" and line breaks are
-// escaped in both fields, so any name and any text read back intact.
-namespace AlbumTexts {
-QString escape(const QString& field);
-QString unescape(const QString& field);
-// The text stored for key in the lines; the last matching line wins.
-bool find(const QStringList& lines, const QString& key, QString* text);
-// The lines with every line of key replaced by the new text, or with a new
-// line appended when none matched.
-QStringList store(QStringList lines, const QString& key, const QString& text);
-} // namespace AlbumTexts
-
-// The size a mailed picture is scaled to: its long side becomes longSide,
-// the short side keeps the ratio (rounded half to even). Smaller pictures
-// are enlarged as well.
-QSize mailPictureSize(QSize picture, int longSide);
-
 // The print module: takes a list of pictures from its caller and prints a
 // chosen part of them (a list on A4 or A5, an overview of thumbnails or photo
 // cards), prints them as a photo album, or prepares an e-mail with them
 // attached, which the caller then hands to the mail program.
 //
-// Its settings live in the data folder given at creation: printmodul.ini,
-// photoalbum.ini and photoalbum-texts.ini; the mailed pictures are shrunk in
-// its "sendmails" folder below the program's work folder.
+// The window shows the state of its PrintSession (the settings files, the
+// pictures, the layouts' set-up and the mail), sets it from the controls and
+// forwards the user's commands to it.
 class TPrintModulForm : public QDialog {
     Q_OBJECT
 public:
@@ -66,17 +48,23 @@ public:
         const QString& ProductName, bool ShowGradients, const QColor& GradientStartColor,
         const QColor& GradientEndColor, int LanguageIndex);
 
-    // Fills the mail (AFQuickMail2) from the prepared recipient, attachments
-    // and text. The desktop's mail program always shows its compose window,
-    // so the mail is never sent unseen.
+    // Fills the mail (AFQuickMail2) from the session's prepared recipient,
+    // attachments and text. The desktop's mail program always shows its
+    // compose window, so the mail is never sent unseen.
     void FillMailComponent(bool ShowDialog);
     // Hands the filled mail to the mail program; an error is shown to the user.
     bool SendMail();
 
+    // The engine behind the window.
+    PrintSession& session() { return m_session; }
+    const PrintSession& session() const { return m_session; }
+
     // The pictures, one line "thumbnail|name|caption" each; set before
-    // ShowPrintModule.
+    // ShowPrintModule, which hands them to the session.
     QStringList FPictureList;
 
+    // The rest of the caller's hand-over as ShowPrintModule took it; the
+    // session gets the work folder, the product name and the language.
     int FKind = 0;
     bool FTextsEnabled = false;
     QString FPrintWorkFolder;
@@ -85,36 +73,10 @@ public:
     QColor FGradientStartColor = QColor(222, 230, 247);
     QColor FGradientEndColor = QColor(142, 172, 229);
     int FLanguageIndex = 1;
-    QString FProgramFolder; // the data folder, with a trailing "/"
-    int FPrintMode = 0; // 0 A4 list, 1 A5 list, 2 thumbnails, 3 album, 4 e-mail, 5 photo cards
-    int FPictureSize = 495;
-    int FCardWidth = 340;
-    bool FDinFormat = false;
-    int FMailPictureSize = 400; // 999999: unchanged
-    bool FPrintFooter = true;
-    bool FPrintFileNames = true;
-    bool FShadow = false;
-    bool FPrintTexts = true;
-    QString FTitleFontName;
-    int FTitleFontSize = 14;
-    QString FTitleFontColor = QStringLiteral("000000");
-    QString FTextFontName;
-    int FTextFontSize = 12;
-    QString FTextFontColor = QStringLiteral("000000");
-    QString FBackgroundImage;
     bool FMailPrepared = false;
-    // The free size typed is no number above zero.
-    bool FFreeSizeInvalid = false;
-    // The date in the mail's subject and text; today when not set.
-    QDate FToday;
 
     // The mail as prepared.
     MailMessage AFQuickMail2;
-    QStringList ToMailListBox;
-    QStringList AttachmentListBox;
-    QStringList MailTextMemo;
-    // The folder the mailed pictures are shrunk in, with a trailing "/".
-    QString sendMailFolder() const;
 
     // How the dialog shows itself modally; tests replace it.
     std::function<int(QDialog*)> ExecModal = [](QDialog* dialog) { return dialog->exec(); };
@@ -134,9 +96,10 @@ public:
     void AlleRadioButtonClick();
     void RadioButton4Click();
     // The job lines "name|text" of the marked rows, in grid order.
-    QStringList jobList() const;
+    QStringList jobList() const { return m_session.jobList(); }
     bool PrepareMail(const QStringList& jobs);
     void readPrintSettings();
+    // Writes the settings files; a failure is shown to the user.
     void writeSettings();
     // Stores the text of a grid row in photoalbum-texts.ini.
     void storeRowText(int row);
@@ -233,11 +196,13 @@ private:
     void setMailSize(QRadioButton* button);
     void chooseColour(bool title);
     void paintColourPanel(QLabel* panel, const QString& hex);
+    // The mail's size buttons with the choice each stands for.
+    std::vector<std::pair<QRadioButton*, MailPictures>> mailButtons() const;
     void fontSizeTyped(QLineEdit* edit, QSlider* bar);
     void moveRow(int from, int to);
     void runLayout(const QStringList& jobs);
-    QString dateText() const;
 
+    PrintSession m_session;
     QString m_languageId;
     bool m_filling = false;
     bool m_shown = false;

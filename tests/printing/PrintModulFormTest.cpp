@@ -6,6 +6,7 @@
 #include "imaging/PictureFile.h"
 #include "platform/JpegIO.h"
 #include "platform/ScriptedPrompter.h"
+#include "printing/PrintModuleFixture.h"
 #include "printing/PrinterDialogs.h"
 #include "printing/TQRStandardPreview.h"
 #include "support/SmallDisk.h"
@@ -41,22 +42,8 @@ using namespace vx;
 
 namespace {
 
-// A picture in one colour with a darker ellipse in its middle.
-QImage testPicture(QSize size, QColor colour)
-{
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(colour);
-    QPainter painter(&image);
-    painter.setBrush(colour.darker(160));
-    painter.drawEllipse(QRect(QPoint(size.width() / 4, size.height() / 4), size / 2));
-    painter.end();
-    return image;
-}
-
-void makeJpeg(const QString& path, QSize size, QColor colour)
-{
-    writeJpeg(testPicture(size, colour), path, 90);
-}
+using test::makeJpeg;
+using test::testPicture;
 
 // Prints into a PDF file at once when the preview asks.
 class PdfDialogs final : public PrinterDialogs {
@@ -115,18 +102,11 @@ class PrintModule : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_root = test::freshDir("printmodul");
-        m_show = m_root + "show/";
-        m_data = m_root + "data/";
-        QDir().mkpath(m_show);
-        makeJpeg(m_show + "Wide.jpg", { 1600, 1000 }, QColor(70, 130, 190));
-        makeJpeg(m_show + "Tall.jpg", { 1000, 1600 }, QColor(190, 150, 70));
-        makeJpeg(m_show + "Beach_tif_ff.jpg", { 800, 800 }, QColor(80, 160, 90));
-        for (const char* name : { "Wide.jpg", "Tall.jpg", "Beach_tif_ff.jpg" }) {
-            makeJpeg(m_show + "_THUMB_" + name, { 70, 50 }, QColor(120, 120, 120));
-        }
-        m_list = { m_show + "_THUMB_Wide.jpg|Wide.jpg|Harbour", m_show + "_THUMB_Tall.jpg|Tall.jpg|",
-            m_show + "_THUMB_Beach_tif_ff.jpg|Beach.tif|Beach at noon" };
+        const test::PrintModuleShow folders("printmodul");
+        m_root = folders.root;
+        m_show = folders.show;
+        m_data = folders.data;
+        m_list = folders.list;
         Prompter::install(&m_prompter);
     }
     void TearDown() override { Prompter::install(nullptr); }
@@ -298,8 +278,8 @@ TEST_F(PrintModule, RowsMoveRoundTheEnds)
 TEST_F(PrintModule, FormatButtonsSetSizeAndMode)
 {
     TPrintModulForm form(m_data);
-    EXPECT_EQ(form.FPictureSize, 495);
-    EXPECT_EQ(form.FMailPictureSize, 400);
+    EXPECT_EQ(form.session().FPictureSize, 495);
+    EXPECT_EQ(form.session().FMailPictureSize, 400);
     open(form, 0, [&] {
         const struct {
             QRadioButton* mode;
@@ -319,25 +299,25 @@ TEST_F(PrintModule, FormatButtonsSetSizeAndMode)
         for (const auto& c : cases) {
             c.mode->click();
             c.format->click();
-            EXPECT_EQ(form.FPictureSize, c.size) << c.format->objectName().toStdString();
+            EXPECT_EQ(form.session().FPictureSize, c.size) << c.format->objectName().toStdString();
             if (c.cardWidth > 0) {
-                EXPECT_EQ(form.FCardWidth, c.cardWidth);
+                EXPECT_EQ(form.session().FCardWidth, c.cardWidth);
                 EXPECT_TRUE(form.FotoCardGroupBox->isVisibleTo(&form));
                 EXPECT_FALSE(form.FormatAnpassungGroupBox->isVisibleTo(&form));
             } else {
-                EXPECT_EQ(form.FDinFormat, c.din);
+                EXPECT_EQ(form.session().FDinFormat, c.din);
             }
-            EXPECT_EQ(form.FPrintMode, c.printMode);
+            EXPECT_EQ(form.session().FPrintMode, c.printMode);
         }
         // Choosing the cards with 13 x 18 checked prints 13 x 18 cards.
         form.RadioButton13->click();
         form.AlleRadioButton->click();
-        EXPECT_EQ(form.FPrintMode, 0);
+        EXPECT_EQ(form.session().FPrintMode, 0);
         form.RadioButton4->click();
-        EXPECT_EQ(form.FPictureSize, 681);
-        EXPECT_EQ(form.FCardWidth, 492);
+        EXPECT_EQ(form.session().FPictureSize, 681);
+        EXPECT_EQ(form.session().FCardWidth, 492);
         form.ThumbRadioButton->click();
-        EXPECT_EQ(form.FPrintMode, 2);
+        EXPECT_EQ(form.session().FPrintMode, 2);
         EXPECT_TRUE(form.TextGroupBox->isVisibleTo(&form));
         EXPECT_FALSE(form.TextCheckBox->isVisibleTo(&form));
     });
@@ -356,12 +336,12 @@ TEST_F(PrintModule, FreeSizeInCentimetresAndNothingBelowZero)
         } cases[] = { { "12,5", 476 }, { "13", 495 }, { "25", 723 }, { "0.5", 19 }, { "0", 0 }, { "-3", 0 },
             { "abc", 0 }, { "", 0 } };
         for (const auto& c : cases) {
-            form.FPictureSize = 1;
+            form.session().FPictureSize = 1;
             form.Edit1->setText(c.typed);
             form.Edit1Change();
-            EXPECT_EQ(form.FFreeSizeInvalid, c.size == 0) << c.typed;
+            EXPECT_EQ(form.session().FFreeSizeInvalid, c.size == 0) << c.typed;
             if (c.size) {
-                EXPECT_EQ(form.FPictureSize, c.size) << c.typed;
+                EXPECT_EQ(form.session().FPictureSize, c.size) << c.typed;
                 continue;
             }
             ScriptedPrompter prompter;
@@ -388,7 +368,7 @@ TEST_F(PrintModule, SettingsFilesRoundTrip)
             form.EmailEdit->setText("anna@example.org");
             form.SmallRadioButton->click();
             form.CenterCheckBox->setChecked(true);
-            form.FTitleFontColor = "1A2B3C";
+            form.session().album.titleFont.colour = "1A2B3C";
             form.done(QDialog::Rejected);
         });
     }
@@ -403,19 +383,19 @@ TEST_F(PrintModule, SettingsFilesRoundTrip)
     TPrintModulForm again(m_data);
     open(again, 2, [&] {
         EXPECT_EQ(again.TitleEdit->text(), "Summer | 2026");
-        EXPECT_EQ(again.FTitleFontSize, 30);
+        EXPECT_EQ(again.session().album.titleFont.size, 30);
         EXPECT_EQ(again.Edit2->text(), "30");
-        EXPECT_EQ(again.FTextFontSize, 9);
-        EXPECT_EQ(again.FTitleFontColor, "1A2B3C");
+        EXPECT_EQ(again.session().album.textFont.size, 9);
+        EXPECT_EQ(again.session().album.titleFont.colour, "1A2B3C");
         EXPECT_EQ(again.ColorPanel2->text(), "  R:26  G:43  B:60");
         EXPECT_EQ(again.EmailEdit->text(), "anna@example.org");
         EXPECT_TRUE(again.SmallRadioButton->isChecked());
         EXPECT_FALSE(again.MiddleRadioButton->isChecked());
-        EXPECT_EQ(again.FMailPictureSize, 150);
-        EXPECT_FALSE(again.FPrintFooter);
+        EXPECT_EQ(again.session().FMailPictureSize, 150);
+        EXPECT_FALSE(again.session().settings.printFooter);
         EXPECT_FALSE(again.FusszeileCheckBox->isChecked());
         EXPECT_TRUE(again.CenterCheckBox->isChecked());
-        EXPECT_EQ(again.FShadow, !again.ShadowCheckBox->isChecked() ? false : true);
+        EXPECT_EQ(again.session().settings.shadow, !again.ShadowCheckBox->isChecked() ? false : true);
         EXPECT_EQ(again.windowTitle(), "Send pictures by E-Mail");
     });
 }
@@ -428,16 +408,35 @@ TEST_F(PrintModule, CorruptFontColourAndFontSizeFallBack)
             "BKGImage=" + m_root + "gone.jpg" });
     TPrintModulForm form(m_data);
     open(form, 1, [&] {
-        EXPECT_EQ(form.FTitleFontColor, "000000");
-        EXPECT_EQ(form.FTextFontColor, "000000");
-        EXPECT_EQ(form.FTitleFontSize, 20);
-        EXPECT_EQ(form.FTextFontSize, 12);
-        EXPECT_TRUE(form.FBackgroundImage.isEmpty());
+        EXPECT_EQ(form.session().album.titleFont.colour, "000000");
+        EXPECT_EQ(form.session().album.textFont.colour, "000000");
+        EXPECT_EQ(form.session().album.titleFont.size, 20);
+        EXPECT_EQ(form.session().album.textFont.size, 12);
+        EXPECT_TRUE(form.session().album.backgroundImage.isEmpty());
         form.Edit2->setText("zwölf");
         emit form.Edit2->editingFinished();
         EXPECT_EQ(form.Edit2->text(), "12");
-        EXPECT_EQ(form.FTitleFontSize, 12);
+        EXPECT_EQ(form.session().album.titleFont.size, 12);
     });
+}
+
+// The album's frames are on until the user turns them off: a print or a mail
+// closed before the first album leaves them on.
+TEST_F(PrintModule, APrintOrMailBeforeTheFirstAlbumLeavesItsFramesOn)
+{
+    for (const int kind : { 0, 2 }) {
+        m_data = m_root + QString("data-%1/").arg(kind);
+        {
+            TPrintModulForm form(m_data);
+            open(form, kind, [&] { form.done(QDialog::Rejected); });
+        }
+        EXPECT_EQ(TIniFile(m_data + "printmodul.ini").ReadString("SETTINGS", "Shadow", ""), "1") << kind;
+        TPrintModulForm album(m_data);
+        open(album, 1, [&] {
+            EXPECT_TRUE(album.ShadowCheckBox->isChecked()) << kind;
+            EXPECT_TRUE(album.session().settings.shadow) << kind;
+        });
+    }
 }
 
 TEST_F(PrintModule, TypedTextsAreKeptPerFolderAndPicture)
@@ -498,8 +497,8 @@ TEST_F(PrintModule, PrintsTheShowToPdfThroughTheLayouts)
         });
         EXPECT_EQ(shown, 1);
         const auto [pages, size] = pdfInfo(dialogs.file);
-        EXPECT_EQ(pages, c.pages) << "kind " << c.kind << " mode " << form.FPrintMode;
-        EXPECT_EQ(size, c.size) << "kind " << c.kind << " mode " << form.FPrintMode;
+        EXPECT_EQ(pages, c.pages) << "kind " << c.kind << " mode " << form.session().FPrintMode;
+        EXPECT_EQ(size, c.size) << "kind " << c.kind << " mode " << form.session().FPrintMode;
         EXPECT_TRUE(m_prompter.messages().isEmpty()) << m_prompter.messages().join('\n').toStdString();
     }
     // Nothing of a run is left in the show folder.
@@ -580,7 +579,7 @@ protected:
 TEST_F(PrintModuleMail, PreparedMailReachesTheLauncherShrunk)
 {
     TPrintModulForm form(m_data);
-    form.FToday = QDate(2026, 12, 17);
+    form.session().FToday = QDate(2026, 12, 17);
     form.FMailLauncher = MailLauncher(m_bin + "xdg-email");
     // A file of the show folder that is not a listed picture stays behind.
     test::writeRaw(m_show + "music.mp3", "ID3");
@@ -591,21 +590,22 @@ TEST_F(PrintModuleMail, PreparedMailReachesTheLauncherShrunk)
         EXPECT_TRUE(form.FMailPrepared);
     });
     ASSERT_TRUE(form.FMailPrepared);
-    const QString sent = form.sendMailFolder();
-    EXPECT_EQ(
-        form.AttachmentListBox, QStringList({ sent + "Wide.jpg", sent + "Tall.jpg", sent + "Beach.jpg" }));
+    const QString sent = form.session().sendMailFolder();
+    EXPECT_EQ(form.session().AttachmentListBox,
+        QStringList({ sent + "Wide.jpg", sent + "Tall.jpg", sent + "Beach.jpg" }));
     EXPECT_EQ(QDir(sent).entryList(QDir::Files).size(), 3);
     const QSize sizes[] = { { 400, 250 }, { 250, 400 }, { 400, 400 } };
     for (int i = 0; i < 3; ++i) {
-        const JpegHeader header = readJpegHeader(form.AttachmentListBox[i]);
+        const JpegHeader header = readJpegHeader(form.session().AttachmentListBox[i]);
         EXPECT_EQ(header.size(), sizes[i]) << i;
         EXPECT_EQ(header.subsampling, JpegSubsampling::S422);
     }
     const QString date = QLocale().toString(QDate(2026, 12, 17), QLocale::ShortFormat);
-    ASSERT_EQ(form.MailTextMemo.size(), 3);
-    EXPECT_EQ(form.MailTextMemo[0], "Pictures of " + date);
-    EXPECT_TRUE(form.MailTextMemo[2].startsWith("E-Mail Size: 0.")) << form.MailTextMemo[2].toStdString();
-    EXPECT_TRUE(form.MailTextMemo[2].endsWith(" MB"));
+    ASSERT_EQ(form.session().MailTextMemo.size(), 3);
+    EXPECT_EQ(form.session().MailTextMemo[0], "Pictures of " + date);
+    EXPECT_TRUE(form.session().MailTextMemo[2].startsWith("E-Mail Size: 0."))
+        << form.session().MailTextMemo[2].toStdString();
+    EXPECT_TRUE(form.session().MailTextMemo[2].endsWith(" MB"));
     // The settings were written with the mail.
     EXPECT_EQ(TIniFile(m_data + "printmodul.ini").ReadString("SETTINGS", "Email", ""),
         "Anna.Berg-2026@example.org");
@@ -613,8 +613,9 @@ TEST_F(PrintModuleMail, PreparedMailReachesTheLauncherShrunk)
     EXPECT_TRUE(form.SendMail());
     EXPECT_TRUE(m_prompter.messages().isEmpty());
     const QStringList expected { "--utf8", "--subject", "Pictures of " + date, "--body",
-        "Pictures of " + date + "\n \n" + form.MailTextMemo[2] + "\n", "--attach", sent + "Wide.jpg",
-        "--attach", sent + "Tall.jpg", "--attach", sent + "Beach.jpg", "mailto:Anna.Berg-2026@example.org" };
+        "Pictures of " + date + "\n \n" + form.session().MailTextMemo[2] + "\n", "--attach",
+        sent + "Wide.jpg", "--attach", sent + "Tall.jpg", "--attach", sent + "Beach.jpg",
+        "mailto:Anna.Berg-2026@example.org" };
     EXPECT_EQ(recorded(), expected);
 }
 
@@ -636,8 +637,8 @@ TEST_F(PrintModuleMail, OriginalSizeAndTheLargeMailWarning)
         form.PrintBitBtnClick();
     });
     ASSERT_TRUE(form.FMailPrepared);
-    EXPECT_EQ(test::readRaw(form.AttachmentListBox[1]), test::readRaw(m_show + "Tall.jpg"));
-    EXPECT_EQ(form.MailTextMemo.value(3), "The email could be oversized for the recipient!");
+    EXPECT_EQ(test::readRaw(form.session().AttachmentListBox[1]), test::readRaw(m_show + "Tall.jpg"));
+    EXPECT_EQ(form.session().MailTextMemo.value(3), "The email could be oversized for the recipient!");
 }
 
 TEST_F(PrintModuleMail, NothingIsPreparedForABadAddressOrAMissingPicture)
@@ -652,7 +653,7 @@ TEST_F(PrintModuleMail, NothingIsPreparedForABadAddressOrAMissingPicture)
                 m_prompter.messages(), QStringList { "Please enter a valid e-mail address of recipient!" });
         });
         EXPECT_FALSE(form.FMailPrepared);
-        EXPECT_TRUE(QDir(form.sendMailFolder()).entryList(QDir::Files).isEmpty());
+        EXPECT_TRUE(QDir(form.session().sendMailFolder()).entryList(QDir::Files).isEmpty());
     }
     QFile::remove(m_show + "Tall.jpg");
     TPrintModulForm form(m_data);
@@ -668,7 +669,7 @@ TEST_F(PrintModuleMail, NothingIsPreparedForABadAddressOrAMissingPicture)
     EXPECT_TRUE(m_prompter.messages()[1].startsWith(
         "Die Bilder für die E-Mail konnten nicht vorbereitet werden:\n" + m_show + "Tall.jpg"))
         << m_prompter.messages()[1].toStdString();
-    EXPECT_TRUE(form.AttachmentListBox.isEmpty());
+    EXPECT_TRUE(form.session().AttachmentListBox.isEmpty());
 }
 
 // Pictures of every kind the show takes, under names a mail program's
@@ -716,7 +717,7 @@ TEST_F(PrintModuleMail, EveryPictureGoesOutAsAJpegUnderASafeName)
     ASSERT_EQ(attached.size(), std::size(pictures));
     for (size_t i = 0; i < std::size(pictures); ++i) {
         const auto& p = pictures[i];
-        EXPECT_EQ(attached[qsizetype(i)], form.sendMailFolder() + p.attached);
+        EXPECT_EQ(attached[qsizetype(i)], form.session().sendMailFolder() + p.attached);
         EXPECT_EQ(sniffPictureFormat(attached[qsizetype(i)]), PictureFormat::Jpeg)
             << p.attached.toStdString();
         const QImage image = loadPicture(attached[qsizetype(i)]);
