@@ -13,6 +13,7 @@
 #include "support/WaitForState.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
@@ -114,6 +115,16 @@ struct WindowManagerView {
                 QStringLiteral("WM_TRANSIENT_FOR") }));
         return ids.isEmpty() ? 0 : ids.first();
     }
+    // The left edge of a window on the screen.
+    static int left(WindowId window)
+    {
+        const QString shell = runTool(QStringLiteral("xdotool"),
+            { QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), QString::number(window) });
+        static const QRegularExpression x(
+            QStringLiteral("^X=(-?\\d+)$"), QRegularExpression::MultilineOption);
+        const QRegularExpressionMatch match = x.match(shell);
+        return match.hasMatch() ? match.captured(1).toInt() : -1;
+    }
     static bool managed(WindowId window) { return stacking().contains(window); }
     // True when `upper` lies above `lower` in the stacking order.
     static bool above(WindowId upper, WindowId lower)
@@ -166,40 +177,63 @@ protected:
         }));
     }
 
-    // The bystander comes to the front, as when the user works there for a
-    // moment.
-    void bringBystanderToFront()
+    // The bystander comes to the front: as when the user works there for a
+    // moment, or only raised over our windows, the keyboard staying with ours.
+    void bringBystanderToFront(bool activate)
     {
-        runTool(
-            QStringLiteral("xdotool"), { QStringLiteral("windowactivate"), QString::number(m_bystanderId) });
-        ASSERT_TRUE(processEventsUntil([&] { return X::active() == m_bystanderId; }));
+        const WindowId active = X::active();
+        runTool(QStringLiteral("xdotool"),
+            { activate ? QStringLiteral("windowactivate") : QStringLiteral("windowraise"),
+                QString::number(m_bystanderId) });
+        ASSERT_TRUE(processEventsUntil([&] {
+            const QList<WindowId> order = X::stacking();
+            return !order.isEmpty() && order.last() == m_bystanderId
+                && X::active() == (activate ? m_bystanderId : active);
+        }));
     }
 
-    // A spot of the main window's status bar that no other window covers.
-    static std::optional<QPoint> freeSpotOf(QWidget& main)
+    // A spot on row `y` of `widget` (in its own coordinates) that none of
+    // our windows above its window covers.
+    static std::optional<QPoint> uncoveredSpot(QWidget& widget, int y)
     {
-        for (int x = 12; x < main.width(); x += 24) {
-            const QPoint spot = main.mapToGlobal(QPoint(x, main.height() - 8));
+        QWidget* own = widget.window();
+        const QList<WindowId> order = X::stacking();
+        const auto covers = [&](QWidget* other, const QPoint& spot) {
+            return other != own && other->isVisible() && other->frameGeometry().contains(spot)
+                && order.indexOf(idOf(other)) > order.indexOf(idOf(own));
+        };
+        for (int x = 6; x < widget.width(); x += 12) {
+            const QPoint spot = widget.mapToGlobal(QPoint(x, y));
             const QList<QWidget*> windows = QApplication::topLevelWidgets();
-            if (std::none_of(windows.cbegin(), windows.cend(), [&](QWidget* w) {
-                    return w != &main && w->isVisible() && w->frameGeometry().contains(spot);
-                })) {
+            if (std::none_of(windows.cbegin(), windows.cend(), [&](QWidget* w) { return covers(w, spot); })) {
                 return spot;
             }
         }
         return std::nullopt;
     }
 
-    // A click on the main window, after which the window manager has brought
-    // that window up: above the bystander.
-    void clickMainWindow(QWidget& main)
+    static void clickAt(const QPoint& spot)
     {
-        bringBystanderToFront();
-        const std::optional<QPoint> spot = freeSpotOf(main);
-        ASSERT_TRUE(spot) << "the other windows cover the main window's status bar";
         runTool(QStringLiteral("xdotool"),
-            { QStringLiteral("mousemove"), QString::number(spot->x()), QString::number(spot->y()),
+            { QStringLiteral("mousemove"), QString::number(spot.x()), QString::number(spot.y()),
                 QStringLiteral("click"), QStringLiteral("1") });
+    }
+
+    // A click on the status bar of the main window.
+    static void clickStatusBar(QWidget& main)
+    {
+        const std::optional<QPoint> spot = uncoveredSpot(main, main.height() - 8);
+        ASSERT_TRUE(spot) << "the other windows cover the main window's status bar";
+        clickAt(*spot);
+    }
+
+    // A click on the main window, coming from another program or from our
+    // active window, after which the window manager has brought the main
+    // window up: above the bystander.
+    void clickMainWindow(QWidget& main, bool fromOtherProgram)
+    {
+        bringBystanderToFront(fromOtherProgram);
+        clickStatusBar(main);
         ASSERT_TRUE(processEventsUntil([&] { return X::above(idOf(&main), m_bystanderId); }))
             << "the click on the main window did not bring it up";
     }
@@ -221,7 +255,7 @@ protected:
         exportWindow.show();
         ASSERT_TRUE(processEventsUntil([&] { return X::managed(idOf(&exportWindow)); }));
         EXPECT_EQ(X::transientFor(idOf(&exportWindow)), idOf(&form));
-        clickMainWindow(form);
+        clickMainWindow(form, true);
         EXPECT_TRUE(processEventsUntil([&] { return X::above(idOf(&exportWindow), idOf(&form)); }))
             << "a click on the main window hid the export window";
         exportWindow.hide();
@@ -283,13 +317,67 @@ protected:
         EXPECT_TRUE(processEventsUntil([&] { return X::above(idOf(&ftp), idOf(&gallery)); }))
             << "after the message box the FTP window dropped behind";
 
-        clickMainWindow(form);
-        EXPECT_TRUE(processEventsUntil([&] { return X::above(idOf(&gallery), idOf(&form)); }))
-            << "a click on the main window hid the gallery dialog";
-        EXPECT_TRUE(processEventsUntil([&] { return X::above(idOf(&ftp), idOf(&gallery)); }))
-            << "a click on the main window hid the FTP window (the window manager's active window "
-            << X::active() << ", main " << idOf(&form) << ", gallery " << idOf(&gallery) << ", FTP "
-            << idOf(&ftp) << ")";
+        // The user works in the gallery dialog beside the FTP window: the first
+        // click comes from the FTP window, the second one lands in the gallery
+        // dialog while it is already the active window.
+        const QList<QLineEdit*> fields { gallery.LargePicMaskEdit, gallery.SmallPicMaskEdit };
+        // First the user moves the FTP window off those fields.
+        int fieldsRight = 0;
+        for (QLineEdit* field : fields) {
+            fieldsRight = std::max(fieldsRight, field->mapToGlobal(QPoint(field->width(), 0)).x());
+        }
+        ftp.move(fieldsRight + 24, ftp.y());
+        ASSERT_TRUE(processEventsUntil([&] { return X::left(idOf(&ftp)) > fieldsRight; }))
+            << "the FTP window did not move";
+        int round = 0;
+        for (QLineEdit* field : fields) {
+            SCOPED_TRACE(field->objectName().toStdString());
+            field->clear();
+            const std::optional<QPoint> spot = uncoveredSpot(*field, field->height() / 2);
+            ASSERT_TRUE(spot) << "the FTP window covers the field";
+            clickAt(*spot);
+            ASSERT_TRUE(processEventsUntil([&] {
+                return QApplication::focusWidget() == field && X::active() == idOf(&gallery)
+                    && X::above(idOf(&ftp), idOf(&gallery));
+            })) << "after a click into the gallery dialog the window manager's active window is "
+                << X::active() << " (gallery " << idOf(&gallery) << ", FTP " << idOf(&ftp)
+                << "), the program's focus is in "
+                << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString()
+                                                : std::string("no window"))
+                << ", the FTP window lies " << (X::above(idOf(&ftp), idOf(&gallery)) ? "above" : "below")
+                << " the gallery dialog";
+            const QString typed = QString::number(++round * 11);
+            const auto ftpTexts = [&ftp] {
+                QStringList texts;
+                for (const QLineEdit* edit : ftp.findChildren<QLineEdit*>()) {
+                    texts << edit->text();
+                }
+                return texts;
+            };
+            const QStringList ftpBefore = ftpTexts();
+            runTool(QStringLiteral("xdotool"), { QStringLiteral("type"), typed });
+            // The keys land somewhere: in the field, or wherever the keyboard went.
+            processEventsUntil([&] {
+                return field->text() == typed || QApplication::focusWidget() != field
+                    || ftpTexts() != ftpBefore;
+            });
+            EXPECT_EQ(field->text(), typed) << "what the user typed did not reach the gallery dialog";
+            EXPECT_TRUE(X::above(idOf(&ftp), idOf(&gallery)))
+                << "typing in the gallery dialog hid the FTP window";
+        }
+
+        // Clicks on the main window, which the gallery dialog blocks, while the
+        // gallery dialog is the active window and while another program is.
+        for (const bool fromOtherProgram : { false, true }) {
+            SCOPED_TRACE(fromOtherProgram ? "from another program" : "from the gallery dialog");
+            clickMainWindow(form, fromOtherProgram);
+            EXPECT_TRUE(processEventsUntil([&] { return X::above(idOf(&gallery), idOf(&form)); }))
+                << "a click on the main window hid the gallery dialog";
+            EXPECT_TRUE(processEventsUntil([&] { return X::above(idOf(&ftp), idOf(&gallery)); }))
+                << "a click on the main window hid the FTP window (the window manager's active window "
+                << X::active() << ", main " << idOf(&form) << ", gallery " << idOf(&gallery) << ", FTP "
+                << idOf(&ftp) << ")";
+        }
 
         ftp.close();
         gallery.hide();
