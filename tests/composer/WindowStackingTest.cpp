@@ -449,6 +449,11 @@ TEST(WindowStacking, SecondaryWindowsAndMessagesStayAboveTheirOwners)
 
     OwnedProcess scene;
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    // The scene has no session bus. Without an address the bus library would
+    // start one for the private display through dbus-launch (and, where that
+    // is not installed, lose the buffer of its failed start); an address of
+    // no known kind makes every connection fail at once.
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("disabled:"));
     env.insert(QString::fromLatin1(kSceneVariable), QStringLiteral("1"));
     scene.process.setProcessEnvironment(env);
     scene.process.setProcessChannelMode(QProcess::MergedChannels);
