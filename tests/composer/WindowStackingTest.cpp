@@ -27,7 +27,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <optional>
 
 namespace {
 
@@ -72,7 +71,7 @@ QList<WindowId> windowIds(const QString& xpropOutput)
 QStringList missingXTools()
 {
     QStringList missing;
-    for (const char* tool : { "Xvfb", "openbox", "xprop", "xmessage", "xdotool" }) {
+    for (const char* tool : { "Xvfb", "openbox", "xprop", "xwininfo", "xmessage", "xdotool" }) {
         if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
             missing << QString::fromLatin1(tool);
         }
@@ -124,6 +123,29 @@ struct WindowManagerView {
             QStringLiteral("^X=(-?\\d+)$"), QRegularExpression::MultilineOption);
         const QRegularExpressionMatch match = x.match(shell);
         return match.hasMatch() ? match.captured(1).toInt() : -1;
+    }
+    // The window the window manager put `window` in: its ancestor right
+    // below the root window.
+    static WindowId frameOf(WindowId window)
+    {
+        static const QRegularExpression parent(
+            QStringLiteral("Parent window id: (0x[0-9a-fA-F]+)( \\(the root window\\))?"));
+        for (;;) {
+            const QRegularExpressionMatch match = parent.match(runTool(QStringLiteral("xwininfo"),
+                { QStringLiteral("-tree"), QStringLiteral("-id"), QString::number(window) }));
+            if (!match.hasMatch() || match.capturedLength(2) > 0) {
+                return window;
+            }
+            window = match.captured(1).toULong(nullptr, 16);
+        }
+    }
+    // The window right below the root window that the pointer is over.
+    static WindowId underPointer()
+    {
+        static const QRegularExpression window(QStringLiteral("window:(\\d+)"));
+        const QRegularExpressionMatch match
+            = window.match(runTool(QStringLiteral("xdotool"), { QStringLiteral("getmouselocation") }));
+        return match.hasMatch() ? match.captured(1).toULong() : 0;
     }
     static bool managed(WindowId window) { return stacking().contains(window); }
     // True when `upper` lies above `lower` in the stacking order.
@@ -192,39 +214,26 @@ protected:
         }));
     }
 
-    // A spot on row `y` of `widget` (in its own coordinates) that none of
-    // our windows above its window covers.
-    static std::optional<QPoint> uncoveredSpot(QWidget& widget, int y)
+    // A click into `widget` on row `y` of its own, at a spot no other window
+    // covers. The pointer is placed relative to the widget's window as the X
+    // server has it (the program's idea of where the window lies may lag
+    // behind the window manager's moves), spot by spot along the row, until
+    // the window under it is the widget's.
+    static void clickInto(QWidget& widget, int y)
     {
-        QWidget* own = widget.window();
-        const QList<WindowId> order = X::stacking();
-        const auto covers = [&](QWidget* other, const QPoint& spot) {
-            return other != own && other->isVisible() && other->frameGeometry().contains(spot)
-                && order.indexOf(idOf(other)) > order.indexOf(idOf(own));
-        };
+        const QString target = QString::number(idOf(widget.window()));
+        const WindowId frame = X::frameOf(idOf(widget.window()));
         for (int x = 6; x < widget.width(); x += 12) {
-            const QPoint spot = widget.mapToGlobal(QPoint(x, y));
-            const QList<QWidget*> windows = QApplication::topLevelWidgets();
-            if (std::none_of(windows.cbegin(), windows.cend(), [&](QWidget* w) { return covers(w, spot); })) {
-                return spot;
+            const QPoint spot = widget.mapTo(widget.window(), QPoint(x, y));
+            runTool(QStringLiteral("xdotool"),
+                { QStringLiteral("mousemove"), QStringLiteral("--window"), target, QString::number(spot.x()),
+                    QString::number(spot.y()) });
+            if (X::underPointer() == frame) {
+                runTool(QStringLiteral("xdotool"), { QStringLiteral("click"), QStringLiteral("1") });
+                return;
             }
         }
-        return std::nullopt;
-    }
-
-    static void clickAt(const QPoint& spot)
-    {
-        runTool(QStringLiteral("xdotool"),
-            { QStringLiteral("mousemove"), QString::number(spot.x()), QString::number(spot.y()),
-                QStringLiteral("click"), QStringLiteral("1") });
-    }
-
-    // A click on the status bar of the main window.
-    static void clickStatusBar(QWidget& main)
-    {
-        const std::optional<QPoint> spot = uncoveredSpot(main, main.height() - 8);
-        ASSERT_TRUE(spot) << "the other windows cover the main window's status bar";
-        clickAt(*spot);
+        FAIL() << "other windows cover " << widget.objectName().toStdString();
     }
 
     // A click on the main window, coming from another program or from our
@@ -233,7 +242,7 @@ protected:
     void clickMainWindow(QWidget& main, bool fromOtherProgram)
     {
         bringBystanderToFront(fromOtherProgram);
-        clickStatusBar(main);
+        ASSERT_NO_FATAL_FAILURE(clickInto(main, main.height() - 8));
         ASSERT_TRUE(processEventsUntil([&] { return X::above(idOf(&main), m_bystanderId); }))
             << "the click on the main window did not bring it up";
     }
@@ -321,11 +330,13 @@ protected:
         // click comes from the FTP window, the second one lands in the gallery
         // dialog while it is already the active window.
         const QList<QLineEdit*> fields { gallery.LargePicMaskEdit, gallery.SmallPicMaskEdit };
-        // First the user moves the FTP window off those fields.
+        // First the user moves the FTP window off those fields (on the screen
+        // as the X server has it).
         int fieldsRight = 0;
         for (QLineEdit* field : fields) {
-            fieldsRight = std::max(fieldsRight, field->mapToGlobal(QPoint(field->width(), 0)).x());
+            fieldsRight = std::max(fieldsRight, field->mapTo(&gallery, QPoint(field->width(), 0)).x());
         }
+        fieldsRight += X::left(idOf(&gallery));
         ftp.move(fieldsRight + 24, ftp.y());
         ASSERT_TRUE(processEventsUntil([&] { return X::left(idOf(&ftp)) > fieldsRight; }))
             << "the FTP window did not move";
@@ -333,9 +344,7 @@ protected:
         for (QLineEdit* field : fields) {
             SCOPED_TRACE(field->objectName().toStdString());
             field->clear();
-            const std::optional<QPoint> spot = uncoveredSpot(*field, field->height() / 2);
-            ASSERT_TRUE(spot) << "the FTP window covers the field";
-            clickAt(*spot);
+            ASSERT_NO_FATAL_FAILURE(clickInto(*field, field->height() / 2));
             ASSERT_TRUE(processEventsUntil([&] {
                 return QApplication::focusWidget() == field && X::active() == idOf(&gallery)
                     && X::above(idOf(&ftp), idOf(&gallery));
@@ -406,11 +415,14 @@ TEST(WindowStacking, SecondaryWindowsAndMessagesStayAboveTheirOwners)
                      << missing.join(", ").toStdString() << " (scripts/install-deps.sh installs them)";
     }
 
-    // Xvfb picks a free display and names it on its standard output.
+    // Xvfb picks a free display and names it on its standard output. It must
+    // not start afresh when its last client leaves: the probe below may come
+    // and go before openbox, on a busy machine, has connected.
     OwnedProcess server;
     server.process.start(QStringLiteral("Xvfb"),
         { QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
-            QStringLiteral("1600x1200x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp") });
+            QStringLiteral("1600x1200x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+            QStringLiteral("-noreset") });
     QString display;
     const bool serverUp = processEventsUntil([&] {
         server.process.waitForReadyRead(100);
