@@ -10,6 +10,8 @@ PACKAGES=(
   libturbojpeg0-dev libjpeg62-turbo-dev libpng-dev zlib1g-dev libzip-dev
   libtag1-dev libexiv2-dev libcurl4-openssl-dev libssl-dev libsdl2-dev libsane-dev
   libsecret-1-dev libgif-dev
+  # The X protocol's event layouts, for the window system's focus events.
+  libxcb1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   zip unzip
   fonts-liberation2 fonts-dejavu-core

@@ -1,11 +1,14 @@
 #include "platform/WindowOwner.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QEvent>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+
+#include <xcb/xcb.h>
 
 namespace vx {
 
@@ -27,40 +30,95 @@ QWidget* ordinaryWindow(QWidget* widget)
     return nullptr;
 }
 
-// Brings the owned window up, active, whenever its owner is activated. It lives as
-// long as the owned window.
-class OwnedWindowKeeper final : public QObject {
+// Brings the owned window up, never active, whenever the window manager may
+// have raised the owner over it: when the owner gets the keyboard focus,
+// becomes active or is clicked. A click reaches this program in several
+// steps whose order depends on the window manager; the window manager raises
+// the owner before it focuses it, also where it first focuses a window the
+// owner blocks and this program hands the focus on. Each raise is queued
+// behind the event, so that it follows whatever this program asks the window
+// manager for that event. It lives as long as the owned window.
+class OwnedWindowKeeper final : public QObject, public QAbstractNativeEventFilter {
 public:
-    explicit OwnedWindowKeeper(QWidget* window)
+    OwnedWindowKeeper(QWidget* window, QWidget* owner)
         : QObject(window)
         , m_window(window)
+        , m_owner(owner)
     {
+        owner->installEventFilter(this);
+        watchOwnerWindow();
+        if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+            QCoreApplication::instance()->installNativeEventFilter(this);
+        }
+    }
+
+    // The window system's own focus events: on a click the window manager
+    // focuses the owner again where the program sees it active all along and
+    // reports no activation.
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
+    {
+        if (eventType != "xcb_generic_event_t") {
+            return false;
+        }
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) == XCB_FOCUS_IN) {
+            const QWindow* owner = m_owner ? m_owner->windowHandle() : nullptr;
+            if (owner && owner->handle()
+                && reinterpret_cast<const xcb_focus_in_event_t*>(event)->event == owner->winId()) {
+                raiseSoon();
+            }
+        }
+        return false;
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        QWidget* window = m_window.data();
-        if (event->type() == QEvent::WindowActivate && window && window->isVisible()
-            && !window->isMinimized()) {
-            window->raise();
-            // A click on a window the owner blocks reaches the owner in several
-            // steps, and the window manager may raise the owner after this
-            // raise. Once those events are in, hand the activation on as well:
-            // the window manager raises an activated window above its owner,
-            // whatever order the steps came in.
-            QTimer::singleShot(0, window, [window] {
-                if (window->isVisible() && !window->isMinimized()) {
-                    window->raise();
-                    window->activateWindow();
-                }
-            });
+        switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::WinIdChange:
+            if (watched == m_owner) {
+                watchOwnerWindow();
+            }
+            break;
+        case QEvent::WindowActivate:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+            raiseSoon();
+            break;
+        default:
+            break;
         }
         return QObject::eventFilter(watched, event);
     }
 
 private:
+    // Mouse events reach the owner's window-system window, not the owner.
+    void watchOwnerWindow()
+    {
+        if (QWindow* handle = m_owner ? m_owner->windowHandle() : nullptr) {
+            handle->installEventFilter(this);
+        }
+    }
+
+    void raiseSoon()
+    {
+        if (m_raisePending) {
+            return;
+        }
+        m_raisePending = true;
+        QTimer::singleShot(0, this, [this] {
+            m_raisePending = false;
+            QWidget* window = m_window.data();
+            if (window && window->isVisible() && !window->isMinimized()) {
+                window->raise();
+            }
+        });
+    }
+
     QPointer<QWidget> m_window;
+    QPointer<QWidget> m_owner;
+    bool m_raisePending = false;
 };
 
 } // namespace
@@ -96,7 +154,7 @@ void KeepAboveOwner(QWidget* window)
     if (!window || !window->isWindow() || !window->parentWidget()) {
         return;
     }
-    window->parentWidget()->window()->installEventFilter(new OwnedWindowKeeper(window));
+    new OwnedWindowKeeper(window, window->parentWidget()->window());
 }
 
 } // namespace vx

@@ -16,9 +16,10 @@ QWidget* ActiveOwnerWindow(QWidget* fallback = nullptr);
 void SetWindowOwner(QWidget* window, QWidget* owner);
 
 // Keeps `window`, which does not block the window that owns it (its parent's
-// window), above that owner: whenever the owner becomes the active window,
-// `window` comes up over it and takes the activation. Window managers keep a modal owner above the
-// windows it owns when they bring it up; this keeps the owned one in sight.
+// window), above that owner: whenever the owner gets the focus or a click,
+// `window` comes up over it without taking the focus. Window managers keep a
+// modal owner above the windows it owns when they bring it up; this keeps the
+// owned one in sight.
 void KeepAboveOwner(QWidget* window);
 
 } // namespace vx

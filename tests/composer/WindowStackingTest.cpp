@@ -13,6 +13,7 @@
 #include "support/WaitForState.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
@@ -26,7 +27,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <optional>
 
 namespace {
 
@@ -71,7 +71,7 @@ QList<WindowId> windowIds(const QString& xpropOutput)
 QStringList missingXTools()
 {
     QStringList missing;
-    for (const char* tool : { "Xvfb", "openbox", "xprop", "xmessage", "xdotool" }) {
+    for (const char* tool : { "Xvfb", "openbox", "xprop", "xwininfo", "xmessage", "xdotool" }) {
         if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
             missing << QString::fromLatin1(tool);
         }
@@ -113,6 +113,39 @@ struct WindowManagerView {
             { QStringLiteral("-id"), QString::number(window), QStringLiteral("-notype"),
                 QStringLiteral("WM_TRANSIENT_FOR") }));
         return ids.isEmpty() ? 0 : ids.first();
+    }
+    // The left edge of a window on the screen.
+    static int left(WindowId window)
+    {
+        const QString shell = runTool(QStringLiteral("xdotool"),
+            { QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), QString::number(window) });
+        static const QRegularExpression x(
+            QStringLiteral("^X=(-?\\d+)$"), QRegularExpression::MultilineOption);
+        const QRegularExpressionMatch match = x.match(shell);
+        return match.hasMatch() ? match.captured(1).toInt() : -1;
+    }
+    // The window the window manager put `window` in: its ancestor right
+    // below the root window.
+    static WindowId frameOf(WindowId window)
+    {
+        static const QRegularExpression parent(
+            QStringLiteral("Parent window id: (0x[0-9a-fA-F]+)( \\(the root window\\))?"));
+        for (;;) {
+            const QRegularExpressionMatch match = parent.match(runTool(QStringLiteral("xwininfo"),
+                { QStringLiteral("-tree"), QStringLiteral("-id"), QString::number(window) }));
+            if (!match.hasMatch() || match.capturedLength(2) > 0) {
+                return window;
+            }
+            window = match.captured(1).toULong(nullptr, 16);
+        }
+    }
+    // The window right below the root window that the pointer is over.
+    static WindowId underPointer()
+    {
+        static const QRegularExpression window(QStringLiteral("window:(\\d+)"));
+        const QRegularExpressionMatch match
+            = window.match(runTool(QStringLiteral("xdotool"), { QStringLiteral("getmouselocation") }));
+        return match.hasMatch() ? match.captured(1).toULong() : 0;
     }
     static bool managed(WindowId window) { return stacking().contains(window); }
     // True when `upper` lies above `lower` in the stacking order.
@@ -166,40 +199,50 @@ protected:
         }));
     }
 
-    // The bystander comes to the front, as when the user works there for a
-    // moment.
-    void bringBystanderToFront()
+    // The bystander comes to the front: as when the user works there for a
+    // moment, or only raised over our windows, the keyboard staying with ours.
+    void bringBystanderToFront(bool activate)
     {
-        runTool(
-            QStringLiteral("xdotool"), { QStringLiteral("windowactivate"), QString::number(m_bystanderId) });
-        ASSERT_TRUE(processEventsUntil([&] { return X::active() == m_bystanderId; }));
+        const WindowId active = X::active();
+        runTool(QStringLiteral("xdotool"),
+            { activate ? QStringLiteral("windowactivate") : QStringLiteral("windowraise"),
+                QString::number(m_bystanderId) });
+        ASSERT_TRUE(processEventsUntil([&] {
+            const QList<WindowId> order = X::stacking();
+            return !order.isEmpty() && order.last() == m_bystanderId
+                && X::active() == (activate ? m_bystanderId : active);
+        }));
     }
 
-    // A spot of the main window's status bar that no other window covers.
-    static std::optional<QPoint> freeSpotOf(QWidget& main)
+    // A click into `widget` on row `y` of its own, at a spot no other window
+    // covers. The pointer is placed relative to the widget's window as the X
+    // server has it (the program's idea of where the window lies may lag
+    // behind the window manager's moves), spot by spot along the row, until
+    // the window under it is the widget's.
+    static void clickInto(QWidget& widget, int y)
     {
-        for (int x = 12; x < main.width(); x += 24) {
-            const QPoint spot = main.mapToGlobal(QPoint(x, main.height() - 8));
-            const QList<QWidget*> windows = QApplication::topLevelWidgets();
-            if (std::none_of(windows.cbegin(), windows.cend(), [&](QWidget* w) {
-                    return w != &main && w->isVisible() && w->frameGeometry().contains(spot);
-                })) {
-                return spot;
+        const QString target = QString::number(idOf(widget.window()));
+        const WindowId frame = X::frameOf(idOf(widget.window()));
+        for (int x = 6; x < widget.width(); x += 12) {
+            const QPoint spot = widget.mapTo(widget.window(), QPoint(x, y));
+            runTool(QStringLiteral("xdotool"),
+                { QStringLiteral("mousemove"), QStringLiteral("--window"), target, QString::number(spot.x()),
+                    QString::number(spot.y()) });
+            if (X::underPointer() == frame) {
+                runTool(QStringLiteral("xdotool"), { QStringLiteral("click"), QStringLiteral("1") });
+                return;
             }
         }
-        return std::nullopt;
+        FAIL() << "other windows cover " << widget.objectName().toStdString();
     }
 
-    // A click on the main window, after which the window manager has brought
-    // that window up: above the bystander.
-    void clickMainWindow(QWidget& main)
+    // A click on the main window, coming from another program or from our
+    // active window, after which the window manager has brought the main
+    // window up: above the bystander.
+    void clickMainWindow(QWidget& main, bool fromOtherProgram)
     {
-        bringBystanderToFront();
-        const std::optional<QPoint> spot = freeSpotOf(main);
-        ASSERT_TRUE(spot) << "the other windows cover the main window's status bar";
-        runTool(QStringLiteral("xdotool"),
-            { QStringLiteral("mousemove"), QString::number(spot->x()), QString::number(spot->y()),
-                QStringLiteral("click"), QStringLiteral("1") });
+        bringBystanderToFront(fromOtherProgram);
+        ASSERT_NO_FATAL_FAILURE(clickInto(main, main.height() - 8));
         ASSERT_TRUE(processEventsUntil([&] { return X::above(idOf(&main), m_bystanderId); }))
             << "the click on the main window did not bring it up";
     }
@@ -221,7 +264,7 @@ protected:
         exportWindow.show();
         ASSERT_TRUE(processEventsUntil([&] { return X::managed(idOf(&exportWindow)); }));
         EXPECT_EQ(X::transientFor(idOf(&exportWindow)), idOf(&form));
-        clickMainWindow(form);
+        clickMainWindow(form, true);
         EXPECT_TRUE(processEventsUntil([&] { return X::above(idOf(&exportWindow), idOf(&form)); }))
             << "a click on the main window hid the export window";
         exportWindow.hide();
@@ -283,13 +326,67 @@ protected:
         EXPECT_TRUE(processEventsUntil([&] { return X::above(idOf(&ftp), idOf(&gallery)); }))
             << "after the message box the FTP window dropped behind";
 
-        clickMainWindow(form);
-        EXPECT_TRUE(processEventsUntil([&] { return X::above(idOf(&gallery), idOf(&form)); }))
-            << "a click on the main window hid the gallery dialog";
-        EXPECT_TRUE(processEventsUntil([&] { return X::above(idOf(&ftp), idOf(&gallery)); }))
-            << "a click on the main window hid the FTP window (the window manager's active window "
-            << X::active() << ", main " << idOf(&form) << ", gallery " << idOf(&gallery) << ", FTP "
-            << idOf(&ftp) << ")";
+        // The user works in the gallery dialog beside the FTP window: the first
+        // click comes from the FTP window, the second one lands in the gallery
+        // dialog while it is already the active window.
+        const QList<QLineEdit*> fields { gallery.LargePicMaskEdit, gallery.SmallPicMaskEdit };
+        // First the user moves the FTP window off those fields (on the screen
+        // as the X server has it).
+        int fieldsRight = 0;
+        for (QLineEdit* field : fields) {
+            fieldsRight = std::max(fieldsRight, field->mapTo(&gallery, QPoint(field->width(), 0)).x());
+        }
+        fieldsRight += X::left(idOf(&gallery));
+        ftp.move(fieldsRight + 24, ftp.y());
+        ASSERT_TRUE(processEventsUntil([&] { return X::left(idOf(&ftp)) > fieldsRight; }))
+            << "the FTP window did not move";
+        int round = 0;
+        for (QLineEdit* field : fields) {
+            SCOPED_TRACE(field->objectName().toStdString());
+            field->clear();
+            ASSERT_NO_FATAL_FAILURE(clickInto(*field, field->height() / 2));
+            ASSERT_TRUE(processEventsUntil([&] {
+                return QApplication::focusWidget() == field && X::active() == idOf(&gallery)
+                    && X::above(idOf(&ftp), idOf(&gallery));
+            })) << "after a click into the gallery dialog the window manager's active window is "
+                << X::active() << " (gallery " << idOf(&gallery) << ", FTP " << idOf(&ftp)
+                << "), the program's focus is in "
+                << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString()
+                                                : std::string("no window"))
+                << ", the FTP window lies " << (X::above(idOf(&ftp), idOf(&gallery)) ? "above" : "below")
+                << " the gallery dialog";
+            const QString typed = QString::number(++round * 11);
+            const auto ftpTexts = [&ftp] {
+                QStringList texts;
+                for (const QLineEdit* edit : ftp.findChildren<QLineEdit*>()) {
+                    texts << edit->text();
+                }
+                return texts;
+            };
+            const QStringList ftpBefore = ftpTexts();
+            runTool(QStringLiteral("xdotool"), { QStringLiteral("type"), typed });
+            // The keys land somewhere: in the field, or wherever the keyboard went.
+            processEventsUntil([&] {
+                return field->text() == typed || QApplication::focusWidget() != field
+                    || ftpTexts() != ftpBefore;
+            });
+            EXPECT_EQ(field->text(), typed) << "what the user typed did not reach the gallery dialog";
+            EXPECT_TRUE(X::above(idOf(&ftp), idOf(&gallery)))
+                << "typing in the gallery dialog hid the FTP window";
+        }
+
+        // Clicks on the main window, which the gallery dialog blocks, while the
+        // gallery dialog is the active window and while another program is.
+        for (const bool fromOtherProgram : { false, true }) {
+            SCOPED_TRACE(fromOtherProgram ? "from another program" : "from the gallery dialog");
+            clickMainWindow(form, fromOtherProgram);
+            EXPECT_TRUE(processEventsUntil([&] { return X::above(idOf(&gallery), idOf(&form)); }))
+                << "a click on the main window hid the gallery dialog";
+            EXPECT_TRUE(processEventsUntil([&] { return X::above(idOf(&ftp), idOf(&gallery)); }))
+                << "a click on the main window hid the FTP window (the window manager's active window "
+                << X::active() << ", main " << idOf(&form) << ", gallery " << idOf(&gallery) << ", FTP "
+                << idOf(&ftp) << ")";
+        }
 
         ftp.close();
         gallery.hide();
@@ -318,11 +415,14 @@ TEST(WindowStacking, SecondaryWindowsAndMessagesStayAboveTheirOwners)
                      << missing.join(", ").toStdString() << " (scripts/install-deps.sh installs them)";
     }
 
-    // Xvfb picks a free display and names it on its standard output.
+    // Xvfb picks a free display and names it on its standard output. It must
+    // not start afresh when its last client leaves: the probe below may come
+    // and go before openbox, on a busy machine, has connected.
     OwnedProcess server;
     server.process.start(QStringLiteral("Xvfb"),
         { QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
-            QStringLiteral("1600x1200x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp") });
+            QStringLiteral("1600x1200x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+            QStringLiteral("-noreset") });
     QString display;
     const bool serverUp = processEventsUntil([&] {
         server.process.waitForReadyRead(100);
@@ -361,6 +461,11 @@ TEST(WindowStacking, SecondaryWindowsAndMessagesStayAboveTheirOwners)
 
     OwnedProcess scene;
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    // The scene has no session bus. Without an address the bus library would
+    // start one for the private display through dbus-launch (and, where that
+    // is not installed, lose the buffer of its failed start); an address of
+    // no known kind makes every connection fail at once.
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("disabled:"));
     env.insert(QString::fromLatin1(kSceneVariable), QStringLiteral("1"));
     scene.process.setProcessEnvironment(env);
     scene.process.setProcessChannelMode(QProcess::MergedChannels);
