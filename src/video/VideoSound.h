@@ -74,7 +74,7 @@ private:
     long long m_limit = std::numeric_limits<long long>::max();
     int m_prepared = 0;
     bool m_ended = false; // touched by the sound thread only
-    // Under the workers' lock:
+    // Under the workers' lock once the thread runs:
     std::deque<Queued> m_queue;
     int m_stepsDone = 0;
     bool m_failed = false;
