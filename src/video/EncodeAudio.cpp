@@ -1,5 +1,7 @@
 #include "video/EncodeAudio.h"
 
+#include "video/EncoderStep.h"
+
 #include <QFile>
 
 #include <algorithm>
@@ -311,23 +313,10 @@ bool AudioEncoder::open(
     return true;
 }
 
-bool AudioEncoder::drain(const PacketWriter& write, QString* error)
+bool AudioEncoder::step(const AVFrame* frame, const PacketWriter& write, QString* error)
 {
-    for (;;) {
-        const int rc = avcodec_receive_packet(m_encoder, m_packet);
-        if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) {
-            return true;
-        }
-        if (rc < 0) {
-            *error = QStringLiteral("cannot encode the sound: ") + AvErrorText(rc);
-            return false;
-        }
-        const bool ok = write(m_packet, error);
-        av_packet_unref(m_packet);
-        if (!ok) {
-            return false;
-        }
-    }
+    return EncoderStep(m_encoder, frame, m_packet, QStringLiteral("cannot encode the sound: "), error,
+        [&](AVPacket* packet) { return write(packet, error); });
 }
 
 bool AudioEncoder::sendFrame(int samples, const PacketWriter& write, QString* error)
@@ -355,12 +344,7 @@ bool AudioEncoder::sendFrame(int samples, const PacketWriter& write, QString* er
     }
     m_frame->pts = m_nextPts;
     m_nextPts += frameSamples;
-    const int rc = avcodec_send_frame(m_encoder, m_frame);
-    if (rc < 0) {
-        *error = QStringLiteral("cannot encode the sound: ") + AvErrorText(rc);
-        return false;
-    }
-    return drain(write, error);
+    return step(m_frame, write, error);
 }
 
 bool AudioEncoder::encode(bool final, const PacketWriter& write, QString* error)
@@ -377,12 +361,7 @@ bool AudioEncoder::encode(bool final, const PacketWriter& write, QString* error)
     if (rest > 0 && !sendFrame(rest, write, error)) {
         return false;
     }
-    const int rc = avcodec_send_frame(m_encoder, nullptr);
-    if (rc < 0 && rc != AVERROR_EOF) {
-        *error = QStringLiteral("cannot encode the sound: ") + AvErrorText(rc);
-        return false;
-    }
-    return drain(write, error);
+    return step(nullptr, write, error);
 }
 
 } // namespace vx

@@ -124,7 +124,8 @@ public:
 
 private:
     bool sendFrame(int samples, const PacketWriter& write, QString* error);
-    bool drain(const PacketWriter& write, QString* error);
+    // Sends `frame` (null: the end) and writes the packets it gives.
+    bool step(const AVFrame* frame, const PacketWriter& write, QString* error);
 
     AVCodecContext* m_encoder = nullptr;
     AVAudioFifo* m_fifo = nullptr;

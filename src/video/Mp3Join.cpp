@@ -1,6 +1,7 @@
 #include "video/EarlyMusicJoin.h"
 #include "video/EncodeAudio.h"
 #include "video/EncodingBackends.h"
+#include "video/MuxerOutput.h"
 
 #include <QFile>
 
@@ -10,21 +11,6 @@ namespace {
 
 constexpr int kJoinRate = 44100;
 constexpr int kJoinChannels = 2;
-
-struct Mp3Output {
-    AVFormatContext* context = nullptr;
-    bool ioOpen = false;
-
-    ~Mp3Output()
-    {
-        if (context != nullptr) {
-            if (ioOpen) {
-                avio_closep(&context->pb);
-            }
-            avformat_free_context(context);
-        }
-    }
-};
 
 } // namespace
 
@@ -43,7 +29,7 @@ bool JoinMusicToMp3(const QStringList& audioFiles, const QString& path, int bitR
         if (audioFiles.isEmpty()) {
             return fail(QStringLiteral("no music files"));
         }
-        Mp3Output out;
+        MuxerOutput out;
         const QByteArray name = QFile::encodeName(path);
         int rc = avformat_alloc_output_context2(&out.context, nullptr, "mp3", name.constData());
         if (rc < 0 || out.context == nullptr) {
@@ -69,16 +55,8 @@ bool JoinMusicToMp3(const QStringList& audioFiles, const QString& path, int bitR
             return fail(QStringLiteral("cannot write %1: %2").arg(path, AvErrorText(rc)));
         }
         const AVRational encoderBase = encoder.context()->time_base;
-        const AudioEncoder::PacketWriter write = [&](AVPacket* packet, QString* e) {
-            av_packet_rescale_ts(packet, encoderBase, stream->time_base);
-            packet->stream_index = stream->index;
-            const int w = av_interleaved_write_frame(out.context, packet);
-            if (w < 0) {
-                *e = QStringLiteral("cannot write %1: %2").arg(path, AvErrorText(w));
-                return false;
-            }
-            return true;
-        };
+        const AudioEncoder::PacketWriter write
+            = [&](AVPacket* packet, QString* e) { return out.write(stream, encoderBase, packet, path, e); };
         for (int i = 0; i < audioFiles.size(); ++i) {
             if (fileStarted) {
                 fileStarted(i);

@@ -14,6 +14,7 @@
 #include "video/EarlyMusicJoin.h"
 #include "video/EncodingBackends.h"
 #include "video/FrameStream.h"
+#include "video/OrderedWorkers.h"
 #include "video/TargetPresets.h"
 #include "video/TransitionFrames.h"
 
@@ -64,34 +65,7 @@ bool isTarget(const ExportFormat& format, const char* name)
 template <class Result, class Work, class Commit>
 bool runOrdered(int count, int threads, const std::atomic<bool>& abort, Work work, Commit commit)
 {
-    std::vector<std::optional<Result>> results(size_t(std::max(count, 0)));
-    std::mutex lock;
-    std::condition_variable ready;
-    std::atomic<int> next { 0 };
-    std::atomic<bool> stop { false };
-    auto worker = [&] {
-        for (;;) {
-            if (stop.load() || abort.load()) {
-                return;
-            }
-            const int i = next.fetch_add(1);
-            if (i >= count) {
-                return;
-            }
-            Result result = work(i);
-            {
-                std::lock_guard guard(lock);
-                results[size_t(i)] = std::move(result);
-            }
-            ready.notify_all();
-        }
-    };
     threads = std::clamp(threads, 1, std::max(count, 1));
-    // The calling thread commits; `threads` workers make the items.
-    std::vector<std::thread> pool;
-    for (int t = 0; t < threads && threads > 1; ++t) {
-        pool.emplace_back(worker);
-    }
     bool ok = true;
     if (threads == 1) {
         // Serial: each item is committed before the next is made, so an abort
@@ -104,33 +78,27 @@ bool runOrdered(int count, int threads, const std::atomic<bool>& abort, Work wor
             Result result = work(i);
             ok = commit(i, result);
         }
-    } else {
+        return ok && !abort.load();
+    }
+    {
+        // The calling thread commits; `threads` workers make the items, as
+        // far ahead as they get. Once the run is aborted they make no more:
+        // an empty item stands for each, which ends the commits.
+        OrderedWorkers<std::optional<Result>> workers(
+            count, threads, count, [&](int i, NoThreadState&) -> std::optional<Result> {
+                if (abort.load()) {
+                    return std::nullopt;
+                }
+                return work(i);
+            });
         for (int i = 0; i < count && ok; ++i) {
-            std::optional<Result> result;
-            {
-                std::unique_lock guard(lock);
-                ready.wait_for(
-                    guard, std::chrono::milliseconds(50), [&] { return results[size_t(i)].has_value(); });
-                while (!results[size_t(i)].has_value()) {
-                    if (abort.load() && next.load() <= i) {
-                        break; // no worker will make it any more
-                    }
-                    ready.wait_for(guard, std::chrono::milliseconds(50));
-                }
-                if (results[size_t(i)].has_value()) {
-                    result = std::move(results[size_t(i)]);
-                }
-            }
+            std::optional<Result> result = workers.take(i);
             if (abort.load() || !result) {
                 ok = false;
                 break;
             }
             ok = commit(i, *result);
         }
-    }
-    stop.store(true);
-    for (std::thread& thread : pool) {
-        thread.join();
     }
     return ok && !abort.load();
 }
