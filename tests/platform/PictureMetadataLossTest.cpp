@@ -14,8 +14,13 @@
 #include <QImage>
 #include <QtEndian>
 
+#include <exiv2/exiv2.hpp>
+
 #include <gtest/gtest.h>
 #include <zlib.h>
+
+#include <functional>
+#include <string>
 
 namespace vx {
 namespace {
@@ -267,6 +272,239 @@ TEST(PictureMetadataLoss, APngLosesNothingUnasked)
         EXPECT_EQ(written.text("Title"), "Harbour");
         EXPECT_TRUE(written.text("XML:com.adobe.xmp").contains("Rating"))
             << "the XMP packet went with the EXIF block that could not be read";
+    }
+}
+
+// A raw profile as ImageMagick and Exiv2 write it in a text: the kind, the
+// length and the bytes in hex.
+QByteArray rawProfile(const QByteArray& kind, const QByteArray& bytes)
+{
+    return '\n' + kind + '\n' + QByteArray::number(bytes.size()).rightJustified(8, ' ') + '\n' + bytes.toHex()
+        + '\n';
+}
+
+QByteArray rawProfileText(const QByteArray& kind, const QByteArray& bytes)
+{
+    return pngChunk("tEXt", "Raw profile type " + kind + '\0' + rawProfile(kind, bytes));
+}
+
+// The EXIF tag Exiv2 reads from data, or "" when it is not there.
+std::string exifOf(const QByteArray& data, const char* key)
+{
+    Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(
+        reinterpret_cast<const Exiv2::byte*>(data.constData()), long(data.size()));
+    image->readMetadata();
+    const auto it = image->exifData().findKey(Exiv2::ExifKey(key));
+    return it == image->exifData().end() ? std::string() : it->toString();
+}
+
+// A photo as a camera leaves it: a maker note, GPS and interoperability
+// tags in their own directories, written by Exiv2.
+QByteArray cameraJpeg()
+{
+    QByteArray jpeg = encodeJpeg(plain(), 95);
+    Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(
+        reinterpret_cast<const Exiv2::byte*>(jpeg.constData()), long(jpeg.size()));
+    image->readMetadata();
+    Exiv2::ExifData exif;
+    exif["Exif.Image.Make"] = "Canon";
+    exif["Exif.Image.Model"] = "Canon EOS 5D";
+    exif["Exif.Image.Orientation"] = uint16_t(6);
+    exif["Exif.Photo.DateTimeOriginal"] = "2020:01:02 03:04:05";
+    exif["Exif.Canon.OwnerName"] = "Wenzel Brack";
+    exif["Exif.GPSInfo.GPSVersionID"] = "2 2 0 0";
+    exif["Exif.GPSInfo.GPSLatitudeRef"] = "N";
+    exif["Exif.Iop.InteroperabilityIndex"] = "R98";
+    image->setExifData(exif);
+    image->writeMetadata();
+    Exiv2::BasicIo& io = image->io();
+    io.seek(0, Exiv2::BasicIo::beg);
+    const Exiv2::DataBuf bytes = io.read(long(io.size()));
+    return QByteArray(reinterpret_cast<const char*>(bytes.pData_), qsizetype(bytes.size_));
+}
+
+TEST(PictureMetadataLoss, AnExifBlockExiv2WouldCutIsAskedAboutElseKeptWhole)
+{
+    const QByteArray pngBase = writePngWithLibpng(plain(), false);
+    const QByteArray title = pngChunk("tEXt", QByteArray("Title\0Harbour", 13));
+    struct Case {
+        const char* what;
+        const char* name;
+        QByteArray source;
+        bool asked;
+        std::function<void(const QByteArray&)> holds;
+    } cases[] = {
+        { "a JPEG's block too full for the pixel dimensions: kept without them", "full.jpg",
+            jpegWith(jpegSegmentBytes(0xE1, exifWithDescriptionFilling(65500))), false,
+            [](const QByteArray& written) {
+                const JpegFile jpeg = readJpegWithLibjpeg(written);
+                ASSERT_TRUE(jpeg.ok) << jpeg.error.toStdString();
+                EXPECT_EQ(exifTagValue(jpeg.exif(), 0x010E).size(),
+                    exifTagValue(exifWithDescriptionFilling(65500).mid(6), 0x010E).size());
+                EXPECT_EQ(exifTagValue(jpeg.exif(), 0x0112), "1");
+                EXPECT_EQ(exifOf(written, "Exif.Photo.PixelXDimension"), "");
+            } },
+        { "a JPEG's block with room: the pixel dimensions added", "roomy.jpg",
+            jpegWith(jpegSegmentBytes(0xE1, exifWithDescriptionFilling(2100))), false,
+            [](const QByteArray& written) {
+                EXPECT_EQ(exifOf(written, "Exif.Photo.PixelXDimension"), "16");
+                EXPECT_EQ(exifOf(written, "Exif.Image.ImageDescription").size(),
+                    size_t(exifTagValue(exifWithDescriptionFilling(2100).mid(6), 0x010E).size()));
+            } },
+        { "a camera's block with its maker note and further directories", "camera.jpg", cameraJpeg(), false,
+            [](const QByteArray& written) {
+                EXPECT_EQ(exifOf(written, "Exif.Canon.OwnerName"), "Wenzel Brack");
+                EXPECT_EQ(exifOf(written, "Exif.GPSInfo.GPSLatitudeRef"), "N");
+                EXPECT_EQ(exifOf(written, "Exif.Iop.InteroperabilityIndex"), "R98");
+                EXPECT_EQ(exifOf(written, "Exif.Photo.DateTimeOriginal"), "2020:01:02 03:04:05");
+                EXPECT_EQ(exifOf(written, "Exif.Image.Orientation"), "1");
+            } },
+        { "a PNG's text of more than 64 KB", "text.png",
+            afterHeader(
+                afterHeader(pngBase, rawProfileText("exif", exifWithDescriptionFilling(90000))), title),
+            true,
+            [](const QByteArray& written) {
+                const PngFile png = readPngWithLibpng(written);
+                ASSERT_TRUE(png.ok) << png.error.toStdString();
+                EXPECT_EQ(png.text("Raw profile type exif"), QByteArray());
+                EXPECT_EQ(png.text("Title"), "Harbour");
+            } },
+        { "a PNG's eXIf chunk of more than 64 KB", "chunk.png",
+            afterHeader(
+                afterHeader(pngBase, pngChunk("eXIf", exifWithDescriptionFilling(90000).mid(6))), title),
+            true,
+            [](const QByteArray& written) {
+                const PngFile png = readPngWithLibpng(written);
+                ASSERT_TRUE(png.ok) << png.error.toStdString();
+                EXPECT_TRUE(png.exif.isEmpty());
+                EXPECT_EQ(png.text("Title"), "Harbour");
+            } },
+    };
+    const QString dir = freshDir("metadata-loss-exif");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeRaw(dir + c.name, c.source);
+        const QByteArray encoded
+            = c.source.startsWith("\x89PNG") ? writePngWithLibpng(plain(), false) : encodeJpeg(plain(), 95);
+        MetadataBlocks asked;
+        const QByteArray written = writtenAfterYes(dir + c.name, encoded, &asked);
+        EXPECT_EQ(asked, c.asked ? MetadataBlocks(MetadataBlock::Exif) : MetadataBlocks());
+        c.holds(written);
+    }
+}
+
+TEST(PictureMetadataLoss, APngKeepsItsExifInTheFormItHadIt)
+{
+    const QByteArray base = writePngWithLibpng(plain(), false);
+    const QByteArray exif = handMadeExif(6).mid(kExifSignature.size());
+    const QString dir = freshDir("metadata-loss-exif-form");
+    {
+        SCOPED_TRACE("an eXIf chunk, as cameras and browsers take it");
+        writeRaw(dir + "chunk.png", afterHeader(base, pngChunk("eXIf", exif)));
+        MetadataBlocks asked;
+        const QByteArray written = writtenAfterYes(dir + "chunk.png", base, &asked);
+        EXPECT_EQ(asked, MetadataBlocks());
+        const PngFile png = readPngWithLibpng(written);
+        ASSERT_TRUE(png.ok) << png.error.toStdString();
+        EXPECT_EQ(png.warnings, QStringList());
+        EXPECT_EQ(exifTagValue(png.exif, 0x010F), kHandMadeMake);
+        EXPECT_EQ(exifTagValue(png.exif, 0x0112), "1");
+        EXPECT_EQ(png.text("Raw profile type exif"), QByteArray()) << "the block only once";
+        EXPECT_LT(written.indexOf("eXIf"), written.indexOf("IDAT")) << "before the picture data";
+        EXPECT_EQ(exifOf(written, "Exif.Photo.PixelXDimension"), "16");
+    }
+    {
+        SCOPED_TRACE("a raw profile text, as ImageMagick writes it");
+        writeRaw(dir + "text.png", afterHeader(base, rawProfileText("exif", kExifSignature + exif)));
+        MetadataBlocks asked;
+        const QByteArray written = writtenAfterYes(dir + "text.png", base, &asked);
+        EXPECT_EQ(asked, MetadataBlocks());
+        const PngFile png = readPngWithLibpng(written);
+        ASSERT_TRUE(png.ok) << png.error.toStdString();
+        EXPECT_TRUE(png.exif.isEmpty());
+        EXPECT_FALSE(png.text("Raw profile type exif").isEmpty());
+        EXPECT_EQ(exifOf(written, "Exif.Image.Make"), kHandMadeMake);
+        EXPECT_EQ(exifOf(written, "Exif.Image.Orientation"), "1");
+    }
+}
+
+TEST(PictureMetadataLoss, IptcAndItsNeighboursStayAsTheyWere)
+{
+    const QByteArray url = photoshopResource(0x040B, "https://example.org/harbour");
+    const QByteArray preview = photoshopResource(0x040C, QByteArray(300, 'p'));
+    const QByteArray caption = photoshopResource(0x0404, iptcCaption());
+    const QString dir = freshDir("metadata-loss-iptc");
+    struct Case {
+        const char* what;
+        QByteArray block; // the APP13 payload
+        QByteArray kept; // what the written APP13 holds
+    } cases[] = {
+        { "the caption, a link and a preview of the old pixels",
+            QByteArray("Photoshop 3.0\0", 14) + caption + preview + url,
+            QByteArray("Photoshop 3.0\0", 14) + caption + url },
+        { "a resource without its last padding byte",
+            QByteArray("Photoshop 3.0\0", 14) + caption + photoshopResource(0x040A, "\1").chopped(1),
+            QByteArray("Photoshop 3.0\0", 14) + caption + photoshopResource(0x040A, "\1").chopped(1) },
+        { "a block that cannot be told apart", QByteArray("Photoshop 3.0\0", 14) + "8BIM\x04\x04garbage",
+            QByteArray("Photoshop 3.0\0", 14) + "8BIM\x04\x04garbage" },
+        { "nothing but a preview", QByteArray("Photoshop 3.0\0", 14) + preview, {} },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeRaw(dir + "source.jpg",
+            jpegWith(jpegSegmentBytes(0xE1, handMadeExif(6)) + jpegSegmentBytes(0xED, c.block)));
+        MetadataBlocks asked;
+        const JpegFile written
+            = readJpegWithLibjpeg(writtenAfterYes(dir + "source.jpg", encodeJpeg(plain(), 95), &asked));
+        ASSERT_TRUE(written.ok) << written.error.toStdString();
+        EXPECT_EQ(asked, MetadataBlocks());
+        EXPECT_EQ(written.payloads(0xED, {}), c.kept.isEmpty() ? QList<QByteArray>() : QList { c.kept });
+        EXPECT_EQ(exifTagValue(written.exif(), 0x010F), kHandMadeMake);
+    }
+    {
+        SCOPED_TRACE("a PNG's IPTC text wrapped in Photoshop resources, as ImageMagick writes it");
+        const QByteArray resources = caption + url;
+        writeRaw(dir + "source.png",
+            afterHeader(writePngWithLibpng(plain(), false), rawProfileText("iptc", resources)));
+        MetadataBlocks asked;
+        const PngFile written = readPngWithLibpng(
+            writtenAfterYes(dir + "source.png", writePngWithLibpng(plain(), false), &asked));
+        ASSERT_TRUE(written.ok) << written.error.toStdString();
+        EXPECT_EQ(asked, MetadataBlocks());
+        EXPECT_EQ(written.text("Raw profile type iptc"), rawProfile("iptc", resources));
+    }
+}
+
+TEST(PictureMetadataLoss, AJpegProfileIsJoinedByTheNumbersOfItsPieces)
+{
+    const QByteArray profile = cameraProfile();
+    const qsizetype third = profile.size() / 3;
+    const QList<QByteArray> parts { profile.left(third), profile.mid(third, third), profile.mid(2 * third) };
+    const auto piece = [&](int number, int of, int part) {
+        return jpegSegmentBytes(0xE2, kIccSignature + char(number) + char(of) + parts[part]);
+    };
+    struct Case {
+        const char* what;
+        QByteArray segments;
+        bool whole;
+    } cases[] = {
+        { "in order", piece(1, 3, 0) + piece(2, 3, 1) + piece(3, 3, 2), true },
+        { "the last first", piece(3, 3, 2) + piece(1, 3, 0) + piece(2, 3, 1), true },
+        { "a piece missing", piece(1, 3, 0) + piece(3, 3, 2), false },
+        { "a piece twice", piece(1, 3, 0) + piece(2, 3, 1) + piece(2, 3, 1) + piece(3, 3, 2), false },
+        { "counts that differ", piece(1, 3, 0) + piece(2, 4, 1) + piece(3, 3, 2), false },
+        { "a number of 0", piece(0, 3, 0) + piece(2, 3, 1) + piece(3, 3, 2), false },
+    };
+    const QString dir = freshDir("metadata-loss-icc");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeRaw(dir + "source.jpg", jpegWith(c.segments));
+        MetadataBlocks asked;
+        const JpegFile written
+            = readJpegWithLibjpeg(writtenAfterYes(dir + "source.jpg", encodeJpeg(plain(), 95), &asked));
+        ASSERT_TRUE(written.ok) << written.error.toStdString();
+        EXPECT_EQ(asked, c.whole ? MetadataBlocks() : MetadataBlocks(MetadataBlock::ColourProfile));
+        EXPECT_EQ(written.icc(), c.whole ? profile : QByteArray());
     }
 }
 

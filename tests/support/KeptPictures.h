@@ -3,7 +3,8 @@
 // Pictures that hold more than pixels, as people have them, made by the tests
 // themselves: a PNG with half-transparent red on a transparent ground, a PNG
 // with an embedded colour profile, a JPEG with an XMP block of nearly 64 KB
-// and a JPEG with garbage after its EXIF marker. A written file is judged by
+// or one split into extended XMP, a JPEG with garbage after its EXIF marker.
+// A written file is judged by
 // the formats' reference decoders: libpng's reader (which refuses a profile
 // chunk a viewer would refuse) and libjpeg's marker walk, never by the
 // program's own readers.
@@ -50,6 +51,7 @@ struct PngFile {
     QByteArray profile;
     bool hasSrgb = false;
     bool hasGamma = false;
+    QByteArray exif; // the eXIf chunk as libpng reads it (TIFF data, no signature)
     QList<PngText> texts;
 
     QRgb pixel(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
@@ -136,6 +138,11 @@ inline void readPng(PngReadState& state, std::vector<png_bytep>& rows, std::vect
     }
     file.hasSrgb = png_get_valid(png, info, PNG_INFO_sRGB) != 0;
     file.hasGamma = png_get_valid(png, info, PNG_INFO_gAMA) != 0;
+    png_bytep exif = nullptr;
+    png_uint_32 exifLength = 0;
+    if (png_get_eXIf_1(png, info, &exifLength, &exif) != 0) {
+        file.exif = QByteArray(reinterpret_cast<const char*>(exif), qsizetype(exifLength));
+    }
     png_set_expand(png);
     png_set_strip_16(png);
     png_set_gray_to_rgb(png);
@@ -498,6 +505,39 @@ inline QByteArray xmpWithKeywords(int keywords, const QByteArray& title = "Harbo
            "xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">"
         + title + "</rdf:li></rdf:Alt></dc:title><dc:subject><rdf:Bag>" + bag
         + "</rdf:Bag></dc:subject></rdf:Description></rdf:RDF></x:xmpmeta><?xpacket end=\"w\"?>";
+}
+
+inline QByteArray withoutWrapper(const QByteArray& packet)
+{
+    const qsizetype start = packet.indexOf("<x:xmpmeta");
+    const qsizetype end = packet.indexOf("</x:xmpmeta>") + 12;
+    return packet.mid(start, end - start);
+}
+
+// A JPEG whose XMP is split as the XMP standard says: a small main packet
+// pointing by digest to the rest, carried in further segments.
+inline QByteArray extendedXmpSegments(int keywords, bool dropLastPiece = false)
+{
+    const QByteArray extension = withoutWrapper(xmpWithKeywords(keywords));
+    const QByteArray guid = QCryptographicHash::hash(extension, QCryptographicHash::Md5).toHex().toUpper();
+    const QByteArray main = "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+                            "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description "
+                            "rdf:about=\"\" xmlns:xmpNote=\"http://ns.adobe.com/xmp/note/\" "
+                            "xmlns:dc=\"http://purl.org/dc/elements/1.1/\" xmpNote:HasExtendedXMP=\""
+        + guid + "\"><dc:format>image/jpeg</dc:format></rdf:Description></rdf:RDF></x:xmpmeta>";
+    QByteArray segments = jpegSegmentBytes(0xE1, kXmpSignature + main);
+    QByteArray length(4, '\0');
+    qToBigEndian(quint32(extension.size()), length.data());
+    for (qsizetype at = 0; at < extension.size(); at += 60000) {
+        if (dropLastPiece && at + 60000 >= extension.size()) {
+            break;
+        }
+        QByteArray offset(4, '\0');
+        qToBigEndian(quint32(at), offset.data());
+        segments += jpegSegmentBytes(
+            0xE1, kXmpExtensionSignature + guid + length + offset + extension.mid(at, 60000));
+    }
+    return segments;
 }
 
 // The number of keywords whose packet fills one JPEG segment almost to the
