@@ -132,6 +132,15 @@ SaveFormat saveFormatOf(PictureFormat format, const QString& path)
     throw FileError(path, QStringLiteral("the file is not a picture the program can write"));
 }
 
+// The bits of each colour channel the decoded picture holds.
+int bitsPerChannel(const QImage& picture)
+{
+    if (picture.format() == QImage::Format_Grayscale16 || picture.depth() == 64) {
+        return 16;
+    }
+    return picture.depth() > 64 ? 32 : 8;
+}
+
 } // namespace
 
 QImage loadPictureForChange(const QString& path, PictureOriginal* original)
@@ -141,6 +150,7 @@ QImage loadPictureForChange(const QString& path, PictureOriginal* original)
     facts.format = sniffPictureFormat(path);
     facts.pages = picturePageCount(path);
     facts.transparent = hasTransparency(picture);
+    facts.bitsPerChannel = bitsPerChannel(picture);
     if (facts.format != PictureFormat::Unknown) {
         QImage sample(kSampleSize, QImage::Format_RGB32);
         sample.fill(Qt::white);

@@ -30,6 +30,7 @@ struct PictureOriginal {
     // incomplete extension); the rest of them is kept.
     MetadataBlocks metadataNotKeptInPart;
     bool transparent = false; // some pixel is not fully opaque
+    int bitsPerChannel = 8; // 16 for a PNG or TIFF of 16 bits per colour channel, 32 for floating point
 };
 
 // Reads the picture, upright, and what a write-back must know about it.

@@ -3,16 +3,18 @@
 // Pictures that hold more than pixels, as people have them, made by the tests
 // themselves: a PNG with half-transparent red on a transparent ground, a PNG
 // with an embedded colour profile, a JPEG with an XMP block of nearly 64 KB
-// or one split into extended XMP, a JPEG with garbage after its EXIF marker.
-// A written file is judged by
+// or one split into extended XMP, a JPEG with garbage after its EXIF marker,
+// pictures of 16 bits per colour channel. A written file is judged by
 // the formats' reference decoders: libpng's reader (which refuses a profile
 // chunk a viewer would refuse) and libjpeg's marker walk, never by the
 // program's own readers.
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QColorSpace>
 #include <QCryptographicHash>
 #include <QImage>
+#include <QImageWriter>
 #include <QList>
 #include <QMap>
 #include <QPair>
@@ -52,6 +54,7 @@ struct PngFile {
     bool hasSrgb = false;
     bool hasGamma = false;
     QByteArray exif; // the eXIf chunk as libpng reads it (TIFF data, no signature)
+    int bitDepth = 0; // bits per channel as stored
     QList<PngText> texts;
 
     QRgb pixel(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
@@ -138,6 +141,7 @@ inline void readPng(PngReadState& state, std::vector<png_bytep>& rows, std::vect
     }
     file.hasSrgb = png_get_valid(png, info, PNG_INFO_sRGB) != 0;
     file.hasGamma = png_get_valid(png, info, PNG_INFO_gAMA) != 0;
+    file.bitDepth = png_get_bit_depth(png, info);
     png_bytep exif = nullptr;
     png_uint_32 exifLength = 0;
     if (png_get_eXIf_1(png, info, &exifLength, &exif) != 0) {
@@ -573,6 +577,32 @@ inline QStringList missingKeywords(const QByteArray& xmp, int keywords)
 inline QByteArray cameraProfile()
 {
     return QColorSpace(QColorSpace::AdobeRgb).iccProfile();
+}
+
+// ---- pictures of 16 bits per colour channel -----------------------------
+
+// A picture of 16 bits per colour channel whose shades 8 bits cannot hold.
+inline QImage deepPicture(QImage::Format format, int width, int height)
+{
+    QImage picture(width, height, format);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const quint16 shade = quint16(1000 + 4001 * x + 977 * y);
+            picture.setPixelColor(x, y, QColor::fromRgba64(shade, quint16(65535 - shade), 1234, 40000));
+        }
+    }
+    return picture;
+}
+
+// The picture as Qt's writer of `format` ("png", "tiff") stores it, as other
+// programs leave such pictures.
+inline QByteArray encodedByQt(const QImage& picture, const char* format)
+{
+    QByteArray out;
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter(&buffer, format).write(picture);
+    return out;
 }
 
 // The ICC profile as JPEG segments (one chunk suffices for these).
