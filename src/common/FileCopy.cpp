@@ -83,14 +83,21 @@ void copyFileChecked(const QByteArray& source, const QByteArray& target)
     if (!in.valid()) {
         failWith(source, errno);
     }
+    // Opened without waiting for a pipe's writer; what is not a regular file
+    // is refused before anything is read.
+    ::fcntl(in.get(), F_SETFL, ::fcntl(in.get(), F_GETFL) & ~O_NONBLOCK);
+    copyFileChecked(in.get(), source, target);
+}
+
+void copyFileChecked(int in, const QByteArray& source, const QByteArray& target)
+{
     struct stat info;
-    if (::fstat(in.get(), &info) != 0) {
+    if (::fstat(in, &info) != 0) {
         failWith(source, errno);
     }
     if (!S_ISREG(info.st_mode)) {
         failWith(source, S_ISDIR(info.st_mode) ? EISDIR : ENODEV);
     }
-    ::fcntl(in.get(), F_SETFL, ::fcntl(in.get(), F_GETFL) & ~O_NONBLOCK);
 
     const QByteArray folder = folderOf(target);
     // Noted before the partial file is there, so that the next start finds
@@ -109,8 +116,9 @@ void copyFileChecked(const QByteArray& source, const QByteArray& target)
     };
 
     std::vector<char> buffer(1 << 20);
-    for (;;) {
-        const ssize_t n = ::read(in.get(), buffer.data(), buffer.size());
+    for (off_t at = 0;;) {
+        // From the start, wherever the descriptor stands.
+        const ssize_t n = ::pread(in, buffer.data(), buffer.size(), at);
         if (n < 0) {
             if (errno == EINTR) {
                 continue;
@@ -120,6 +128,7 @@ void copyFileChecked(const QByteArray& source, const QByteArray& target)
         if (n == 0) {
             break;
         }
+        at += n;
         if (const int error = writeAllBytes(out, QByteArray::fromRawData(buffer.data(), n))) {
             abandon(target, error);
         }

@@ -19,6 +19,9 @@ namespace vx {
 // ("No space left on device"), never Qt's "Unknown error".
 void copyFileChecked(const QByteArray& source, const QByteArray& target);
 void copyFileChecked(const QString& source, const QString& target);
+// The same from a file the caller opened (and checked) before: `in` is
+// read from its start and stays open; `source` names it in errors.
+void copyFileChecked(int in, const QByteArray& source, const QByteArray& target);
 
 // The system's words for an errno ("No space left on device").
 QString systemErrorText(int error);

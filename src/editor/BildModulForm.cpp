@@ -1322,6 +1322,7 @@ void TBildModulForm::FileListBoxClick(int row)
         ViewLEADImage->setPicture(picture);
         m_lastShown = row;
         m_autoZoom = true;
+        m_autoZoomWhole = false;
         chooseZoomForPicture();
     }
     ShowExifInfo();
@@ -1332,9 +1333,13 @@ void TBildModulForm::FileListBoxClick(int row)
 
 void TBildModulForm::chooseZoomForPicture()
 {
-    // A picture higher than the view is shown fitted, any other at its size.
+    // A picture opened higher than the view is shown fitted, any other at its
+    // size; after a change of its size, one wider or higher than the view is
+    // fitted as a whole.
     m_settingZoom = true;
-    if (ViewLEADImage->picture().height() > ViewLEADImage->viewport()->height()) {
+    const QSize picture = ViewLEADImage->picture().size();
+    const QSize view = ViewLEADImage->viewport()->size();
+    if (picture.height() > view.height() || (m_autoZoomWhole && picture.width() > view.width())) {
         fitToView();
     } else {
         ZoomTrackBar->setValue(100);
@@ -1448,6 +1453,7 @@ bool TBildModulForm::CommitWorkCopy(const QImage& picture)
         // Turned, cropped or resized: the zoom chosen for the old size would
         // leave part of the picture outside the view or show it tiny.
         m_autoZoom = true;
+        m_autoZoomWhole = true;
         chooseZoomForPicture();
     } else {
         ZoomTrackBarChange();

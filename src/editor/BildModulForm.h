@@ -353,6 +353,9 @@ private:
     // The zoom was chosen for the picture, not by the user: a new view size
     // chooses again.
     bool m_autoZoom = false;
+    // The zoom chosen by itself fits the whole picture (after an operation
+    // that changed its size), not only its height (as when it is opened).
+    bool m_autoZoomWhole = false;
     bool m_settingZoom = false;
     void chooseZoomForPicture();
 

@@ -99,6 +99,15 @@ bool EditorSession::anyModified() const
     return std::any_of(m_items.begin(), m_items.end(), [](const EditorItem& i) { return i.modified; });
 }
 
+int EditorSession::bitsPerChannelLost(int index) const
+{
+    if (index < 0 || index >= count()) {
+        return 0;
+    }
+    const EditorItem& item = m_items[size_t(index)];
+    return item.modified && item.original.bitsPerChannel > 8 ? item.original.bitsPerChannel : 0;
+}
+
 void EditorSession::clear()
 {
     m_items.clear();

@@ -64,6 +64,11 @@ public:
     int count() const { return int(m_items.size()); }
     bool anyModified() const;
 
+    // The bits per colour channel a changed entry would lose when written
+    // back: its working copy holds 8, so a source of 16 (a PNG or TIFF) gives
+    // 16; 0 when nothing would be lost.
+    int bitsPerChannelLost(int index) const;
+
     // Loads the working copy of an entry (by content: JPEG or BMP data).
     QImage loadWorkCopy(int index) const;
 

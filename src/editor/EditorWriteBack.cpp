@@ -46,6 +46,30 @@ const L kTransparencyLevelsLost { .german = "Eine GIF-Datei kennt nur durchsicht
               "parties semi-transparentes de cette image entièrement transparentes ou opaques.\n\n"
               "Enregistrer quand même ?" };
 
+const L kDepthLost { .german
+    = "Dieses Bild hat %1 Bit je Farbkanal; beim Speichern wird es mit 8 Bit "
+      "geschrieben, und die feineren Abstufungen gehen verloren.\n\nTrotzdem speichern?",
+    .english = "This picture has %1 bits per colour channel; saving writes it with 8, and the finer shades "
+               "are lost.\n\nSave it anyway?",
+    .italian = "Questa immagine ha %1 bit per canale di colore; salvando viene scritta con 8 bit e le "
+               "sfumature più fini vanno perse.\n\nSalvare comunque?",
+    .spanish = "Esta imagen tiene %1 bits por canal de color; al guardar se escribe con 8 bits y los matices "
+               "más finos se pierden.\n\n¿Guardar de todos modos?",
+    .french = "Cette image a %1 bits par canal de couleur ; l'enregistrement l'écrit avec 8 bits, et les "
+              "nuances les plus fines sont perdues.\n\nEnregistrer quand même ?" };
+
+// Asks before a picture of more than 8 bits per colour channel is written
+// from the editor's working copy, which holds 8.
+bool confirmDepthLoss(
+    const EditorSession& session, int index, const QString& language, const QString& caption)
+{
+    const int bits = session.bitsPerChannelLost(index);
+    return bits == 0
+        || Prompter::current().askYesNo(session.items()[size_t(index)].sourcePath + QStringLiteral("\n\n")
+                + pickByLanguage(language, kDepthLost).arg(bits),
+            caption);
+}
+
 } // namespace
 
 bool confirmEditorWriteBack(
@@ -56,7 +80,8 @@ bool confirmEditorWriteBack(
     }
     const EditorItem& item = session.items()[size_t(index)];
     if (!confirmWriteBack(language, caption, item.sourcePath, item.original)
-        || !confirmMetadataLoss(language, caption, item.sourcePath, item.original, kSaveWithout)) {
+        || !confirmMetadataLoss(language, caption, item.sourcePath, item.original, kSaveWithout)
+        || !confirmDepthLoss(session, index, language, caption)) {
         return false;
     }
     const TransparencyLoss loss = session.transparencyLoss(index);

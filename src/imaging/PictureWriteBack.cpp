@@ -82,6 +82,12 @@ const L kBlockNotKept { .german = "Der %1-Block von %2 kann nicht zurückgeschri
     .italian = "Il blocco %1 di %2 non può essere riscritto",
     .spanish = "El bloque %1 de %2 no se puede volver a escribir",
     .french = "Le bloc %1 de %2 ne peut pas être réécrit" };
+const L kXmpExtensionNotKept { .german
+    = "Der erweiterte Teil des XMP-Blocks von %1 kann nicht zurückgeschrieben werden",
+    .english = "The extended part of the XMP block of %1 cannot be written back",
+    .italian = "La parte estesa del blocco XMP di %1 non può essere riscritta",
+    .spanish = "La parte extendida del bloque XMP de %1 no se puede volver a escribir",
+    .french = "La partie étendue du bloc XMP de %1 ne peut pas être réécrite" };
 const L kProfileNotKept { .german = "Das Farbprofil von %1 kann nicht zurückgeschrieben werden",
     .english = "The colour profile of %1 cannot be written back",
     .italian = "Il profilo colore di %1 non può essere riscritto",
@@ -126,6 +132,15 @@ SaveFormat saveFormatOf(PictureFormat format, const QString& path)
     throw FileError(path, QStringLiteral("the file is not a picture the program can write"));
 }
 
+// The bits of each colour channel the decoded picture holds.
+int bitsPerChannel(const QImage& picture)
+{
+    if (picture.format() == QImage::Format_Grayscale16 || picture.depth() == 64) {
+        return 16;
+    }
+    return picture.depth() > 64 ? 32 : 8;
+}
+
 } // namespace
 
 QImage loadPictureForChange(const QString& path, PictureOriginal* original)
@@ -135,11 +150,13 @@ QImage loadPictureForChange(const QString& path, PictureOriginal* original)
     facts.format = sniffPictureFormat(path);
     facts.pages = picturePageCount(path);
     facts.transparent = hasTransparency(picture);
+    facts.bitsPerChannel = bitsPerChannel(picture);
     if (facts.format != PictureFormat::Unknown) {
         QImage sample(kSampleSize, QImage::Format_RGB32);
         sample.fill(Qt::white);
         facts.metadataNotKept = metadataBlocksNotKept(path,
-            encodePicture(sample, saveFormatOf(facts.format, path), JpegQualityFactor::Factor4), kSampleSize);
+            encodePicture(sample, saveFormatOf(facts.format, path), JpegQualityFactor::Factor4), kSampleSize,
+            &facts.metadataNotKeptInPart);
     }
     if (original) {
         *original = facts;
@@ -213,14 +230,15 @@ bool confirmWriteBack(
     return true;
 }
 
-QString metadataNotKeptText(const QString& language, MetadataBlock block, const QString& path)
+QString metadataNotKeptText(const QString& language, MetadataBlock block, const QString& path, bool inPart)
 {
     const QString name = QFileInfo(path).fileName();
     switch (block) {
     case MetadataBlock::Exif:
         return pickByLanguage(language, kBlockNotKept).arg(QStringLiteral("EXIF"), name);
     case MetadataBlock::Xmp:
-        return pickByLanguage(language, kBlockNotKept).arg(QStringLiteral("XMP"), name);
+        return inPart ? pickByLanguage(language, kXmpExtensionNotKept).arg(name)
+                      : pickByLanguage(language, kBlockNotKept).arg(QStringLiteral("XMP"), name);
     case MetadataBlock::Iptc:
         return pickByLanguage(language, kBlockNotKept).arg(QStringLiteral("IPTC"), name);
     case MetadataBlock::ColourProfile:
@@ -238,7 +256,8 @@ bool confirmMetadataLoss(const QString& language, const QString& caption, const 
 {
     for (const MetadataBlock block : metadataBlockList(original.metadataNotKept)) {
         if (!Prompter::current().askYesNo(
-                metadataNotKeptText(language, block, path) + pickByLanguage(language, goOnWithout),
+                metadataNotKeptText(language, block, path, original.metadataNotKeptInPart.testFlag(block))
+                    + pickByLanguage(language, goOnWithout),
                 caption)) {
             return false;
         }

@@ -26,7 +26,11 @@ struct PictureOriginal {
     // The metadata blocks that cannot be written back (unreadable, or too
     // large for the format); the rest are kept.
     MetadataBlocks metadataNotKept;
+    // Of those, the blocks of which only a part goes (an XMP packet's
+    // incomplete extension); the rest of them is kept.
+    MetadataBlocks metadataNotKeptInPart;
     bool transparent = false; // some pixel is not fully opaque
+    int bitsPerChannel = 8; // 16 for a PNG or TIFF of 16 bits per colour channel, 32 for floating point
 };
 
 // Reads the picture, upright, and what a write-back must know about it.
@@ -70,8 +74,10 @@ bool confirmWriteBack(
 
 // The start of a question about a metadata block that cannot be written back,
 // naming the block and the file ("The XMP block of IMG_0042.jpg cannot be
-// written back"); the caller's words finish it.
-QString metadataNotKeptText(const QString& language, MetadataBlock block, const QString& path);
+// written back"), or only its part that cannot (`inPart`: "The extended part
+// of the XMP block of ..."); the caller's words finish it.
+QString metadataNotKeptText(
+    const QString& language, MetadataBlock block, const QString& path, bool inPart = false);
 
 // Asks for each block of original.metadataNotKept whether to go on without it:
 // metadataNotKeptText followed by `goOnWithout` (": turn the picture without

@@ -349,10 +349,15 @@ QByteArray encodeWithQt(const QImage& image, const char* format, int compression
 
 QByteArray encodeTiffLzw(const QImage& image)
 {
-    // A picture with transparency keeps its alpha channel.
-    const QImage pixels
-        = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB888);
-    return encodeWithQt(pixels, "tiff", 1); // 1: LZW
+    // A picture with transparency keeps its alpha channel, one of 16 bits per
+    // colour channel (read from a TIFF or PNG) its finer shades.
+    QImage::Format format = image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB888;
+    if (image.format() == QImage::Format_Grayscale16) {
+        format = QImage::Format_Grayscale16;
+    } else if (image.depth() > 32) {
+        format = image.hasAlphaChannel() ? QImage::Format_RGBA64 : QImage::Format_RGBX64;
+    }
+    return encodeWithQt(image.convertToFormat(format), "tiff", 1); // 1: LZW
 }
 
 QByteArray encodePng(const QImage& image)

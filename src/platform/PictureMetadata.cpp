@@ -214,20 +214,31 @@ bool isPngTextChunk(const QByteArray& type)
     return type == "tEXt" || type == "zTXt" || type == "iTXt";
 }
 
-// The texts Exiv2 reads as EXIF, IPTC and XMP and writes anew.
-bool isExiv2Text(const PngChunk& chunk)
+// What a PNG text holds, by its keyword: the EXIF and XMP texts Exiv2 reads
+// and writes anew, the IPTC text carried as it is (the program never changes
+// IPTC), and every other text (a title, Photoshop resources ImageMagick
+// keeps as "Raw profile type 8bim", ...), also carried as it is.
+enum class PngText { Exif, Xmp, Iptc, Other };
+
+PngText pngTextKind(const PngChunk& chunk)
 {
     const QByteArray keyword = chunk.data.left(chunk.data.indexOf('\0'));
-    return keyword.startsWith("Raw profile type ") || keyword == "XML:com.adobe.xmp";
+    if (keyword == "Raw profile type exif" || keyword == "Raw profile type APP1") {
+        return PngText::Exif;
+    }
+    if (keyword == "XML:com.adobe.xmp" || keyword == "Raw profile type xmp") {
+        return PngText::Xmp;
+    }
+    return keyword == "Raw profile type iptc" ? PngText::Iptc : PngText::Other;
 }
 
-// The PNG without the chunks the source's take the place of: colours and texts.
+// The PNG without the chunks the source's take the place of: colours, texts and EXIF.
 QByteArray withoutPngColourAndTexts(const QByteArray& png)
 {
     QByteArray out = png.left(8);
     qsizetype copied = 8;
     for (const PngChunk& chunk : pngChunks(png)) {
-        if (isPngColourChunk(chunk.type) || isPngTextChunk(chunk.type)) {
+        if (isPngColourChunk(chunk.type) || isPngTextChunk(chunk.type) || chunk.type == "eXIf") {
             out.append(png.mid(copied, chunk.start - copied));
             copied = chunk.end;
         }
@@ -292,14 +303,22 @@ std::optional<QByteArray> zlibUnpacked(const QByteArray& data, qsizetype most)
 
 struct SourceMetadata {
     Exiv2::ExifData exif;
+    Exiv2::ByteOrder exifByteOrder = Exiv2::littleEndian;
+    bool exifInPngChunk = false; // a PNG's EXIF block stood in an eXIf chunk
     Exiv2::XmpData xmp;
-    Exiv2::IptcData iptc;
+    Exiv2::IptcData iptc; // a TIFF's, written anew
+    QList<QByteArray> photoshopBlocks; // a JPEG's APP13 segments (IPTC among other resources), as they were
+    QByteArray pngIptcTexts; // a PNG's IPTC texts, whole, as they were
     QByteArray icc;
     QByteArray iccName; // a PNG's name of its profile
-    QByteArray colourChunks; // a PNG's other colour chunks, whole, as they were
+    QByteArray colourChunks; // a PNG's other colour chunks, whole, in their order
+    qsizetype iccAt = 0; // where among colourChunks the PNG's profile stood
     QList<QByteArray> jpegComments; // a JPEG's, as they were
     QByteArray pngTexts; // a PNG's text chunks besides those of EXIF, IPTC and XMP, whole, as they were
     MetadataBlocks unreadable;
+    // Of the unreadable blocks, those of which only a part cannot be read and
+    // goes when they are left out: the extension of an XMP packet.
+    MetadataBlocks unreadableInPart;
     std::string whyUnreadable;
 
     MetadataBlocks present() const
@@ -307,7 +326,9 @@ struct SourceMetadata {
         MetadataBlocks blocks = unreadable;
         blocks.setFlag(MetadataBlock::Exif, blocks.testFlag(MetadataBlock::Exif) || !exif.empty());
         blocks.setFlag(MetadataBlock::Xmp, blocks.testFlag(MetadataBlock::Xmp) || !xmp.empty());
-        blocks.setFlag(MetadataBlock::Iptc, blocks.testFlag(MetadataBlock::Iptc) || !iptc.empty());
+        blocks.setFlag(MetadataBlock::Iptc,
+            blocks.testFlag(MetadataBlock::Iptc) || !iptc.empty() || !photoshopBlocks.isEmpty()
+                || !pngIptcTexts.isEmpty());
         blocks.setFlag(MetadataBlock::ColourProfile,
             blocks.testFlag(MetadataBlock::ColourProfile) || !icc.isEmpty() || !colourChunks.isEmpty());
         blocks.setFlag(MetadataBlock::Comment,
@@ -320,11 +341,13 @@ struct SourceMetadata {
         if (blocks.testFlag(MetadataBlock::Exif)) {
             exif.clear();
         }
-        if (blocks.testFlag(MetadataBlock::Xmp)) {
+        if (blocks.testFlag(MetadataBlock::Xmp) && !unreadableInPart.testFlag(MetadataBlock::Xmp)) {
             xmp.clear();
         }
         if (blocks.testFlag(MetadataBlock::Iptc)) {
             iptc.clear();
+            photoshopBlocks.clear();
+            pngIptcTexts.clear();
         }
         if (blocks.testFlag(MetadataBlock::ColourProfile)) {
             icc.clear();
@@ -335,6 +358,7 @@ struct SourceMetadata {
             pngTexts.clear();
         }
         unreadable &= ~blocks;
+        unreadableInPart &= ~blocks;
     }
 
     void markUnreadable(MetadataBlock block, const std::string& why)
@@ -386,6 +410,9 @@ bool xmpDecodes(const std::string& packet)
 void takeMetadata(Exiv2::Image& image, SourceMetadata& out)
 {
     out.exif = image.exifData();
+    if (image.byteOrder() != Exiv2::invalidByteOrder) {
+        out.exifByteOrder = image.byteOrder();
+    }
     out.xmp = image.xmpData();
     out.iptc = image.iptcData();
     if (image.iccProfileDefined()) {
@@ -449,8 +476,11 @@ void readExtendedXmp(const std::vector<JpegSegment>& segments, SourceMetadata& o
     }
     Exiv2::XmpData extension;
     if (damaged || covered != whole.size() || Exiv2::XmpParser::decode(extension, whole.toStdString()) != 0) {
-        out.xmp.clear();
+        // The main packet is readable and stays; only the extension cannot be
+        // carried, and the note pointing to it would then point nowhere.
+        out.xmp.erase(out.xmp.findKey(Exiv2::XmpKey("Xmp.xmpNote.HasExtendedXMP")));
         out.markUnreadable(MetadataBlock::Xmp, "the extended part of the XMP packet is missing or damaged");
+        out.unreadableInPart |= MetadataBlock::Xmp;
         return;
     }
     for (const Exiv2::Xmpdatum& datum : extension) {
@@ -461,25 +491,26 @@ void readExtendedXmp(const std::vector<JpegSegment>& segments, SourceMetadata& o
     out.xmp.erase(out.xmp.findKey(Exiv2::XmpKey("Xmp.xmpNote.HasExtendedXMP")));
 }
 
-// A JPEG's blocks, each tried on its own, so that one that cannot be read
-// (Exiv2 gives up on the whole file for an EXIF block of garbage) leaves the
-// others readable.
-void readJpegMetadata(const QByteArray& jpeg, SourceMetadata& out)
+// Reads the metadata Exiv2 takes from a file's pieces (JPEG segments, PNG
+// chunks), each kind of block first on its own in a small file of the same
+// format (`head` + its pieces + `tail`), so that one Exiv2 gives up on (it
+// gives up on the whole file for an EXIF block of garbage) leaves the others
+// readable; then the readable ones together.
+void readBlocksApart(const std::vector<std::pair<MetadataBlock, QByteArray>>& pieces, const QByteArray& head,
+    const QByteArray& tail, SourceMetadata& out)
 {
-    const std::vector<JpegSegment> segments = jpegHeaderSegments(jpeg);
     MetadataBlocks readable;
-    for (const MetadataBlock block :
-        { MetadataBlock::Exif, MetadataBlock::Xmp, MetadataBlock::Iptc, MetadataBlock::ColourProfile }) {
-        QByteArray probe = kSoiBytes;
-        for (const JpegSegment& segment : segments) {
-            if (jpegBlockOf(segment) == block) {
-                probe += jpegSegment(segment.marker, segment.payload);
+    for (const MetadataBlock block : { MetadataBlock::Exif, MetadataBlock::Xmp }) {
+        QByteArray probe = head;
+        for (const auto& [kind, bytes] : pieces) {
+            if (kind == block) {
+                probe += bytes;
             }
         }
-        if (probe.size() == kSoiBytes.size()) {
+        if (probe.size() == head.size()) {
             continue;
         }
-        probe += kEoiBytes;
+        probe += tail;
         try {
             Exiv2::Image::AutoPtr image = openData(probe);
             image->readMetadata();
@@ -493,34 +524,156 @@ void readJpegMetadata(const QByteArray& jpeg, SourceMetadata& out)
             out.markUnreadable(block, error.what());
         }
     }
-    QByteArray clean = kSoiBytes;
-    for (const JpegSegment& segment : segments) {
-        if (segment.marker == kCom) {
-            out.jpegComments << segment.payload; // kept byte for byte
-        } else if (const auto block = jpegBlockOf(segment); block && readable.testFlag(*block)) {
-            clean += jpegSegment(segment.marker, segment.payload);
+    QByteArray clean = head;
+    for (const auto& [kind, bytes] : pieces) {
+        if (readable.testFlag(kind)) {
+            clean += bytes;
         }
     }
-    clean += kEoiBytes;
+    clean += tail;
     Exiv2::Image::AutoPtr image = openData(clean);
     image->readMetadata();
     takeMetadata(*image, out);
-    readExtendedXmp(segments, out);
 }
 
-// A PNG's colour and text chunks, read by ourselves: Exiv2 forgets the
-// profile's name and keeps only one text.
-void readPngChunks(const QByteArray& png, SourceMetadata& out)
+// A JPEG's colour profile from its numbered APP2 pieces, joined by their
+// numbers as readers join them (a tool may have stored them out of order).
+// nullopt when the pieces do not make one profile: a number missing or
+// twice, counts that differ, or a size that is not the one the profile
+// states.
+std::optional<QByteArray> joinedJpegProfile(const std::vector<JpegSegment>& segments)
 {
-    out.icc.clear();
-    for (const PngChunk& chunk : pngChunks(png)) {
-        if (isPngTextChunk(chunk.type)) {
-            if (!isExiv2Text(chunk)) {
-                out.pngTexts += pngChunk(chunk.type, chunk.data);
-            }
+    std::map<int, QByteArray> pieces;
+    int count = -1;
+    for (const JpegSegment& segment : segments) {
+        if (jpegBlockOf(segment) != MetadataBlock::ColourProfile) {
             continue;
         }
-        if (chunk.type == "iCCP") {
+        if (segment.payload.size() < kIccId.size() + 2) {
+            return std::nullopt;
+        }
+        const int number = uchar(segment.payload[kIccId.size()]);
+        const int of = uchar(segment.payload[kIccId.size() + 1]);
+        if (number < 1 || number > of || (count >= 0 && of != count) || pieces.count(number)) {
+            return std::nullopt;
+        }
+        count = of;
+        pieces[number] = segment.payload.mid(kIccId.size() + 2);
+    }
+    if (count < 0 || int(pieces.size()) != count) {
+        return std::nullopt;
+    }
+    QByteArray profile;
+    for (const auto& [number, piece] : pieces) {
+        profile += piece;
+    }
+    if (profile.size() < 4 || be32At(profile, 0) != quint32(profile.size())) {
+        return std::nullopt;
+    }
+    return profile;
+}
+
+// A Photoshop block (an APP13 payload) without the previews it holds of the
+// old pixels (resources 1033 and 1036), every other resource byte for byte;
+// the block as it was when its resources cannot be told apart (a resource
+// continued in a further segment, an old kind of block). Empty when nothing
+// but previews was in it.
+QByteArray photoshopWithoutPreview(const QByteArray& payload)
+{
+    QByteArray out = kPhotoshopId;
+    bool any = false;
+    qint64 at = kPhotoshopId.size();
+    while (at < payload.size()) {
+        if (at + 7 > payload.size() || payload.mid(at, 4) != "8BIM") {
+            return payload;
+        }
+        const quint16 id = qFromBigEndian<quint16>(payload.constData() + at + 4);
+        const qint64 sizeAt = at + 6 + ((uchar(payload[at + 6]) + 2) & ~1); // the name, padded to even
+        if (sizeAt + 4 > payload.size()) {
+            return payload;
+        }
+        const qint64 size = be32At(payload, sizeAt);
+        qint64 end = sizeAt + 4 + size + (size & 1);
+        if (end > payload.size()) {
+            if (sizeAt + 4 + size != payload.size()) {
+                return payload;
+            }
+            end = payload.size(); // the last resource without its padding byte
+        }
+        if (id != 1033 && id != 1036) {
+            out += payload.mid(at, end - at);
+            any = true;
+        }
+        at = end;
+    }
+    return any ? out : QByteArray();
+}
+
+// A JPEG's blocks: EXIF and XMP read by Exiv2 each on its own, the colour
+// profile joined by ourselves, the Photoshop block (which holds the IPTC)
+// and the comments carried as they are.
+void readJpegMetadata(const QByteArray& jpeg, SourceMetadata& out)
+{
+    const std::vector<JpegSegment> segments = jpegHeaderSegments(jpeg);
+    std::vector<std::pair<MetadataBlock, QByteArray>> pieces;
+    bool profile = false;
+    for (const JpegSegment& segment : segments) {
+        const std::optional<MetadataBlock> block = jpegBlockOf(segment);
+        if (block == MetadataBlock::Exif || block == MetadataBlock::Xmp) {
+            pieces.emplace_back(*block, jpegSegment(segment.marker, segment.payload));
+        } else if (block == MetadataBlock::Comment) {
+            out.jpegComments << segment.payload;
+        } else if (block == MetadataBlock::Iptc) {
+            if (const QByteArray kept = photoshopWithoutPreview(segment.payload); !kept.isEmpty()) {
+                out.photoshopBlocks << kept;
+            }
+        } else if (block == MetadataBlock::ColourProfile) {
+            profile = true;
+        }
+    }
+    readBlocksApart(pieces, kSoiBytes, kEoiBytes, out);
+    readExtendedXmp(segments, out);
+    if (profile) {
+        if (const std::optional<QByteArray> joined = joinedJpegProfile(segments)) {
+            out.icc = *joined;
+        } else {
+            out.markUnreadable(
+                MetadataBlock::ColourProfile, "the colour profile's pieces do not fit together");
+        }
+    }
+}
+
+// A PNG's blocks: EXIF (in an eXIf chunk or a text) and XMP read by Exiv2
+// each on its own; the colour chunks and the other texts read by ourselves,
+// as Exiv2 forgets the profile's name and keeps only one text.
+void readPngMetadata(const QByteArray& png, SourceMetadata& out)
+{
+    const std::vector<PngChunk> chunks = pngChunks(png);
+    std::vector<std::pair<MetadataBlock, QByteArray>> pieces;
+    QByteArray head = png.left(8);
+    for (const PngChunk& chunk : chunks) {
+        const QByteArray whole = pngChunk(chunk.type, chunk.data);
+        if (chunk.type == "IHDR") {
+            head += whole;
+        } else if (chunk.type == "eXIf") {
+            out.exifInPngChunk = true;
+            pieces.emplace_back(MetadataBlock::Exif, whole);
+        } else if (isPngTextChunk(chunk.type)) {
+            switch (pngTextKind(chunk)) {
+            case PngText::Exif:
+                pieces.emplace_back(MetadataBlock::Exif, whole);
+                break;
+            case PngText::Xmp:
+                pieces.emplace_back(MetadataBlock::Xmp, whole);
+                break;
+            case PngText::Iptc:
+                out.pngIptcTexts += whole;
+                break;
+            case PngText::Other:
+                out.pngTexts += whole;
+                break;
+            }
+        } else if (chunk.type == "iCCP") {
             const qsizetype zero = chunk.data.indexOf('\0');
             std::optional<QByteArray> profile;
             if (zero >= 0 && zero + 2 <= chunk.data.size() && chunk.data[zero + 1] == '\0') {
@@ -532,10 +685,12 @@ void readPngChunks(const QByteArray& png, SourceMetadata& out)
             }
             out.icc = *profile;
             out.iccName = chunk.data.left(zero);
+            out.iccAt = out.colourChunks.size();
         } else if (isPngColourChunk(chunk.type)) {
-            out.colourChunks += pngChunk(chunk.type, chunk.data);
+            out.colourChunks += whole;
         }
     }
+    readBlocksApart(pieces, head, pngChunk("IEND", {}), out);
 }
 
 SourceMetadata readSourceMetadata(const QString& path)
@@ -547,6 +702,10 @@ SourceMetadata readSourceMetadata(const QString& path)
     SourceMetadata out;
     if (isJpeg(file.bytes)) {
         readJpegMetadata(file.bytes, out);
+        return out;
+    }
+    if (isPng(file.bytes)) {
+        readPngMetadata(file.bytes, out);
         return out;
     }
     Exiv2::Image::AutoPtr image;
@@ -561,9 +720,6 @@ SourceMetadata readSourceMetadata(const QString& path)
     } catch (const std::exception& error) {
         out = SourceMetadata();
         out.markUnreadable(MetadataBlock::Unsorted, error.what());
-    }
-    if (isPng(file.bytes)) {
-        readPngChunks(file.bytes, out);
     }
     return out;
 }
@@ -593,8 +749,11 @@ bool isStorageTag(const Exiv2::Exifdatum& datum)
         std::begin(kStorage), std::end(kStorage), [&](const char* name) { return tag == name; });
 }
 
-// The photo's EXIF tags joined to those the new data has of its own.
-Exiv2::ExifData mergedExif(Exiv2::ExifData exif, const Exiv2::ExifData& own, const QSize& size)
+// The photo's EXIF tags joined to those the new data has of its own, with
+// the pixel dimensions of the new data: added, or only made true where the
+// photo has them.
+Exiv2::ExifData mergedExif(
+    Exiv2::ExifData exif, const Exiv2::ExifData& own, const QSize& size, bool addDimensions)
 {
     prepareForUprightCopy(exif);
     Exiv2::ExifData merged = own;
@@ -608,9 +767,61 @@ Exiv2::ExifData mergedExif(Exiv2::ExifData exif, const Exiv2::ExifData& own, con
             merged.add(datum);
         }
     }
-    merged["Exif.Photo.PixelXDimension"] = uint32_t(size.width());
-    merged["Exif.Photo.PixelYDimension"] = uint32_t(size.height());
+    for (const auto& [key, value] : { std::pair { "Exif.Photo.PixelXDimension", size.width() },
+             std::pair { "Exif.Photo.PixelYDimension", size.height() } }) {
+        if (addDimensions || merged.findKey(Exiv2::ExifKey(key)) != merged.end()) {
+            merged[key] = uint32_t(value);
+        }
+    }
     return merged;
+}
+
+// The EXIF tags of `asked` that `written` lacks. Exiv2 leaves out the largest
+// tags of a block that would no longer fit into 64 KB (a long description, a
+// maker note) with no more than a warning, so what it wrote is read back and
+// compared. The maker note's own place and byte order are Exiv2's notes, not
+// tags of the block.
+QStringList exifTagsLeftOut(const Exiv2::ExifData& asked, const Exiv2::ExifData& written)
+{
+    std::map<std::string, int> count;
+    for (const Exiv2::Exifdatum& datum : written) {
+        ++count[datum.key()];
+    }
+    QStringList missing;
+    for (const Exiv2::Exifdatum& datum : asked) {
+        if (datum.groupName() != "MakerNote" && --count[datum.key()] < 0) {
+            missing << QString::fromStdString(datum.key());
+        }
+    }
+    return missing;
+}
+
+[[noreturn]] void throwExifLeftOut(const QStringList& tags)
+{
+    throw std::runtime_error(QStringLiteral("the EXIF block is too large for the file (%1 would be left out)")
+                                 .arg(tags.join(QStringLiteral(", ")))
+                                 .toStdString());
+}
+
+// The EXIF block for a PNG's eXIf chunk: the TIFF data alone, in the byte
+// order the photo had.
+QByteArray exifChunkData(const SourceMetadata& source, const QSize& size)
+{
+    QStringList lost;
+    for (const bool addDimensions : { true, false }) {
+        const Exiv2::ExifData asked = mergedExif(source.exif, {}, size, addDimensions);
+        Exiv2::Blob blob;
+        Exiv2::ExifParser::encode(blob, source.exifByteOrder, asked);
+        Exiv2::ExifData written;
+        if (!blob.empty()) {
+            Exiv2::ExifParser::decode(written, blob.data(), uint32_t(blob.size()));
+        }
+        lost = exifTagsLeftOut(asked, written);
+        if (lost.isEmpty()) {
+            return QByteArray(reinterpret_cast<const char*>(blob.data()), qsizetype(blob.size()));
+        }
+    }
+    throwExifLeftOut(lost);
 }
 
 // The XMP properties that describe the pixels, made true for upright pixels of `size`.
@@ -734,9 +945,12 @@ QByteArray xmpSegments(const Exiv2::XmpData& xmp)
     return segments;
 }
 
-// The PNG with the source's colour chunks, its profile in a chunk any
-// reader takes and its texts, right after the header where colours belong.
-QByteArray withPngChunks(const QByteArray& png, const SourceMetadata& source)
+// The PNG with the source's colour chunks in their order (its profile in a
+// chunk any reader takes, where the profile stood: libpng takes only the
+// first of a profile and an sRGB chunk) and its texts, right after the
+// header where colours belong; `exif`, when given, in an eXIf chunk before
+// the picture data, where readers look for it.
+QByteArray withPngChunks(const QByteArray& png, const SourceMetadata& source, const QByteArray& exif)
 {
     const std::vector<PngChunk> chunks = pngChunks(png);
     if (chunks.empty() || chunks.front().type != "IHDR") {
@@ -745,11 +959,69 @@ QByteArray withPngChunks(const QByteArray& png, const SourceMetadata& source)
     QByteArray colour = source.colourChunks;
     if (!source.icc.isEmpty()) {
         const QByteArray name = isPngKeyword(source.iccName) ? source.iccName : QByteArray("ICC profile");
-        colour += pngChunk("iCCP", name + QByteArray(2, '\0') + zlibCompressed(source.icc));
+        colour.insert(std::min(source.iccAt, colour.size()),
+            pngChunk("iCCP", name + QByteArray(2, '\0') + zlibCompressed(source.icc)));
     }
-    colour += source.pngTexts;
+    colour += source.pngTexts + source.pngIptcTexts;
     const qsizetype at = chunks.front().end;
-    return png.left(at) + colour + png.mid(at);
+    QByteArray out = png.left(at) + colour + png.mid(at);
+    if (!exif.isEmpty()) {
+        const std::vector<PngChunk> written = pngChunks(out);
+        const auto data = std::find_if(
+            written.begin(), written.end(), [](const PngChunk& chunk) { return chunk.type == "IDAT"; });
+        if (data == written.end()) {
+            throw std::runtime_error("the new PNG data has no picture data");
+        }
+        out.insert(data->start, pngChunk("eXIf", exif));
+    }
+    return out;
+}
+
+// The data with what Exiv2 writes of the photo's metadata: the EXIF block
+// (when `exif`), a TIFF's IPTC, the XMP of a PNG or TIFF and the colour
+// profile of a JPEG or TIFF. The pixel dimensions are added to the EXIF
+// block only where it still fits with them. Throws when Exiv2 would leave
+// out part of the EXIF block.
+QByteArray writtenByExiv2(const SourceMetadata& source, const QByteArray& base, const QSize& size, bool exif)
+{
+    const bool jpeg = isJpeg(base);
+    const bool png = isPng(base);
+    QStringList lost;
+    for (const bool addDimensions : { true, false }) {
+        Exiv2::Image::AutoPtr to = openData(base);
+        to->readMetadata();
+        Exiv2::ExifData asked;
+        if (exif) {
+            asked = mergedExif(source.exif, to->exifData(), size, addDimensions);
+            to->setExifData(asked);
+        }
+        if (!jpeg && !source.xmp.empty()) {
+            to->setXmpData(source.xmp);
+        }
+        if (!source.iptc.empty()) {
+            to->setIptcData(source.iptc);
+        }
+        if (!png && !source.icc.isEmpty()) {
+            Exiv2::DataBuf profile(
+                reinterpret_cast<const Exiv2::byte*>(source.icc.constData()), long(source.icc.size()));
+            to->setIccProfile(profile, false);
+        }
+        to->writeMetadata();
+        const QByteArray out = ioBytes(to->io());
+        if (out.isEmpty()) {
+            throw std::runtime_error("the new picture cannot be read back");
+        }
+        if (!exif) {
+            return out;
+        }
+        Exiv2::Image::AutoPtr back = openData(out);
+        back->readMetadata();
+        lost = exifTagsLeftOut(asked, back->exifData());
+        if (lost.isEmpty()) {
+            return out;
+        }
+    }
+    throwExifLeftOut(lost);
 }
 
 QByteArray putMetadata(
@@ -780,44 +1052,29 @@ QByteArray putMetadata(
     }
     // The new data's own colour chunks and texts never stay beside the source's.
     const QByteArray base = png ? withoutPngColourAndTexts(encoded) : encoded;
-    QByteArray out = base;
     if ((!jpeg && !source.jpegComments.isEmpty()) || (!png && !source.pngTexts.isEmpty())) {
         throw std::runtime_error("the new file cannot hold the comment");
     }
-    const bool exiv2Writes = !source.exif.empty() || !source.iptc.empty() || (!jpeg && !source.xmp.empty())
-        || (!png && !source.icc.isEmpty());
-    if (exiv2Writes) {
-        Exiv2::Image::AutoPtr to = openData(base);
-        to->readMetadata();
-        if (!source.exif.empty()) {
-            to->setExifData(mergedExif(source.exif, to->exifData(), size));
-        }
-        if (!jpeg && !source.xmp.empty()) {
-            to->setXmpData(source.xmp);
-        }
-        if (!source.iptc.empty()) {
-            to->setIptcData(source.iptc);
-        }
-        if (!png && !source.icc.isEmpty()) {
-            Exiv2::DataBuf profile(
-                reinterpret_cast<const Exiv2::byte*>(source.icc.constData()), long(source.icc.size()));
-            to->setIccProfile(profile, false);
-        }
-        to->writeMetadata();
-        out = ioBytes(to->io());
-        if (out.isEmpty()) {
-            throw std::runtime_error("the new picture cannot be read back");
-        }
+    if ((!jpeg && !source.photoshopBlocks.isEmpty()) || (!png && !source.pngIptcTexts.isEmpty())) {
+        throw std::runtime_error("the new file cannot hold the IPTC block");
     }
+    const bool exifInChunk = png && source.exifInPngChunk && !source.exif.empty();
+    const bool exiv2Exif = !source.exif.empty() && !exifInChunk;
+    const bool exiv2Writes = exiv2Exif || !source.iptc.empty() || (!jpeg && !source.xmp.empty())
+        || (!png && !source.icc.isEmpty());
+    QByteArray out = exiv2Writes ? writtenByExiv2(source, base, size, exiv2Exif) : base;
     if (jpeg) {
         QByteArray segments = source.xmp.empty() ? QByteArray() : xmpSegments(source.xmp);
+        for (const QByteArray& block : source.photoshopBlocks) {
+            segments += jpegSegment(kApp13, block);
+        }
         for (const QByteArray& comment : source.jpegComments) {
             segments += jpegSegment(kCom, comment);
         }
         out = withJpegSegments(out, segments);
     }
     if (png) {
-        out = withPngChunks(out, source);
+        out = withPngChunks(out, source, exifInChunk ? exifChunkData(source, size) : QByteArray());
     }
     return out;
 }
@@ -836,13 +1093,20 @@ QList<MetadataBlock> metadataBlockList(MetadataBlocks blocks)
     return list;
 }
 
-MetadataBlocks metadataBlocksNotKept(const QString& source, const QByteArray& sample, const QSize& sampleSize)
+MetadataBlocks metadataBlocksNotKept(
+    const QString& source, const QByteArray& sample, const QSize& sampleSize, MetadataBlocks* onlyInPart)
 {
+    if (onlyInPart) {
+        *onlyInPart = {};
+    }
     SourceMetadata metadata;
     try {
         metadata = readSourceMetadata(source);
     } catch (const std::exception&) {
         return {};
+    }
+    if (onlyInPart) {
+        *onlyInPart = metadata.unreadableInPart;
     }
     MetadataBlocks notKept = metadata.unreadable;
     const auto fits = [&](MetadataBlocks leftOut) {

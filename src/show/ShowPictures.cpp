@@ -19,6 +19,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
@@ -55,6 +56,20 @@ QString folderPart(const QString& path)
 }
 
 const QString kThumbPrefix = QStringLiteral("_THUMB_");
+// The start of a shortened thumbnail name. A plain one always begins with
+// kThumbPrefix, so that no picture's plain thumbnail name can be the
+// shortened one of another; the masks "_THUMB*.*" find both.
+const QString kShortenedThumbPrefix = QStringLiteral("_THUMB~");
+
+// True for a name of the shape ShowThumbnailFileName gives a picture whose
+// name is too long for the plain form: it fills a file name to within the
+// bytes of one character and ends with "~", 16 hex digits and maybe an extension.
+bool isShortenedThumbnailName(const QString& name)
+{
+    static const QRegularExpression shape(QStringLiteral("~[0-9a-f]{16}(\\.[^.]{0,15})?$"));
+    return name.startsWith(kShortenedThumbPrefix) && fileNameBytes(name) > kLongestFileName - 4
+        && shape.match(name).hasMatch();
+}
 
 enum class Decoder { Jpeg, Qt, Unknown };
 
@@ -230,12 +245,16 @@ int QualityBySum(int widthPlusHeight)
 
 QString ShowThumbnailFileName(const QString& pictureName)
 {
+    const QString plain = kThumbPrefix + pictureName;
+    if (fileNameBytes(plain) <= kLongestFileName) {
+        return plain;
+    }
     // A shortened name keeps the picture's extension, unless that is itself
     // too long to be one.
     constexpr qsizetype kLongestExtension = 16;
     const qsizetype dot = pictureName.lastIndexOf(u'.');
     const bool extension = dot > 0 && fileNameBytes(pictureName.mid(dot)) <= kLongestExtension;
-    return fittedFileName(kThumbPrefix, extension ? pictureName.left(dot) : pictureName,
+    return fittedFileName(kShortenedThumbPrefix, extension ? pictureName.left(dot) : pictureName,
         extension ? pictureName.mid(dot) : QString());
 }
 
@@ -395,8 +414,15 @@ void DeleteOrphanThumbnails(const QString& showFolder)
         }
     }
     for (const QString& name : filesMatchingMask(folder, QStringLiteral("_THUMB*.*"))) {
+        if (shortened.contains(name.toCaseFolded())) {
+            continue;
+        }
+        if (isShortenedThumbnailName(name)) {
+            QFile::remove(folder + name); // no picture of the folder has it
+            continue;
+        }
         const qsizetype at = name.indexOf(kThumbPrefix, 0, Qt::CaseInsensitive);
-        if (at < 0 || shortened.contains(name.toCaseFolded())) {
+        if (at < 0) {
             continue;
         }
         // Everything after the marker, so that "a__b.jpg" keeps its thumbnail.

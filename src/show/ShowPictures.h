@@ -25,8 +25,9 @@ struct PictureFacts {
 
 // The file name of the thumbnail of a picture of a show: "_THUMB_" + the
 // picture's file name. Where that would be longer than a file name may be,
-// the picture's name is shortened with a digest of it (its extension kept),
-// so that every picture the disk holds has a thumbnail and finds it again.
+// it is "_THUMB~" + the picture's name shortened with a digest of it (its
+// extension kept), so that every picture the disk holds has a thumbnail and
+// finds it again, and no other picture's plain thumbnail name is the same.
 QString ShowThumbnailFileName(const QString& pictureName);
 // The thumbnail of a picture of a show: its folder + ShowThumbnailFileName.
 QString ShowThumbnailName(const QString& picturePath);
@@ -77,8 +78,8 @@ QString NextShowFolderName(const QString& showsRoot, const QString& language, in
 
 // Deletes the "_THUMB_" files of a show folder whose picture is gone. The
 // picture's name is everything after the first "_THUMB_", looked up without
-// regard to case; a shortened thumbnail name stays while a picture of the
-// folder has it.
+// regard to case; a shortened thumbnail name ("_THUMB~") stays while a
+// picture of the folder has it.
 void DeleteOrphanThumbnails(const QString& showFolder);
 
 } // namespace vx

@@ -2,6 +2,8 @@
 
 #include "common/AtomicFile.h"
 #include "common/CpuCores.h"
+#include "common/FileCopy.h"
+#include "common/FileDescriptor.h"
 #include "common/FileError.h"
 #include "common/FileSet.h"
 #include "common/Folders.h"
@@ -29,6 +31,8 @@
 #include <exception>
 #include <mutex>
 #include <thread>
+
+#include <sys/stat.h>
 
 namespace vx {
 
@@ -147,8 +151,10 @@ QString copyNameFor(const QString& sourcePath)
 
 // Why a file cannot become a picture of the show, found before it is decoded
 // (damaged and oversized pictures are refused by the thumbnail maker); empty
-// when nothing is known against it.
-QString pictureProblem(const QString& path)
+// when nothing is known against it. `opened` receives the file that was
+// checked, which is the one copied into the show, also when its name is
+// given to another file in between.
+QString pictureProblem(const QString& path, FileDescriptor& opened)
 {
     const QFileInfo info(path);
     if (!info.exists()) {
@@ -158,7 +164,13 @@ QString pictureProblem(const QString& path)
     if (!info.isFile()) {
         return localText(kNotPictureFile);
     }
-    if (info.size() == 0) {
+    const int fd = openRegularFile(path);
+    if (fd < 0) {
+        return localText(errno == ENOENT ? kNoFile : kNotPictureFile);
+    }
+    opened.reset(fd);
+    struct stat facts;
+    if (::fstat(opened.get(), &facts) == 0 && facts.st_size == 0) {
         return localText(kEmptyFile);
     }
     return {};
@@ -192,10 +204,7 @@ QString copyIntoFolder(const QString& source, const QString& folder)
     if (QFileInfo::exists(target)) {
         target = UniqueTargetName(target);
     }
-    QFile file(source);
-    if (!file.copy(target)) {
-        throw FileError(target, file.errorString());
-    }
+    copyFileChecked(source, target);
     makeWritable(target);
     return target;
 }
@@ -601,10 +610,14 @@ bool ShowStore::adoptOutsideFiles(AtomicFileSet& set, std::vector<WriteError>& e
             const QString thumbnail
                 = findFileCaseInsensitive(info.absolutePath(), ShowThumbnailFileName(info.fileName()));
             const QString target = ShowThumbnailName(copy);
-            if (!thumbnail.isEmpty()) {
+            // Told apart before anything is opened: a pipe under the name is never opened.
+            if (!thumbnail.isEmpty() && QFileInfo(thumbnail).isFile()) {
                 QFile::remove(target);
-                if (QFile::copy(thumbnail, target)) {
+                try {
+                    copyFileChecked(thumbnail, target);
                     makeWritable(target);
+                } catch (const FileError&) {
+                    // Made again on the next load.
                 }
             }
         }
@@ -730,7 +743,8 @@ bool ShowStore::deleteFolderOfShow()
 int ShowStore::AddPictureToShow(const QString& path, int position)
 {
     HourglassGuard hourglass;
-    const QString problem = pictureProblem(path);
+    FileDescriptor checked;
+    const QString problem = pictureProblem(path, checked);
     const QString name = copyNameFor(path);
     if (!problem.isEmpty() || !isPlainFileName(name)) {
         reportFailure(localText(kAddFailed), path, problem.isEmpty() ? localText(kBadName) : problem);
@@ -786,8 +800,16 @@ int ShowStore::AddPictureToShow(const QString& path, int position)
         return -1;
     }
     // A picture only the JPEG codec could read is copied as the repaired copy.
-    const QString source = facts.usedPath.isEmpty() ? path : facts.usedPath;
-    QFile::copy(source, target);
+    const bool repaired = !facts.usedPath.isEmpty() && facts.usedPath != path;
+    try {
+        if (repaired) {
+            copyFileChecked(facts.usedPath, target);
+        } else {
+            copyFileChecked(checked.get(), QFile::encodeName(path), QFile::encodeName(target));
+        }
+    } catch (const FileError&) {
+        // Nothing of a failed copy is left under the name.
+    }
     if (!QFileInfo(target).isFile()) {
         QFile::remove(thumbnail);
         undo();

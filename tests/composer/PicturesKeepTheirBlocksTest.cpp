@@ -129,6 +129,14 @@ QByteArray garbageExifJpeg()
     return withJpegSegmentsAtStart(vx::encodeJpeg(quarters(), 95), blocks);
 }
 
+// A JPEG whose extended XMP lost its last piece on the way: the main packet
+// (the format and the note naming the extension) and the other pieces.
+QByteArray incompleteXmpJpeg()
+{
+    return withJpegSegmentsAtStart(vx::encodeJpeg(quarters(), 95),
+        jpegSegmentBytes(0xE1, handMadeExif(1)) + extendedXmpSegments(5000, true));
+}
+
 enum class Way { TurnInStepOne, MirrorInStepOne, TurnAndSaveInEditor };
 
 const char* wayName(Way way)
@@ -271,6 +279,15 @@ const std::vector<Case>& cases()
                 EXPECT_EQ(bmp.bitsPerPixel, 24);
                 EXPECT_EQ(bmp.alphaMask(), 0u);
                 expectPixels(bmp.picture(), expectedPixels(quarters(), way));
+            } },
+        { "incomplete-xmp.jpg", incompleteXmpJpeg, "extended part of the XMP block",
+            [](const QByteArray& written, Way) {
+                const JpegFile jpeg = readJpegWithLibjpeg(written);
+                ASSERT_TRUE(jpeg.ok) << jpeg.error.toStdString();
+                EXPECT_TRUE(jpeg.xmpMain().contains("image/jpeg")) << "the main packet stays";
+                EXPECT_FALSE(jpeg.xmpMain().contains("HasExtendedXMP"));
+                EXPECT_TRUE(jpeg.payloads(0xE1, kXmpExtensionSignature).isEmpty());
+                EXPECT_EQ(exifTagValue(jpeg.exif(), 0x010F), kHandMadeMake);
             } },
     };
     return table;

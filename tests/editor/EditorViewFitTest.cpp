@@ -1,6 +1,6 @@
 // The editor's view after an operation that changes the picture's size shows
-// it as after opening it: fitted when it is higher than the view, else at
-// 100 percent; never with the zoom chosen for the old size.
+// it whole: fitted when it is wider or higher than the view, else at 100
+// percent; never with the zoom chosen for the old size.
 #include "editor/BildModulForm.h"
 
 #include "EditorFixtures.h"
@@ -38,10 +38,10 @@ QString widePicture()
     return path;
 }
 
-// The zoom a picture of this size gets when it is opened.
-int zoomAsOpened(const Editor& e)
+// The zoom a picture of this size gets after a change of its size.
+int zoomAfterSizeChange(const Editor& e)
 {
-    if (e.picture().height() <= e.viewport().height()) {
+    if (e.picture().height() <= e.viewport().height() && e.picture().width() <= e.viewport().width()) {
         return 100;
     }
     return std::max(vx::PictureView::kMinZoom, int(std::floor(e.view().fitPercent())) - 1);
@@ -54,34 +54,31 @@ bool showsWholePicture(const Editor& e)
     return QRectF(QPointF(0, 0), QSizeF(e.viewport())).contains(shown);
 }
 
-TEST(EditorViewFit, AnOperationThatChangesTheSizeShowsThePictureAsAfterOpening)
+TEST(EditorViewFit, AnOperationThatChangesTheSizeShowsTheWholePicture)
 {
     struct Case {
         const char* what;
         std::function<void(Editor&)> operation;
-        bool whole; // the picture is shown whole afterwards
     };
     const Case cases[] = {
-        { "quarter turn right", [](Editor& e) { e.form.BitBtnNew[1]->click(); }, true },
-        { "quarter turn left", [](Editor& e) { e.form.BitBtnNew[0]->click(); }, true },
-        { "free turn", [](Editor& e) { e.form.RotatePicture(int(TurnKind::Free), 30.0); }, true },
+        { "quarter turn right", [](Editor& e) { e.form.BitBtnNew[1]->click(); } },
+        { "quarter turn left", [](Editor& e) { e.form.BitBtnNew[0]->click(); } },
+        { "free turn", [](Editor& e) { e.form.RotatePicture(int(TurnKind::Free), 30.0); } },
         { "turn undone",
             [](Editor& e) {
                 e.form.BitBtnNew[1]->click();
                 e.form.UndoBitBtnNew->click();
-            },
-            true },
-        { "resized higher", [](Editor& e) { e.form.ResizePicture(QSize(400, 2000)); }, true },
+            } },
+        { "resized higher", [](Editor& e) { e.form.ResizePicture(QSize(400, 2000)); } },
         // A small part cut out is shown at its own size, not shrunk to the old fit.
         { "cropped",
             [](Editor& e) {
                 e.form.BitBtnNew[7]->click();
                 e.view().setSelection(QRect(100, 100, 300, 200));
                 e.form.AusfuehrenBitBtn->click();
-            },
-            true },
-        // Wider than the view but not higher: at 100 percent, as when opened.
-        { "resized wide and low", [](Editor& e) { e.form.ResizePicture(QSize(3000, 200)); }, false },
+            } },
+        // Wider than the view but not higher: fitted by its width, no scroll bar.
+        { "resized wide and low", [](Editor& e) { e.form.ResizePicture(QSize(3000, 200)); } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -94,9 +91,9 @@ TEST(EditorViewFit, AnOperationThatChangesTheSizeShowsThePictureAsAfterOpening)
         if (QByteArrayView(c.what) != "turn undone") {
             ASSERT_NE(e.picture(), before);
         }
-        EXPECT_EQ(e.view().zoomPercent(), zoomAsOpened(e));
-        EXPECT_EQ(e.form.ZoomTrackBar->value(), zoomAsOpened(e));
-        EXPECT_EQ(showsWholePicture(e), c.whole);
+        EXPECT_EQ(e.view().zoomPercent(), zoomAfterSizeChange(e));
+        EXPECT_EQ(e.form.ZoomTrackBar->value(), zoomAfterSizeChange(e));
+        EXPECT_TRUE(showsWholePicture(e));
         if (QByteArrayView(c.what) == "quarter turn right") {
             maybeScreenshot(e.form, "editor-after-quarter-turn");
         }

@@ -6,6 +6,7 @@
 #include "editor/BildModulForm.h"
 #include "editor/EditorSession.h"
 #include "editor/PictureView.h"
+#include "platform/ScriptedPrompter.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -35,6 +36,17 @@ struct OpenedEditor {
     }
     QImage shown() const { return form.ViewLEADImage->picture().convertToFormat(QImage::Format_RGB32); }
     QImage workCopy() { return form.session().loadWorkCopy(0).convertToFormat(QImage::Format_RGB32); }
+    // Leaves the editor, answering its questions in turn; the texts asked.
+    QStringList leave(std::initializer_list<PromptButton> answers)
+    {
+        ScriptedPrompter prompter;
+        for (const PromptButton answer : answers) {
+            prompter.answerButton(answer);
+        }
+        EXPECT_TRUE(form.FormCloseQuery());
+        EXPECT_EQ(prompter.unscripted(), 0);
+        return prompter.messages();
+    }
     TBildModulForm form;
 };
 

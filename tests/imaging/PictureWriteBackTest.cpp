@@ -3,6 +3,7 @@
 #include "common/FileError.h"
 #include "imaging/PictureWriter.h"
 #include "platform/ScriptedPrompter.h"
+#include "support/KeptPictures.h"
 #include "support/PictureKinds.h"
 #include "support/QuadrantPicture.h"
 #include "support/TestEnv.h"
@@ -164,6 +165,56 @@ TEST(PictureWriteBack, KnowsDamageAndPagesBeforeAnythingIsWritten)
     EXPECT_EQ(damagedPictureText("GERMAN", dir + "cut.jpg", cut),
         dir + "cut.jpg\n\nDer untere Teil dieses Bildes fehlt: die Datei endet zu früh. Was fehlt, wird grau "
               "gezeigt.");
+}
+
+// The bits per sample the file states, read by libpng from a PNG and by
+// Exiv2 from a TIFF's first directory.
+int storedBitsPerSample(const QString& path)
+{
+    const QByteArray data = test::readRaw(path);
+    if (data.startsWith("\x89PNG")) {
+        return test::readPngWithLibpng(data).bitDepth;
+    }
+    const test::ReadMetadata meta = test::readMetadata(path);
+    return std::stoi(meta.exif("Exif.Image.BitsPerSample"));
+}
+
+// Step 1's turn writes the picture it read: of 16 bits per colour channel
+// where the file had them.
+TEST(PictureWriteBack, SixteenBitsPerColourChannelStayWhenTurned)
+{
+    const QString dir = test::freshDir("writeback-deep");
+    struct Case {
+        const char* name;
+        QImage picture;
+        const char* format;
+    } cases[] = {
+        { "deep.png", test::deepPicture(QImage::Format_RGBX64, 6, 4), "png" },
+        { "deep-alpha.png", test::deepPicture(QImage::Format_RGBA64, 6, 4), "png" },
+        { "deep-grey.png", test::deepPicture(QImage::Format_Grayscale16, 6, 4), "png" },
+        { "deep.tif", test::deepPicture(QImage::Format_RGBX64, 6, 4), "tiff" },
+        { "deep-alpha.tif", test::deepPicture(QImage::Format_RGBA64, 6, 4), "tiff" },
+        { "deep-grey.tif", test::deepPicture(QImage::Format_Grayscale16, 6, 4), "tiff" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir + c.name;
+        test::writeRaw(path, test::encodedByQt(c.picture, c.format));
+        ASSERT_EQ(storedBitsPerSample(path), 16);
+        PictureOriginal original;
+        const QImage picture = loadPictureForChange(path, &original);
+        EXPECT_EQ(original.bitsPerChannel, 16);
+        writePictureBack(picture.transformed(QTransform().rotate(90)), path, JpegQualityFactor::Factor2);
+        EXPECT_EQ(storedBitsPerSample(path), 16);
+        const QImage back = loadPicture(path);
+        const QImage expected = c.picture.transformed(QTransform().rotate(90));
+        ASSERT_EQ(back.size(), expected.size());
+        EXPECT_EQ(back.pixelColor(1, 4).rgba64(), expected.pixelColor(1, 4).rgba64());
+    }
+    PictureOriginal shallow;
+    test::writeRaw(dir + "shallow.png", encodePng(test::quadrantPicture(6, 4)));
+    loadPictureForChange(dir + "shallow.png", &shallow);
+    EXPECT_EQ(shallow.bitsPerChannel, 8);
 }
 
 } // namespace

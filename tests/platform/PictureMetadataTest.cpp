@@ -33,39 +33,6 @@ QImage plain(int width = 16, int height = 12)
     return picture;
 }
 
-QByteArray withoutWrapper(const QByteArray& packet)
-{
-    const qsizetype start = packet.indexOf("<x:xmpmeta");
-    const qsizetype end = packet.indexOf("</x:xmpmeta>") + 12;
-    return packet.mid(start, end - start);
-}
-
-// A JPEG whose XMP is split as the XMP standard says: a small main packet
-// pointing by digest to the rest, carried in further segments.
-QByteArray extendedXmpSegments(int keywords, bool dropLastPiece = false)
-{
-    const QByteArray extension = withoutWrapper(xmpWithKeywords(keywords));
-    const QByteArray guid = QCryptographicHash::hash(extension, QCryptographicHash::Md5).toHex().toUpper();
-    const QByteArray main = "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
-                            "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description "
-                            "rdf:about=\"\" xmlns:xmpNote=\"http://ns.adobe.com/xmp/note/\" "
-                            "xmlns:dc=\"http://purl.org/dc/elements/1.1/\" xmpNote:HasExtendedXMP=\""
-        + guid + "\"><dc:format>image/jpeg</dc:format></rdf:Description></rdf:RDF></x:xmpmeta>";
-    QByteArray segments = jpegSegmentBytes(0xE1, kXmpSignature + main);
-    QByteArray length(4, '\0');
-    qToBigEndian(quint32(extension.size()), length.data());
-    for (qsizetype at = 0; at < extension.size(); at += 60000) {
-        if (dropLastPiece && at + 60000 >= extension.size()) {
-            break;
-        }
-        QByteArray offset(4, '\0');
-        qToBigEndian(quint32(at), offset.data());
-        segments += jpegSegmentBytes(
-            0xE1, kXmpExtensionSignature + guid + length + offset + extension.mid(at, 60000));
-    }
-    return segments;
-}
-
 QByteArray jpegWith(const QByteArray& segments)
 {
     return withJpegSegmentsAtStart(encodeJpeg(plain(), 95), segments);
@@ -117,7 +84,10 @@ TEST(PictureMetadata, AJpegKeepsEveryBlockItCanAndNamesTheOthers)
         { "extended XMP with a piece missing", kExifSegment + extendedXmpSegments(5000, true) + others,
             MetadataBlock::Xmp,
             [](const JpegFile& jpeg) {
-                EXPECT_TRUE(jpeg.xmpMain().isEmpty());
+                // Only the extension goes: the main packet stays, without its
+                // note of an extension that is no longer there.
+                EXPECT_TRUE(jpeg.xmpMain().contains("image/jpeg"));
+                EXPECT_FALSE(jpeg.xmpMain().contains("HasExtendedXMP"));
                 EXPECT_TRUE(jpeg.payloads(0xE1, kXmpExtensionSignature).isEmpty());
                 EXPECT_EQ(exifTagValue(jpeg.exif(), 0x010F), kHandMadeMake);
                 expectTheOthers(jpeg);

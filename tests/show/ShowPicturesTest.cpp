@@ -180,8 +180,12 @@ TEST(ShowPicturesTest, ThumbnailNamesOfLongPictureNamesFit)
         EXPECT_LE(bytes.size(), 255);
         EXPECT_GE(bytes.size(), 240) << "as much of the picture's name as fits";
         EXPECT_EQ(QFile::decodeName(bytes), thumbnail) << "cut between characters";
-        EXPECT_TRUE(thumbnail.startsWith("_THUMB_" + c.picture.left(20)));
+        EXPECT_TRUE(thumbnail.startsWith("_THUMB~" + c.picture.left(20)));
         EXPECT_TRUE(thumbnail.endsWith(c.extension));
+        // A picture named like the shortened name's end has a thumbnail of its own.
+        const QString tail = thumbnail.mid(7);
+        EXPECT_EQ(ShowThumbnailFileName(tail), "_THUMB_" + tail);
+        EXPECT_NE(ShowThumbnailFileName(tail).toCaseFolded(), thumbnail.toCaseFolded());
         EXPECT_EQ(
             ShowThumbnailName("/shows/Brindelux_0002/" + c.picture), "/shows/Brindelux_0002/" + thumbnail);
         given.insert(thumbnail);
@@ -597,6 +601,7 @@ TEST(ShowPicturesTest, OrphanThumbnailsOfMissingPicturesAreDeleted)
              "_THUMB_",
              "_THUMBS.txt", // no "_THUMB_" in it
              "x_THUMB_gone.jpg", // not matched by the mask
+             "_THUMB~note.jpg", // not of the shape of a shortened thumbnail name
          }) {
         test::writeRaw(dir + name, "x");
     }
@@ -617,7 +622,7 @@ TEST(ShowPicturesTest, OrphanThumbnailsOfMissingPicturesAreDeleted)
     left.sort();
     QStringList expected { "Beach.JPG", "_THUMBS.txt", "_THUMB__x.jpg", "_THUMB_a.jpg", "_THUMB_a__b.jpg",
         "_THUMB_beach.jpg", "_THUMB_folder", "_thumb_a.jpg", "_x.jpg", "a.jpg", "a__b.jpg", "sub",
-        "x_THUMB_gone.jpg", kept, ShowThumbnailFileName(kept) };
+        "x_THUMB_gone.jpg", "_THUMB~note.jpg", kept, ShowThumbnailFileName(kept) };
     expected.sort();
     EXPECT_EQ(left, expected);
 }

@@ -18,6 +18,12 @@
 
 #include <unistd.h>
 
+#include <atomic>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
 namespace vx {
 namespace {
 
@@ -854,6 +860,41 @@ TEST_F(ShowStoreTest, APictureAddedAgainAfterRemovalGetsARowAndAFreshThumbnail)
     ASSERT_EQ(store.AddPictureToShow(root + "other/sunset.jpg", -1), 0);
     EXPECT_EQ(model.pictures().row(0).thumb.size(), QSize(93, 70));
     EXPECT_EQ(readJpegHeader(model.FShowFolder + "/_THUMB_sunset.jpg").size(), QSize(93, 70));
+}
+
+// A named pipe that lies where an untitled show's thumbnail was is never
+// opened when the show is saved: opening it would wait for a writer for good.
+TEST_F(ShowStoreTest, SavingAnUntitledShowNeverOpensAPipeNamedLikeItsThumbnail)
+{
+    const QString source = makeShow("pipe", "", { "a.jpg|First" });
+    ASSERT_TRUE(store.LoadShow(source));
+    const QByteArray pipe = QFile::encodeName(source + "/_THUMB_a.jpg");
+    ASSERT_TRUE(QFile::remove(source + "/_THUMB_a.jpg"));
+    ASSERT_EQ(mkfifo(pipe.constData(), 0600), 0);
+    // The writer's open returns once a reader has opened the pipe; it then
+    // ends the pipe at once, so that a reader that opened it is not stuck.
+    std::atomic<bool> openedByTheSave { false };
+    std::atomic<bool> testReads { false };
+    std::thread writer([&] {
+        const int fd = ::open(pipe.constData(), O_WRONLY);
+        if (fd >= 0) {
+            openedByTheSave = !testReads;
+            ::close(fd);
+        }
+    });
+    ShowSettings s = model.settings();
+    s.title = "My show";
+    model.setSettings(s);
+    model.setShowModified(true);
+    store.SaveShow(false);
+    // Frees the writer when the save never opened the pipe.
+    testReads = true;
+    const int reader = ::open(pipe.constData(), O_RDONLY | O_NONBLOCK);
+    writer.join();
+    if (reader >= 0) {
+        ::close(reader);
+    }
+    EXPECT_FALSE(openedByTheSave);
 }
 
 } // namespace

@@ -2,18 +2,20 @@
 
 // Pictures that hold more than pixels, as people have them, made by the tests
 // themselves: a PNG with half-transparent red on a transparent ground, a PNG
-// with an embedded colour profile, a JPEG with an XMP block of nearly 64 KB,
-// a JPEG with garbage after its EXIF marker, a GIF with a transparent colour
-// and a 32-bit BMP with an alpha mask. A written file is judged by the
-// formats' reference decoders: libpng's reader (which refuses a profile chunk
-// a viewer would refuse), libjpeg's marker walk and giflib's reader, and a
-// bitmap's header and pixels are read by hand, never by the program's own
-// readers.
+// with an embedded colour profile, a JPEG with an XMP block of nearly 64 KB
+// or one split into extended XMP, a JPEG with garbage after its EXIF marker,
+// pictures of 16 bits per colour channel, a GIF with a transparent colour and
+// a 32-bit BMP with an alpha mask. A written file is judged by the formats'
+// reference decoders: libpng's reader (which refuses a profile chunk a viewer
+// would refuse), libjpeg's marker walk and giflib's reader, and a bitmap's
+// header and pixels are read by hand, never by the program's own readers.
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QColorSpace>
 #include <QCryptographicHash>
 #include <QImage>
+#include <QImageWriter>
 #include <QList>
 #include <QMap>
 #include <QPair>
@@ -54,6 +56,8 @@ struct PngFile {
     QByteArray profile;
     bool hasSrgb = false;
     bool hasGamma = false;
+    QByteArray exif; // the eXIf chunk as libpng reads it (TIFF data, no signature)
+    int bitDepth = 0; // bits per channel as stored
     QList<PngText> texts;
 
     QRgb pixel(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
@@ -140,6 +144,12 @@ inline void readPng(PngReadState& state, std::vector<png_bytep>& rows, std::vect
     }
     file.hasSrgb = png_get_valid(png, info, PNG_INFO_sRGB) != 0;
     file.hasGamma = png_get_valid(png, info, PNG_INFO_gAMA) != 0;
+    file.bitDepth = png_get_bit_depth(png, info);
+    png_bytep exif = nullptr;
+    png_uint_32 exifLength = 0;
+    if (png_get_eXIf_1(png, info, &exifLength, &exif) != 0) {
+        file.exif = QByteArray(reinterpret_cast<const char*>(exif), qsizetype(exifLength));
+    }
     png_set_expand(png);
     png_set_strip_16(png);
     png_set_gray_to_rgb(png);
@@ -514,6 +524,39 @@ inline QByteArray xmpWithKeywords(int keywords, const QByteArray& title = "Harbo
         + "</rdf:Bag></dc:subject></rdf:Description></rdf:RDF></x:xmpmeta><?xpacket end=\"w\"?>";
 }
 
+inline QByteArray withoutWrapper(const QByteArray& packet)
+{
+    const qsizetype start = packet.indexOf("<x:xmpmeta");
+    const qsizetype end = packet.indexOf("</x:xmpmeta>") + 12;
+    return packet.mid(start, end - start);
+}
+
+// A JPEG whose XMP is split as the XMP standard says: a small main packet
+// pointing by digest to the rest, carried in further segments.
+inline QByteArray extendedXmpSegments(int keywords, bool dropLastPiece = false)
+{
+    const QByteArray extension = withoutWrapper(xmpWithKeywords(keywords));
+    const QByteArray guid = QCryptographicHash::hash(extension, QCryptographicHash::Md5).toHex().toUpper();
+    const QByteArray main = "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+                            "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description "
+                            "rdf:about=\"\" xmlns:xmpNote=\"http://ns.adobe.com/xmp/note/\" "
+                            "xmlns:dc=\"http://purl.org/dc/elements/1.1/\" xmpNote:HasExtendedXMP=\""
+        + guid + "\"><dc:format>image/jpeg</dc:format></rdf:Description></rdf:RDF></x:xmpmeta>";
+    QByteArray segments = jpegSegmentBytes(0xE1, kXmpSignature + main);
+    QByteArray length(4, '\0');
+    qToBigEndian(quint32(extension.size()), length.data());
+    for (qsizetype at = 0; at < extension.size(); at += 60000) {
+        if (dropLastPiece && at + 60000 >= extension.size()) {
+            break;
+        }
+        QByteArray offset(4, '\0');
+        qToBigEndian(quint32(at), offset.data());
+        segments += jpegSegmentBytes(
+            0xE1, kXmpExtensionSignature + guid + length + offset + extension.mid(at, 60000));
+    }
+    return segments;
+}
+
 // The number of keywords whose packet fills one JPEG segment almost to the
 // brim (about 64 KB): as large as one segment can carry.
 inline int keywordsFillingASegment()
@@ -547,6 +590,32 @@ inline QStringList missingKeywords(const QByteArray& xmp, int keywords)
 inline QByteArray cameraProfile()
 {
     return QColorSpace(QColorSpace::AdobeRgb).iccProfile();
+}
+
+// ---- pictures of 16 bits per colour channel -----------------------------
+
+// A picture of 16 bits per colour channel whose shades 8 bits cannot hold.
+inline QImage deepPicture(QImage::Format format, int width, int height)
+{
+    QImage picture(width, height, format);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const quint16 shade = quint16(1000 + 4001 * x + 977 * y);
+            picture.setPixelColor(x, y, QColor::fromRgba64(shade, quint16(65535 - shade), 1234, 40000));
+        }
+    }
+    return picture;
+}
+
+// The picture as Qt's writer of `format` ("png", "tiff") stores it, as other
+// programs leave such pictures.
+inline QByteArray encodedByQt(const QImage& picture, const char* format)
+{
+    QByteArray out;
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter(&buffer, format).write(picture);
+    return out;
 }
 
 // The ICC profile as JPEG segments (one chunk suffices for these).
