@@ -3,12 +3,14 @@
 #include "common/ErrorLog.h"
 #include "common/FileFixtures.h"
 #include "common/PathUtils.h"
+#include "show/RestoreHooks.h"
 #include "support/TestEnv.h"
 #include "support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -117,6 +119,177 @@ TEST(RestoreResume, AnUnreadableRecordFillsNoOtherRoot)
     EXPECT_FALSE(QFileInfo::exists(otherRoot))
         << "the old English root became the German one: " << everyEntry(otherRoot).join(' ').toStdString();
     EXPECT_TRUE(QFileInfo::exists(work + "/old/notes.txt"));
+}
+
+// A restore of one show, killed right after it set the old shows root aside:
+// the root is missing until a start finishes the swap.
+struct CutRestore {
+    QString base = freshDir("cut");
+    QString documents = base + "Documents/";
+    QString shows = documents + "Brindeluxs/";
+    QString data = base + "config/ORBANIX/Vilmorix/";
+
+    // The backup at base + "b.zip", and the user's shows root and settings
+    // (German). False when the backup could not be made.
+    bool prepare(const QMap<QString, QByteArray>& backedUp, const QMap<QString, QByteArray>& users) const
+    {
+        const QString source = freshDir("cut-source");
+        for (auto it = backedUp.cbegin(); it != backedUp.cend(); ++it) {
+            writeFile(source + "shows/" + it.key(), it.value());
+        }
+        writeFile(source + "data/Generator.ini", "[Settings]\nLanguage=ENGLISH\n");
+        if (!MakeBackup(source + "shows/", source + "data/", base + "b.zip", {}).ok()) {
+            return false;
+        }
+        for (auto it = users.cbegin(); it != users.cend(); ++it) {
+            writeFile(shows + it.key(), it.value());
+        }
+        writeFile(data + "Generator.ini", "[Settings]\nLanguage=GERMAN\n");
+        return true;
+    }
+
+    // Empty when it could not be made so.
+    QString cut(const QMap<QString, QByteArray>& backedUp, const QMap<QString, QByteArray>& users) const
+    {
+        if (!prepare(backedUp, users)) {
+            return "no backup";
+        }
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("VILMORIX_TEST_STOP_BEFORE_RENAME", "2");
+        child.setProcessEnvironment(env);
+        child.start(test::helperDir() + "restore_loop", { shows, data, base + "b.zip" });
+        if (!child.waitForFinished(60000) || child.exitStatus() != QProcess::CrashExit) {
+            return "the helper was not killed";
+        }
+        return QFileInfo::exists(shows) ? "the kill came at another step" : QString();
+    }
+
+    QString work() const
+    {
+        const QStringList found = everyEntry(documents).filter(".vilmorix-restore-");
+        return found.size() == 1 ? documents + found.first() : QString();
+    }
+};
+
+int logEntriesNaming(const QString& text)
+{
+    int count = 0;
+    for (const QString& entry : ProgramErrorLog().entries()) {
+        count += entry.contains(text) ? 1 : 0;
+    }
+    return count;
+}
+
+// What the finish cannot put back of the user's stays in the work folder,
+// which is kept (and logged) for good: the old root's notes, where the root
+// made after the cut has newer ones, and that root's own settings, where the
+// backup brings the root's settings. A show of that root named like a
+// restored one comes under the next free number. The next start leaves the
+// kept folder as it is.
+TEST(RestoreResume, WhatCannotBePutBackStaysInAKeptWorkFolder)
+{
+    const CutRestore r;
+    ASSERT_EQ(r.cut({ { "Brindelux_0001/Vilmora.ini", "[VILMORA]\nTitel=From the backup\n" },
+                        { "Settings.ini", "the backup's root settings" } },
+                  { { "Brindelux_0001/Vilmora.ini", "[VILMORA]\nTitel=Old\n" }, { "notes.txt", "old notes" },
+                      { "Settings.ini", "the old root's settings" } }),
+        QString());
+    writeFile(r.shows + "Brindelux_0001/Vilmora.ini", "[VILMORA]\nTitel=Made after the cut\n");
+    writeFile(r.shows + "notes.txt", "newer notes");
+    writeFile(r.shows + "Settings.ini", "settings made after the cut");
+    const QString work = r.work();
+    ASSERT_FALSE(work.isEmpty());
+    const int logged = logEntriesNaming(work);
+
+    FinishInterruptedRestores({ r.shows }, r.data);
+
+    EXPECT_EQ(readRaw(r.shows + "Brindelux_0001/Vilmora.ini"), "[VILMORA]\nTitel=From the backup\n");
+    EXPECT_EQ(readRaw(r.shows + "Brindelux_0002/Vilmora.ini"), "[VILMORA]\nTitel=Made after the cut\n");
+    EXPECT_EQ(readRaw(r.shows + "notes.txt"), "newer notes");
+    EXPECT_EQ(readRaw(r.shows + "Settings.ini"), "the backup's root settings");
+    EXPECT_EQ(everyEntry(r.shows),
+        QStringList({ "Brindelux_0001", "Brindelux_0002", "Settings.ini", "notes.txt" }));
+    ASSERT_TRUE(QFileInfo::exists(work)) << "the folder holding the user's files went";
+    EXPECT_EQ(readRaw(work + "/old/notes.txt"), "old notes");
+    EXPECT_EQ(readRaw(work + "/later/Settings.ini"), "settings made after the cut");
+    EXPECT_EQ(everyEntry(work + "/old"), QStringList({ "notes.txt" })) << "what the restore replaced stays";
+    EXPECT_EQ(everyEntry(work + "/later"), QStringList({ "Settings.ini" }));
+    EXPECT_TRUE(readRaw(work + "/kept").contains("notes.txt"));
+    EXPECT_GT(logEntriesNaming(work), logged);
+
+    const auto kept = tree(work);
+    FinishInterruptedRestores({ r.shows }, r.data);
+    EXPECT_EQ(tree(work), kept);
+}
+
+// A shows root made twice while the swap had it missing: once before a start
+// that was cut off in its turn (right as it put the restored root in place,
+// something made the root again), and once more. Each is set aside under a
+// name of its own, and the finish carries all of them over, the newest first.
+TEST(RestoreResume, ARootMadeAgainAndAgainIsCarriedOverEachTime)
+{
+    const CutRestore r;
+    ASSERT_EQ(
+        r.cut({ { "Brindelux_0001/Vilmora.ini", "[VILMORA]\nTitel=From the backup\n" } },
+            { { "Brindelux_0001/Vilmora.ini", "[VILMORA]\nTitel=Old\n" }, { "notes.txt", "old notes" } }),
+        QString());
+    writeFile(r.shows + "Brindelux_0007/Vilmora.ini", "[VILMORA]\nTitel=First made\n");
+    writeFile(r.shows + "a.txt", "first");
+    const QString work = r.work();
+    ASSERT_FALSE(work.isEmpty());
+
+    bool madeAgain = false;
+    SetBeforeSwapRenameHook([&](const QByteArray& from, const QByteArray& to) {
+        if (!madeAgain && from.endsWith("/new") && QFile::decodeName(to) == withoutTrailingSlash(r.shows)) {
+            madeAgain = true;
+            writeFile(r.shows + "a.txt", "second");
+            writeFile(r.shows + "b.txt", "second");
+        }
+    });
+    FinishInterruptedRestores({ r.shows }, r.data);
+    SetBeforeSwapRenameHook({});
+    ASSERT_TRUE(madeAgain);
+    ASSERT_TRUE(QFileInfo::exists(work + "/old")) << "the swap did not stop there";
+
+    FinishInterruptedRestores({ r.shows }, r.data);
+
+    EXPECT_EQ(readRaw(r.shows + "Brindelux_0001/Vilmora.ini"), "[VILMORA]\nTitel=From the backup\n");
+    EXPECT_EQ(readRaw(r.shows + "Brindelux_0007/Vilmora.ini"), "[VILMORA]\nTitel=First made\n");
+    EXPECT_EQ(readRaw(r.shows + "a.txt"), "second");
+    EXPECT_EQ(readRaw(r.shows + "b.txt"), "second");
+    EXPECT_EQ(readRaw(r.shows + "notes.txt"), "old notes");
+    EXPECT_EQ(readRaw(work + "/later/a.txt"), "first");
+    EXPECT_FALSE(QFileInfo::exists(work + "/new"));
+}
+
+// Something makes the shows root in the very instant between a restore's two
+// renames: the restore sets it aside as well and carries it over, as a
+// start would, and is done.
+TEST(RestoreResume, ARootMadeBetweenTheRenamesIsCarriedOver)
+{
+    const CutRestore r;
+    const QString& shows = r.shows;
+    ASSERT_TRUE(r.prepare({ { "Brindelux_0001/Vilmora.ini", "[VILMORA]\nTitel=From the backup\n" } },
+        { { "Brindelux_0001/Vilmora.ini", "[VILMORA]\nTitel=Old\n" }, { "notes.txt", "old notes" } }));
+
+    bool made = false;
+    SetBeforeSwapRenameHook([&](const QByteArray& from, const QByteArray& to) {
+        if (!made && from.endsWith("/new") && QFile::decodeName(to) == withoutTrailingSlash(shows)) {
+            made = true;
+            writeFile(shows + "made-meanwhile.txt", "the user's");
+        }
+    });
+    const RestoreResult result = RestoreBackup(r.base + "b.zip", shows, r.data, {});
+    SetBeforeSwapRenameHook({});
+    ASSERT_TRUE(made);
+    EXPECT_TRUE(result.ok()) << result.detail.toStdString();
+    EXPECT_EQ(readRaw(shows + "Brindelux_0001/Vilmora.ini"), "[VILMORA]\nTitel=From the backup\n");
+    EXPECT_EQ(readRaw(shows + "made-meanwhile.txt"), "the user's");
+    EXPECT_EQ(readRaw(shows + "notes.txt"), "old notes");
+    EXPECT_EQ(readRaw(r.data + "Generator.ini"), "[Settings]\nLanguage=ENGLISH\n");
+    EXPECT_EQ(everyEntry(r.documents).filter(".vilmorix"), QStringList());
+    EXPECT_EQ(everyEntry(r.data + "..").filter(".vilmorix"), QStringList());
 }
 
 } // namespace
