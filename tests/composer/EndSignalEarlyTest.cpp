@@ -5,6 +5,7 @@
 #include "composer/StartupSequence.h"
 #include "composer/TFbackup.h"
 #include "platform/ScriptedPrompter.h"
+#include "platform/WindowPos.h"
 #include "show/ProgramSettings.h"
 #include "support/TestEnv.h"
 #include "support/TestFiles.h"
@@ -93,6 +94,24 @@ TEST_F(EndSignalEarly, AnEndBeforeTheFirstShowKeepsTheUsersSettings)
     EXPECT_EQ(after.fullscreen, before.fullscreen);
     EXPECT_EQ(after.textOffset, before.textOffset);
     EXPECT_EQ(after.picSource, before.picSource);
+}
+
+// Nor does such an end write the window's place: the window was never where
+// the user could move it, and the place the user left it stays.
+TEST_F(EndSignalEarly, AnEndBeforeTheFirstShowKeepsTheWindowsPlace)
+{
+    const QString previous = vx::windowPosFile();
+    const QString places = base + "WindowPos.ini";
+    vx::setWindowPosFile(places);
+    const QByteArray users
+        = "[Vilmorix\\MainForm\\800X800]\nFormState=2\nTop=40\nLeft=50\nRight=900\nBottom=700\n";
+    vx::test::writeFile(places, users);
+
+    form->EndForSignal();
+    ASSERT_TRUE(vx::test::processEventsUntil([&] { return ended > 0; }));
+
+    EXPECT_EQ(vx::test::readRaw(places), users);
+    vx::setWindowPosFile(previous);
 }
 
 // Hands every prompt to a scripted prompter; on a message that begins with
