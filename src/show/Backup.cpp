@@ -1130,7 +1130,10 @@ std::optional<SwapRecord> readMarker(const QByteArray& work)
 // swap, named by its record's token and holding its work folder, written
 // before the record. A record is finished only where its note is found: one
 // unpacked from an old archive or synced from another machine may name
-// exactly the right paths, but its token is noted nowhere here.
+// exactly the right paths, but its token is noted nowhere here. A note goes
+// once its record has gone (a run cut off in between leaves a few bytes;
+// a note is never taken for stale on its own, since its work folder may lie
+// on a disk that is not there at the moment).
 QString swapNotesFolder()
 {
     return Folders::instance().workDir() + QStringLiteral("restores/");
@@ -1164,22 +1167,6 @@ void forgetSwap(const QByteArray& token)
 {
     if (isTokenShape(token)) {
         ::unlink((native(swapNotesFolder()) + token).constData());
-    }
-}
-
-// The notes of swaps whose work folders are gone (a run cut off between the
-// end of its swap and the note's removal).
-void forgetStaleSwapNotes()
-{
-    const QByteArray folder = native(swapNotesFolder());
-    QList<QByteArray> names;
-    rawEntryNames(folder, &names);
-    for (const QByteArray& name : names) {
-        const std::optional<QByteArray> work = readOwnFile(folder + name);
-        if (isTokenShape(name) && work && work->endsWith('\n') && work->startsWith('/')
-            && !exists(work->chopped(1))) {
-            ::unlink((folder + name).constData());
-        }
     }
 }
 
@@ -1296,7 +1283,7 @@ SwapStep completeSwap(const QByteArray& w, const SwapRecord& record, SwapNotes& 
         try {
             writeFileAtomically(QFile::decodeName(w + kKeptNoteName),
                 QByteArrayLiteral("These entries could not be put back into ") + record.root
-                    + QByteArrayLiteral(", which holds newer ones of the same names:\n")
+                    + QByteArrayLiteral(": it holds another entry of the same name.\n")
                     + notes.kept.join(QLatin1Char('\n')).toUtf8() + '\n');
         } catch (const FileError& e) {
             setError(error, e.path() + QStringLiteral(": ") + e.reason());
@@ -1339,8 +1326,8 @@ void logSwapNotes(const QByteArray& work, const SwapNotes& notes)
     }
     if (!notes.kept.isEmpty()) {
         logRestoreRecord(work,
-            QStringLiteral("the folder is kept: it holds what could not be put back, a newer entry of the "
-                           "same name being in the shows root: ")
+            QStringLiteral("the folder is kept: it holds what could not be put back, the shows root "
+                           "holding another entry of the same name: ")
                 + notes.kept.join(QStringLiteral(", ")));
     }
 }
@@ -2024,7 +2011,6 @@ void FinishInterruptedRestores(const QStringList& showsRoots, const QString& dat
     for (const QByteArray& place : places) {
         removeStaleRestoreFolders(place, kept);
     }
-    forgetStaleSwapNotes();
     removeStaleRememberedFolders();
 }
 

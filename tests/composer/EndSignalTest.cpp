@@ -216,10 +216,13 @@ TEST(EndSignal, AVideoBeingMadeIsGivenUpAndTheEndFollows)
     show.showTitle = "Lakes";
     show.defaultTime = "10";
     vx::ScriptedPrompter prompter;
+    bool runEnded = false;
+    QObject::connect(form->DVDForm, &vx::TDVDForm::finished, [&] { runEnded = true; });
     form->DVDForm->MakeVideo(show, vx::ExportFormat {});
-    ASSERT_TRUE(vx::test::processEventsUntil(
-        [&] { return !form->DVDForm->AbortBitBtn->isHidden() || !form->DVDForm->isRunning(); }));
-    ASSERT_TRUE(form->DVDForm->isRunning()) << "the run ended before the end came";
+    // Once its encoder has started, the run shows its abort button.
+    ASSERT_TRUE(
+        vx::test::processEventsUntil([&] { return !form->DVDForm->AbortBitBtn->isHidden() || runEnded; }));
+    ASSERT_FALSE(runEnded) << "the run ended before the end came";
 
     form->EndForSignal();
     ASSERT_TRUE(vx::test::processEventsUntil([&] { return terminated != -1; }));
