@@ -32,8 +32,8 @@ QString BackupFileName(const QString& chosenPath, const QString& language, const
 // is marked as made on Unix, where these are part of a name), and hidden
 // ones, also those named like a partial or temporary file of the program's
 // writes: only the program's own work folders (of backups and restores),
-// symbolic links and special files are left out; links are never followed. Two names are
-// always two entries. Photos, music and videos are stored, other files
+// symbolic links and special files are left out; links are never followed.
+// Two names are always two entries. Photos, music and videos are stored, other files
 // deflated. An empty folder still gives a valid (empty) zip. The zip appears
 // under its name only when it is complete (it is packed as zipPath + ".part"
 // first, in a folder of the caller's). A file that cannot be read refuses
