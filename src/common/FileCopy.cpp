@@ -31,18 +31,23 @@ QByteArray folderOf(const QByteArray& path)
     throw FileError(displayName(path), systemErrorText(error));
 }
 
-// The partial file beside the target: "<kPartialPrefix>-<hex>".
+// The partial file beside the target: "<kPartialPrefix>-<this process's mark>-<hex>".
 const QByteArray kPartialPrefix = ".vx-part";
 
 // Makes the partial file and takes its owner lock, which this copy holds until
 // the file is renamed or removed: a later start removes only partial files
 // whose copies are gone. A start that judged the new file in the instant
-// before the lock took it; then another name is tried.
-int openPartial(const QByteArray& folder, QByteArray* partial)
+// before the lock took it; then another name is tried. Never the target's
+// own name: what the copy leaves under that name is no partial file.
+int openPartial(
+    const QByteArray& folder, const QByteArray& prefix, const QByteArray& target, QByteArray* partial)
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        *partial = folder + '/' + kPartialPrefix + '-'
+        *partial = folder + '/' + prefix + '-'
             + QByteArray::number(QRandomGenerator::global()->generate64(), 16).right(12);
+        if (*partial == target) {
+            continue;
+        }
         const int out
             = ::open(partial->constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (out < 0) {
@@ -102,9 +107,10 @@ void copyFileChecked(int in, const QByteArray& source, const QByteArray& target)
     const QByteArray folder = folderOf(target);
     // Noted before the partial file is there, so that the next start finds
     // it when this run is killed.
-    rememberPrivateFilesIn(folder, kPartialPrefix);
+    const QByteArray prefix = privateFilePrefix(kPartialPrefix);
+    rememberPrivateFilesIn(folder, prefix);
     QByteArray partial;
-    const int out = openPartial(folder, &partial);
+    const int out = openPartial(folder, prefix, target, &partial);
     if (out < 0) {
         failWith(target, errno);
     }

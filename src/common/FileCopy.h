@@ -11,7 +11,9 @@ namespace vx {
 // flushed after), so target is either the whole copy or stays as it was, also
 // across a power cut, and no part of a failed copy is left. The copy holds
 // the partial file's owner lock and notes its folder (see PrivateFolders.h):
-// the next start removes the partial file of a copy that was killed. The copy keeps the source's
+// the next start removes the partial file of a copy that was killed, and only
+// that: a partial file's name bears a mark of its process, so a file named
+// like a partial file that a copy finished stays. The copy keeps the source's
 // permission bits and modification time; a link as source gives its content,
 // a link as target is replaced, never written through. Paths are native
 // byte strings, so names that are not UTF-8 are carried unchanged.

@@ -145,7 +145,9 @@ void removePrivateTempDir()
 
 void removeStaleTempDirs()
 {
-    removeStalePrivateFolders(QDir::tempPath(), kTempPrefix);
+    // The temporary folder is everybody's: a folder there without a lock file
+    // is never the program's (none ever made one so), whatever its name reads.
+    removeStalePrivateFolders(QDir::tempPath(), kTempPrefix, WithoutLockFile::NotOurs);
 }
 
 QString Folders::dataFolder(const QString& product) const

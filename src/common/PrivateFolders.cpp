@@ -40,6 +40,8 @@ struct Holdings {
     qint64 notePid = 0; // the process that opened the note (a forked child opens its own)
     int noteFd = -1;
     QSet<QByteArray> noted;
+    qint64 markPid = 0; // the process whose mark fileMark is (a forked child draws its own)
+    QByteArray fileMark;
 };
 
 Holdings& holdings()
@@ -52,7 +54,11 @@ Holdings& holdings()
 // for as long as it runs. After the tag, each place is a kind ('D' for
 // private folders, 'F' for private files), the prefix and the parent folder,
 // each ended by a NUL byte: names are bytes, and any byte but NUL may be in them.
-const QByteArray kNoteTag = "vilmorix places 2\n";
+const QByteArray kNoteTag = "vilmorix places 3\n";
+// The notes of the version before: their private files were named by the
+// kind's prefix alone, which a file of the user's may bear as well, so only
+// their folders are cleared.
+const QByteArray kFolderOnlyNoteTag = "vilmorix places 2\n";
 
 QString notesFolder()
 {
@@ -83,7 +89,7 @@ bool noLocksHere()
     return errno == ENOLCK || errno == EINVAL || errno == EOPNOTSUPP;
 }
 
-void removeStaleFoldersIn(const QByteArray& parent, const QByteArray& prefix)
+void removeStaleFoldersIn(const QByteArray& parent, const QByteArray& prefix, WithoutLockFile withoutLock)
 {
     QList<QByteArray> names;
     rawEntryNames(parent, &names);
@@ -92,11 +98,21 @@ void removeStaleFoldersIn(const QByteArray& parent, const QByteArray& prefix)
             continue;
         }
         const QByteArray folder = parent + '/' + name;
-        TakenFolder taken = takeStalePrivateFolder(folder, prefix);
+        TakenFolder taken = takeStalePrivateFolder(folder, prefix, nullptr, withoutLock);
         if (taken.taken()) {
             deleteNativeTree(folder);
         }
     }
+}
+
+// The machine named in an open lock file, or empty when it names none.
+QByteArray machineOf(int lockFd)
+{
+    QByteArray bytes(256, Qt::Uninitialized);
+    const ssize_t got = ::pread(lockFd, bytes.data(), size_t(bytes.size()), 0);
+    bytes.truncate(got < 0 ? 0 : got);
+    const qsizetype end = bytes.indexOf('\n');
+    return end > 0 ? bytes.left(end) : QByteArray();
 }
 
 bool notePlace(char kind, const QByteArray& parent, const QByteArray& prefix, QString* error)
@@ -171,11 +187,11 @@ void clearLegacyNote(const QByteArray& content)
 {
     const QList<QByteArray> lines = content.split('\n');
     if (lines.size() == 2 && lines[0].startsWith('/') && !lines[1].isEmpty()) {
-        removeStaleFoldersIn(lines[0], lines[1]);
+        removeStaleFoldersIn(lines[0], lines[1], WithoutLockFile::JudgedByProcessId);
     }
 }
 
-void clearNote(const QByteArray& content)
+void clearNote(const QByteArray& content, bool withFiles)
 {
     qsizetype at = kNoteTag.size();
     for (;;) {
@@ -192,8 +208,8 @@ void clearNote(const QByteArray& content)
             continue;
         }
         if (kind == 'D') {
-            removeStaleFoldersIn(parent, prefix);
-        } else if (kind == 'F') {
+            removeStaleFoldersIn(parent, prefix, WithoutLockFile::JudgedByProcessId);
+        } else if (kind == 'F' && withFiles) {
             removeStalePrivateFiles(parent, prefix);
         }
     }
@@ -222,6 +238,19 @@ bool takeOwnerLock(int fd)
     whole.l_start = 0;
     whole.l_len = 0;
     return ::fcntl(fd, F_OFD_SETLK, &whole) == 0;
+}
+
+QByteArray thisMachine()
+{
+    static const QByteArray name = [] {
+        char buffer[256] = {};
+        if (::gethostname(buffer, sizeof buffer - 1) != 0) {
+            return QByteArray();
+        }
+        // One line: a name never holds a line break, but the file is read by lines.
+        return QByteArray(buffer).replace('\n', ' ');
+    }();
+    return name;
 }
 
 QString makePrivateFolder(const QString& parent, const QString& prefix, bool remember, QString* error)
@@ -261,6 +290,9 @@ QString makePrivateFolder(const QString& parent, const QString& prefix, bool rem
             ::close(fd);
             continue;
         }
+        // Where the file system keeps no locks, the machine tells a later run
+        // whether the process id in the name is one it can ask about.
+        writeAllBytes(fd, thisMachine() + '\n');
         Holdings& h = holdings();
         std::lock_guard guard(h.mutex);
         h.folderLocks[dir.path()] = fd;
@@ -296,8 +328,10 @@ TakenFolder::~TakenFolder()
 
 TakenFolder::TakenFolder(TakenFolder&& other) noexcept
     : m_fd(other.m_fd)
+    , m_taken(other.m_taken)
 {
     other.m_fd = -1;
+    other.m_taken = false;
 }
 
 TakenFolder& TakenFolder::operator=(TakenFolder&& other) noexcept
@@ -305,7 +339,9 @@ TakenFolder& TakenFolder::operator=(TakenFolder&& other) noexcept
     if (this != &other) {
         release();
         m_fd = other.m_fd;
+        m_taken = other.m_taken;
         other.m_fd = -1;
+        other.m_taken = false;
     }
     return *this;
 }
@@ -316,9 +352,11 @@ void TakenFolder::release()
         ::close(m_fd);
         m_fd = -1;
     }
+    m_taken = false;
 }
 
-TakenFolder takeStalePrivateFolder(const QByteArray& folder, const QByteArray& prefix, QString* refused)
+TakenFolder takeStalePrivateFolder(
+    const QByteArray& folder, const QByteArray& prefix, QString* refused, WithoutLockFile withoutLock)
 {
     const auto refuse = [&](const QString& why) {
         if (refused) {
@@ -334,46 +372,62 @@ TakenFolder takeStalePrivateFolder(const QByteArray& folder, const QByteArray& p
     if (::lstat(folder.constData(), &st) != 0 || !S_ISDIR(st.st_mode)) {
         return refuse(QStringLiteral("not a folder"));
     }
+    TakenFolder taken;
     const QByteArray lockPath = folder + '/' + kOwnerLockName;
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        int fd = ::open(lockPath.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-        if (fd < 0 && errno == ENOENT) {
-            // Made by an older version, or being made right now: the process
-            // id is all there is to go by.
-            if (processRuns(pid)) {
-                return {};
-            }
-            fd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-            if (fd < 0 && errno == EEXIST) {
-                continue; // its owner made it just now
-            }
+    const int fd = ::open(lockPath.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0 && errno == ENOENT) {
+        // Made by an older version, or being made right now (then its
+        // process runs): the process id is all there is to go by. Nothing is
+        // made in the folder to judge it.
+        if (withoutLock == WithoutLockFile::NotOurs) {
+            return refuse(QStringLiteral("no lock file"));
         }
-        if (fd < 0) {
-            if (errno == ELOOP) {
-                return refuse(QStringLiteral("its lock file is a link"));
-            }
-            if (errno == EISDIR) {
-                return refuse(QStringLiteral("its lock is no plain file"));
-            }
-            return {}; // another user's, or unreadable: left alone
-        }
-        TakenFolder taken;
-        taken.m_fd = fd;
-        struct stat lockInfo { };
-        if (::fstat(fd, &lockInfo) != 0 || !S_ISREG(lockInfo.st_mode)) {
-            return refuse(QStringLiteral("its lock is no plain file"));
-        }
-        if (!takeOwnerLock(fd) && !(noLocksHere() && !processRuns(pid))) {
-            return {}; // its owner runs
-        }
+        taken.m_taken = !processRuns(pid);
         return taken;
     }
-    return {};
+    if (fd < 0) {
+        if (errno == ELOOP) {
+            return refuse(QStringLiteral("its lock file is a link"));
+        }
+        if (errno == EISDIR) {
+            return refuse(QStringLiteral("its lock is no plain file"));
+        }
+        return {}; // another user's, or unreadable: left alone
+    }
+    taken.m_fd = fd;
+    struct stat lockInfo { };
+    if (::fstat(fd, &lockInfo) != 0 || !S_ISREG(lockInfo.st_mode)) {
+        return refuse(QStringLiteral("its lock is no plain file"));
+    }
+    if (takeOwnerLock(fd)) {
+        taken.m_taken = true;
+    } else if (noLocksHere()) {
+        // No locks on this file system: only a folder of this machine can be
+        // judged, by its process id; another machine's may well be in use.
+        const QByteArray machine = machineOf(fd);
+        taken.m_taken = !machine.isEmpty() && machine == thisMachine() && !processRuns(pid);
+    }
+    if (!taken.m_taken) {
+        taken.release();
+    }
+    return taken;
 }
 
-void removeStalePrivateFolders(const QString& parent, const QString& prefix)
+void removeStalePrivateFolders(const QString& parent, const QString& prefix, WithoutLockFile withoutLock)
 {
-    removeStaleFoldersIn(QFile::encodeName(withoutTrailingSlash(parent)), QFile::encodeName(prefix));
+    removeStaleFoldersIn(
+        QFile::encodeName(withoutTrailingSlash(parent)), QFile::encodeName(prefix), withoutLock);
+}
+
+QByteArray privateFilePrefix(const QByteArray& base)
+{
+    Holdings& h = holdings();
+    std::lock_guard guard(h.mutex);
+    if (h.markPid != ownPid()) {
+        h.markPid = ownPid();
+        h.fileMark = QByteArray::number(QRandomGenerator::global()->generate64(), 16).rightJustified(16, '0');
+    }
+    return base + '-' + h.fileMark;
 }
 
 void rememberPrivateFilesIn(const QByteArray& parent, const QByteArray& prefix)
@@ -420,8 +474,8 @@ void removeStaleRememberedFolders()
         QByteArray content(qMin<qint64>(st.st_size, 1 << 20), Qt::Uninitialized);
         const ssize_t got = ::pread(fd.get(), content.data(), size_t(content.size()), 0);
         content.truncate(got < 0 ? 0 : got);
-        if (content.startsWith(kNoteTag)) {
-            clearNote(content);
+        if (content.startsWith(kNoteTag) || content.startsWith(kFolderOnlyNoteTag)) {
+            clearNote(content, content.startsWith(kNoteTag));
         } else {
             const qint64 pid = name.left(name.indexOf('-')).toLongLong();
             if (pid == ownPid() || processRuns(pid)) {

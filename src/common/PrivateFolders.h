@@ -17,9 +17,13 @@ namespace vx {
 // over the folder) does not drop it, as it would drop a classic fcntl lock;
 // and a network home (NFS) carries it to the server like any byte-range
 // lock, so a run on another machine sees it too, where a process id would
-// mean nothing and a reused id would keep a dead folder for ever. Only a
+// mean nothing and a reused id would keep a dead folder for ever. The lock
+// file holds the name of the machine the folder was made on: where a file
+// system keeps no locks at all, a folder is stale only when it was made on
+// this machine and its process is gone here; another machine's is left. A
 // folder without a lock file (made by an older version, or being made right
-// now) is judged by the process id in its name.
+// now) is judged by the process id in its name, where its kind allows it.
+// Judging a folder never creates anything in it.
 inline constexpr char kOwnerLockName[] = ".lock";
 
 // True while a process of this id runs (also one of another user).
@@ -29,6 +33,9 @@ bool processRuns(qint64 pid);
 // open file holds it (errno EAGAIN or EACCES); where the file system has no
 // locks at all (ENOLCK, EINVAL) also false, with that errno.
 bool takeOwnerLock(int fd);
+
+// The name of this machine, as a lock file holds it.
+QByteArray thisMachine();
 
 // True when the open file is the one path names (a link is not followed):
 // after taking a lock, whether another run removed or replaced the file first.
@@ -50,8 +57,17 @@ void removePrivateFolder(const QString& folder);
 // for whoever comes next (a restore whose swap the next start finishes).
 void releasePrivateFolder(const QString& folder);
 
+// What a folder named as a private folder but without a lock file is. No
+// version ever made a temporary folder "<prefix>-<pid>-<random>" without its
+// lock; older versions made the other kinds without one.
+enum class WithoutLockFile {
+    JudgedByProcessId, // an older version's: stale when its process is gone from this machine
+    NotOurs, // never the program's: left alone
+};
+
 // The lock of a private folder that another run left, held while it is
-// cleared or finished so that no third run takes it meanwhile.
+// cleared or finished so that no third run takes it meanwhile (a folder
+// without a lock file is taken by its process id alone, and nothing holds it).
 class TakenFolder {
 public:
     TakenFolder() = default;
@@ -61,28 +77,39 @@ public:
     TakenFolder(const TakenFolder&) = delete;
     TakenFolder& operator=(const TakenFolder&) = delete;
 
-    bool taken() const { return m_fd >= 0; }
+    bool taken() const { return m_taken; }
     void release();
 
 private:
-    friend TakenFolder takeStalePrivateFolder(const QByteArray&, const QByteArray&, QString*);
+    friend TakenFolder takeStalePrivateFolder(
+        const QByteArray&, const QByteArray&, QString*, WithoutLockFile);
     int m_fd = -1;
+    bool m_taken = false;
 };
 
 // Takes the folder when it is a private folder of this prefix (a real folder,
 // not a link, named as above) whose owner is gone. Not taken while its owner
 // runs; not taken either, with the reason in refused, when it cannot be a
 // folder the program made: a name of another shape, a lock that is a link or
-// no plain file. The lock file is opened without following links.
-TakenFolder takeStalePrivateFolder(
-    const QByteArray& folder, const QByteArray& prefix, QString* refused = nullptr);
+// no plain file, no lock file where its kind always has one. The lock file is
+// opened without following links and never created.
+TakenFolder takeStalePrivateFolder(const QByteArray& folder, const QByteArray& prefix,
+    QString* refused = nullptr, WithoutLockFile withoutLock = WithoutLockFile::JudgedByProcessId);
 
 // Removes them, with everything in them; links are never followed.
-void removeStalePrivateFolders(const QString& parent, const QString& prefix);
+void removeStalePrivateFolders(const QString& parent, const QString& prefix,
+    WithoutLockFile withoutLock = WithoutLockFile::JudgedByProcessId);
 
 // Private files: a file "<prefix>-<hex>" that a process writes beside its
 // target (a copy's partial file) and holds the owner lock on while it writes.
-// Notes the place once per process, so that the next start looks there.
+// The prefix is the kind's own ("base") with a mark of this process's own
+// after it, so that a file the user keeps under a name that reads like a
+// partial file (copied from another installation, say) is never one of this
+// process's.
+QByteArray privateFilePrefix(const QByteArray& base);
+
+// Notes the place once per process, so that the next start looks there for
+// the files of this prefix (privateFilePrefix's).
 void rememberPrivateFilesIn(const QByteArray& parent, const QByteArray& prefix);
 
 // Removes the private files of this prefix in parent whose writers are gone

@@ -270,7 +270,7 @@ void TDVDForm::AbortBitBtnClick()
     AbortRun();
 }
 
-void TDVDForm::AbortRun()
+void TDVDForm::AbortRun(bool tellUser)
 {
     if (!isRunning()) {
         // The video is made and the burner may be running: it cannot be
@@ -284,7 +284,7 @@ void TDVDForm::AbortRun()
     m_run->AbortBitBtnClick();
     // The user learns at once that the video was given up; the run itself
     // stops at its next picture or frame.
-    if (AnweisungForm) {
+    if (tellUser && AnweisungForm) {
         AnweisungForm->btnUTube->hide();
         AnweisungForm->btnmyvideo->hide();
         AnweisungForm->btnclipfish->hide();

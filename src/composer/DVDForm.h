@@ -83,8 +83,9 @@ public:
 
     // The abort button: asks (confirmAbort), then AbortRun.
     void AbortBitBtnClick();
-    // Gives the running video up without asking and shows the abort result.
-    void AbortRun();
+    // Gives the running video up without asking and, with tellUser, shows
+    // the abort result.
+    void AbortRun(bool tellUser = true);
     // Closes the window and tells the user what became of the video; nothing
     // while the video is still being made.
     void CloseBitBtnClick();

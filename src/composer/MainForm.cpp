@@ -5,6 +5,7 @@
 #include "common/Folders.h"
 #include "common/Language.h"
 #include "common/LanguageLiterals.h"
+#include "composer/DVDForm.h"
 #include "composer/DocumentOpening.h"
 #include "composer/GradientPage.h"
 #include "composer/GridDelegates.h"
@@ -1349,6 +1350,11 @@ void TMainForm::closeEvent(QCloseEvent* event)
 
 void TMainForm::EndForSignal()
 {
+    // A video would keep the busy cursor up until it is made, longer than a
+    // logout waits: it is given up, and the end follows once its run stops.
+    if (VideoExportRunning && VideoExportRunning() && DVDForm) {
+        DVDForm->AbortRun(false);
+    }
     // Such a step runs below this call, in its own event loop: ending here
     // would cut it off where it stands.
     if (QApplication::overrideCursor()) {
@@ -1387,7 +1393,10 @@ void TMainForm::FormClose(bool advertisement)
         && ShowAdvertisement) {
         ShowAdvertisement(noWer);
     }
-    SaveFormPlacement(this);
+    // A window never shown has no place of the user's to keep.
+    if (m_firstShown) {
+        SaveFormPlacement(this);
+    }
     m_model.clearShow();
     // Every settings and show write went to disk before its call returned.
     Terminate(0);

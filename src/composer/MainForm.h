@@ -528,7 +528,12 @@ public:
     // Ends the program as a user close does (the show saved, the settings and
     // the window's place written), for SIGTERM: nothing is asked and no window
     // waits for the user (nobody is there at logout). A long step that keeps
-    // the window drawn (a restore, an import) is let finish first.
+    // the window drawn (a restore, an import) is let finish first; a video
+    // being made is given up as the close's "abort" answer gives it up (its
+    // partial files go), and the end follows once its run has stopped.
+    // Before the window's first show (when it reads the settings) the end
+    // writes neither the settings nor the window's place: nothing of them
+    // was read yet.
     void EndForSignal();
 
     // --- The effect strip and the transition preview -----------------------
@@ -672,6 +677,10 @@ private:
     std::unique_ptr<MusicList> m_music;
     std::unique_ptr<PictureListEditor> m_pictureList;
     ProgramSettings m_programSettings;
+    // The settings in memory are those read from the file, and changed since:
+    // before the first read they are the defaults, which must never be written
+    // over the user's.
+    bool m_programSettingsRead = false;
     TOpenForm* m_openForm = nullptr;
     TNewForm* m_newForm = nullptr;
     TExportForm* m_exportForm = nullptr;

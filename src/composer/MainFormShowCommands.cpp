@@ -71,9 +71,13 @@ void TMainForm::setupShowStore()
         ApplyProgramSettings(settings, m_model);
         ChkBallonHints->setChecked(settings.balloonHints);
         m_programSettings = settings;
+        m_programSettingsRead = true;
         applyOutputSettings(settings);
     };
     WriteProgramSettings = [this, settingsFile] {
+        if (!m_programSettingsRead) {
+            return; // only defaults so far: the user's file stays as it is
+        }
         ProgramSettings settings = m_programSettings;
         TakeProgramSettings(m_model, settings);
         settings.balloonHints = ChkBallonHints->isChecked();

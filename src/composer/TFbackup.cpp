@@ -1,5 +1,6 @@
 #include "composer/TFbackup.h"
 
+#include "common/AtomicFile.h"
 #include "common/ErrorLog.h"
 #include "common/Language.h"
 #include "common/LanguageLiterals.h"
@@ -262,6 +263,8 @@ void TFbackup::RestoreBackupClick()
         ShowIdle();
         return;
     }
+    const QString settingsFile = withTrailingSlash(FDataFolder) + QStringLiteral("Generator.ini");
+    const FileStamp settingsBefore = currentFileStamp(settingsFile);
     RestoreResult result;
     {
         HourglassGuard hourglass;
@@ -271,6 +274,14 @@ void TFbackup::RestoreBackupClick()
                     ReleaseOpenShow();
                 }
             });
+        // Settings the restore changed on disk (its own, part of them, or
+        // those of an earlier restore it finished) are read back before
+        // anything else runs: an end of the program meanwhile (a logout while
+        // a message below is up) writes the settings in memory, which must
+        // never be older than those on disk.
+        if (currentFileStamp(settingsFile) != settingsBefore && ReadProgramSettings) {
+            ReadProgramSettings();
+        }
     }
     logDetail(QStringLiteral("Restore"), result.detail);
     if (result.backupUnreadable) {
@@ -319,9 +330,6 @@ void TFbackup::RestoreBackupClick()
         say(LangText(410013).arg(result.waitingIn));
         break;
     case RestoreResult::Unfinished::None:
-        if (!result.settingsFailed && ReadProgramSettings) {
-            ReadProgramSettings();
-        }
         break;
     }
     if (!result.ok()) {

@@ -1,18 +1,22 @@
 #include "show/Backup.h"
 
 #include "common/AtomicFile.h"
+#include "common/Edition.h"
 #include "common/ErrorLog.h"
 #include "common/FileCopy.h"
 #include "common/FileDescriptor.h"
 #include "common/FileError.h"
+#include "common/Folders.h"
 #include "common/PathUtils.h"
 #include "common/PrivateFolders.h"
 #include "show/RestoreHooks.h"
+#include "show/ShowPictures.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -40,9 +44,15 @@ namespace {
 const QString kBackupWorkPrefix = QStringLiteral(".vilmorix-backup");
 const QString kRestoreWorkPrefix = QStringLiteral(".vilmorix-restore");
 // Inside a restore's work folder (besides the lock of every private folder):
-// the record of the swap, written once both parts are unpacked and checked.
+// the name of the shows root it is for, written before anything moves; the
+// record of the swap, written once both parts are unpacked and checked; and,
+// when a finished swap could not put everything back, the note that the
+// folder is kept for the user.
+const char kRootNoteName[] = "/root";
 const char kSwapMarkerName[] = "/swap";
-const QByteArray kSwapMarkerTag = "vilmorix restore 1";
+const char kKeptNoteName[] = "/kept";
+const QByteArray kSwapMarkerTag = "vilmorix restore 2";
+const QByteArray kTokenlessMarkerTag = "vilmorix restore 1"; // the version before
 
 QByteArray native(const QString& path)
 {
@@ -108,22 +118,17 @@ bool isCompressedAlready(const QByteArray& name)
 
 // The program's own entries in a shows root or a data folder, never the
 // user's: the work folders of backups and restores (a backup file may be
-// saved anywhere, its work folder beside it), the partial files of a checked
-// copy and the temporary files of a file being replaced. A backup leaves
-// them out and a restore never writes them; every other name is the user's,
-// hidden ones too.
+// saved anywhere, its work folder beside it). A backup leaves them out and a
+// restore never writes them; every other name is the user's, hidden ones
+// too, also those that read like a partial file of a copy or a temporary
+// file of a save: those of a run that was cut off are removed by the next
+// start, by their owner's note, and a file the user keeps under such a name
+// is carried like any other.
 bool isOwnWorkFolderName(const QByteArray& name)
 {
     static const QRegularExpression pattern(QStringLiteral("^(?:%1|%2)-[0-9]+-[A-Za-z0-9]+$")
                                                 .arg(QRegularExpression::escape(kBackupWorkPrefix),
                                                     QRegularExpression::escape(kRestoreWorkPrefix)));
-    return name.startsWith('.') && pattern.match(QString::fromLatin1(name)).hasMatch();
-}
-
-bool isPartialFileName(const QByteArray& name)
-{
-    static const QRegularExpression pattern(
-        QStringLiteral("^\\.(?:vx-part-[0-9a-f]+|.+\\.vxtmp-[0-9a-f]{8})$"));
     return name.startsWith('.') && pattern.match(QString::fromLatin1(name)).hasMatch();
 }
 
@@ -201,9 +206,6 @@ bool collectFiles(const QByteArray& folder, const QByteArray& prefix, std::vecto
                 return false;
             }
         } else if (S_ISREG(st.st_mode)) {
-            if (isPartialFileName(name)) {
-                continue;
-            }
             const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
             if (fd < 0) {
                 uncarried << pathError(path, errno);
@@ -334,7 +336,7 @@ bool writeAt(int fd, quint64 offset, const QByteArray& bytes)
 // the length of the name it stands for, so nothing else in the file moves.
 bool restoreOwnNames(const QByteArray& path, const QHash<QByteArray, QByteArray>& ownNames, QString* error)
 {
-    const FileDescriptor fd(::open(path.constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
+    FileDescriptor fd(::open(path.constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
     struct stat st { };
     const auto fail = [&](const char* why) {
         setError(error, displayName(path) + QStringLiteral(": ") + QLatin1String(why));
@@ -419,7 +421,15 @@ bool restoreOwnNames(const QByteArray& path, const QHash<QByteArray, QByteArray>
         }
         at += next;
     }
-    return renamed == ownNames.size() || fail("an entry written under a stand-in name is missing");
+    if (renamed != ownNames.size()) {
+        return fail("an entry written under a stand-in name is missing");
+    }
+    // The names are on disk, and the close is checked, before the zip counts as made.
+    if (::fsync(fd.get()) != 0 || ::close(fd.release()) != 0) {
+        setError(error, pathError(path, errno));
+        return false;
+    }
+    return true;
 }
 
 // A stand-in name: as long as the name it stands for, in characters that
@@ -601,7 +611,7 @@ bool planArchive(zip_t* archive, const QString& zipPath, std::vector<PlannedEntr
             }
         }
         // A backup never holds the program's own work; nothing of it is written.
-        bool own = !folder && isPartialFileName(parts.last());
+        bool own = false;
         for (qsizetype k = 0; k < (folder ? parts.size() : parts.size() - 1); ++k) {
             own = own || isOwnWorkFolderName(parts[k]);
         }
@@ -928,26 +938,112 @@ QStringList dropOlderCopies(const QByteArray& staged, const QByteArray& root)
     return leftOut;
 }
 
-// After the swap: every entry of the old root that the new one does not
-// replace moves into it; the show folders and the replaced settings stay
-// behind and go with the work folder.
-bool carryOver(const QByteArray& oldRoot, const QByteArray& root, QString* error)
+// The folders the shows roots made after a cut were set aside in, by their
+// number, oldest first: "later", "later-2", ...
+std::map<int, QByteArray> laterFolders(const QByteArray& w)
+{
+    static const QRegularExpression shape(QStringLiteral("^later(?:-([0-9]{1,6}))?$"));
+    std::map<int, QByteArray> found;
+    QList<QByteArray> names;
+    rawEntryNames(w, &names);
+    for (const QByteArray& name : names) {
+        const QRegularExpressionMatch match = shape.match(QString::fromLatin1(name));
+        if (match.hasMatch() && isRealFolder(w + '/' + name)) {
+            found[match.captured(1).isEmpty() ? 1 : match.captured(1).toInt()] = w + '/' + name;
+        }
+    }
+    return found;
+}
+
+QByteArray nextLaterFolder(const QByteArray& w)
+{
+    const std::map<int, QByteArray> laters = laterFolders(w);
+    const int number = laters.empty() ? 1 : laters.rbegin()->first + 1;
+    return w + "/later" + (number == 1 ? QByteArray() : '-' + QByteArray::number(number));
+}
+
+// A free name for a show folder whose name a restored show has: the folder's
+// own word with the next number, as the program numbers a new show (one above
+// the highest number in the root).
+QByteArray freeShowName(const QByteArray& root, const QByteArray& name)
+{
+    int number = 1;
+    NextShowFolderName(QFile::decodeName(root), QString(), &number);
+    const qsizetype underscore = name.indexOf('_');
+    const QByteArray word = (underscore > 0 ? name.left(underscore) : name).left(NAME_MAX - 16);
+    for (;; ++number) {
+        const QByteArray candidate = word + '_' + QByteArray::number(number).rightJustified(4, '0');
+        if (!exists(root + '/' + candidate)) {
+            return candidate;
+        }
+    }
+}
+
+// What a swap that was finished has to tell: the backup's entries left out
+// for the user's of a root made after a cut, that root's show folders that
+// came under another name, and what stays in the work folder.
+struct SwapNotes {
+    QStringList leftOut;
+    QStringList renamed;
+    QStringList kept;
+};
+
+// After the swap: the entries of a root set aside move into the restored
+// one. Of the old root, what the restore replaces stays behind (its show
+// folders, its settings where the root has new ones) and goes with the work
+// folder. Everything in a root made after a cut is the user's newer work: a
+// show folder of it whose name a restored show has comes under the next
+// free number. Any other entry whose name the root has already (a newer one,
+// carried first) stays where it is, and the work folder is kept for it.
+bool carryOver(
+    const QByteArray& aside, const QByteArray& root, bool oldRoot, SwapNotes& notes, QString* error)
 {
     QList<QByteArray> names;
-    if (!rawEntryNames(oldRoot, &names)) {
-        setError(error, pathError(oldRoot, errno));
+    if (!rawEntryNames(aside, &names)) {
+        setError(error, pathError(aside, errno));
         return false;
     }
+    std::sort(names.begin(), names.end());
     const bool newSettings = holdsRootSettings(root);
     bool ok = true;
     for (const QByteArray& name : names) {
-        const QByteArray from = oldRoot + '/' + name;
-        if (exists(root + '/' + name) || !keptFromOldRoot(oldRoot, name, newSettings)) {
+        const QByteArray from = aside + '/' + name;
+        if (oldRoot && !keptFromOldRoot(aside, name, newSettings)) {
             continue;
         }
-        ok = renameStep(from, root + '/' + name, error) && ok;
+        QByteArray to = root + '/' + name;
+        if (exists(to)) {
+            if (oldRoot || !isShowFolder(from)) {
+                continue;
+            }
+            to = root + '/' + freeShowName(root, name);
+            notes.renamed << displayName(from) + QStringLiteral(" -> ") + displayName(to);
+        }
+        ok = renameStep(from, to, error) && ok;
     }
     return ok;
+}
+
+// What a swap leaves of the user's once everything that could be carried is:
+// every entry of a root made after a cut, and of the old root what the
+// restore does not replace.
+QStringList leftInWorkFolder(const QByteArray& w, const QByteArray& root)
+{
+    QStringList left;
+    const bool newSettings = holdsRootSettings(root);
+    std::map<int, QByteArray> asides = laterFolders(w);
+    asides[0] = w + "/old";
+    for (const auto& [number, aside] : asides) {
+        QList<QByteArray> names;
+        rawEntryNames(aside, &names);
+        std::sort(names.begin(), names.end());
+        for (const QByteArray& name : names) {
+            if (number > 0 || keptFromOldRoot(aside, name, newSettings)) {
+                left << displayName(aside + '/' + name);
+            }
+        }
+    }
+    return left;
 }
 
 // The real place of a folder: a link is followed also when what it points to
@@ -980,19 +1076,26 @@ struct SwapRecord {
     QByteArray root; // the real shows root
     QByteArray data; // the real data folder
     QByteArray settingsWork; // the work folder beside it, or empty
+    QByteArray token; // noted in this installation's state folder; empty in a record of the version before
 };
 
 QByteArray markerBytes(const SwapRecord& r)
 {
-    return kSwapMarkerTag + '\n' + r.root + '\n' + r.data + '\n' + r.settingsWork + '\n';
+    return kSwapMarkerTag + '\n' + r.root + '\n' + r.data + '\n' + r.settingsWork + '\n' + r.token + '\n';
 }
 
-// The record as it was written: the tag and three lines, each ended. Read
-// without following a link; anything else (empty, cut, another tag) is no record.
-std::optional<SwapRecord> readMarker(const QByteArray& work)
+bool isTokenShape(const QByteArray& token)
 {
-    const FileDescriptor fd(::open(
-        (work + kSwapMarkerName).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    static const QRegularExpression shape(QStringLiteral("^[0-9a-f]{32}$"));
+    return shape.match(QString::fromLatin1(token)).hasMatch();
+}
+
+// A small file of the program's, read without following a link; nothing
+// when it is missing, no plain file or too large for what it can be.
+std::optional<QByteArray> readOwnFile(const QByteArray& path)
+{
+    const FileDescriptor fd(
+        ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     struct stat st { };
     if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > 64 * 1024) {
         return std::nullopt;
@@ -1001,11 +1104,70 @@ std::optional<SwapRecord> readMarker(const QByteArray& work)
     if (::pread(fd.get(), bytes.data(), size_t(bytes.size()), 0) != st.st_size) {
         return std::nullopt;
     }
-    const QList<QByteArray> lines = bytes.split('\n');
-    if (lines.size() != 5 || lines[0] != kSwapMarkerTag || !lines[4].isEmpty()) {
+    return bytes;
+}
+
+// The record as it was written: the tag and its lines, each ended (the
+// version before wrote no token). Anything else (empty, cut, another tag)
+// is no record.
+std::optional<SwapRecord> readMarker(const QByteArray& work)
+{
+    const std::optional<QByteArray> bytes = readOwnFile(work + kSwapMarkerName);
+    if (!bytes) {
         return std::nullopt;
     }
-    return SwapRecord { lines[1], lines[2], lines[3] };
+    const QList<QByteArray> lines = bytes->split('\n');
+    if (lines.size() == 6 && lines[0] == kSwapMarkerTag && lines[5].isEmpty() && isTokenShape(lines[4])) {
+        return SwapRecord { lines[1], lines[2], lines[3], lines[4] };
+    }
+    if (lines.size() == 5 && lines[0] == kTokenlessMarkerTag && lines[4].isEmpty()) {
+        return SwapRecord { lines[1], lines[2], lines[3], {} };
+    }
+    return std::nullopt;
+}
+
+// The notes of recorded swaps, in the program's state folder: one file per
+// swap, named by its record's token and holding its work folder, written
+// before the record. A record is finished only where its note is found: one
+// unpacked from an old archive or synced from another machine may name
+// exactly the right paths, but its token is noted nowhere here. A note goes
+// once its record has gone (a run cut off in between leaves a few bytes;
+// a note is never taken for stale on its own, since its work folder may lie
+// on a disk that is not there at the moment).
+QString swapNotesFolder()
+{
+    return Folders::instance().workDir() + QStringLiteral("restores/");
+}
+
+QByteArray newSwapToken()
+{
+    QByteArray token;
+    for (int half = 0; half < 2; ++half) {
+        token += QByteArray::number(QRandomGenerator::global()->generate64(), 16).rightJustified(16, '0');
+    }
+    return token;
+}
+
+// Throws FileError when the note cannot be written.
+void noteSwap(const QByteArray& token, const QByteArray& work)
+{
+    if (!QDir().mkpath(swapNotesFolder())) {
+        throw FileError(swapNotesFolder(), QStringLiteral("the folder cannot be made"));
+    }
+    writeFileAtomically(swapNotesFolder() + QString::fromLatin1(token), work + '\n');
+}
+
+bool isSwapNoted(const SwapRecord& record, const QByteArray& work)
+{
+    return isTokenShape(record.token)
+        && readOwnFile(native(swapNotesFolder()) + record.token) == std::optional(work + '\n');
+}
+
+void forgetSwap(const QByteArray& token)
+{
+    if (isTokenShape(token)) {
+        ::unlink((native(swapNotesFolder()) + token).constData());
+    }
 }
 
 void logRestoreRecord(const QByteArray& work, const QString& text)
@@ -1019,8 +1181,7 @@ void logRestoreRecord(const QByteArray& work, const QString& text)
 // installation writes to, as real paths.
 struct RecordPlaces {
     QList<QByteArray> roots; // the shows roots that lie in this place, the preferred first
-    QByteArray data; // the data folder
-    QByteArray dataPlace; // the folder it lies in, where the settings' work folders are
+    QList<QByteArray> datas; // the data folders of this installation, each product mode's
 };
 
 bool isRestoreWorkName(const QByteArray& name)
@@ -1034,6 +1195,11 @@ bool isFolderOrMissing(const QByteArray& path)
     return !exists(path) || isRealFolder(path);
 }
 
+QByteArray parentOf(const QByteArray& path)
+{
+    return path.left(path.lastIndexOf('/'));
+}
+
 // Why a record cannot be one this program wrote here, or empty when it can.
 // The paths must be exactly the real ones: a relative path, a "." or ".."
 // part, a doubled slash or a link on the way gives another text.
@@ -1043,7 +1209,7 @@ QString untrustedRecord(const SwapRecord& r, const QByteArray& work, const Recor
         return QStringLiteral("its shows root %1 is not the shows root of this place")
             .arg(displayName(r.root));
     }
-    if (r.data != places.data) {
+    if (!places.datas.contains(r.data)) {
         return QStringLiteral("its data folder %1 is not this program's").arg(displayName(r.data));
     }
     if (!isFolderOrMissing(r.root) || !isFolderOrMissing(r.data)) {
@@ -1051,7 +1217,7 @@ QString untrustedRecord(const SwapRecord& r, const QByteArray& work, const Recor
     }
     if (!r.settingsWork.isEmpty()) {
         const qsizetype slash = r.settingsWork.lastIndexOf('/');
-        if (slash < 0 || r.settingsWork.left(slash) != places.dataPlace
+        if (slash < 0 || r.settingsWork.left(slash) != parentOf(r.data)
             || !isRestoreWorkName(r.settingsWork.mid(slash + 1)) || r.settingsWork == work
             || !isFolderOrMissing(r.settingsWork)) {
             return QStringLiteral("its settings folder %1 is no restore work folder beside the data folder")
@@ -1067,25 +1233,41 @@ enum class SwapStep { Done, ShowsRoot, CarryOver, Settings, Record };
 // The swap itself, from wherever it stands: the old root moves into the work
 // folder, the new one takes its place, the old root's other entries follow
 // it, the settings are merged. Each step finds what the one before left, so
-// that a run that was cut off is finished by running this again.
-SwapStep completeSwap(const QByteArray& w, const SwapRecord& record, QString* error)
+// that a run that was cut off is finished by running this again. A shows
+// root that something made while the root was missing (after a cut, or in
+// the instant between the renames) is set aside as well, under a name of its
+// own, and what the user made there is carried over; what cannot be carried
+// stays in the work folder, which is then kept, with a note that says so.
+SwapStep completeSwap(const QByteArray& w, const SwapRecord& record, SwapNotes& notes, QString* error)
 {
     const QByteArray staged = w + "/new";
     const QByteArray old = w + "/old";
-    const QByteArray later = w + "/later";
     if (isRealFolder(staged)) {
-        // Something made a new root after a cut: its entries are carried over as well.
-        if (exists(record.root) && !renameStep(record.root, exists(old) ? later : old, error)) {
+        if (exists(record.root) && !isRealFolder(record.root)) {
+            setError(error, displayName(record.root) + QStringLiteral(": not a folder"));
             return SwapStep::ShowsRoot;
+        }
+        if (exists(record.root) && !renameStep(record.root, exists(old) ? nextLaterFolder(w) : old, error)) {
+            return SwapStep::ShowsRoot;
+        }
+        // What the user made there is newer than the backup's copies of the
+        // same names: as before the swap, the backup's go.
+        for (const auto& [number, later] : laterFolders(w)) {
+            notes.leftOut += dropOlderCopies(staged, later);
         }
         if (!renameStep(staged, record.root, error)) {
             return SwapStep::ShowsRoot;
         }
     }
-    for (const QByteArray& aside : { old, later }) {
-        if (isRealFolder(aside) && !carryOver(aside, record.root, error)) {
+    // The newest root first: of two entries of one name, the newer one stays in the root.
+    const std::map<int, QByteArray> laters = laterFolders(w);
+    for (auto later = laters.rbegin(); later != laters.rend(); ++later) {
+        if (!carryOver(later->second, record.root, false, notes, error)) {
             return SwapStep::CarryOver;
         }
+    }
+    if (isRealFolder(old) && !carryOver(old, record.root, true, notes, error)) {
+        return SwapStep::CarryOver;
     }
     const QByteArray settings = record.settingsWork + "/settings";
     if (!record.settingsWork.isEmpty() && isRealFolder(settings)
@@ -1094,6 +1276,33 @@ SwapStep completeSwap(const QByteArray& w, const SwapRecord& record, QString* er
     }
     syncFolderToDisk(record.root);
     syncFolderToDisk(record.data);
+    notes.kept = leftInWorkFolder(w, record.root);
+    if (!notes.kept.isEmpty()) {
+        // Noted before the record goes, so that no later start takes the
+        // folder for a killed run's; only then what the restore replaced goes.
+        try {
+            writeFileAtomically(QFile::decodeName(w + kKeptNoteName),
+                QByteArrayLiteral("These entries could not be put back into ") + record.root
+                    + QByteArrayLiteral(": it holds another entry of the same name.\n")
+                    + notes.kept.join(QLatin1Char('\n')).toUtf8() + '\n');
+        } catch (const FileError& e) {
+            setError(error, e.path() + QStringLiteral(": ") + e.reason());
+            return SwapStep::CarryOver;
+        }
+        QList<QByteArray> names;
+        rawEntryNames(old, &names);
+        const bool newSettings = holdsRootSettings(record.root);
+        for (const QByteArray& name : names) {
+            if (!keptFromOldRoot(old, name, newSettings)) {
+                deleteNativeTree(old + '/' + name);
+            }
+        }
+        // The folders that were carried over whole go; the others stay.
+        for (const auto& [number, later] : laters) {
+            ::rmdir(later.constData());
+        }
+        ::rmdir(old.constData());
+    }
     if (::unlink((w + kSwapMarkerName).constData()) != 0 && errno != ENOENT) {
         setError(error, pathError(w + kSwapMarkerName, errno));
         return SwapStep::Record;
@@ -1102,36 +1311,82 @@ SwapStep completeSwap(const QByteArray& w, const SwapRecord& record, QString* er
     return SwapStep::Done;
 }
 
-// A record that cannot be read tells nothing about where its folders go; but
-// a shows root that is missing while the work folder holds an old root whole
-// (set aside, nothing carried over yet) is put back, so that the user keeps
-// the shows. The restored copy stays in the work folder for the user.
-void putBackAfterUnreadableRecord(const QByteArray& work, const RecordPlaces& places)
+// What a finished swap tells the error log.
+void logSwapNotes(const QByteArray& work, const SwapNotes& notes)
+{
+    if (!notes.leftOut.isEmpty()) {
+        logRestoreRecord(work,
+            QStringLiteral("left out of the backup for the user's entries of the same names: ")
+                + notes.leftOut.join(QStringLiteral(", ")));
+    }
+    if (!notes.renamed.isEmpty()) {
+        logRestoreRecord(work,
+            QStringLiteral("shows made while the shows root was missing came under new names: ")
+                + notes.renamed.join(QStringLiteral(", ")));
+    }
+    if (!notes.kept.isEmpty()) {
+        logRestoreRecord(work,
+            QStringLiteral("the folder is kept: it holds what could not be put back, the shows root "
+                           "holding another entry of the same name: ")
+                + notes.kept.join(QStringLiteral(", ")));
+    }
+}
+
+// The shows root a work folder was made for: the name its note gives (in the
+// place the folder lies in), else the root its record names; empty when
+// neither is one of this place's shows roots.
+QByteArray rootOfWorkFolder(const QByteArray& work, const RecordPlaces& places, const QByteArray& recordRoot)
+{
+    QByteArray root = recordRoot;
+    if (const std::optional<QByteArray> note = readOwnFile(work + kRootNoteName)) {
+        const QByteArray name = note->endsWith('\n') ? note->chopped(1) : QByteArray();
+        const bool plain
+            = !name.isEmpty() && !name.contains('/') && !name.contains('\n') && name != "." && name != "..";
+        root = plain ? parentOf(work) + '/' + name : QByteArray();
+    }
+    return places.roots.contains(root) ? root : QByteArray();
+}
+
+// A record that is not finished (it cannot be read, or the version before
+// wrote it) tells nothing certain about where its folders go; but when the
+// shows root the work folder was made for is missing while the folder holds
+// the old root whole (set aside, the restored one not in its place, nothing
+// carried over), the old root is put back, so that the user keeps the shows.
+// The restored copy stays in the work folder for the user. A root that cannot
+// be told is never guessed.
+void putBackAfterRefusedRecord(
+    const QByteArray& work, const RecordPlaces& places, const QByteArray& recordRoot, const QString& why)
 {
     const QByteArray old = work + "/old";
-    const auto missing = std::find_if(
-        places.roots.begin(), places.roots.end(), [](const QByteArray& root) { return !exists(root); });
-    if (missing == places.roots.end() || !isRealFolder(old) || exists(work + "/later")) {
-        logRestoreRecord(work, QStringLiteral("unreadable; left as it is"));
+    const QByteArray root = rootOfWorkFolder(work, places, recordRoot);
+    if (root.isEmpty() || exists(root) || !isRealFolder(old) || !isRealFolder(work + "/new")
+        || !laterFolders(work).empty()) {
+        const bool rootMissing = std::any_of(
+            places.roots.begin(), places.roots.end(), [](const QByteArray& r) { return !exists(r); });
+        const QString unknown = root.isEmpty() && rootMissing && isRealFolder(old)
+            ? QStringLiteral("; the shows root it was made for is not known, so nothing was put back")
+            : QString();
+        logRestoreRecord(work, why + unknown + QStringLiteral("; left as it is"));
         return;
     }
-    if (::rename(old.constData(), missing->constData()) != 0) {
+    if (::rename(old.constData(), root.constData()) != 0) {
         logRestoreRecord(work,
-            QStringLiteral("unreadable; the shows root %1 is missing and could not be put back from %2: %3")
-                .arg(displayName(*missing), displayName(old), systemErrorText(errno)));
+            why
+                + QStringLiteral("; the shows root %1 is missing and could not be put back from %2: %3")
+                      .arg(displayName(root), displayName(old), systemErrorText(errno)));
         return;
     }
-    syncFolderToDisk(missing->left(missing->lastIndexOf('/')));
+    syncFolderToDisk(parentOf(root));
     logRestoreRecord(work,
-        QStringLiteral(
-            "unreadable; the shows root %1 was missing and was put back from %2; the restored copy "
-            "stays in %3")
-            .arg(displayName(*missing), displayName(old), displayName(work + "/new")));
+        why
+            + QStringLiteral("; the shows root %1 was missing and was put back from %2; the restored copy "
+                             "stays in %3")
+                  .arg(displayName(root), displayName(old), displayName(work + "/new")));
 }
 
 // Finishes the recorded restores of one place whose processes are gone and
-// that this installation could have written. What is left (refused, not
-// finished) stays with its settings folder, listed in kept.
+// that this installation wrote. What is left (refused, not finished) stays
+// with its settings folder, listed in kept.
 void finishRestoresIn(const QByteArray& place, const RecordPlaces& places, QSet<QByteArray>& kept)
 {
     const QByteArray prefix = native(kRestoreWorkPrefix);
@@ -1144,23 +1399,33 @@ void finishRestoresIn(const QByteArray& place, const RecordPlaces& places, QSet<
         }
         QString refused;
         const TakenFolder taken = takeStalePrivateFolder(work, prefix, &refused);
+        const std::optional<SwapRecord> record = readMarker(work);
+        if (record) {
+            kept.insert(record->settingsWork);
+        }
         if (!taken.taken()) {
             if (!refused.isEmpty()) {
                 logRestoreRecord(work, QStringLiteral("left as it is: ") + refused);
             }
-            if (const std::optional<SwapRecord> record = readMarker(work)) {
-                kept.insert(record->settingsWork);
-            }
             continue; // or its restore is still running
         }
-        const std::optional<SwapRecord> record = readMarker(work);
         if (!record) {
-            putBackAfterUnreadableRecord(work, places);
+            putBackAfterRefusedRecord(work, places, {}, QStringLiteral("unreadable"));
             continue;
         }
-        kept.insert(record->settingsWork);
         if (const QString why = untrustedRecord(*record, work, places); !why.isEmpty()) {
             logRestoreRecord(work, QStringLiteral("left as it is: ") + why);
+            continue;
+        }
+        if (record->token.isEmpty()) {
+            putBackAfterRefusedRecord(work, places, record->root,
+                QStringLiteral("written by a version that tied no record to its installation; not finished"));
+            continue;
+        }
+        if (!isSwapNoted(*record, work)) {
+            logRestoreRecord(work,
+                QStringLiteral("left as it is: its token is not noted in this installation's folder %1")
+                    .arg(swapNotesFolder()));
             continue;
         }
         TakenFolder settingsTaken;
@@ -1174,21 +1439,28 @@ void finishRestoresIn(const QByteArray& place, const RecordPlaces& places, QSet<
             }
         }
         QString error;
-        if (completeSwap(work, *record, &error) != SwapStep::Done) {
+        SwapNotes notes;
+        const SwapStep stopped = completeSwap(work, *record, notes, &error);
+        logSwapNotes(work, notes);
+        if (stopped != SwapStep::Done) {
             logRestoreRecord(
                 work, QStringLiteral("could not be finished, tried again at the next start: ") + error);
             continue;
         }
+        forgetSwap(record->token);
         if (!record->settingsWork.isEmpty()) {
             deleteNativeTree(record->settingsWork);
         }
-        deleteNativeTree(work);
+        if (notes.kept.isEmpty()) {
+            deleteNativeTree(work);
+        }
         kept.remove(record->settingsWork);
     }
 }
 
 // Work folders of killed runs that never reached their swap hold nothing the
-// user has not got elsewhere; those of a record that is left stay with it.
+// user has not got elsewhere; those of a record that is left stay with it,
+// and so do those a finished swap keeps for the user.
 void removeStaleRestoreFolders(const QByteArray& place, const QSet<QByteArray>& kept)
 {
     const QByteArray prefix = native(kRestoreWorkPrefix);
@@ -1196,7 +1468,8 @@ void removeStaleRestoreFolders(const QByteArray& place, const QSet<QByteArray>& 
     rawEntryNames(place, &names);
     for (const QByteArray& name : names) {
         const QByteArray work = place + '/' + name;
-        if (!name.startsWith(prefix + '-') || exists(work + kSwapMarkerName) || kept.contains(work)) {
+        if (!name.startsWith(prefix + '-') || exists(work + kSwapMarkerName) || exists(work + kKeptNoteName)
+            || kept.contains(work)) {
             continue;
         }
         if (takeStalePrivateFolder(work, prefix).taken()) {
@@ -1386,6 +1659,21 @@ RestoreResult RestoreBackup(const QString& backupFile, const QString& showsRoot,
         }
         removePrivateFolder(workPath);
     };
+    // The root this folder is for, noted before anything moves: a record that
+    // cannot be read puts a missing root back only where it belongs.
+    try {
+        writeFileAtomically(
+            workPath + QLatin1String(kRootNoteName), native(QFileInfo(root).fileName()) + '\n');
+    } catch (const FileError& e) {
+        result.accessError = true;
+        note(e.path() + QStringLiteral(": ") + e.reason());
+        cleanUp();
+        return result;
+    }
+    // Opened before anything is unpacked, so that a write of the unpacked
+    // files that fails on its way to the disk is reported to its sync.
+    const FileDescriptor showsDisk(::open(native(workPath).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    FileDescriptor settingsDisk;
 
     // The whole file is read once first, so that its CRCs are checked; its
     // two parts are then read where they lie when they are stored.
@@ -1515,6 +1803,7 @@ RestoreResult RestoreBackup(const QString& backupFile, const QString& showsRoot,
         if (settingsWork.isEmpty()) {
             note(data + QStringLiteral(": no private work folder beside it (") + error + QLatin1Char(')'));
         } else {
+            settingsDisk.reset(::open(native(settingsWork).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
             openPart(settingsIndex, kSettingsZipName, settings);
         }
     } else {
@@ -1565,6 +1854,18 @@ RestoreResult RestoreBackup(const QString& backupFile, const QString& showsRoot,
     }
     closeParts();
     deleteTree(unpacked);
+    // On disk before the first rename: a power cut after the old shows have
+    // gone must not leave restored files without their data.
+    const auto onDisk = [&](const FileDescriptor& disk, const QString& folder) {
+        if (disk.valid() && ::syncfs(disk.get()) == 0) {
+            return true;
+        }
+        note(folder + QStringLiteral(": the unpacked files could not be written to the disk: ")
+            + systemErrorText(disk.valid() ? errno : EBADF));
+        return false;
+    };
+    shows.ready = shows.ready && onDisk(showsDisk, stagedShows);
+    settings.ready = settings.ready && onDisk(settingsDisk, stagedSettings);
     result.showsFailed = !shows.ready;
     result.settingsFailed = !settings.ready;
     if (!shows.ready && !settings.ready) {
@@ -1581,34 +1882,54 @@ RestoreResult RestoreBackup(const QString& backupFile, const QString& showsRoot,
     if (beforeChange) {
         beforeChange();
     }
-    SwapRecord record { native(root), native(data), settings.ready ? native(settingsWork) : QByteArray() };
+    SwapRecord record { native(root), native(data), settings.ready ? native(settingsWork) : QByteArray(),
+        newSwapToken() };
     const QFile::Permissions permissions = QFile::permissions(root);
     if (shows.ready) {
         result.leftOut = dropOlderCopies(native(stagedShows), record.root);
     }
     try {
-        // From here on the restore counts as made: a cut-off run is finished at the next start.
+        // From here on the restore counts as made: a cut-off run is finished
+        // at the next start, which finds the record's token noted.
+        noteSwap(record.token, native(workPath));
         writeFileAtomically(workPath + QLatin1String(kSwapMarkerName), markerBytes(record));
     } catch (const FileError& e) {
+        forgetSwap(record.token);
         result.accessError = true;
         note(e.path() + QStringLiteral(": ") + e.reason());
         cleanUp();
         return result;
     }
     const QByteArray w = native(workPath);
-    const SwapStep stopped = completeSwap(w, record, &error);
+    const QByteArray old = w + "/old";
+    SwapNotes notes;
+    SwapStep stopped = completeSwap(w, record, notes, &error);
+    if (stopped == SwapStep::ShowsRoot && isRealFolder(old) && isRealFolder(record.root)
+        && isRealFolder(w + "/new")) {
+        // Something made the shows root in the instant between the renames:
+        // it is set aside and carried over, as the next start would.
+        note(error);
+        stopped = completeSwap(w, record, notes, &error);
+    }
+    result.leftOut += notes.leftOut;
+    if (!notes.renamed.isEmpty()) {
+        note(QStringLiteral("shows made while the shows root was missing came under new names: ")
+            + notes.renamed.join(QStringLiteral(", ")));
+    }
     if (stopped == SwapStep::Record) {
         note(error); // all is in place; the next start only drops the record
     } else if (stopped != SwapStep::Done) {
         note(error);
-        const QByteArray old = w + "/old";
-        if (stopped == SwapStep::ShowsRoot) {
-            // The new root could not take the old one's place: the old one goes back, nothing changed.
+        if (stopped == SwapStep::ShowsRoot && laterFolders(w).empty()) {
+            // The new root could not take the old one's place: the old one
+            // goes back, nothing changed. A root made meanwhile, set aside,
+            // stays with the record instead: the next start carries it over.
             if (isRealFolder(old) && !exists(record.root)) {
                 ::rename(old.constData(), record.root.constData());
             }
             if (!isRealFolder(old)) {
                 ::unlink((w + kSwapMarkerName).constData());
+                forgetSwap(record.token);
                 result.accessError = true;
                 cleanUp();
                 return result;
@@ -1638,31 +1959,51 @@ RestoreResult RestoreBackup(const QString& backupFile, const QString& showsRoot,
         }
         return result;
     }
+    forgetSwap(record.token);
     if (shows.ready) {
         QFile::setPermissions(root, permissions);
     }
-    cleanUp();
+    if (notes.kept.isEmpty()) {
+        cleanUp();
+        return result;
+    }
+    // What could not be put back stays in the work folder, which is kept.
+    note(QStringLiteral("%1 is kept: it holds what could not be put back into the shows root: %2")
+             .arg(workPath, notes.kept.join(QStringLiteral(", "))));
+    releasePrivateFolder(workPath);
+    if (!settingsWork.isEmpty()) {
+        removePrivateFolder(settingsWork);
+    }
     return result;
 }
 
 void FinishInterruptedRestores(const QStringList& showsRoots, const QString& dataFolder)
 {
-    const QString data = realFolder(dataFolder);
+    // This program's data folder is that of either product mode: both are of
+    // this installation and share the shows roots.
+    QList<QByteArray> datas { native(realFolder(dataFolder)) };
+    for (const bool photoArchiveMode : { false, true }) {
+        const QByteArray mode = native(realFolder(
+            Folders::instance().dataFolder(withoutTrailingSlash(DataSubfolderName(photoArchiveMode)))));
+        if (!datas.contains(mode)) {
+            datas << mode;
+        }
+    }
     QList<QByteArray> places;
     std::map<QByteArray, RecordPlaces> placesOf;
-    const auto addPlace = [&](const QString& folder) -> RecordPlaces& {
-        const QByteArray place = native(parentOf(folder));
+    const auto addPlace = [&](const QByteArray& folder) -> RecordPlaces& {
+        const QByteArray place = parentOf(folder);
         if (!places.contains(place)) {
             places << place;
-            placesOf[place] = { {}, native(data), native(parentOf(data)) };
+            placesOf[place] = { {}, datas };
         }
         return placesOf[place];
     };
     for (const QString& root : showsRoots) {
-        const QString real = realFolder(root);
-        addPlace(real).roots << native(real);
+        const QByteArray real = native(realFolder(root));
+        addPlace(real).roots << real;
     }
-    addPlace(data);
+    addPlace(datas.first());
     QSet<QByteArray> kept;
     for (const QByteArray& place : places) {
         finishRestoresIn(place, placesOf[place], kept);

@@ -30,10 +30,10 @@ QString BackupFileName(const QString& chosenPath, const QString& language, const
 // base with '/' between folders. Names are kept byte for byte, also those
 // that are not UTF-8 and those holding a backslash or a colon (every entry
 // is marked as made on Unix, where these are part of a name), and hidden
-// ones: only the program's own work (the work folders of backups and
-// restores, partial and temporary files of its writes), symbolic links and
-// special files are left out; links are never followed. Two names are
-// always two entries. Photos, music and videos are stored, other files
+// ones, also those named like a partial or temporary file of the program's
+// writes: only the program's own work folders (of backups and restores),
+// symbolic links and special files are left out; links are never followed.
+// Two names are always two entries. Photos, music and videos are stored, other files
 // deflated. An empty folder still gives a valid (empty) zip. The zip appears
 // under its name only when it is complete (it is packed as zipPath + ".part"
 // first, in a folder of the caller's). A file that cannot be read refuses
@@ -56,7 +56,7 @@ bool ZipFilesByName(
 // byte, a backslash or a colon as part of a name; those of other systems
 // without the UTF-8 flag are read as code page 437, with backslashes between
 // folders, and a drive prefix refuses them. Entries in the program's own
-// work folders or named as its partial files are not written. Every file's CRC
+// work folders are not written. Every file's CRC
 // is checked while it is written, and a file that gives more bytes than the
 // archive declared is stopped; existing files are replaced. Nothing is ever
 // written outside target, but a failure part-way leaves what was written:
@@ -130,11 +130,15 @@ struct RestoreResult {
 // settings or of another kind, the user's entry stays all the same and the
 // backup's is named in leftOut.
 // The files of the settings part replace the data folder's files of the same
-// names; its other files stay. The swap is recorded before its first rename,
-// so that a run cut off at any moment is finished by FinishInterruptedRestores.
-// A part that fails its check leaves its folder as it was. A swap that stops
-// after its first change says so in unfinished, with the folder where the
-// user's files wait until the next start finishes it. beforeChange runs
+// names; its other files stay. Both parts are on disk (synced) before the
+// first rename. The swap is recorded before its first rename, tied to this
+// installation by a token noted in the program's state folder, so that a run
+// cut off at any moment is finished by FinishInterruptedRestores. A part that
+// fails its check, or cannot be written to the disk, leaves its folder as it
+// was. A shows root that something makes between the swap's renames is set
+// aside and carried over as FinishInterruptedRestores does. A swap that
+// stops after its first change says so in unfinished, with the folder where
+// the user's files wait until the next start finishes it. beforeChange runs
 // once, right before the first folder is changed.
 RestoreResult RestoreBackup(const QString& backupFile, const QString& showsRoot, const QString& dataFolder,
     const ArchiveProgress& progress, const std::function<void()>& beforeChange = {});
@@ -145,14 +149,26 @@ RestoreResult RestoreBackup(const QString& backupFile, const QString& showsRoot,
 // restored settings), and the private work folders of killed backups and
 // restores are removed (beside the shows roots, the data folder and wherever
 // a killed backup was being written), with the partial files of killed copies.
-// A record is finished only where this installation could have written it:
-// it lies beside one of showsRoots and names exactly that root (its real
-// path), the real dataFolder, and a restore work folder beside that data
-// folder. Any other record, and one whose lock file is a link, is left as it
-// is and written to the program's error log. A record that cannot be read
-// finishes nothing; when a shows root of its place is missing (the first of
-// showsRoots that is) and its work folder holds the old root whole, that root
-// is put back and the restored copy stays in the work folder; it is logged.
+// A record is finished only where this installation wrote it: it lies beside
+// one of showsRoots and names exactly that root (its real path), the real
+// dataFolder or the data folder of this installation's other product mode, a
+// restore work folder beside that data folder, and a token that a restore
+// noted in the program's state folder for this work folder. Any other
+// record, and one whose lock file is a link, is left as it is and written to
+// the program's error log.
+// A shows root that something made while the swap had the root missing (the
+// program under its other mode, the user) is set aside and carried over
+// with the old root's entries, newest first: its show folders come under the
+// next free show number where a restored show has their name, and of two
+// other entries of one name the newer one is put back. What cannot be put
+// back stays in the work folder, which is then kept (with a note "kept" in
+// it), never removed, and logged.
+// A record that cannot be read finishes nothing, nor does one of the version
+// before (which had no token); when the shows root its work folder was made
+// for (noted in the folder before anything moved; the old record names it)
+// is missing and the folder holds the old root whole, that root is put back
+// and the restored copy stays in the work folder; it is logged. No other
+// root is ever filled from it.
 void FinishInterruptedRestores(const QStringList& showsRoots, const QString& dataFolder);
 
 } // namespace vx

@@ -3,6 +3,7 @@
 #include "common/FileFixtures.h"
 #include "common/Folders.h"
 #include "common/PathUtils.h"
+#include "support/RefusedCalls.h"
 #include "support/TestEnv.h"
 #include "support/TestFiles.h"
 
@@ -12,6 +13,7 @@
 #include <QFileInfo>
 
 #include <csignal>
+#include <optional>
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -92,6 +94,8 @@ TEST(PrivateFolderOwner, OnlyFoldersWhoseOwnerIsGoneAreRemoved)
     // A link named as a private folder, to a folder of the user's.
     ASSERT_TRUE(QFile::link(outside, parent + kPrefix + "-" + kDeadPid + "-linked"));
     const auto outsideBefore = test::tree(outside);
+    // Judging a folder makes nothing in it: one that stays is as it was.
+    const auto parentBefore = test::tree(parent);
 
     for (const Case& c : cases) {
         QString refused;
@@ -102,8 +106,18 @@ TEST(PrivateFolderOwner, OnlyFoldersWhoseOwnerIsGoneAreRemoved)
         EXPECT_EQ(!refused.isEmpty(), c.refused) << c.what << ": " << refused.toStdString();
     }
     removeStalePrivateFolders(parent, kPrefix);
+    const auto parentAfter = test::tree(parent);
     for (const Case& c : cases) {
         EXPECT_EQ(QFileInfo::exists(parent + c.name), !c.removed) << c.what;
+        for (auto it = parentBefore.cbegin(); it != parentBefore.cend() && !c.removed; ++it) {
+            if (it.key().startsWith(c.name + '/')) {
+                EXPECT_EQ(parentAfter.value(it.key()), it.value())
+                    << c.what << ": " << it.key().toStdString();
+            }
+        }
+        EXPECT_EQ(
+            parentAfter.contains(c.name + "/.lock"), parentBefore.contains(c.name + "/.lock") && !c.removed)
+            << c.what;
     }
     EXPECT_TRUE(QFileInfo(parent + kPrefix + "-" + kDeadPid + "-linked").isSymLink());
     EXPECT_EQ(test::tree(outside), outsideBefore);
@@ -113,6 +127,70 @@ TEST(PrivateFolderOwner, OnlyFoldersWhoseOwnerIsGoneAreRemoved)
     ::close(held);
     removeStalePrivateFolders(parent, kPrefix);
     EXPECT_FALSE(QFileInfo::exists(parent + cases[0].name));
+}
+
+// On a file system that keeps no locks (the lock calls fail with ENOLCK), the
+// process id decides, but only for a folder made on this machine, which its
+// lock file names: another machine's folder on a shared home may well be in
+// use, and a lock file that names no machine (an older run's) tells nothing.
+// A folder without a lock file is an older version's and goes by its id.
+TEST(PrivateFolderOwner, WithoutLocksOnlyThisMachinesFoldersOfEndedRunsAreRemoved)
+{
+    const QString parent = freshDir("owner-nolocks");
+    struct Case {
+        const char* what;
+        QString pid;
+        std::optional<QByteArray> lockFile; // its content; none: no lock file
+        bool removed;
+    };
+    const QByteArray here = thisMachine() + '\n';
+    const Case cases[] = {
+        { "this machine's, its run is gone", kDeadPid, here, true },
+        { "this machine's, its run goes on", kOwnPid, here, false },
+        { "another machine's, its id unknown here", kDeadPid, QByteArray("elsewhere.example\n"), false },
+        { "a lock file naming no machine", kDeadPid, QByteArray(), false },
+        { "no lock file, its id is gone", kDeadPid, std::nullopt, true },
+        { "no lock file, its id runs", kOwnPid, std::nullopt, false },
+    };
+    QStringList names;
+    for (const Case& c : cases) {
+        names << kPrefix + "-" + c.pid + "-" + QString::number(names.size()) + "x";
+        writeFile(parent + names.last() + "/part.zip", "work");
+        if (c.lockFile) {
+            test::writeRaw(parent + names.last() + "/.lock", *c.lockFile);
+        }
+    }
+    const auto before = test::tree(parent);
+
+    const int code = test::runRefusing({ { __NR_fcntl, ENOLCK, 1, F_OFD_SETLK } }, [&] {
+        removeStalePrivateFolders(parent, kPrefix);
+        return 0;
+    });
+    if (code == test::kCallsNotRefused) {
+        GTEST_SKIP() << "no seccomp filter here";
+    }
+    ASSERT_EQ(code, 0);
+    const auto after = test::tree(parent);
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const Case& c = cases[i];
+        EXPECT_EQ(QFileInfo::exists(parent + names[i]), !c.removed) << c.what;
+        for (auto it = before.cbegin(); it != before.cend() && !c.removed; ++it) {
+            if (it.key().startsWith(names[i] + '/') || it.key() == names[i] + '/') {
+                EXPECT_EQ(after.value(it.key()), it.value()) << c.what << ": " << it.key().toStdString();
+            }
+        }
+        EXPECT_EQ(after.contains(names[i] + "/.lock"), c.lockFile.has_value() && !c.removed) << c.what;
+    }
+}
+
+// A private folder's lock file names the machine it was made on.
+TEST(PrivateFolderOwner, ALockFileNamesItsMachine)
+{
+    ASSERT_FALSE(thisMachine().isEmpty());
+    const QString made = makePrivateFolder(freshDir("owner-machine"), kPrefix);
+    ASSERT_FALSE(made.isEmpty());
+    EXPECT_EQ(readRaw(made + "/.lock"), thisMachine() + '\n');
+    removePrivateFolder(made);
 }
 
 // A folder of a run that another process started: it stays while that

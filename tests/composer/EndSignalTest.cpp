@@ -1,6 +1,8 @@
 #include "common/FileFixtures.h"
 #include "common/Language.h"
 #include "common/PrivateFolders.h"
+#include "composer/AnweisungForm.h"
+#include "composer/DVDForm.h"
 #include "composer/MainForm.h"
 #include "composer/StartupSequence.h"
 #include "platform/JpegIO.h"
@@ -12,9 +14,12 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
+#include <QPushButton>
 
 #include <csignal>
 
@@ -77,20 +82,43 @@ TEST(EndSignal, SigtermEndsTheProgramAsItsCloseAndLeavesNoTemporaryFolder)
     ::close(held);
 }
 
+// A main window made as the start makes it, in English, in a fresh folder;
+// the language is set back when it goes.
+struct EnglishMainWindow {
+    explicit EnglishMainWindow(const QString& name)
+        : base(freshDir(name))
+    {
+        languageLoaded = vx::LoadLanguageFile(QStringLiteral(VILMORIX_SOURCE_RESOURCES_DIR) + "Language.ini");
+        vx::SetCurrentLanguage(vx::kEnglish);
+        context.identity = vx::ProgramIdentity::fromInvocation("/opt/vilmorix");
+        context.dataFolder = base + "data/";
+        context.edition = vx::ConfigureEdition(vx::kEnglish, false, false, base, "1.0");
+        form = std::make_unique<vx::TMainForm>(context);
+    }
+    ~EnglishMainWindow()
+    {
+        form.reset();
+        vx::SetCurrentLanguage(saved);
+        vx::LoadLanguageFile("/nonexistent/Language.ini");
+    }
+
+    QString saved = vx::CurrentLanguage();
+    QString base;
+    bool languageLoaded = false;
+    vx::StartupContext context;
+    std::unique_ptr<vx::TMainForm> form;
+};
+
 // In the program: the end for SIGTERM saves the open show and the settings
 // as a close does, asks nothing (not even about a running video) and shows
 // no window; while a long step runs (the busy cursor is up) it waits for it.
 TEST(EndSignal, TheEndSavesTheShowAsksNothingAndWaitsForABusyStep)
 {
-    const QString saved = vx::CurrentLanguage();
-    const QString base = freshDir("endsignal");
-    ASSERT_TRUE(vx::LoadLanguageFile(QStringLiteral(VILMORIX_SOURCE_RESOURCES_DIR) + "Language.ini"));
-    vx::SetCurrentLanguage(vx::kEnglish);
-    vx::StartupContext context;
-    context.identity = vx::ProgramIdentity::fromInvocation("/opt/vilmorix");
-    context.dataFolder = base + "data/";
-    context.edition = vx::ConfigureEdition(vx::kEnglish, false, false, base, "1.0");
-    auto form = std::make_unique<vx::TMainForm>(context);
+    EnglishMainWindow window("endsignal");
+    ASSERT_TRUE(window.languageLoaded);
+    const QString& base = window.base;
+    const vx::StartupContext& context = window.context;
+    std::unique_ptr<vx::TMainForm>& form = window.form;
     int terminated = -1;
     int advertisements = 0;
     int settingsWritten = 0;
@@ -133,9 +161,77 @@ TEST(EndSignal, TheEndSavesTheShowAsksNothingAndWaitsForABusyStep)
     EXPECT_EQ(prompter.messages(), QStringList());
     EXPECT_TRUE(vx::test::readRaw(show + "/Vilmora.ini").contains("Lakes")) << "the show was not saved";
     EXPECT_TRUE(QFileInfo::exists(show + "/lake.jpg"));
-    form.reset();
-    vx::SetCurrentLanguage(saved);
-    vx::LoadLanguageFile("/nonexistent/Language.ini");
+}
+
+// Counts the times a window is shown.
+class ShowCounter : public QObject {
+public:
+    explicit ShowCounter(QWidget* watched) { watched->installEventFilter(this); }
+    int shown = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        shown += event->type() == QEvent::Show ? 1 : 0;
+        return false;
+    }
+};
+
+// SIGTERM while a video is made (the busy cursor stays up for the whole run,
+// longer than a logout waits): the video is given up as the close's "abort"
+// answer gives it up, without a question or a result window, its partial
+// files go with its run, and the program ends once the run has stopped.
+TEST(EndSignal, AVideoBeingMadeIsGivenUpAndTheEndFollows)
+{
+    EnglishMainWindow window("endsignal-video");
+    ASSERT_TRUE(window.languageLoaded);
+    const QString& base = window.base;
+    const vx::StartupContext& context = window.context;
+    std::unique_ptr<vx::TMainForm>& form = window.form;
+    int terminated = -1;
+    form->Terminate = [&](int code) { terminated = code; };
+    form->ShowAdvertisement = [](const QString&) {};
+    form->ExecModal = [](QDialog*) { return int(QDialog::Rejected); };
+    form->SetProgramIdentity(context.edition);
+    ShowCounter resultWindow(form->AnweisungForm);
+
+    // A show long enough that its run is still busy when the end comes.
+    vx::ShowModel::Snapshot show;
+    for (int i = 0; i < 10; ++i) {
+        QImage image(640, 480, QImage::Format_RGB32);
+        image.fill(QColor(20 * i, 120, 200));
+        vx::PictureRow row;
+        row.path = base + QStringLiteral("show/picture%1.jpg").arg(i + 1);
+        QDir().mkpath(base + "show");
+        ASSERT_TRUE(image.save(row.path, "JPG"));
+        row.time = QStringLiteral("10 sec");
+        show.pictures.push_back(row);
+    }
+    show.folders.dvdFolder = base + "dvd/";
+    show.folders.encoderFolder = base + "dvd/encoder/";
+    show.folders.workFolder = base + "work/";
+    QDir().mkpath(show.folders.encoderFolder);
+    QDir().mkpath(show.folders.workFolder);
+    show.showFolder = base + "show";
+    show.showTitle = "Lakes";
+    show.defaultTime = "10";
+    vx::ScriptedPrompter prompter;
+    bool runEnded = false;
+    QObject::connect(form->DVDForm, &vx::TDVDForm::finished, [&] { runEnded = true; });
+    form->DVDForm->MakeVideo(show, vx::ExportFormat {});
+    // Once its encoder has started, the run shows its abort button.
+    ASSERT_TRUE(
+        vx::test::processEventsUntil([&] { return !form->DVDForm->AbortBitBtn->isHidden() || runEnded; }));
+    ASSERT_FALSE(runEnded) << "the run ended before the end came";
+
+    form->EndForSignal();
+    ASSERT_TRUE(vx::test::processEventsUntil([&] { return terminated != -1; }));
+
+    EXPECT_EQ(terminated, 0);
+    EXPECT_FALSE(form->DVDForm->isRunning());
+    EXPECT_EQ(prompter.messages(), QStringList());
+    EXPECT_EQ(resultWindow.shown, 0) << "a result window waits for the user";
+    EXPECT_EQ(everyEntry(base + "dvd/"), QStringList({ "encoder" })) << "a partial video stays";
 }
 
 } // namespace

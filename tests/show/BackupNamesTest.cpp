@@ -253,9 +253,12 @@ TEST(BackupNames, TwoEntriesThatWouldBeOneFileAreRefused)
     EXPECT_TRUE(rawTree(target).isEmpty());
 }
 
-// The program's own work folders and partial files are not the user's: a
-// backup leaves them out and a restore never writes them. Look-alikes that are
-// not quite theirs are the user's and are carried.
+// The program's own work folders are not the user's: a backup leaves them
+// out and a restore never writes them. Look-alikes that are not quite theirs
+// are the user's and are carried, and so is every file named like a partial
+// file of a copy or a temporary file of a save: what a cut-off run left of
+// those its next start removes by its owner's note, and a file of such a name
+// in a show (imported from elsewhere, say) is the user's.
 TEST(BackupNames, OnlyTheProgramsOwnWorkStaysOut)
 {
     Installation inst;
@@ -263,9 +266,10 @@ TEST(BackupNames, OnlyTheProgramsOwnWorkStaysOut)
     const auto before = rawTree(inst.shows);
     writeFile(inst.shows + ".vilmorix-backup-123-AbC9z/backup.zip", "a backup's work");
     writeFile(show + ".vilmorix-restore-77-q1W2e3/new/x", "a restore's work");
-    writeFile(show + ".vx-part-0a1b2c3d4e5f", "half a copy");
-    writeFile(show + ".Vilmora.ini.vxtmp-0badcafe", "half a save");
     const QMap<QByteArray, QByteArray> users {
+        { ".vx-part-0a1b2c3d4e5f", "named like a partial file" },
+        { ".vx-part-00112233aabbccdd-0a1b2c3d4e5f", "named like a partial file of this version" },
+        { ".Vilmora.ini.vxtmp-0badcafe", "named like a temporary file" },
         { ".vilmorix-backup-notes/", "" },
         { ".vilmorix-backup-notes/x", "a folder the user named so" },
         { ".vilmorix-backup-1-a", "a file, not a work folder" },
@@ -291,18 +295,19 @@ TEST(BackupNames, OnlyTheProgramsOwnWorkStaysOut)
     ASSERT_TRUE(vx::ExtractZip(parts + "vilmoras.zip", target, {}, &error)) << error.toStdString();
     EXPECT_EQ(rawTree(target), expected);
 
-    // Planted in an archive, they are not written.
+    // Planted in an archive, work folders are not written; the other names are.
     writeZip(parts + "planted.zip",
         { { "Brindelux_0001/Vilmora.ini", "[VILMORA]\n" }, { ".vilmorix-restore-1-abc/swap", "planted" },
             { "Brindelux_0001/.vilmorix-backup-9-x/y", "planted" },
-            { "Brindelux_0001/.vx-part-00ff", "planted" },
-            { "Brindelux_0001/.Pictures.ini.vxtmp-12345678", "planted" } },
+            { "Brindelux_0001/.vx-part-00ff", "carried" },
+            { "Brindelux_0001/.Pictures.ini.vxtmp-12345678", "carried" } },
         ZIP_OPSYS_UNIX);
     const QString plantedTarget = freshDir("planted-target");
     ASSERT_TRUE(vx::ExtractZip(parts + "planted.zip", plantedTarget, {}, &error)) << error.toStdString();
-    const QMap<QByteArray, QByteArray> onlyTheShow { { "Brindelux_0001/", "" },
-        { "Brindelux_0001/Vilmora.ini", "[VILMORA]\n" } };
-    EXPECT_EQ(rawTree(plantedTarget), onlyTheShow);
+    const QMap<QByteArray, QByteArray> withoutTheWork { { "Brindelux_0001/", "" },
+        { "Brindelux_0001/Vilmora.ini", "[VILMORA]\n" }, { "Brindelux_0001/.vx-part-00ff", "carried" },
+        { "Brindelux_0001/.Pictures.ini.vxtmp-12345678", "carried" } };
+    EXPECT_EQ(rawTree(plantedTarget), withoutTheWork);
 }
 
 // What the user keeps in the shows root under a name the backup holds as well.

@@ -2,6 +2,7 @@
 
 #include "common/ErrorLog.h"
 #include "common/FileFixtures.h"
+#include "common/Folders.h"
 #include "common/PathUtils.h"
 #include "show/RestoreHooks.h"
 #include "support/TestEnv.h"
@@ -11,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QUuid>
 
 #include <gtest/gtest.h>
 
@@ -88,23 +90,45 @@ struct RecordFixture {
         return all;
     }
 
+    // How a record is tied to the installation that wrote it.
+    enum class Token {
+        Noted, // its token noted in the program's state folder, as a restore notes it
+        NotNoted, // a token noted nowhere here
+        None, // a record of the version before, which had no token
+    };
+
     QString writeRecord(const QString& place, const QByteArray& root, const QByteArray& dataLine,
-        const QByteArray& settingsLine) const
+        const QByteArray& settingsLine, Token tie = Token::Noted) const
     {
         const QString work = place + ".vilmorix-restore-" + kGone + "-record";
         writeFile(work + "/new/Brindelux_0005/Vilmora.ini", "[VILMORA]\nTitel=Restored\n");
-        writeFile(
-            work + "/swap", "vilmorix restore 1\n" + root + '\n' + dataLine + '\n' + settingsLine + '\n');
+        writeFile(work + "/root", "Brindeluxs\n");
         writeFile(work + "/.lock", "");
+        const QByteArray lines = root + '\n' + dataLine + '\n' + settingsLine + '\n';
+        if (tie == Token::None) {
+            writeFile(work + "/swap", "vilmorix restore 1\n" + lines);
+            return work;
+        }
+        const QByteArray token = QUuid::createUuid().toByteArray(QUuid::Id128);
+        writeFile(work + "/swap", "vilmorix restore 2\n" + lines + token + '\n');
+        if (tie == Token::Noted) {
+            writeFile(swapNotes() + QString::fromLatin1(token), QFile::encodeName(work) + '\n');
+        }
         return work;
     }
+
+    static QString swapNotes() { return Folders::instance().workDir() + "restores/"; }
 };
 
 // Records the program could not have written here are left as they are and
 // logged, at start and before a restore; every folder of the user's stays
-// byte for byte. The first row is one it wrote: that one is finished.
+// byte for byte. The first row is one it wrote: that one is finished. A
+// record that names exactly the right paths is still not this installation's
+// when its token is noted nowhere here (one unpacked from an old archive of
+// the home folder), or when it has none (the version before wrote it).
 TEST(RestoreRecord, ARecordIsFinishedOnlyWhereTheProgramCouldHaveWrittenIt)
 {
+    using Token = RecordFixture::Token;
     struct Case {
         const char* what;
         bool besideData = false; // the record lies beside the data folder instead of the shows root
@@ -113,6 +137,8 @@ TEST(RestoreRecord, ARecordIsFinishedOnlyWhereTheProgramCouldHaveWrittenIt)
         std::function<QByteArray(const RecordFixture&)> settings;
         bool lockIsLink = false;
         bool trusted = false;
+        Token tie = Token::Noted;
+        bool withoutLockFile = false; // an older run's folder: judged by its id, and nothing made in it
     };
     const auto bytes = [](const QString& path) { return QFile::encodeName(path); };
     const auto root = [&](const RecordFixture& f) { return bytes(withoutTrailingSlash(f.shows)); };
@@ -143,6 +169,12 @@ TEST(RestoreRecord, ARecordIsFinishedOnlyWhereTheProgramCouldHaveWrittenIt)
             } },
         { "the lock file is a link", false, root, data, settings, true },
         { "a record beside the data folder", true, root, data, settings },
+        { "its token noted nowhere here", false, root, data, settings, false, false, Token::NotNoted },
+        { "a record of the version before, without a token", false, root, data, settings, false, false,
+            Token::None },
+        { "no lock file, a folder of the user's as the root", false,
+            [&](const RecordFixture& f) { return bytes(f.documents + "Photos"); }, data, settings, false,
+            false, Token::Noted, true },
     };
     const QString backup = smallBackup();
     ASSERT_FALSE(backup.isEmpty());
@@ -152,10 +184,13 @@ TEST(RestoreRecord, ARecordIsFinishedOnlyWhereTheProgramCouldHaveWrittenIt)
             const std::string when = std::string(atStart ? "at start, " : "before a restore, ") + c.what;
             const RecordFixture f;
             const QString work = f.writeRecord(
-                c.besideData ? f.dataPlace : f.documents, c.root(f), c.data(f), c.settings(f));
+                c.besideData ? f.dataPlace : f.documents, c.root(f), c.data(f), c.settings(f), c.tie);
             if (c.lockIsLink) {
                 QFile::remove(work + "/.lock");
                 ASSERT_TRUE(QFile::link(f.documents + "Taxes/return.txt", work + "/.lock"));
+            }
+            if (c.withoutLockFile) {
+                ASSERT_TRUE(QFile::remove(work + "/.lock"));
             }
             const auto foreignBefore = f.foreign();
             const auto showsBefore = tree(f.shows);
@@ -201,34 +236,97 @@ TEST(RestoreRecord, ARecordIsFinishedOnlyWhereTheProgramCouldHaveWrittenIt)
     }
 }
 
-// A record that cannot be read finishes nothing. Where the shows root is
-// missing and the work folder holds the old root whole, the old root comes
-// back, the restored copy stays for the user, and it is logged; with the
-// root in place nothing moves.
+// Both product modes of the installation share the shows roots, each with a
+// data folder of its own: a restore made under one and cut off is finished
+// by a start under the other. A folder beside them that is neither is no
+// data folder of this program's.
+TEST(RestoreRecord, TheOtherProductModesDataFolderIsThisProgramsToo)
+{
+    const QString dataPlace = Folders::instance().appDataDir() + "ORBANIX/";
+    const QString ownData = Folders::instance().dataFolder("Vilmorix");
+    const struct {
+        const char* what;
+        QString data;
+        bool finished;
+    } cases[] = {
+        { "the other product mode's", Folders::instance().dataFolder("Kestrovian"), true },
+        { "a folder beside them", dataPlace + "Kestrovix/", false },
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        RecordFixture f;
+        const QString settingsWork
+            = dataPlace + ".vilmorix-restore-" + kGone + "-mode" + QString::number(++round);
+        const QString restored = QUuid::createUuid().toString(QUuid::Id128) + ".ini";
+        writeFile(c.data + "Generator.ini", "the mode's own settings");
+        writeFile(settingsWork + "/settings/" + restored, "[Restored]\n");
+        writeFile(settingsWork + "/.lock", "");
+        const QString work = f.writeRecord(f.documents, QFile::encodeName(withoutTrailingSlash(f.shows)),
+            QFile::encodeName(withoutTrailingSlash(c.data)), QFile::encodeName(settingsWork));
+        const auto workBefore = tree(work);
+        const auto showsBefore = tree(f.shows);
+        const int logged = logEntriesNaming(work);
+
+        FinishInterruptedRestores({ f.shows, f.otherRoot }, ownData);
+
+        EXPECT_EQ(readRaw(c.data + "Generator.ini"), "the mode's own settings") << c.what;
+        if (c.finished) {
+            EXPECT_EQ(readRaw(f.shows + "Brindelux_0005/Vilmora.ini"), "[VILMORA]\nTitel=Restored\n")
+                << c.what;
+            EXPECT_EQ(readRaw(c.data + restored), "[Restored]\n") << c.what;
+            EXPECT_FALSE(QFileInfo::exists(work)) << c.what;
+            EXPECT_FALSE(QFileInfo::exists(settingsWork)) << c.what;
+        } else {
+            EXPECT_EQ(tree(f.shows), showsBefore) << c.what;
+            EXPECT_EQ(tree(work), workBefore) << c.what;
+            EXPECT_FALSE(QFileInfo::exists(c.data + restored)) << c.what;
+            EXPECT_GT(logEntriesNaming(work), logged) << c.what;
+        }
+    }
+}
+
+// A record that cannot be read finishes nothing, and neither does one of the
+// version before, which tied no record to its installation. Where the shows
+// root the work folder was made for (its note says which; a record of the
+// version before names it) is missing and the work folder holds the old root
+// whole, the old root comes back, the restored copy stays for the user, and
+// it is logged; with the root in place, or when the folder's root cannot be
+// told, nothing moves.
 TEST(RestoreRecord, AnUnreadableRecordPutsAMissingShowsRootBack)
 {
     struct Case {
         const char* what;
-        QByteArray record;
+        QByteArray record; // "<root>" and "<data>" stand for the fixture's real paths
         bool rootMissing;
+        bool rootNoted = true; // the work folder notes which root it is for
     };
     const Case cases[] = {
         { "empty", "", true },
-        { "cut", "vilmorix restore 1\n/home/someone/Documents/Brind", true },
-        { "cut after a line", "vilmorix restore 1\n/x/Brindeluxs\n/x/data\n", true },
+        { "cut", "vilmorix restore 2\n/home/someone/Documents/Brind", true },
+        { "cut after a line", "vilmorix restore 2\n/x/Brindeluxs\n/x/data\n", true },
         { "another tag", "vilmorix restore 9\n/a\n/b\n\n", true },
         { "empty, the root in place", "", false },
+        { "of the version before, without a token", "vilmorix restore 1\n<root>\n<data>\n\n", true, false },
+        { "empty, its root not noted", "", true, false },
     };
     for (const Case& c : cases) {
         RecordFixture f;
         const QString work = f.documents + ".vilmorix-restore-" + kGone + "-unread";
+        QByteArray record = c.record;
+        record.replace("<root>", QFile::encodeName(withoutTrailingSlash(f.shows)))
+            .replace("<data>", QFile::encodeName(withoutTrailingSlash(f.data)));
         writeFile(work + "/new/Brindelux_0005/Vilmora.ini", "restored");
-        writeFile(work + "/swap", c.record);
+        writeFile(work + "/swap", record);
         writeFile(work + "/.lock", "");
+        if (c.rootNoted) {
+            writeFile(work + "/root", "Brindeluxs\n");
+        }
         const auto oldRoot = tree(f.shows);
         if (c.rootMissing) {
             ASSERT_TRUE(QDir().rename(f.shows, work + "/old"));
         }
+        const bool putBack = c.rootMissing && (c.rootNoted || c.record.contains("<root>"));
+        const auto workBefore = tree(work);
         const auto dataBefore = tree(f.data);
         const auto foreignBefore = f.foreign();
         const int logged = logEntriesNaming(work);
@@ -236,10 +334,15 @@ TEST(RestoreRecord, AnUnreadableRecordPutsAMissingShowsRootBack)
         // The shows root of the language set comes first; the other one does not exist.
         FinishInterruptedRestores({ f.shows, f.otherRoot }, f.data);
 
-        EXPECT_EQ(tree(f.shows), oldRoot) << c.what;
+        if (c.rootMissing && !putBack) {
+            EXPECT_FALSE(QFileInfo::exists(f.shows)) << c.what;
+            EXPECT_EQ(tree(work), workBefore) << c.what;
+        } else {
+            EXPECT_EQ(tree(f.shows), oldRoot) << c.what;
+        }
         EXPECT_FALSE(QFileInfo::exists(f.otherRoot)) << c.what;
         EXPECT_EQ(readRaw(work + "/new/Brindelux_0005/Vilmora.ini"), "restored") << c.what;
-        EXPECT_EQ(readRaw(work + "/swap"), c.record) << c.what;
+        EXPECT_EQ(readRaw(work + "/swap"), record) << c.what;
         EXPECT_EQ(tree(f.data), dataBefore) << c.what;
         EXPECT_EQ(f.foreign(), foreignBefore) << c.what;
         EXPECT_EQ(logEntriesNaming(work), logged + 1) << c.what;

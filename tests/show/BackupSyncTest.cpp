@@ -1,0 +1,85 @@
+#include "show/Backup.h"
+
+#include "common/FileFixtures.h"
+#include "common/PathUtils.h"
+#include "support/RefusedCalls.h"
+#include "support/TestEnv.h"
+#include "support/TestFiles.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstdio>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using vx::test::everyEntry;
+using vx::test::freshDir;
+using vx::test::tree;
+using vx::test::writeFile;
+
+// A disk whose writes fail on their way (the sync reports EIO): a restore
+// syncs what it unpacked before its first rename, and when that fails, both
+// parts count as not restored and nothing of the user's has changed, nor is
+// anything of the restore left beside the folders.
+TEST(BackupSync, UnpackedFilesThatDoNotReachTheDiskChangeNothing)
+{
+    const QString base = freshDir("sync-restore");
+    const QString shows = base + "Brindeluxs/";
+    const QString data = base + "data/";
+    const QString source = freshDir("sync-restore-source");
+    writeFile(source + "shows/Brindelux_0001/Vilmora.ini", "[VILMORA]\nTitel=From the backup\n");
+    writeFile(source + "data/Generator.ini", "[Settings]\nLanguage=ENGLISH\n");
+    ASSERT_TRUE(vx::MakeBackup(source + "shows/", source + "data/", base + "b.zip", {}).ok());
+    writeFile(shows + "Brindelux_0001/Vilmora.ini", "[VILMORA]\nTitel=Mine\n");
+    writeFile(data + "Generator.ini", "[Settings]\nLanguage=GERMAN\n");
+    const auto showsBefore = tree(shows);
+    const auto dataBefore = tree(data);
+
+    const int code = vx::test::runRefusing({ { __NR_syncfs, EIO } }, [&] {
+        const vx::RestoreResult r = vx::RestoreBackup(base + "b.zip", shows, data, {});
+        return (r.showsFailed ? 1 : 0) | (r.settingsFailed ? 2 : 0) | (r.ok() ? 4 : 0)
+            | (r.unfinished != vx::RestoreResult::Unfinished::None ? 8 : 0);
+    });
+    if (code == vx::test::kCallsNotRefused) {
+        GTEST_SKIP() << "no seccomp filter here";
+    }
+    EXPECT_EQ(code, 1 | 2) << "the restore went on with files not on the disk";
+    EXPECT_EQ(tree(shows), showsBefore);
+    EXPECT_EQ(tree(data), dataBefore);
+    EXPECT_EQ(everyEntry(base).filter(".vilmorix"), QStringList());
+}
+
+// Two names a zip reader takes for one are packed under a stand-in first and
+// get their own names back in the written file; when those names cannot be
+// synced to the disk (fsync reports EIO), no backup is made.
+TEST(BackupSync, AZipWhoseNamesDoNotReachTheDiskIsNoBackup)
+{
+    const QString base = freshDir("sync-names");
+    const QString show = base + "Brindeluxs/Brindelux_0001/";
+    writeFile(show + "Vilmora.ini", "[VILMORA]\n");
+    for (const QByteArray& name : { QByteArray("x\x82.jpg"), QByteArray("x\xc3\xa9.jpg") }) {
+        FILE* file = std::fopen((QFile::encodeName(show) + name).constData(), "wb");
+        ASSERT_NE(file, nullptr);
+        std::fputs(name.constData(), file);
+        std::fclose(file);
+    }
+    writeFile(base + "data/Generator.ini", "[Settings]\n");
+
+    const int code = vx::test::runRefusing({ { __NR_fsync, EIO } }, [&] {
+        const vx::BackupResult r = vx::MakeBackup(base + "Brindeluxs/", base + "data/", base + "b.zip", {});
+        return (r.showsFailed ? 1 : 0) | (r.backupFailed ? 2 : 0) | (r.ok() ? 4 : 0);
+    });
+    if (code == vx::test::kCallsNotRefused) {
+        GTEST_SKIP() << "no seccomp filter here";
+    }
+    EXPECT_EQ(code, 1 | 2);
+    EXPECT_FALSE(QFileInfo::exists(base + "b.zip"));
+    EXPECT_EQ(everyEntry(base), QStringList({ "Brindeluxs", "data" }));
+    vx::deleteTree(base); // the name that is not UTF-8 is more than the test folder's own removal takes
+}
+
+} // namespace

@@ -1,0 +1,88 @@
+#pragma once
+
+// For tests of what the program does where the system refuses a call: a file
+// system that keeps no locks, a disk whose writes fail on their way. A forked
+// child installs a seccomp filter that makes the chosen system calls fail with
+// the chosen error, runs the code under test and ends with its exit code; the
+// test process itself is never affected.
+
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <functional>
+#include <vector>
+
+namespace vx::test {
+
+struct RefusedCall {
+    long number; // __NR_...
+    int error; // what the call gives instead
+    int argument = -1; // when set: only calls whose argument of this index ...
+    unsigned value = 0; // ... has this value (its low 32 bits)
+};
+
+// The exit code of a child that could not refuse the calls: the test is skipped.
+inline constexpr int kCallsNotRefused = 77;
+
+// Runs body in a forked child whose refused calls fail; its exit code, or -1
+// when it did not end by itself.
+inline int runRefusing(const std::vector<RefusedCall>& refused, const std::function<int()>& body)
+{
+#if defined(__x86_64__)
+    const unsigned arch = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+    const unsigned arch = AUDIT_ARCH_AARCH64;
+#else
+    const unsigned arch = 0;
+#endif
+    std::vector<sock_filter> program {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, arch, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    for (const RefusedCall& call : refused) {
+        const bool byArgument = call.argument >= 0;
+        program.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)));
+        const unsigned char skip = byArgument ? 3 : 1; // to the next call's test
+        program.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, unsigned(call.number), 0, skip));
+        if (byArgument) {
+            program.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS,
+                unsigned(offsetof(seccomp_data, args) + 8 * unsigned(call.argument))));
+            program.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, call.value, 0, 1));
+        }
+        program.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (unsigned(call.error) & 0xffff)));
+    }
+    program.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+    const sock_fprog filter { static_cast<unsigned short>(program.size()), program.data() };
+
+    const pid_t child = ::fork();
+    if (child < 0) {
+        return -1;
+    }
+    if (child == 0) {
+        if (arch == 0 || ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0
+            || ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) != 0) {
+            ::_exit(kCallsNotRefused);
+        }
+        int code = 1;
+        try {
+            code = body();
+        } catch (...) {
+            code = 1;
+        }
+        ::_exit(code);
+    }
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
+        return -1;
+    }
+    return WEXITSTATUS(status);
+}
+
+} // namespace vx::test
