@@ -168,6 +168,20 @@ protected:
         return s;
     }
 
+    // For a scripted server, which takes any user name and password.
+    static FtpServer scriptedAccess(int port)
+    {
+        FtpServer s;
+        s.host = "127.0.0.1";
+        s.port = port;
+        s.user = "anna";
+        s.password = "s3cret-Pa55";
+        s.security = FtpSecurity::Plain;
+        s.connectTimeoutSeconds = 10;
+        s.stallTimeoutSeconds = 10;
+        return s;
+    }
+
     // The TYPE the server was set to before each STOR, by stored name.
     static QMap<QString, QString> typesBeforeStore(const QString& log)
     {
@@ -277,6 +291,106 @@ TEST_F(FtpUploadTest, AFileTheServerRefusesFailsAloneAndTheOthersGoOn)
     EXPECT_EQ(summary.sent, 1);
     EXPECT_EQ(summary.failed, 2);
     EXPECT_TRUE(fileBytes(server->root() + "beach_thumb.jpg") == binaryBytes(5000));
+}
+
+// The scripted server of ftp_scripted_server.py: answers a login or ends a
+// stored file as told by its arguments.
+class ScriptedFtpServer {
+public:
+    ScriptedFtpServer(const QString& folder, const QStringList& script)
+        : m_log(folder + "scripted.log")
+    {
+        QFile::remove(m_log);
+        m_process.start(test::systemPython(),
+            QStringList {
+                QStringLiteral(VILMORIX_SOURCE_RESOURCES_DIR) + "../tests/gallery/ftp_scripted_server.py",
+                "--log", m_log }
+                + script);
+        if (!m_process.waitForStarted(120000)) {
+            return;
+        }
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 120000 && !m_process.canReadLine()) { // only against a hang
+            if (!m_process.waitForReadyRead(200) && m_process.state() != QProcess::Running) {
+                break;
+            }
+        }
+        m_port = m_process.readLine().trimmed().toInt();
+    }
+    ~ScriptedFtpServer()
+    {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+    int port() const { return m_port; }
+    QString log() const { return QString::fromUtf8(fileBytes(m_log)); }
+
+private:
+    QString m_log;
+    QProcess m_process;
+    int m_port = 0;
+};
+
+// A file counts as sent only when the server confirmed it: a server that takes
+// every byte and then reports an error, or hangs up instead of confirming,
+// leaves each file failed and none sent.
+TEST_F(FtpUploadTest, AFileTheServerDoesNotConfirmAfterItsDataIsNotSent)
+{
+    for (const char* ending : { "fails-at-end", "disconnects" }) {
+        SCOPED_TRACE(ending);
+        ScriptedFtpServer server(root, { "--store", ending });
+        ASSERT_GT(server.port(), 0);
+        FtpUpload upload(scriptedAccess(server.port()), BuildUploadList(work, ""));
+        const FtpSummary summary = upload.Run();
+        EXPECT_EQ(summary.sent, 0) << server.log().toStdString();
+        for (const FtpItemResult& r : upload.results()) {
+            EXPECT_EQ(r.state, FtpItemState::Failed) << r.message.toStdString();
+        }
+        // Each file did reach the server in full before its end went wrong.
+        EXPECT_TRUE(server.log().contains("stored beach_thumb.jpg 5000")) << server.log().toStdString();
+    }
+}
+
+// A server that turns the client away names the reason itself; the reason of
+// the stop is the server's answer, not a guess of the client. A busy server
+// ("421", at the greeting or at the password) is no refused password and no
+// time-out.
+TEST_F(FtpUploadTest, AServerThatTurnsTheClientAwayIsQuotedNotGuessedAt)
+{
+    const struct {
+        const char* what;
+        QStringList script;
+        QString answer;
+    } cases[] = {
+        { "busy at the greeting", { "--greeting", "421 Too many connections from your address" },
+            "421 Too many connections from your address" },
+        { "busy at the password", { "--login", "busy-at-pass" },
+            "421 Too many users logged in, try again later" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedFtpServer server(root, c.script);
+        ASSERT_GT(server.port(), 0);
+        FtpUpload upload(scriptedAccess(server.port()), BuildUploadList(work, ""));
+        const FtpSummary summary = upload.Run();
+        EXPECT_NE(summary.end, FtpEnd::LoginFailed);
+        EXPECT_EQ(summary.notSent, 3);
+        EXPECT_TRUE(summary.error.contains(c.answer)) << summary.error.toStdString();
+        EXPECT_FALSE(summary.error.contains("Timeout", Qt::CaseInsensitive)) << summary.error.toStdString();
+    }
+}
+
+// A refusal told over several lines keeps its first line, where servers say
+// what went wrong; the last line is often only a closing word.
+TEST_F(FtpUploadTest, ARefusalOverSeveralLinesKeepsWhatWentWrong)
+{
+    ScriptedFtpServer server(root, { "--login", "refused-multi" });
+    ASSERT_GT(server.port(), 0);
+    FtpUpload upload(scriptedAccess(server.port()), BuildUploadList(work, ""));
+    const FtpSummary summary = upload.Run();
+    EXPECT_EQ(summary.end, FtpEnd::LoginFailed);
+    EXPECT_TRUE(summary.error.contains("Login incorrect")) << summary.error.toStdString();
 }
 
 TEST_F(FtpUploadTest, NoServerListeningEndsAsConnectFailedAtOnce)
