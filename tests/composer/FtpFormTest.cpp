@@ -7,6 +7,7 @@
 #include "support/TestEnv.h"
 #include "support/TestFiles.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -15,10 +16,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextDocument>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -76,9 +81,13 @@ protected:
     // returns when the upload has ended.
     bool uploadTo(const test::FtpTestServer& server, const QString& password)
     {
+        return uploadTo(server.port(), server.options().user, password);
+    }
+    bool uploadTo(int port, const QString& user, const QString& password)
+    {
         window->Edit1->setText("127.0.0.1");
-        window->Edit4->setText(QString::number(server.port()));
-        window->Edit2->setText(server.options().user);
+        window->Edit4->setText(QString::number(port));
+        window->Edit2->setText(user);
         window->Edit3->setText(password);
         window->Edit5->setText("Web");
         window->SecurityComboBox->setCurrentIndex(1);
@@ -239,6 +248,49 @@ TEST_F(FtpFormTest, NoServerToConnectToSaysTheConnectionCouldNotBeMade)
     EXPECT_EQ(prompter.messages().last(), LangText(10028) + "\n\n" + window->SummaryLabel->text());
     EXPECT_TRUE(window->SummaryLabel->text().startsWith("No connection to the server ("));
     EXPECT_EQ(rows(window->ListBox1).last(), LangText(10028));
+}
+
+// Shown as a page (links, markup) rather than as the text it is.
+bool shownAsPage(const QLabel* label)
+{
+    return label->textFormat() == Qt::RichText || label->textFormat() == Qt::MarkdownText
+        || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
+}
+
+// The server's answer is its own text, quoted: whatever it holds, neither the
+// window nor the message box turns it into a page with a link to follow.
+TEST_F(FtpFormTest, TheServersRefusalIsShownAsTheTextItIs)
+{
+    test::ScriptedFtpServer server(root, { "--login", "refused-as-page" });
+    ASSERT_GT(server.port(), 0);
+    open();
+    // The program's own message boxes, read as they come up and closed.
+    Prompter* const scripted = Prompter::install(nullptr);
+    const auto restore = qScopeGuard([&] { Prompter::install(scripted); });
+    QStringList boxesShownAsPage;
+    QStringList boxTexts;
+    QList<const QMessageBox*> boxes;
+    QTimer reader;
+    QObject::connect(&reader, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box && !boxes.contains(box)) {
+            boxes << box;
+            boxTexts << box->text();
+            if (const auto* label = box->findChild<QLabel*>("qt_msgbox_label"); label && shownAsPage(label)) {
+                boxesShownAsPage << box->text() + (label->openExternalLinks() ? " [links open]" : "");
+            }
+            box->reject();
+        }
+    });
+    reader.start(0);
+    ASSERT_TRUE(uploadTo(server.port(), "anna", "s3cret-Pa55"));
+    reader.stop();
+    EXPECT_EQ(window->CurrentUpload()->summary().end, FtpEnd::LoginFailed);
+    EXPECT_TRUE(window->SummaryLabel->text().contains("Reset your password here"));
+    EXPECT_FALSE(shownAsPage(window->SummaryLabel)) << window->SummaryLabel->text().toStdString();
+    // Besides the warning about plain FTP, the refusal.
+    EXPECT_TRUE(boxTexts.filter("Reset your password here").size() == 1) << boxTexts.join('|').toStdString();
+    EXPECT_EQ(boxesShownAsPage, QStringList());
 }
 
 TEST_F(FtpFormTest, CancelAndClosingWhileUploadingStopTheUploadAtOnce)

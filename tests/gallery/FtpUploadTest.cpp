@@ -293,45 +293,6 @@ TEST_F(FtpUploadTest, AFileTheServerRefusesFailsAloneAndTheOthersGoOn)
     EXPECT_TRUE(fileBytes(server->root() + "beach_thumb.jpg") == binaryBytes(5000));
 }
 
-// The scripted server of ftp_scripted_server.py: answers a login or ends a
-// stored file as told by its arguments.
-class ScriptedFtpServer {
-public:
-    ScriptedFtpServer(const QString& folder, const QStringList& script)
-        : m_log(folder + "scripted.log")
-    {
-        QFile::remove(m_log);
-        m_process.start(test::systemPython(),
-            QStringList {
-                QStringLiteral(VILMORIX_SOURCE_RESOURCES_DIR) + "../tests/gallery/ftp_scripted_server.py",
-                "--log", m_log }
-                + script);
-        if (!m_process.waitForStarted(120000)) {
-            return;
-        }
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < 120000 && !m_process.canReadLine()) { // only against a hang
-            if (!m_process.waitForReadyRead(200) && m_process.state() != QProcess::Running) {
-                break;
-            }
-        }
-        m_port = m_process.readLine().trimmed().toInt();
-    }
-    ~ScriptedFtpServer()
-    {
-        m_process.kill();
-        m_process.waitForFinished(5000);
-    }
-    int port() const { return m_port; }
-    QString log() const { return QString::fromUtf8(fileBytes(m_log)); }
-
-private:
-    QString m_log;
-    QProcess m_process;
-    int m_port = 0;
-};
-
 // A file counts as sent only when the server confirmed it: a server that takes
 // every byte and then reports an error, or hangs up instead of confirming,
 // leaves each file failed and none sent.
@@ -339,7 +300,7 @@ TEST_F(FtpUploadTest, AFileTheServerDoesNotConfirmAfterItsDataIsNotSent)
 {
     for (const char* ending : { "fails-at-end", "disconnects" }) {
         SCOPED_TRACE(ending);
-        ScriptedFtpServer server(root, { "--store", ending });
+        test::ScriptedFtpServer server(root, { "--store", ending });
         ASSERT_GT(server.port(), 0);
         FtpUpload upload(scriptedAccess(server.port()), BuildUploadList(work, ""));
         const FtpSummary summary = upload.Run();
@@ -370,7 +331,7 @@ TEST_F(FtpUploadTest, AServerThatTurnsTheClientAwayIsQuotedNotGuessedAt)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        ScriptedFtpServer server(root, c.script);
+        test::ScriptedFtpServer server(root, c.script);
         ASSERT_GT(server.port(), 0);
         FtpUpload upload(scriptedAccess(server.port()), BuildUploadList(work, ""));
         const FtpSummary summary = upload.Run();
@@ -385,7 +346,7 @@ TEST_F(FtpUploadTest, AServerThatTurnsTheClientAwayIsQuotedNotGuessedAt)
 // what went wrong; the last line is often only a closing word.
 TEST_F(FtpUploadTest, ARefusalOverSeveralLinesKeepsWhatWentWrong)
 {
-    ScriptedFtpServer server(root, { "--login", "refused-multi" });
+    test::ScriptedFtpServer server(root, { "--login", "refused-multi" });
     ASSERT_GT(server.port(), 0);
     FtpUpload upload(scriptedAccess(server.port()), BuildUploadList(work, ""));
     const FtpSummary summary = upload.Run();

@@ -16,6 +16,8 @@ LOGIN = {
     "ok": ("331 Password required", "230 Logged in"),
     "busy-at-pass": ("331 Password required", "421 Too many users logged in, try again later"),
     "wants-tls": ("530 Non-anonymous sessions must use encryption", None),
+    "refused-as-page": ("331 Password required",
+                        '530 <a href="https://example.invalid/reset">Reset your password here</a>'),
     "refused-multi": ("331 Password required",
                       "530-Login incorrect.\r\n530-Too many failed logins lock the account.\r\n530 Bye"),
 }
