@@ -225,9 +225,8 @@ TEST_F(FtpFormTest, AWrongPasswordSaysSoAndNoFileIsCountedAsSent)
     // The connection was made: the message says the login was refused, with the server's own answer.
     const QString reply = window->CurrentUpload()->summary().error;
     EXPECT_TRUE(reply.startsWith("530 ")) << reply.toStdString();
-    EXPECT_EQ(window->SummaryLabel->text(),
-        "The server refused the login with this user name and password (" + reply
-            + "). Nothing was uploaded.");
+    EXPECT_EQ(
+        window->SummaryLabel->text(), "The server refused the login (" + reply + "). Nothing was uploaded.");
     ASSERT_FALSE(prompter.messages().isEmpty());
     EXPECT_EQ(prompter.messages().last(), window->SummaryLabel->text());
     EXPECT_FALSE(prompter.messages().last().contains(LangText(10028)));
@@ -291,6 +290,40 @@ TEST_F(FtpFormTest, TheServersRefusalIsShownAsTheTextItIs)
     // Besides the warning about plain FTP, the refusal.
     EXPECT_TRUE(boxTexts.filter("Reset your password here").size() == 1) << boxTexts.join('|').toStdString();
     EXPECT_EQ(boxesShownAsPage, QStringList());
+}
+
+// The server's no is told as what it was, with its words, and no more: a
+// login refused for a reason other than the password names no password, and a
+// busy server that turned the client away is no connection that could not be
+// made.
+TEST_F(FtpFormTest, TheServersNoIsToldWithItsWordsAndNoGuess)
+{
+    const struct {
+        const char* what;
+        QStringList script;
+        QString summary;
+    } cases[] = {
+        { "refused before the password", { "--login", "wants-tls" },
+            "The server refused the login (530 Non-anonymous sessions must use encryption). Nothing was "
+            "uploaded." },
+        { "busy at the greeting", { "--greeting", "421 Too many connections from your address" },
+            "The server turned the connection away (421 Too many connections from your address). Nothing was "
+            "uploaded." },
+    };
+    open();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::ScriptedFtpServer server(root, c.script);
+        ASSERT_GT(server.port(), 0);
+        prompter.clear();
+        ASSERT_TRUE(uploadTo(server.port(), "anna", "s3cret-Pa55"));
+        EXPECT_EQ(window->SummaryLabel->text(), c.summary);
+        EXPECT_FALSE(window->SummaryLabel->text().contains("password", Qt::CaseInsensitive));
+        ASSERT_FALSE(prompter.messages().isEmpty());
+        EXPECT_EQ(prompter.messages().last(), c.summary);
+        EXPECT_EQ(rows(window->ListBox1).last(), c.summary);
+        EXPECT_FALSE(rows(window->ListBox1).contains(LangText(10028)));
+    }
 }
 
 TEST_F(FtpFormTest, CancelAndClosingWhileUploadingStopTheUploadAtOnce)

@@ -3,7 +3,8 @@
 Prints the port it listens on as the first line of its output, logs every
 command it receives (and what became of each stored file) to --log, and ends
 by itself after --lifetime seconds. --login says how the login goes, --store
-how a STOR ends after the client has sent all its data.
+how a STOR ends after the client has sent all its data; --later-login how
+the logins after the first session's go.
 """
 import argparse
 import os
@@ -28,7 +29,7 @@ def hang_up(conn):
     conn.close()
 
 
-def serve(conn, args, log):
+def serve(conn, args, log, session):
     lock = threading.Lock()
 
     def note(text):
@@ -57,7 +58,8 @@ def serve(conn, args, log):
         line = line.decode("utf-8", "replace").rstrip("\r\n")
         note("<- " + line)
         verb = line.split(" ", 1)[0].upper()
-        user_reply, pass_reply = LOGIN[args.login]
+        login = args.later_login if session > 0 and args.later_login else args.login
+        user_reply, pass_reply = LOGIN[login]
         if verb == "USER":
             reply(user_reply)
             if user_reply.startswith("421"):
@@ -113,6 +115,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--log", required=True)
     parser.add_argument("--login", default="ok", choices=sorted(LOGIN))
+    parser.add_argument("--later-login", default="", choices=[""] + sorted(LOGIN))
     parser.add_argument("--store", default="ok", choices=["ok", "fails-at-end", "disconnects"])
     parser.add_argument("--greeting", default="")
     parser.add_argument("--lifetime", type=float, default=120)
@@ -126,9 +129,11 @@ def main():
     timer = threading.Timer(args.lifetime, lambda: os._exit(3))
     timer.daemon = True
     timer.start()
+    session = 0
     while True:
         conn, _ = server.accept()
-        threading.Thread(target=serve, args=(conn, args, log), daemon=True).start()
+        threading.Thread(target=serve, args=(conn, args, log, session), daemon=True).start()
+        session += 1
 
 
 if __name__ == "__main__":
