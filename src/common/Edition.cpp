@@ -2,6 +2,7 @@
 
 #include "common/IniFile.h"
 #include "common/Language.h"
+#include "common/ProgramIdentity.h"
 
 #include <mutex>
 
@@ -22,6 +23,16 @@ bool isKnownLanguage(const QString& language)
 {
     return language == kGerman || language == kEnglish || language == kItalian || language == kSpain
         || language == kFrance;
+}
+
+// The product of a mode and edition in a language: the photo archive has one
+// name in every language, the slide show is "Vilmorix" under German only.
+QString productNameFor(const QString& language, bool photoArchiveMode, bool partnerEdition)
+{
+    if (photoArchiveMode) {
+        return partnerEdition ? QStringLiteral("UBRIN Kestrovix") : QStringLiteral("Kestrovix");
+    }
+    return language == kGerman ? QStringLiteral("Vilmorix") : QStringLiteral("Brindelix");
 }
 
 struct RunningProduct {
@@ -53,7 +64,8 @@ QString ProductName()
             return product.name;
         }
     }
-    return IsGerman() ? QStringLiteral("Vilmorix") : QStringLiteral("Brindelix");
+    const ProgramIdentity& program = CurrentProgram();
+    return productNameFor(CurrentLanguage(), program.photoArchiveMode, program.partnerEdition);
 }
 
 EditionAddresses MakerAddresses(const QString& programFolder)
@@ -82,7 +94,7 @@ EditionValues ConfigureEdition(const QString& language, bool photoArchiveMode, b
         const EditionAddresses maker = MakerAddresses(programFolder);
         const EditionAddresses partner = PartnerAddresses(programFolder);
         const EditionAddresses& slideAddresses = (german && partnerEdition) ? partner : maker;
-        v.productName = german ? QStringLiteral("Vilmorix") : QStringLiteral("Brindelix");
+        v.productName = productNameFor(language, photoArchiveMode, partnerEdition);
         v.helpFolder = german ? QStringLiteral("help_GR/") : QStringLiteral("help_EN/");
         resources = german ? QStringLiteral("recom_GR/") : QStringLiteral("recom_EN/");
         v.companyName = (german && partnerEdition) ? QStringLiteral("UBRIN") : QStringLiteral("ORBANIX");
@@ -91,7 +103,6 @@ EditionValues ConfigureEdition(const QString& language, bool photoArchiveMode, b
         v.supportMail = slideAddresses.supportMail;
         if (photoArchiveMode) {
             const EditionAddresses& archiveAddresses = partnerEdition ? partner : maker;
-            v.productName = partnerEdition ? QStringLiteral("UBRIN Kestrovix") : QStringLiteral("Kestrovix");
             v.helpFolder = QStringLiteral("help_GR/");
             resources = QStringLiteral("recom_GR/");
             v.companyName = partnerEdition ? QStringLiteral("UBRIN Software") : QStringLiteral("ORBANIX");

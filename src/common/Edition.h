@@ -42,8 +42,9 @@ EditionValues ConfigureEdition(const QString& language, bool photoArchiveMode, b
 // a user reads one: the numbered texts' placeholder, the caption of a message
 // box without a caption of its own, a window without a title of its own. The
 // main window sets it from its edition values before any window is made;
-// until then (and when cleared) it is the slide-show product of the current
-// language: "Vilmorix" under German, "Brindelix" otherwise.
+// until then (and when cleared) it is the product of the running program's
+// mode and edition (CurrentProgram) in the current language, so that the
+// messages of the start already name the program that starts.
 void SetProductName(const QString& productName);
 QString ProductName();
 

@@ -138,19 +138,25 @@ const std::map<TFTPForm::Text, LanguageLiterals>& texts()
                 .italian = QStringLiteral("Nessuna connessione al server (%1). Non è stato caricato nulla."),
                 .spanish = QStringLiteral("No hay conexión con el servidor (%1). No se ha subido nada."),
                 .french = QStringLiteral("Pas de connexion au serveur (%1). Rien n'a été envoyé.") } },
-        { T::LoginFailed,
-            { .german = QStringLiteral("Der Server hat die Anmeldung mit diesem Benutzernamen und Passwort "
-                                       "abgelehnt (%1). Es wurde nichts hochgeladen."),
+        { T::TurnedAway,
+            { .german = QStringLiteral("Der Server hat die Verbindung abgewiesen (%1). Es wurde nichts "
+                                       "hochgeladen."),
                 .english
-                = QStringLiteral("The server refused the login with this user name and password (%1). "
-                                 "Nothing was uploaded."),
-                .italian = QStringLiteral("Il server ha rifiutato l'accesso con questo nome utente e questa "
-                                          "password (%1). Non è stato caricato nulla."),
-                .spanish = QStringLiteral("El servidor ha rechazado el inicio de sesión con este nombre de "
-                                          "usuario y esta contraseña (%1). No se ha subido nada."),
-                .french
-                = QStringLiteral("Le serveur a refusé l'identification avec ce nom d'utilisateur et ce "
-                                 "mot de passe (%1). Rien n'a été envoyé.") } },
+                = QStringLiteral("The server turned the connection away (%1). Nothing was uploaded."),
+                .italian = QStringLiteral("Il server ha respinto la connessione (%1). Non è stato caricato "
+                                          "nulla."),
+                .spanish = QStringLiteral("El servidor ha rechazado la conexión (%1). No se ha subido nada."),
+                .french = QStringLiteral("Le serveur a repoussé la connexion (%1). Rien n'a été envoyé.") } },
+        { T::LoginFailed,
+            { .german = QStringLiteral("Der Server hat die Anmeldung abgelehnt (%1). Es wurde nichts "
+                                       "hochgeladen."),
+                .english = QStringLiteral("The server refused the login (%1). Nothing was uploaded."),
+                .italian
+                = QStringLiteral("Il server ha rifiutato l'accesso (%1). Non è stato caricato nulla."),
+                .spanish = QStringLiteral("El servidor ha rechazado el inicio de sesión (%1). No se ha "
+                                          "subido nada."),
+                .french = QStringLiteral("Le serveur a refusé l'identification (%1). Rien n'a été "
+                                         "envoyé.") } },
         { T::ConnectionLost,
             { .german = QStringLiteral("Die Verbindung ist abgebrochen (%1)."),
                 .english = QStringLiteral("The connection broke off (%1)."),
@@ -215,6 +221,8 @@ QString TFTPForm::SummaryText(const FtpSummary& summary, const QString& language
         break;
     case FtpEnd::ConnectFailed:
         return TextFor(Text::ConnectFailed, language).arg(summary.error);
+    case FtpEnd::TurnedAway:
+        return TextFor(Text::TurnedAway, language).arg(summary.error);
     case FtpEnd::LoginFailed:
         return TextFor(Text::LoginFailed, language).arg(summary.error);
     case FtpEnd::ConnectionLost:
@@ -306,6 +314,8 @@ TFTPForm::TFTPForm(QWidget* parent)
     ProgressBar1->setRange(0, 100);
     SummaryLabel = namedLabel(QStringLiteral("SummaryLabel"), content);
     SummaryLabel->setWordWrap(true);
+    // It quotes the server's answer, which is text, whatever markup it holds.
+    SummaryLabel->setTextFormat(Qt::PlainText);
     SummaryLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     // Room for a summary of two lines, so that it never pushes the window's size.
     SummaryLabel->setMinimumHeight(SummaryLabel->fontMetrics().lineSpacing() * 2 + 4);
@@ -619,8 +629,8 @@ void TFTPForm::finished(const FtpSummary& summary)
         addStatus(LangText(10028));
         Prompter::current().messageBox(LangText(10028) + QStringLiteral("\n\n") + SummaryLabel->text(),
             windowTitle(), PromptButton::Ok, PromptIcon::Warning);
-    } else if (summary.end == FtpEnd::LoginFailed) {
-        // The connection was made: the server refused the login, in its own words.
+    } else if (summary.end == FtpEnd::LoginFailed || summary.end == FtpEnd::TurnedAway) {
+        // The connection was made: the server said no, in its own words.
         addStatus(SummaryLabel->text());
         Prompter::current().messageBox(
             SummaryLabel->text(), windowTitle(), PromptButton::Ok, PromptIcon::Warning);

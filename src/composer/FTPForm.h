@@ -87,6 +87,7 @@ public:
         Completed,
         PartlyFailed,
         ConnectFailed,
+        TurnedAway,
         LoginFailed,
         ConnectionLost,
         Cancelled,

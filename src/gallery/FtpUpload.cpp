@@ -9,6 +9,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -110,10 +111,78 @@ size_t onRead(char* buffer, size_t size, size_t count, void* data)
     return read < 0 ? CURL_READFUNC_ABORT : size_t(read);
 }
 
+bool isReplyCode(QStringView text)
+{
+    return text.size() == 3 && std::all_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); });
+}
+
+// The lines of an answer over several lines as one text: each line a sentence
+// of its own, blank lines left out.
+QString joinedReplyLines(const QStringList& lines)
+{
+    QString joined;
+    for (const QString& line : lines) {
+        if (line.isEmpty()) {
+            continue;
+        }
+        if (!joined.isEmpty()) {
+            joined += QStringLiteral(".!?:;,").contains(joined.back()) ? QStringLiteral(" ")
+                                                                       : QStringLiteral("; ");
+        }
+        joined += line;
+    }
+    return joined;
+}
+
 // What the client's exchange with the server tells beyond its own result.
 struct Exchange {
     const std::function<void(const QString&)>* trace = nullptr; // empty: no tracing
-    QString lastReply; // the server's last answer, in its own words
+    // The server's last complete answer, in its own words; one over several
+    // lines ("530-Login incorrect." ... "530 Bye") is kept whole, as one line.
+    QString lastReply;
+    // An answer over several lines while it comes in: its code and its lines.
+    QString openCode;
+    QStringList openLines;
+
+    // Forgets the answers of an earlier transfer.
+    void forget()
+    {
+        lastReply.clear();
+        openCode.clear();
+        openLines.clear();
+    }
+
+    void takeReplyLine(const QString& line)
+    {
+        if (openCode.isEmpty()) {
+            if (line.size() > 3 && isReplyCode(QStringView(line).left(3)) && line[3] == QLatin1Char('-')) {
+                openCode = line.left(3);
+                openLines = { line.mid(4).trimmed() };
+            } else {
+                lastReply = line;
+            }
+            return;
+        }
+        // The answer ends with its code and a blank; the lines between may
+        // carry the code with a hyphen, or nothing of it.
+        const bool last = line.startsWith(openCode) && (line.size() == 3 || line[3] == QLatin1Char(' '));
+        const bool numbered = line.startsWith(openCode + QLatin1Char('-'));
+        openLines << (last || numbered ? line.mid(4) : line).trimmed();
+        if (last) {
+            lastReply = openCode + QLatin1Char(' ') + joinedReplyLines(openLines);
+            openCode.clear();
+            openLines.clear();
+        }
+    }
+
+    // The server sent the client away: "421", service not available, the
+    // server closes the connection (busy, too many connections). The client
+    // library reports that as a time-out, which it was not.
+    bool turnedAway() const
+    {
+        return lastReply.startsWith(QLatin1String("421"))
+            && (lastReply.size() == 3 || lastReply[3] == QLatin1Char(' '));
+    }
 };
 
 int onDebug(CURL*, curl_infotype type, char* text, size_t size, void* data)
@@ -132,7 +201,7 @@ int onDebug(CURL*, curl_infotype type, char* text, size_t size, void* data)
             continue;
         }
         if (type == CURLINFO_HEADER_IN) {
-            exchange.lastReply = line;
+            exchange.takeReplyLine(line);
         }
         if (line.startsWith(QLatin1String("PASS"), Qt::CaseInsensitive)) {
             line = QStringLiteral("PASS ****");
@@ -171,9 +240,14 @@ QString curlText(CURLcode code, const char* buffer)
     return detail.isEmpty() ? QString::fromUtf8(curl_easy_strerror(code)) : detail;
 }
 
-// Why a transfer failed: the client's words, or that it never told its end.
-QString failureText(const std::optional<CURLcode>& code, const char* buffer)
+// Why a transfer failed: where the server said no to the client (a refused
+// login, or turned away) the server's own answer; else the client's words, or
+// that it never told its end.
+QString failureText(const std::optional<CURLcode>& code, const char* buffer, const Exchange& exchange)
 {
+    if ((code == CURLE_LOGIN_DENIED || exchange.turnedAway()) && !exchange.lastReply.isEmpty()) {
+        return exchange.lastReply;
+    }
     return code ? curlText(*code, buffer) : QStringLiteral("The transfer ended without a result.");
 }
 
@@ -361,18 +435,22 @@ FtpSummary FtpUpload::run(std::stop_token stop)
     const QByteArray rootUrl = urlFor(m_server, QString()).toUtf8();
     curl_easy_setopt(c, CURLOPT_URL, rootUrl.constData());
     curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
-    std::optional<CURLcode> code = perform(multi.get(), c);
+    // One transfer with its own answers only: an error buffer and a last
+    // answer of an earlier one are no reason for this one.
+    auto transfer = [&] {
+        errorBuffer[0] = '\0';
+        exchange.forget();
+        return perform(multi.get(), c);
+    };
+    std::optional<CURLcode> code = transfer();
     if (code != CURLE_OK) {
+        // Where the connection stands and the server said no, it says why.
         const FtpEnd end = code == CURLE_ABORTED_BY_CALLBACK ? FtpEnd::Cancelled
+            : exchange.turnedAway()                          ? FtpEnd::TurnedAway
             : code == CURLE_LOGIN_DENIED                     ? FtpEnd::LoginFailed
                                                              : FtpEnd::ConnectFailed;
-        QString why = failureText(code, errorBuffer);
-        if (end == FtpEnd::Cancelled) {
-            why = QStringLiteral("Cancelled.");
-        } else if (end == FtpEnd::LoginFailed && !exchange.lastReply.isEmpty()) {
-            // The connection stands; the server said no, and says why.
-            why = exchange.lastReply;
-        }
+        const QString why = end == FtpEnd::Cancelled ? QStringLiteral("Cancelled.")
+                                                     : failureText(code, errorBuffer, exchange);
         stopRest(0, why);
         status(why);
         return finish(end, why);
@@ -395,7 +473,6 @@ FtpSummary FtpUpload::run(std::stop_token stop)
         if (!file.open(QIODevice::ReadOnly)) {
             setResult(i, FtpItemState::Failed, file.errorString());
         } else {
-            errorBuffer[0] = '\0';
             const QByteArray url = urlFor(m_server, command.remoteName).toUtf8();
             curl_easy_setopt(c, CURLOPT_URL, url.constData());
             curl_easy_setopt(c, CURLOPT_NOBODY, 0L);
@@ -405,7 +482,7 @@ FtpSummary FtpUpload::run(std::stop_token stop)
             curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, curl_off_t(file.size()));
             curl_easy_setopt(c, CURLOPT_TRANSFERTEXT,
                 FtpTransferTypeFor(command.localPath) == FtpTransferType::Ascii ? 1L : 0L);
-            code = perform(multi.get(), c);
+            code = transfer();
             file.close();
             if (code == CURLE_OK) {
                 setResult(i, FtpItemState::Sent, QString());
@@ -415,21 +492,20 @@ FtpSummary FtpUpload::run(std::stop_token stop)
                 break;
             } else if (code && isConnectError(*code)) {
                 // The connection broke off earlier and cannot be made again.
-                endError = curlText(*code, errorBuffer);
+                endError = failureText(code, errorBuffer, exchange);
                 stopRest(i, endError);
                 end = FtpEnd::ConnectionLost;
                 status(endError);
                 break;
             } else {
-                setResult(i, FtpItemState::Failed, failureText(code, errorBuffer));
+                setResult(i, FtpItemState::Failed, failureText(code, errorBuffer, exchange));
                 // A file the server refused leaves the session usable; a broken
                 // connection does not. A fresh login tells which it was.
-                errorBuffer[0] = '\0';
                 curl_easy_setopt(c, CURLOPT_UPLOAD, 0L);
                 curl_easy_setopt(c, CURLOPT_URL, rootUrl.constData());
                 curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
                 curl_easy_setopt(c, CURLOPT_FRESH_CONNECT, 1L);
-                code = perform(multi.get(), c);
+                code = transfer();
                 curl_easy_setopt(c, CURLOPT_FRESH_CONNECT, 0L);
                 if (code == CURLE_ABORTED_BY_CALLBACK) {
                     stopRest(i + 1, QStringLiteral("Cancelled."));
@@ -437,7 +513,8 @@ FtpSummary FtpUpload::run(std::stop_token stop)
                     break;
                 }
                 if (code != CURLE_OK) {
-                    endError = failureText(code, errorBuffer);
+                    // A refused fresh login keeps the server's words, as the first does.
+                    endError = failureText(code, errorBuffer, exchange);
                     stopRest(i + 1, endError);
                     end = FtpEnd::ConnectionLost;
                     status(endError);

@@ -72,7 +72,8 @@ enum class FtpEnd {
     Completed, // every entry sent
     PartlyFailed, // connected, but some entries failed
     ConnectFailed, // no connection (or the secure handshake failed)
-    LoginFailed, // the server refused the user name or the password
+    TurnedAway, // the server sent the client away before the login (busy, too many connections)
+    LoginFailed, // the server refused the login
     ConnectionLost, // the connection broke off during the upload and could not be made again
     Cancelled,
 };
@@ -82,8 +83,8 @@ struct FtpSummary {
     int sent = 0;
     int failed = 0;
     int notSent = 0;
-    // The reason of a stop, in the client's words; for a refused login the
-    // server's own answer.
+    // The reason of a stop, in the client's words; where the server said no
+    // (a refused login, a client turned away) the server's own answer.
     QString error;
 };
 

@@ -108,10 +108,15 @@ private:
             return result;
         }
     };
+    // Its text is shown as the text it is: a message may quote a file name or
+    // a server's answer, and markup in those must not become a page with
+    // links in the program's own box.
     static OwnedBox ownedBox(QMessageBox::Icon icon, const QString& caption, const QString& text,
         QMessageBox::StandardButtons buttons)
     {
-        return { new QMessageBox(icon, caption, text, buttons, dialogParent()) };
+        auto* box = new QMessageBox(icon, caption, text, buttons, dialogParent());
+        box->setTextFormat(Qt::PlainText);
+        return { box };
     }
 
     static QMessageBox::Icon toQtIcon(PromptIcon icon)

@@ -26,7 +26,8 @@ enum PromptButton : unsigned {
 
 // Every message box and every file, folder and colour dialog goes through the
 // installed Prompter, so that tests can script the answers and check the exact
-// texts shown.
+// texts shown. A message's text is plain text, shown as it stands: markup in
+// it (a quoted file name, a server's answer) is never rendered.
 class Prompter {
 public:
     virtual ~Prompter() = default;

@@ -1,10 +1,12 @@
 #include "common/Language.h"
 
 #include "common/Edition.h"
+#include "common/ProgramIdentity.h"
 
 #include "support/TestEnv.h"
 
 #include <QFile>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -75,6 +77,11 @@ TEST_F(LanguageTest, PlaceholderBecomesTheRunningEditionsProductName)
     // Cleared again: the slide-show product of the language.
     vx::SetProductName(QString());
     EXPECT_EQ(vx::LangText(1), QStringLiteral("Willkommen bei Brindelix!"));
+    // Unset, as before the main window: the product of the program that runs.
+    const vx::ProgramIdentity savedProgram = vx::CurrentProgram();
+    const auto restoreProgram = qScopeGuard([&] { vx::SetCurrentProgram(savedProgram); });
+    vx::SetCurrentProgram(vx::ProgramIdentity::fromInvocation("/opt/ubrinkestrovian"));
+    EXPECT_EQ(vx::LangText(1), QStringLiteral("Willkommen bei UBRIN Kestrovix!"));
 }
 
 TEST_F(LanguageTest, MissingTextsAreEmpty)

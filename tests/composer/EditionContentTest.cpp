@@ -6,16 +6,19 @@
 #include "common/Edition.h"
 #include "common/Folders.h"
 #include "common/Language.h"
+#include "common/ProgramIdentity.h"
 #include "composer/AnweisungForm.h"
 #include "composer/BurnWizard.h"
 #include "composer/FormatHelpForm.h"
 #include "composer/LanguageForm.h"
 #include "composer/MainForm.h"
+#include "composer/StartupFiles.h"
 #include "composer/StartupSequence.h"
 #include "composer/UVideoSelect.h"
 #include "platform/Prompter.h"
 #include "platform/ScriptedPrompter.h"
 #include "support/TestEnv.h"
+#include "support/TestFiles.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -378,6 +381,38 @@ TEST_F(EditionContentTest, EveryWindowAndMessageBoxNamesOnlyTheRunningEdition)
                 EXPECT_FALSE(text.contains(other)) << text.toStdString();
             }
         }
+    }
+}
+
+// A message of the start, before the main window exists (here: the version
+// file is missing), already carries the name of the program that starts.
+TEST_F(EditionContentTest, AMessageBeforeTheMainWindowNamesTheProgramThatStarts)
+{
+    const ProgramIdentity savedProgram = CurrentProgram();
+    const auto restoreProgram = qScopeGuard([&] { SetCurrentProgram(savedProgram); });
+    const struct {
+        const char* exe;
+        QString language;
+    } cases[] = {
+        { "/opt/kestrovian", kGerman },
+        { "/opt/kestrovian", kEnglish },
+        { "/opt/ubrinkestrovian", kFrance },
+        { "/opt/vilmorix", kItalian },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.exe) + " " + c.language.toStdString());
+        m_form.reset(); // no main window yet
+        const ProgramIdentity program = ProgramIdentity::fromInvocation(c.exe);
+        SetCurrentProgram(program);
+        const QString data = test::freshDir("start message");
+        test::writeRaw(data + "LanguageIsSet.ini", c.language.toUtf8() + "\n");
+        ASSERT_TRUE(QFile::copy(m_program + "Language.ini", data + "Language.ini"));
+        RealMessageBoxes prompter;
+        EXPECT_FALSE(ReadStartupFiles(data, m_program).ok);
+        ASSERT_EQ(prompter.boxes.size(), 1U);
+        EXPECT_EQ(prompter.boxes[0].title,
+            ConfigureEdition(c.language, program.photoArchiveMode, program.partnerEdition, m_program, "1")
+                .productName);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "support/TestEnv.h"
 #include "support/TestFiles.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -15,10 +16,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextDocument>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -76,9 +81,13 @@ protected:
     // returns when the upload has ended.
     bool uploadTo(const test::FtpTestServer& server, const QString& password)
     {
+        return uploadTo(server.port(), server.options().user, password);
+    }
+    bool uploadTo(int port, const QString& user, const QString& password)
+    {
         window->Edit1->setText("127.0.0.1");
-        window->Edit4->setText(QString::number(server.port()));
-        window->Edit2->setText(server.options().user);
+        window->Edit4->setText(QString::number(port));
+        window->Edit2->setText(user);
         window->Edit3->setText(password);
         window->Edit5->setText("Web");
         window->SecurityComboBox->setCurrentIndex(1);
@@ -216,9 +225,8 @@ TEST_F(FtpFormTest, AWrongPasswordSaysSoAndNoFileIsCountedAsSent)
     // The connection was made: the message says the login was refused, with the server's own answer.
     const QString reply = window->CurrentUpload()->summary().error;
     EXPECT_TRUE(reply.startsWith("530 ")) << reply.toStdString();
-    EXPECT_EQ(window->SummaryLabel->text(),
-        "The server refused the login with this user name and password (" + reply
-            + "). Nothing was uploaded.");
+    EXPECT_EQ(
+        window->SummaryLabel->text(), "The server refused the login (" + reply + "). Nothing was uploaded.");
     ASSERT_FALSE(prompter.messages().isEmpty());
     EXPECT_EQ(prompter.messages().last(), window->SummaryLabel->text());
     EXPECT_FALSE(prompter.messages().last().contains(LangText(10028)));
@@ -239,6 +247,83 @@ TEST_F(FtpFormTest, NoServerToConnectToSaysTheConnectionCouldNotBeMade)
     EXPECT_EQ(prompter.messages().last(), LangText(10028) + "\n\n" + window->SummaryLabel->text());
     EXPECT_TRUE(window->SummaryLabel->text().startsWith("No connection to the server ("));
     EXPECT_EQ(rows(window->ListBox1).last(), LangText(10028));
+}
+
+// Shown as a page (links, markup) rather than as the text it is.
+bool shownAsPage(const QLabel* label)
+{
+    return label->textFormat() == Qt::RichText || label->textFormat() == Qt::MarkdownText
+        || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
+}
+
+// The server's answer is its own text, quoted: whatever it holds, neither the
+// window nor the message box turns it into a page with a link to follow.
+TEST_F(FtpFormTest, TheServersRefusalIsShownAsTheTextItIs)
+{
+    test::ScriptedFtpServer server(root, { "--login", "refused-as-page" });
+    ASSERT_GT(server.port(), 0);
+    open();
+    // The program's own message boxes, read as they come up and closed.
+    Prompter* const scripted = Prompter::install(nullptr);
+    const auto restore = qScopeGuard([&] { Prompter::install(scripted); });
+    QStringList boxesShownAsPage;
+    QStringList boxTexts;
+    QList<const QMessageBox*> boxes;
+    QTimer reader;
+    QObject::connect(&reader, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box && !boxes.contains(box)) {
+            boxes << box;
+            boxTexts << box->text();
+            if (const auto* label = box->findChild<QLabel*>("qt_msgbox_label"); label && shownAsPage(label)) {
+                boxesShownAsPage << box->text() + (label->openExternalLinks() ? " [links open]" : "");
+            }
+            box->reject();
+        }
+    });
+    reader.start(0);
+    ASSERT_TRUE(uploadTo(server.port(), "anna", "s3cret-Pa55"));
+    reader.stop();
+    EXPECT_EQ(window->CurrentUpload()->summary().end, FtpEnd::LoginFailed);
+    EXPECT_TRUE(window->SummaryLabel->text().contains("Reset your password here"));
+    EXPECT_FALSE(shownAsPage(window->SummaryLabel)) << window->SummaryLabel->text().toStdString();
+    // Besides the warning about plain FTP, the refusal.
+    EXPECT_TRUE(boxTexts.filter("Reset your password here").size() == 1) << boxTexts.join('|').toStdString();
+    EXPECT_EQ(boxesShownAsPage, QStringList());
+}
+
+// The server's no is told as what it was, with its words, and no more: a
+// login refused for a reason other than the password names no password, and a
+// busy server that turned the client away is no connection that could not be
+// made.
+TEST_F(FtpFormTest, TheServersNoIsToldWithItsWordsAndNoGuess)
+{
+    const struct {
+        const char* what;
+        QStringList script;
+        QString summary;
+    } cases[] = {
+        { "refused before the password", { "--login", "wants-tls" },
+            "The server refused the login (530 Non-anonymous sessions must use encryption). Nothing was "
+            "uploaded." },
+        { "busy at the greeting", { "--greeting", "421 Too many connections from your address" },
+            "The server turned the connection away (421 Too many connections from your address). Nothing was "
+            "uploaded." },
+    };
+    open();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::ScriptedFtpServer server(root, c.script);
+        ASSERT_GT(server.port(), 0);
+        prompter.clear();
+        ASSERT_TRUE(uploadTo(server.port(), "anna", "s3cret-Pa55"));
+        EXPECT_EQ(window->SummaryLabel->text(), c.summary);
+        EXPECT_FALSE(window->SummaryLabel->text().contains("password", Qt::CaseInsensitive));
+        ASSERT_FALSE(prompter.messages().isEmpty());
+        EXPECT_EQ(prompter.messages().last(), c.summary);
+        EXPECT_EQ(rows(window->ListBox1).last(), c.summary);
+        EXPECT_FALSE(rows(window->ListBox1).contains(LangText(10028)));
+    }
 }
 
 TEST_F(FtpFormTest, CancelAndClosingWhileUploadingStopTheUploadAtOnce)

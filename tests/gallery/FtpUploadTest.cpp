@@ -5,6 +5,7 @@
 #include "support/FtpTestServer.h"
 #include "support/TestEnv.h"
 #include "support/TestFiles.h"
+#include "support/WaitForState.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -168,6 +169,39 @@ protected:
         return s;
     }
 
+    // For a scripted server, which takes any user name and password.
+    static FtpServer scriptedAccess(int port)
+    {
+        FtpServer s;
+        s.host = "127.0.0.1";
+        s.port = port;
+        s.user = "anna";
+        s.password = "s3cret-Pa55";
+        s.security = FtpSecurity::Plain;
+        s.connectTimeoutSeconds = 10;
+        s.stallTimeoutSeconds = 10;
+        return s;
+    }
+
+    // The work folder uploaded to a scripted server that answers as script
+    // tells: the upload's summary, each file's result and the server's log.
+    struct ScriptedUpload {
+        FtpSummary summary;
+        QList<FtpItemResult> results;
+        QString log;
+    };
+    ScriptedUpload uploadToScripted(const QStringList& script) const
+    {
+        test::ScriptedFtpServer server(root, script);
+        EXPECT_GT(server.port(), 0) << "the scripted server did not start";
+        FtpUpload upload(scriptedAccess(server.port()), BuildUploadList(work, ""));
+        ScriptedUpload done;
+        done.summary = upload.Run();
+        done.results = upload.results();
+        done.log = server.log();
+        return done;
+    }
+
     // The TYPE the server was set to before each STOR, by stored name.
     static QMap<QString, QString> typesBeforeStore(const QString& log)
     {
@@ -243,7 +277,9 @@ TEST_F(FtpUploadTest, WrongPasswordStopsBeforeTheFirstFileAndEveryEntryIsNotSent
     EXPECT_EQ(summary.end, FtpEnd::LoginFailed);
     // The server's own answer, as it sent it.
     EXPECT_TRUE(summary.error.startsWith("530 ")) << summary.error.toStdString();
-    EXPECT_TRUE(server->log().contains("-> " + summary.error)) << server->log().toStdString();
+    // The server writes its log line after sending the answer.
+    EXPECT_TRUE(test::processEventsUntil([&] { return server->log().contains("-> " + summary.error); }))
+        << server->log().toStdString();
     EXPECT_EQ(summary.sent, 0);
     EXPECT_EQ(summary.notSent, 3);
     EXPECT_EQ(reported, (QList<int> { 0, 1, 2 }));
@@ -277,6 +313,115 @@ TEST_F(FtpUploadTest, AFileTheServerRefusesFailsAloneAndTheOthersGoOn)
     EXPECT_EQ(summary.sent, 1);
     EXPECT_EQ(summary.failed, 2);
     EXPECT_TRUE(fileBytes(server->root() + "beach_thumb.jpg") == binaryBytes(5000));
+}
+
+// A file counts as sent only when the server confirmed it: a server that takes
+// every byte and then reports an error, or hangs up instead of confirming,
+// leaves each file failed and none sent.
+TEST_F(FtpUploadTest, AFileTheServerDoesNotConfirmAfterItsDataIsNotSent)
+{
+    for (const char* ending : { "fails-at-end", "disconnects" }) {
+        SCOPED_TRACE(ending);
+        const ScriptedUpload run = uploadToScripted({ "--store", ending });
+        EXPECT_EQ(run.summary.sent, 0) << run.log.toStdString();
+        for (const FtpItemResult& r : run.results) {
+            EXPECT_EQ(r.state, FtpItemState::Failed) << r.message.toStdString();
+        }
+        // Each file did reach the server in full before its end went wrong.
+        EXPECT_TRUE(run.log.contains("stored beach_thumb.jpg 5000")) << run.log.toStdString();
+    }
+}
+
+// A server that turns the client away names the reason itself; the reason of
+// the stop is the server's answer, not a guess of the client. A busy server
+// ("421", at the greeting or at the password) is no refused password and no
+// time-out.
+TEST_F(FtpUploadTest, AServerThatTurnsTheClientAwayIsQuotedNotGuessedAt)
+{
+    const struct {
+        const char* what;
+        QStringList script;
+        QString answer;
+    } cases[] = {
+        { "busy at the greeting", { "--greeting", "421 Too many connections from your address" },
+            "421 Too many connections from your address" },
+        { "busy at the password", { "--login", "busy-at-pass" },
+            "421 Too many users logged in, try again later" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const FtpSummary summary = uploadToScripted(c.script).summary;
+        EXPECT_NE(summary.end, FtpEnd::LoginFailed);
+        EXPECT_EQ(summary.notSent, 3);
+        EXPECT_TRUE(summary.error.contains(c.answer)) << summary.error.toStdString();
+        EXPECT_FALSE(summary.error.contains("Timeout", Qt::CaseInsensitive)) << summary.error.toStdString();
+    }
+}
+
+// A refusal told over several lines keeps its first line, where servers say
+// what went wrong; the last line is often only a closing word.
+TEST_F(FtpUploadTest, ARefusalOverSeveralLinesKeepsWhatWentWrong)
+{
+    const FtpSummary summary = uploadToScripted({ "--login", "refused-multi" }).summary;
+    EXPECT_EQ(summary.end, FtpEnd::LoginFailed);
+    EXPECT_TRUE(summary.error.contains("Login incorrect")) << summary.error.toStdString();
+}
+
+// An answer over several lines is quoted whole, on one line: the code once,
+// blank lines left out, lines that end without a stop kept apart.
+TEST_F(FtpUploadTest, AnAnswerOverSeveralLinesIsQuotedWholeOnOneLine)
+{
+    const struct {
+        const char* what;
+        QStringList script;
+        FtpEnd end;
+        QString error;
+    } cases[] = {
+        { "refused login, every line numbered", { "--login", "refused-multi" }, FtpEnd::LoginFailed,
+            "530 Login incorrect. Too many failed logins lock the account. Bye" },
+        { "busy greeting, a line without the code",
+            { "--greeting", "421-Server busy\r\n   maintenance until 14:00\r\n421 Bye" }, FtpEnd::TurnedAway,
+            "421 Server busy; maintenance until 14:00; Bye" },
+        { "busy greeting, a blank line", { "--greeting", "421-Closing now.\r\n421-\r\n421 Try again later." },
+            FtpEnd::TurnedAway, "421 Closing now. Try again later." },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ScriptedUpload run = uploadToScripted(c.script);
+        EXPECT_EQ(run.summary.end, c.end);
+        EXPECT_EQ(run.summary.error, c.error);
+        for (const FtpItemResult& r : run.results) {
+            EXPECT_EQ(r.state, FtpItemState::NotSent);
+            EXPECT_EQ(r.message, c.error);
+        }
+    }
+}
+
+// After a failed file the upload logs in afresh; when the server refuses that
+// login, or turns the client away, its own words are the reason of the stop.
+TEST_F(FtpUploadTest, AFreshLoginTheServerRefusesIsQuoted)
+{
+    const struct {
+        const char* laterLogin;
+        QString answer;
+    } cases[] = {
+        { "refused-multi", "530 Login incorrect. Too many failed logins lock the account. Bye" },
+        { "busy-at-pass", "421 Too many users logged in, try again later" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.laterLogin);
+        const ScriptedUpload run
+            = uploadToScripted({ "--store", "fails-at-end", "--later-login", c.laterLogin });
+        EXPECT_EQ(run.summary.end, FtpEnd::ConnectionLost) << run.log.toStdString();
+        EXPECT_EQ(run.summary.error, c.answer);
+        const QList<FtpItemResult>& results = run.results;
+        ASSERT_EQ(results.size(), 3);
+        EXPECT_EQ(results[0].state, FtpItemState::Failed);
+        for (int i = 1; i < 3; ++i) {
+            EXPECT_EQ(results[i].state, FtpItemState::NotSent) << i;
+            EXPECT_EQ(results[i].message, c.answer) << i;
+        }
+    }
 }
 
 TEST_F(FtpUploadTest, NoServerListeningEndsAsConnectFailedAtOnce)

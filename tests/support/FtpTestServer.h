@@ -18,6 +18,20 @@ inline QString systemPython()
                                                                  : QStringLiteral("python3");
 }
 
+// The port a test server prints as the first line of its output, once it
+// listens there; 0 when it ended without one.
+inline int portLine(QProcess& process)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 120000 && !process.canReadLine()) { // only against a hang
+        if (!process.waitForReadyRead(200) && process.state() != QProcess::Running) {
+            break;
+        }
+    }
+    return process.readLine().trimmed().toInt();
+}
+
 // A pyftpdlib server on 127.0.0.1 with one user, started as a child process on
 // a free port; it is stopped when the object goes, and ends by itself after two
 // minutes in any case.
@@ -52,14 +66,7 @@ public:
             m_error = QStringLiteral("python3 could not be started");
             return;
         }
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < 120000 && !m_process.canReadLine()) { // only against a hang
-            if (!m_process.waitForReadyRead(200) && m_process.state() != QProcess::Running) {
-                break;
-            }
-        }
-        m_port = m_process.readLine().trimmed().toInt();
+        m_port = portLine(m_process);
         if (m_port <= 0) {
             m_error = QString::fromUtf8(m_process.readAllStandardError());
             if (m_error.isEmpty()) {
@@ -95,6 +102,42 @@ private:
     QProcess m_process;
     int m_port = 0;
     QString m_error;
+};
+
+// The scripted server of ftp_scripted_server.py: answers a login or ends a
+// stored file as told by its arguments.
+class ScriptedFtpServer {
+public:
+    ScriptedFtpServer(const QString& folder, const QStringList& script)
+        : m_log(folder + "scripted.log")
+    {
+        QFile::remove(m_log);
+        m_process.start(systemPython(),
+            QStringList {
+                QStringLiteral(VILMORIX_SOURCE_RESOURCES_DIR) + "../tests/gallery/ftp_scripted_server.py",
+                "--log", m_log }
+                + script);
+        if (!m_process.waitForStarted(120000)) {
+            return;
+        }
+        m_port = portLine(m_process);
+    }
+    ~ScriptedFtpServer()
+    {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+    int port() const { return m_port; }
+    QString log() const
+    {
+        QFile file(m_log);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+private:
+    QString m_log;
+    QProcess m_process;
+    int m_port = 0;
 };
 
 } // namespace vx::test
