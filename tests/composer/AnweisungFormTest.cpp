@@ -412,6 +412,10 @@ TEST_F(VideoResultTest, AbortShowsTheAbortTextsAtOnceAndClosesTheWindow)
     ModalWatch watch(*dialog);
     watch.whileShown = [&](TAnweisungForm&) { windowHiddenWhileShown = !form->isVisible(); };
 
+    // Watched from the start: the run may end while the result is shown.
+    std::optional<ExportEnd> end;
+    form->onFinished = [&end](ExportEnd e) { end = e; };
+
     form->show();
     form->MakeVideo(smallShow(root), ExportFormat {});
     form->AbortBitBtnClick();
@@ -426,8 +430,6 @@ TEST_F(VideoResultTest, AbortShowsTheAbortTextsAtOnceAndClosesTheWindow)
     EXPECT_FALSE(form->isVisible());
 
     // The run itself stops at its next picture and ends as aborted.
-    std::optional<ExportEnd> end;
-    form->onFinished = [&end](ExportEnd e) { end = e; };
     QElapsedTimer clock;
     clock.start();
     while (!end && clock.elapsed() < 240000) { // only against a hang
