@@ -9,6 +9,7 @@
 #include "common/Folders.h"
 #include "common/PathUtils.h"
 #include "common/PrivateFolders.h"
+#include "common/SystemError.h"
 #include "show/RestoreHooks.h"
 #include "show/ShowPictures.h"
 
@@ -64,11 +65,6 @@ void setError(QString* error, const QString& text)
     if (error) {
         *error = text;
     }
-}
-
-QString pathError(const QByteArray& path, int code)
-{
-    return displayName(path) + QStringLiteral(": ") + systemErrorText(code);
 }
 
 QString zipErrorText(zip_t* archive)

@@ -4,6 +4,7 @@
 #include "common/FileError.h"
 #include "common/IniFile.h"
 #include "common/PathUtils.h"
+#include "common/SystemError.h"
 #include "platform/ShellServices.h"
 #include "show/ShowFiles.h"
 #include "show/ShowPictures.h"
@@ -58,12 +59,12 @@ bool isRealFolder(const QString& path)
 bool copyPlainTree(const QByteArray& source, const QByteArray& target, QStringList& skipped, QString* error)
 {
     if (::mkdir(target.constData(), 0755) != 0 && !(errno == EEXIST && isRealFolder(QFile::decodeName(target)))) {
-        *error = displayName(target) + QStringLiteral(": ") + systemErrorText(errno);
+        *error = pathError(target, errno);
         return false;
     }
     QList<QByteArray> names;
     if (!rawEntryNames(source, &names)) {
-        *error = displayName(source) + QStringLiteral(": ") + systemErrorText(errno);
+        *error = pathError(source, errno);
         return false;
     }
     std::sort(names.begin(), names.end());
@@ -72,7 +73,7 @@ bool copyPlainTree(const QByteArray& source, const QByteArray& target, QStringLi
         const QByteArray to = target + '/' + name;
         struct stat st { };
         if (::lstat(from.constData(), &st) != 0) {
-            *error = displayName(from) + QStringLiteral(": ") + systemErrorText(errno);
+            *error = pathError(from, errno);
             return false;
         }
         if (S_ISDIR(st.st_mode)) {
