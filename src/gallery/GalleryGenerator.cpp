@@ -695,7 +695,7 @@ bool moveGalleryInto(const QString& workFolder, const QString& output, QString* 
         }
     }
     for (const QString& name : names) {
-        if (QFileInfo(target + name).isDir() && !QFileInfo(target + name).isSymLink()) {
+        if (isRealFolder(target + name)) {
             *error = target + name + QStringLiteral(": is a folder");
             deleteTree(staging);
             return false;

@@ -132,12 +132,6 @@ bool renamePath(const QString& from, const QString& to)
     return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
-bool isRealFolder(const QString& path)
-{
-    const QFileInfo info(path);
-    return info.isDir() && !info.isSymLink();
-}
-
 // The path as it will be once made: the existing part with its links resolved,
 // the rest as written. Tells whether a target lies inside the source.
 QString plannedCanonicalPath(const QString& path)

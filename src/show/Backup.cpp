@@ -78,12 +78,6 @@ bool exists(const QByteArray& path)
     return ::lstat(path.constData(), &st) == 0;
 }
 
-bool isRealFolder(const QByteArray& path)
-{
-    struct stat st;
-    return ::lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 SwapRenameHook& beforeSwapRename()
 {
     static SwapRenameHook hook;

@@ -47,18 +47,12 @@ bool isListedImportName(const QString& name)
     return !upper.contains(QLatin1String("DEL"));
 }
 
-bool isRealFolder(const QString& path)
-{
-    struct stat st { };
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 // Copies plain files and folders of source into target, names byte for byte
 // (also those that are not UTF-8, which QDir would leave out); links and
 // special files are skipped and noted.
 bool copyPlainTree(const QByteArray& source, const QByteArray& target, QStringList& skipped, QString* error)
 {
-    if (::mkdir(target.constData(), 0755) != 0 && !(errno == EEXIST && isRealFolder(QFile::decodeName(target)))) {
+    if (::mkdir(target.constData(), 0755) != 0 && !(errno == EEXIST && isRealFolder(target))) {
         *error = pathError(target, errno);
         return false;
     }
