@@ -7,6 +7,7 @@
 #include "common/IniFile.h"
 #include "common/PathUtils.h"
 #include "common/TextCodec.h"
+#include "show/PictureSettings.h"
 #include "show/ShowFiles.h"
 
 #include <QDir>
@@ -84,24 +85,6 @@ void reportIniText(PlayerShow& show, const IniText& text, const QString& languag
                                  : PlayerTexts::damagedFile(language, text.path, text.faults));
 }
 
-// A display time as Options.ini stores it ("7", "7 sec", empty for none)
-// that the player can use: whole seconds from 0 to a day.
-std::optional<int> displaySeconds(const QString& stored)
-{
-    constexpr int kMostSeconds = 24 * 60 * 60;
-    const QString text
-        = QString(stored).replace(QStringLiteral(" sec"), QString(), Qt::CaseInsensitive).trimmed();
-    if (text.isEmpty()) {
-        return 0;
-    }
-    bool ok = false;
-    const int seconds = text.toInt(&ok);
-    if (!ok || seconds < 0 || seconds > kMostSeconds) {
-        return std::nullopt;
-    }
-    return seconds;
-}
-
 // A caption font size the player can use.
 std::optional<int> fontSizeOf(const QString& stored)
 {
@@ -117,7 +100,7 @@ QStringList optionsValueFaults(const OptionsFile& options, const QString& path, 
 {
     QStringList faults;
     for (std::size_t i = 0; i < options.rows.size(); ++i) {
-        if (!displaySeconds(options.rows[i].time)) {
+        if (!DisplaySeconds(options.rows[i].time)) {
             faults << PlayerTexts::invalidValue(
                 language, OptionsFile::kTime + QString::number(i), options.rows[i].time);
         }
@@ -234,7 +217,7 @@ PlayerShow PlayerShow::load(const QString& folder, const QString& showsRoot, con
         slide.seconds = 4;
         if (options && i < options->rows.size()) {
             slide.effectName = options->rows[i].effect;
-            slide.seconds = displaySeconds(options->rows[i].time).value_or(slide.seconds);
+            slide.seconds = DisplaySeconds(options->rows[i].time).value_or(slide.seconds);
         }
         show.slides.push_back(slide);
     }

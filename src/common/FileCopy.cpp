@@ -4,12 +4,12 @@
 #include "common/FileError.h"
 #include "common/PathUtils.h"
 #include "common/PrivateFolders.h"
+#include "common/SystemError.h"
 
 #include <QFile>
 #include <QRandomGenerator>
 
 #include <cerrno>
-#include <cstring>
 #include <vector>
 
 #include <fcntl.h>
@@ -67,11 +67,6 @@ int openPartial(
 }
 
 } // namespace
-
-QString systemErrorText(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
 
 void syncFolderToDisk(const QByteArray& folder)
 {

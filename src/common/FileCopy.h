@@ -25,9 +25,6 @@ void copyFileChecked(const QString& source, const QString& target);
 // read from its start and stays open; `source` names it in errors.
 void copyFileChecked(int in, const QByteArray& source, const QByteArray& target);
 
-// The system's words for an errno ("No space left on device").
-QString systemErrorText(int error);
-
 // Flushes a folder's entries (a rename into it) to disk; where the file
 // system cannot, nothing happens.
 void syncFolderToDisk(const QByteArray& folder);

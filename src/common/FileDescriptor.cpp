@@ -1,5 +1,7 @@
 #include "common/FileDescriptor.h"
 
+#include "common/SystemError.h"
+
 #include <cerrno>
 
 #include <unistd.h>
@@ -52,7 +54,7 @@ QString fileErrorReason(int error)
     case EISDIR:
         return QStringLiteral("is a folder");
     default:
-        return qt_error_string(error);
+        return systemErrorText(error);
     }
 }
 

@@ -282,6 +282,17 @@ bool deleteNativeTree(const QByteArray& path, QString* errorText)
     return removeEntry(path, errorText);
 }
 
+bool isRealFolder(const QByteArray& path)
+{
+    struct stat info;
+    return ::lstat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool isRealFolder(const QString& path)
+{
+    return isRealFolder(QFile::encodeName(path));
+}
+
 void makeOwnerWritable(const QString& path)
 {
     const int fd = ::open(

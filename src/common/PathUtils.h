@@ -68,6 +68,12 @@ bool rawEntryNames(const QByteArray& folder, QList<QByteArray>* names);
 // else Windows-1252, the code page such names usually come from.
 QString displayName(const QByteArray& native);
 
+// True when path names a folder itself: not a symbolic link to one, nor
+// anything else. As for every path, a trailing '/' makes the system follow a
+// link at the end.
+bool isRealFolder(const QByteArray& path);
+bool isRealFolder(const QString& path);
+
 // Deletes a file or a whole folder tree. A symbolic link is removed as a link,
 // never followed. True when nothing is left; on failure errorText (when given)
 // names the first entry that could not be removed and why.

@@ -368,8 +368,7 @@ TakenFolder takeStalePrivateFolder(
     if (pid <= 0) {
         return refuse(QStringLiteral("not named as a private folder"));
     }
-    struct stat st { };
-    if (::lstat(folder.constData(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    if (!isRealFolder(folder)) {
         return refuse(QStringLiteral("not a folder"));
     }
     TakenFolder taken;

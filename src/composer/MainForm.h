@@ -484,6 +484,9 @@ public:
     // Inserts a text page made in the image editor before the first selected
     // row (appended when none is selected).
     void BtnZwischentitelClick();
+    // What the image editor is handed for picture: this edition, language
+    // and mode, opened over this window.
+    EditorRequest editorRequest(const QString& picture);
     void EnablePictureTools();
     void DisablePictureTools();
     // The image editor the pictures are handed to; tests put a stand-in here.

@@ -221,16 +221,8 @@ void TMainForm::RefreshEditedPicture()
     RefreshRotatedPicture();
 }
 
-void TMainForm::BildbearbeitungBitBtnClick()
+EditorRequest TMainForm::editorRequest(const QString& picture)
 {
-    if (m_model.pictures().count() == 0 || !PictureEditor) {
-        return;
-    }
-    HideBalloonHint();
-    const QString picture = picturePath(m_model.FCurrentRow);
-    if (picture.isEmpty()) {
-        return;
-    }
     EditorRequest request;
     request.picture = picture;
     request.productName = FProductName;
@@ -242,7 +234,20 @@ void TMainForm::BildbearbeitungBitBtnClick()
     request.photoArchiveMode = FKestrovianMode;
     request.languageIndex = LanguageNumber();
     request.owner = this;
-    if (!PictureEditor->edit(request)) {
+    return request;
+}
+
+void TMainForm::BildbearbeitungBitBtnClick()
+{
+    if (m_model.pictures().count() == 0 || !PictureEditor) {
+        return;
+    }
+    HideBalloonHint();
+    const QString picture = picturePath(m_model.FCurrentRow);
+    if (picture.isEmpty()) {
+        return;
+    }
+    if (!PictureEditor->edit(editorRequest(picture))) {
         return;
     }
     // The row may have moved while the editor was open: find it by its path.
@@ -266,19 +271,8 @@ void TMainForm::BtnZwischentitelClick()
     const QList<int> selected = SelectedRows(InputGrid);
     const int position = selected.isEmpty() ? -1 : selected.first();
     HideBalloonHint();
-    EditorRequest request;
-    request.picture = picturePath(m_model.FCurrentRow);
-    request.productName = FProductName;
-    request.editions = { FProductName, FVersion, FHelpFolder, FResourcesFolder, FWebShortName, FProductPage,
-        FHeaderPicture, FCompanyName, FWizardPicture, FSupportMail, FHelpFileName };
-    request.backButtonCaption = LangText(3010);
-    request.gradientStart = QColor(222, 230, 247);
-    request.gradientEnd = QColor(142, 172, 229);
-    request.photoArchiveMode = FKestrovianMode;
-    request.languageIndex = LanguageNumber();
-    request.owner = this;
-    const QString page = PictureEditor->createTextPage(
-        request, 1600, 1200, FTempFolder, colorRefToQColor(m_model.settings().backgroundColor));
+    const QString page = PictureEditor->createTextPage(editorRequest(picturePath(m_model.FCurrentRow)), 1600,
+        1200, FTempFolder, colorRefToQColor(m_model.settings().backgroundColor));
     if (page.isEmpty()) {
         return;
     }
@@ -319,10 +313,10 @@ void TMainForm::StartStandAloneEditor()
     }
     // The full editor with its own file menu and command bar.
     FStandAloneEditor->FEmbeddedInArchive = false;
-    const QStringList editions { FProductName, FVersion, FHelpFolder, FResourcesFolder, FWebShortName,
-        FProductPage, FHeaderPicture, FCompanyName, FWizardPicture, FSupportMail, FHelpFileName };
-    FStandAloneEditor->ShowEditor(QString(), FProductName, editions, QString(), LangText(3010),
-        QColor(222, 230, 247), QColor(142, 172, 229), true, false, LanguageNumber());
+    const EditorRequest request = editorRequest(QString());
+    FStandAloneEditor->ShowEditor(QString(), request.productName, request.editions, QString(),
+        request.backButtonCaption, request.gradientStart, request.gradientEnd, true, false,
+        request.languageIndex);
 }
 
 } // namespace vx

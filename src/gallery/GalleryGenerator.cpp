@@ -8,6 +8,7 @@
 #include "common/NumberUtils.h"
 #include "common/PathUtils.h"
 #include "common/RandomGen.h"
+#include "common/SystemError.h"
 #include "platform/JpegIO.h"
 #include "platform/PictureOrientation.h"
 #include "platform/ShellServices.h"
@@ -694,7 +695,7 @@ bool moveGalleryInto(const QString& workFolder, const QString& output, QString* 
         }
     }
     for (const QString& name : names) {
-        if (QFileInfo(target + name).isDir() && !QFileInfo(target + name).isSymLink()) {
+        if (isRealFolder(target + name)) {
             *error = target + name + QStringLiteral(": is a folder");
             deleteTree(staging);
             return false;
@@ -704,7 +705,7 @@ bool moveGalleryInto(const QString& workFolder, const QString& output, QString* 
         if (::rename(
                 QFile::encodeName(staging + name).constData(), QFile::encodeName(target + name).constData())
             != 0) {
-            *error = target + name + QStringLiteral(": ") + qt_error_string(errno);
+            *error = pathError(target + name, errno);
             deleteTree(staging);
             return false;
         }

@@ -2,11 +2,10 @@
 
 #include "common/CpuCores.h"
 
-#include "common/AtomicFile.h"
-#include "common/FileDescriptor.h"
 #include "common/FileError.h"
 #include "platform/ImageMemory.h"
 #include "platform/JpegIO.h"
+#include "platform/OpenPicture.h"
 #include "platform/PictureOrientation.h"
 
 #include <QBuffer>
@@ -14,7 +13,6 @@
 #include <QImageReader>
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -22,7 +20,6 @@
 #include <mutex>
 #include <sys/mman.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace vx {
@@ -49,57 +46,15 @@ quint32 be32(const QByteArray& d, qsizetype at)
     return quint32(be16(d, at)) << 16 | be16(d, at + 2);
 }
 
-// Pictures are opened only as regular files, without blocking: a named pipe
-// or a device named like a picture would otherwise hang the reader.
-int openPictureFile(const QString& path)
-{
-    const int fd = openRegularFile(path);
-    if (fd < 0) {
-        const int error = errno;
-        if (error == ENOENT) {
-            throw FileError(path, QStringLiteral("the file does not exist"));
-        }
-        if (error == ENODEV) {
-            throw FileError(path, QStringLiteral("not a picture: a named pipe, device or socket, not a file"));
-        }
-        if (error == EISDIR) {
-            throw FileError(path, QStringLiteral("not a picture: a folder"));
-        }
-        throw FileError(path, QStringLiteral("the file cannot be opened (%1)").arg(fileErrorReason(error)));
-    }
-    return fd;
-}
-
-// The regular file at path as a QFile that closes it. Throws FileError.
-void openPictureDevice(QFile& file, const QString& path)
-{
-    const int fd = openPictureFile(path);
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        throw FileError(path, QStringLiteral("the file cannot be opened (%1)").arg(file.errorString()));
-    }
-}
-
 QByteArray readHead(const QString& path, qint64 bytes)
 {
     QFile file;
     try {
-        openPictureDevice(file, path);
+        openPictureFile(file, path);
     } catch (const FileError&) {
         return {};
     }
     return file.read(bytes);
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile file;
-    openPictureDevice(file, path);
-    QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        throw FileError(path, QStringLiteral("the file cannot be read (%1)").arg(file.errorString()));
-    }
-    return data;
 }
 
 // A whole photo file in memory the kernel may back with huge pages (see
@@ -115,7 +70,7 @@ FileBytes readPhoto(const QString& path)
     constexpr qint64 hugePage = 2 * 1024 * 1024;
     FileBytes out;
     QFile file;
-    openPictureDevice(file, path);
+    openPictureFile(file, path);
     if (file.size() >= hugePage / 2 && file.size() < (qint64(1) << 31)) {
         const qint64 size = file.size();
         const auto rounded = size_t((size + hugePage - 1) / hugePage * hugePage);
@@ -186,7 +141,7 @@ void prepareReader(QImageReader& reader, QFile& file, const QString& path, Pictu
         reader.setFormat(name);
     }
     reader.setDecideFormatFromContent(true);
-    openPictureDevice(file, path);
+    openPictureFile(file, path);
     reader.setDevice(&file);
     if (!reader.canRead()) {
         throw FileError(path, QStringLiteral("the file is not a picture the program can read"));
@@ -388,7 +343,7 @@ QSize headerSize(const QByteArray& head, PictureFormat format)
 // The whole file when the directory of a TIFF may lie beyond the first bytes.
 QByteArray tiffHead(const QString& path, const QByteArray& head)
 {
-    return head.size() < 64 * 1024 ? head : readAll(path);
+    return head.size() < 64 * 1024 ? head : readPictureFile(path);
 }
 
 // For one axis: the source pixels each target pixel covers and how much of
@@ -576,12 +531,12 @@ PictureFileInfo readPictureFileInfo(const QString& path)
     QByteArray head;
     {
         QFile file;
-        openPictureDevice(file, path);
+        openPictureFile(file, path);
         head = file.read(64 * 1024);
     }
     info.format = sniffPictureFormat(head);
     if (head.isEmpty()) {
-        readAll(path); // names why the file cannot be read
+        readPictureFile(path); // names why the file cannot be read
         throw FileError(path, QStringLiteral("the file is empty"));
     }
     switch (info.format) {
@@ -641,7 +596,7 @@ PictureFileInfo readPictureFileInfo(const QString& path)
     QFile file;
     QImageReader reader;
     reader.setDecideFormatFromContent(true);
-    openPictureDevice(file, path);
+    openPictureFile(file, path);
     reader.setDevice(&file);
     readUpright(reader);
     if (reader.canRead() && reader.size().isValid()) {
@@ -660,7 +615,7 @@ int picturePageCount(const QString& path)
             return 1;
         }
         QFile file;
-        openPictureDevice(file, path);
+        openPictureFile(file, path);
         QImageReader reader(&file, qtFormatOf(format));
         return std::max(1, reader.imageCount());
     } catch (const FileError&) {
@@ -693,7 +648,7 @@ QImage loadPictureFitted(const QString& path, const QSize& box, QString* warning
     }
     const QByteArray head = readHead(path, 64 * 1024);
     if (head.isEmpty()) {
-        readAll(path); // names why the file cannot be read
+        readPictureFile(path); // names why the file cannot be read
         throw FileError(path, QStringLiteral("the file is empty"));
     }
     const PictureFormat format = sniffPictureFormat(head);

@@ -1,25 +1,16 @@
 #include "imaging/PictureInfo.h"
 
-#include "common/AtomicFile.h"
 #include "common/FileDescriptor.h"
 #include "common/TextCodec.h"
-#include "platform/ExifData.h"
+#include "platform/Exiv2Support.h"
 
 #include <QFile>
 
 #include <exiv2/exiv2.hpp>
 
-#include <mutex>
-
 namespace vx {
 
 namespace {
-
-void ensureExiv2Ready()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { Exiv2::XmpParser::initialize(); });
-}
 
 // One line of the memo: decoded (UTF-8, else Windows-1252), without control
 // characters that would break the line, trimmed and bounded.
@@ -103,21 +94,9 @@ void TExif::ReadFile(const QString& fileName)
     if (fileName.isEmpty() || !QFile::exists(fileName)) {
         return;
     }
-    ensureExiv2Ready();
     try {
-        // Opened as a plain file: Exiv2's path-based open would treat "-",
-        // "data:" or "http://" names as stdin, inline data or a download.
-        // Only a regular file, never waiting on a named pipe.
-        const FileDescriptor fd(openRegularFile(fileName));
-        if (!fd.valid()) {
-            return;
-        }
-        Exiv2::BasicIo::AutoPtr io(new Exiv2::FileIo(openedFileName(fd.get())));
-        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(io);
-        if (!image.get()) {
-            return;
-        }
-        image->readMetadata();
+        FileDescriptor fd;
+        Exiv2::Image::AutoPtr image = openPictureMetadata(fileName, fd);
         const Exiv2::ExifData& exif = image->exifData();
         if (exif.empty()) {
             return;

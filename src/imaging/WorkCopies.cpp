@@ -3,6 +3,7 @@
 #include "common/FileError.h"
 #include "common/FittedFileName.h"
 #include "common/Folders.h"
+#include "common/PathUtils.h"
 #include "common/PrivateFolders.h"
 #include "imaging/PictureFile.h"
 #include "imaging/PictureWriter.h"
@@ -136,7 +137,7 @@ bool WorkFolder::contains(const QString& path) const
 void WorkFolder::clear() const
 {
     for (const QFileInfo& entry : workEntries(m_path)) {
-        if (entry.isDir() && !entry.isSymLink()) {
+        if (isRealFolder(entry.absoluteFilePath())) {
             QDir(entry.absoluteFilePath()).removeRecursively();
         } else {
             QFile::remove(entry.absoluteFilePath());

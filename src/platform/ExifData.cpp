@@ -17,27 +17,6 @@ namespace vx {
 
 namespace {
 
-// Opened as a plain file: Exiv2's path-based open would treat "-", "data:" or
-// "http://" names as stdin, inline data or a download. Only a regular file is
-// opened, without blocking (a named pipe would wait for a writer); `fd` keeps
-// it open for as long as the picture is read. Its metadata is read.
-Exiv2::Image::AutoPtr openPicture(const QString& path, FileDescriptor& fd)
-{
-    ensureExiv2Ready();
-    fd.reset(openRegularFile(path));
-    if (!fd.valid()) {
-        throw std::runtime_error("not a regular file");
-    }
-    Exiv2::BasicIo::AutoPtr io(new Exiv2::FileIo(openedFileName(fd.get())));
-    Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(io);
-    if (!image.get()) {
-        // Unlike the path-based open, this one answers an unknown format with null.
-        throw std::runtime_error("unknown picture format");
-    }
-    image->readMetadata();
-    return image;
-}
-
 // EXIF writes "YYYY:MM:DD HH:MM:SS"; some programs use "-" in the date or
 // leave the time out. Placeholders such as "0000:00:00 00:00:00" or blanks
 // are not dates.
@@ -136,12 +115,29 @@ QByteArray ioBytes(Exiv2::BasicIo& io)
     return got == result.size() ? result : QByteArray();
 }
 
+Exiv2::Image::AutoPtr openPictureMetadata(const QString& path, FileDescriptor& fd)
+{
+    ensureExiv2Ready();
+    fd.reset(openRegularFile(path));
+    if (!fd.valid()) {
+        throw std::runtime_error("not a regular file");
+    }
+    Exiv2::BasicIo::AutoPtr io(new Exiv2::FileIo(openedFileName(fd.get())));
+    Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(io);
+    if (!image.get()) {
+        // Unlike the path-based open, this one answers an unknown format with null.
+        throw std::runtime_error("unknown picture format");
+    }
+    image->readMetadata();
+    return image;
+}
+
 ExifData ExifData::read(const QString& path)
 {
     ExifData result;
     try {
         FileDescriptor fd;
-        Exiv2::Image::AutoPtr image = openPicture(path, fd);
+        Exiv2::Image::AutoPtr image = openPictureMetadata(path, fd);
         const Exiv2::ExifData& exif = image->exifData();
         if (exif.empty()) {
             return result;
@@ -185,7 +181,7 @@ bool copyExifBlock(const QString& sourceJpeg, const QString& targetJpeg, Durabil
 {
     try {
         FileDescriptor fd;
-        Exiv2::Image::AutoPtr source = openPicture(sourceJpeg, fd);
+        Exiv2::Image::AutoPtr source = openPictureMetadata(sourceJpeg, fd);
         Exiv2::ExifData exif = source->exifData();
         if (exif.empty()) {
             return false;

@@ -2,8 +2,6 @@
 
 #include "common/PathUtils.h"
 
-#include <QFileInfo>
-
 namespace vx {
 
 void ListFilesByExtensions(const QString& folder, QStringList& result, const QStringList& extensions)
@@ -18,8 +16,7 @@ void ListFilesByExtensions(const QString& folder, QStringList& result, const QSt
         }
     }
     for (const QString& name : entriesMatchingMask(base, QStringLiteral("*"))) {
-        const QFileInfo info(base + name);
-        if (!name.startsWith('.') && info.isDir() && !info.isSymLink()) {
+        if (!name.startsWith('.') && isRealFolder(base + name)) {
             ListFilesByExtensions(base + name, result, extensions);
         }
     }

@@ -3,8 +3,8 @@
 #include "platform/ImageMemory.h"
 
 #include "common/AtomicFile.h"
-#include "common/FileDescriptor.h"
 #include "common/FileError.h"
+#include "platform/OpenPicture.h"
 #include "platform/PictureOrientation.h"
 
 #include <QFile>
@@ -14,12 +14,9 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <functional>
 #include <memory>
 #include <vector>
-
-#include <unistd.h>
 
 namespace vx {
 
@@ -47,39 +44,6 @@ constexpr int kRgb32Decode = kLittleEndian ? TJPF_BGRA : TJPF_ARGB;
 QString tjMessage(tjhandle handle)
 {
     return QString::fromLocal8Bit(tjGetErrorStr2(handle));
-}
-
-// Only a regular file, opened without blocking: a named pipe named like a
-// photo would otherwise wait for a writer for ever.
-void openForReading(QFile& file)
-{
-    const QString path = file.fileName();
-    const int fd = openRegularFile(path);
-    if (fd < 0) {
-        const int error = errno;
-        if (error == ENOENT) {
-            throw FileError(path, QStringLiteral("the file does not exist"));
-        }
-        if (error == ENODEV || error == EISDIR) {
-            throw FileError(path, QStringLiteral("not a picture: not a regular file"));
-        }
-        throw FileError(path, QStringLiteral("the file cannot be opened (%1)").arg(fileErrorReason(error)));
-    }
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        throw FileError(path, QStringLiteral("the file cannot be opened (%1)").arg(file.errorString()));
-    }
-}
-
-QByteArray readWholeFile(const QString& path)
-{
-    QFile file(path);
-    openForReading(file);
-    QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        throw FileError(path, QStringLiteral("the file cannot be read (%1)").arg(file.errorString()));
-    }
-    return data;
 }
 
 // The bytes of a JPEG file up to and including its first scan header: all the
@@ -951,8 +915,8 @@ void writeJpeg(
 
 JpegHeader readJpegHeader(const QString& path)
 {
-    QFile file(path);
-    openForReading(file);
+    QFile file;
+    openPictureFile(file, path);
     const TjHandle tj = startDecoder(path);
     return headerOf(tj.get(), readUpToFirstScan(file), path);
 }
@@ -983,7 +947,7 @@ JpegScale chooseScaleToCover(int width, int height, int minWidth, int minHeight)
 QImage decodeJpeg(const QString& path, JpegScale scale, QString* warning)
 {
     return decodeWith(
-        readWholeFile(path), [scale](const JpegHeader&) { return eighthsOf(scale); }, warning, path);
+        readPictureFile(path), [scale](const JpegHeader&) { return eighthsOf(scale); }, warning, path);
 }
 
 QImage decodeJpeg(const QByteArray& jpeg, JpegScale scale, QString* warning)
@@ -1000,7 +964,7 @@ QImage decodeJpegToCover(const QString& path, int minWidth, int minHeight, QStri
         const QSize upright = header.uprightSize();
         return eighthsOf(chooseScaleToCover(upright.width(), upright.height(), minWidth, minHeight));
     };
-    return decodeWith(readWholeFile(path), cover, warning, path, Averages::BlockAveragesAllowed);
+    return decodeWith(readPictureFile(path), cover, warning, path, Averages::BlockAveragesAllowed);
 }
 
 QImage decodeJpegCovering(const QByteArray& jpeg, int minWidth, int minHeight, QString* warning)

@@ -1,8 +1,8 @@
 #include "platform/PictureOrientation.h"
 
-#include "common/AtomicFile.h"
 #include "common/FileError.h"
 #include "platform/JpegIO.h"
+#include "platform/OpenPicture.h"
 
 #include <QFile>
 #include <QImageIOHandler>
@@ -11,8 +11,6 @@
 #include <QtEndian>
 
 #include <algorithm>
-
-#include <unistd.h>
 
 namespace vx {
 
@@ -178,15 +176,8 @@ QSize uprightSize(QImageReader& reader)
 
 QImage loadPictureUpright(const QString& path)
 {
-    // A named pipe or device is never waited for; the JPEG codec names it.
     QFile file;
-    const int fd = openRegularFile(path);
-    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        if (fd >= 0) {
-            ::close(fd);
-        }
-        return decodeJpeg(path);
-    }
+    openPictureFile(file, path);
     QImageReader reader;
     reader.setDevice(&file);
     reader.setDecideFormatFromContent(true);

@@ -3,6 +3,7 @@
 #include "common/FileCopy.h"
 #include "common/FileError.h"
 #include "common/PathUtils.h"
+#include "common/SystemError.h"
 #include "platform/Prompter.h"
 
 #include <QDebug>
@@ -15,7 +16,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -130,17 +130,6 @@ bool present(const QString& path)
 bool renamePath(const QString& from, const QString& to)
 {
     return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
-}
-
-QString lastSystemError()
-{
-    return QString::fromLocal8Bit(std::strerror(errno));
-}
-
-bool isRealFolder(const QString& path)
-{
-    const QFileInfo info(path);
-    return info.isDir() && !info.isSymLink();
 }
 
 // The path as it will be once made: the existing part with its links resolved,
@@ -283,7 +272,7 @@ bool FileOperation::moveEntry(const QString& source, const QString& target)
         return true;
     }
     if (errno != EXDEV) {
-        return fail(source, lastSystemError());
+        return fail(source, systemErrorText(errno));
     }
     // Another file system: the source goes only once its copy is complete.
     QString error;

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 namespace vx {
 
@@ -248,7 +249,12 @@ void PrintSession::setMarked(int row, bool marked)
 
 void PrintSession::movePicture(int from, int to)
 {
+    // Both rows are checked before the list changes, so that a wrong one
+    // neither loses the picture taken out nor puts it beyond the list.
     const PrintItem moved = m_pictures.at(std::size_t(from));
+    if (to < 0 || std::size_t(to) >= m_pictures.size()) {
+        throw std::out_of_range("PrintSession::movePicture: no such row to put a picture in");
+    }
     m_pictures.erase(m_pictures.begin() + from);
     m_pictures.insert(m_pictures.begin() + to, moved);
 }

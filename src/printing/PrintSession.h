@@ -89,7 +89,9 @@ public:
     void clearPictures() { m_pictures.clear(); }
     const std::vector<PrintItem>& pictures() const { return m_pictures; }
     void setMarked(int row, bool marked);
-    // Takes the picture at from out of the list and puts it in at to.
+    // Takes the picture at from out of the list and puts it in at to. Both
+    // are rows of the list; one that is not throws std::out_of_range and
+    // leaves the list as it was.
     void movePicture(int from, int to);
     // Sets a picture's text (at most kMostTextLength characters, which are
     // returned) and stores it in photoalbum-texts.ini under the picture's

@@ -9,6 +9,7 @@
 #include "common/Folders.h"
 #include "common/PathUtils.h"
 #include "common/PrivateFolders.h"
+#include "common/SystemError.h"
 #include "show/RestoreHooks.h"
 #include "show/ShowPictures.h"
 
@@ -66,11 +67,6 @@ void setError(QString* error, const QString& text)
     }
 }
 
-QString pathError(const QByteArray& path, int code)
-{
-    return displayName(path) + QStringLiteral(": ") + systemErrorText(code);
-}
-
 QString zipErrorText(zip_t* archive)
 {
     return QString::fromLocal8Bit(zip_strerror(archive));
@@ -80,12 +76,6 @@ bool exists(const QByteArray& path)
 {
     struct stat st;
     return ::lstat(path.constData(), &st) == 0;
-}
-
-bool isRealFolder(const QByteArray& path)
-{
-    struct stat st;
-    return ::lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 SwapRenameHook& beforeSwapRename()

@@ -7,6 +7,7 @@
 #include "common/LanguageLiterals.h"
 #include "common/PathUtils.h"
 #include "common/SysTools.h"
+#include "common/SystemError.h"
 #include "platform/CompanionPrograms.h"
 #include "platform/HourglassGuard.h"
 #include "platform/Prompter.h"
@@ -22,7 +23,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 namespace vx {
 namespace {
@@ -84,7 +84,7 @@ void copyReplacing(const QString& source, const QString& target)
     temp.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     if (std::rename(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(target).constData())
         != 0) {
-        throw FileError(target, QString::fromLocal8Bit(std::strerror(errno)));
+        throw FileError(target, systemErrorText(errno));
     }
     temp.setAutoRemove(false);
 }

@@ -35,12 +35,6 @@ bool isRegularFile(const QString& path)
     return std::filesystem::is_regular_file(nativePath(path), ec); // follows links to files
 }
 
-bool isRealFolder(const QString& path)
-{
-    const QFileInfo info(path);
-    return info.isDir() && !info.isSymLink();
-}
-
 bool isExistingAbsoluteFolder(const QString& path)
 {
     return QDir::isAbsolutePath(path) && QFileInfo(path).isDir();

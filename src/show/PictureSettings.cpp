@@ -14,6 +14,21 @@ QString TimeWithoutSec(const QString& text)
     return result;
 }
 
+std::optional<int> DisplaySeconds(const QString& text)
+{
+    constexpr int kMostSeconds = 24 * 60 * 60;
+    const QString number = TimeWithoutSec(text).trimmed();
+    if (number.isEmpty()) {
+        return 0;
+    }
+    bool ok = false;
+    const int seconds = number.toInt(&ok);
+    if (!ok || seconds < 0 || seconds > kMostSeconds) {
+        return std::nullopt;
+    }
+    return seconds;
+}
+
 std::optional<QString> AcceptedTimeText(const QString& text)
 {
     bool ok = false;

@@ -19,6 +19,11 @@ inline constexpr int kMaxPictureSeconds = 750;
 
 // The time text without any " sec" (in any case).
 QString TimeWithoutSec(const QString& text);
+// The seconds a picture stays on screen in the show player and in the video,
+// from its time text ("7", "7 sec", " sec" in any case): a whole number from
+// 0 (an empty text) to a day; nothing for any other text, which both then
+// show for their default time.
+std::optional<int> DisplaySeconds(const QString& text);
 // A typed time as the cell keeps it ("7" or "7 sec" -> "7 sec"); nothing
 // when it is no whole number from 1 to kMaxPictureSeconds.
 std::optional<QString> AcceptedTimeText(const QString& text);

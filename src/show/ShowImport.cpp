@@ -4,6 +4,7 @@
 #include "common/FileError.h"
 #include "common/IniFile.h"
 #include "common/PathUtils.h"
+#include "common/SystemError.h"
 #include "platform/ShellServices.h"
 #include "show/ShowFiles.h"
 #include "show/ShowPictures.h"
@@ -46,24 +47,18 @@ bool isListedImportName(const QString& name)
     return !upper.contains(QLatin1String("DEL"));
 }
 
-bool isRealFolder(const QString& path)
-{
-    struct stat st { };
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 // Copies plain files and folders of source into target, names byte for byte
 // (also those that are not UTF-8, which QDir would leave out); links and
 // special files are skipped and noted.
 bool copyPlainTree(const QByteArray& source, const QByteArray& target, QStringList& skipped, QString* error)
 {
-    if (::mkdir(target.constData(), 0755) != 0 && !(errno == EEXIST && isRealFolder(QFile::decodeName(target)))) {
-        *error = displayName(target) + QStringLiteral(": ") + systemErrorText(errno);
+    if (::mkdir(target.constData(), 0755) != 0 && !(errno == EEXIST && isRealFolder(target))) {
+        *error = pathError(target, errno);
         return false;
     }
     QList<QByteArray> names;
     if (!rawEntryNames(source, &names)) {
-        *error = displayName(source) + QStringLiteral(": ") + systemErrorText(errno);
+        *error = pathError(source, errno);
         return false;
     }
     std::sort(names.begin(), names.end());
@@ -72,7 +67,7 @@ bool copyPlainTree(const QByteArray& source, const QByteArray& target, QStringLi
         const QByteArray to = target + '/' + name;
         struct stat st { };
         if (::lstat(from.constData(), &st) != 0) {
-            *error = displayName(from) + QStringLiteral(": ") + systemErrorText(errno);
+            *error = pathError(from, errno);
             return false;
         }
         if (S_ISDIR(st.st_mode)) {

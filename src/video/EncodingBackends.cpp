@@ -2,6 +2,7 @@
 
 #include "common/Convert.h"
 #include "common/Language.h"
+#include "show/PictureSettings.h"
 #include "video/EarlyMusicJoin.h"
 #include "video/EncodeAudio.h"
 #include "video/EncodeWriter.h"
@@ -120,15 +121,7 @@ double FrameTimeMs(const EncodeJob& job)
 
 int DisplaySecondsFromCell(const QString& cell)
 {
-    QString text = cell;
-    text.replace(QStringLiteral(" sec"), QString(), Qt::CaseInsensitive);
-    text = text.trimmed();
-    if (text.isEmpty()) {
-        return 0;
-    }
-    bool ok = false;
-    const int seconds = text.toInt(&ok);
-    return ok ? seconds : 4;
+    return DisplaySeconds(cell).value_or(4);
 }
 
 int KeyFrameRepeats(int seconds, double frameTimeMs)

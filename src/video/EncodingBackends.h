@@ -61,8 +61,9 @@ struct FrameRate {
 };
 FrameRate EncodeFrameRate(const EncodeJob& job);
 
-// Display time of a picture from its time cell ("N sec", " sec" ignoring
-// case): N; an empty cell 0 (one frame); a cell that is not a whole number 4.
+// Display time of a picture from its time cell, read as the show player reads
+// it (DisplaySeconds): an empty cell 0 (one frame); a cell that is no whole
+// number from 0 to a day 4, as long as the player shows such a picture.
 int DisplaySecondsFromCell(const QString& cell);
 
 // Repeats of a key frame shown `seconds` long: the integer part of

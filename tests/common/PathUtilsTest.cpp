@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace vx {
 namespace {
 
@@ -167,6 +170,45 @@ TEST(PathUtilsTest, DeleteTreeOnALinkWithTrailingSlashRemovesOnlyTheLink)
     EXPECT_TRUE(deleteTree(dir + "link/"));
     EXPECT_FALSE(QFileInfo(dir + "link").isSymLink());
     EXPECT_TRUE(QFileInfo::exists(outside + "keep.txt"));
+}
+
+// A folder itself, never what a link leads to; the native and the text form
+// answer alike, and a native name that is not UTF-8 is judged too.
+TEST(PathUtilsTest, ARealFolderIsNoLinkToOne)
+{
+    const QString dir = test::freshDir("realfolder");
+    ASSERT_TRUE(QDir().mkpath(dir + "folder"));
+    test::writeFile(dir + "file.txt");
+    ASSERT_TRUE(QFile::link(dir + "folder", dir + "folderLink"));
+    ASSERT_TRUE(QFile::link(dir + "file.txt", dir + "fileLink"));
+    ASSERT_TRUE(QFile::link(dir + "gone", dir + "danglingLink"));
+    ASSERT_TRUE(QDir().mkpath(dir + "folder/inner"));
+    const struct {
+        const char* name;
+        bool real;
+    } cases[] = {
+        { "folder", true },
+        { "folder/inner", true },
+        { "folderLink", false },
+        { "folderLink/inner", true }, // a link on the way is no link at the end
+        { "file.txt", false },
+        { "fileLink", false },
+        { "danglingLink", false },
+        { "missing", false },
+    };
+    for (const auto& c : cases) {
+        const QString path = dir + QString::fromUtf8(c.name);
+        EXPECT_EQ(isRealFolder(path), c.real) << c.name;
+        EXPECT_EQ(isRealFolder(QFile::encodeName(path)), c.real) << c.name;
+    }
+    EXPECT_FALSE(isRealFolder(QString()));
+    EXPECT_FALSE(isRealFolder(QByteArray()));
+
+    const QByteArray latin1 = QFile::encodeName(dir) + "caf\xe9";
+    ASSERT_EQ(::mkdir(latin1.constData(), 0700), 0);
+    EXPECT_TRUE(isRealFolder(latin1));
+    ASSERT_EQ(::symlink(latin1.constData(), (latin1 + "-link").constData()), 0);
+    EXPECT_FALSE(isRealFolder(latin1 + "-link"));
 }
 
 TEST(PathUtilsTest, DeleteTreeEdgeCases)

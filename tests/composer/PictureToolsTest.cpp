@@ -612,6 +612,35 @@ TEST_F(TextPageTest, NoPageFromTheEditorAddsNothing)
     EXPECT_EQ(m_editor->pageRequests.size(), 1u);
 }
 
+// Editing the current picture and making a text page hand the editor the
+// same things: this window as its owner, the edition's eleven texts, the
+// language and the mode, for the current picture.
+TEST_F(TextPageTest, EditingAndATextPageHandTheEditorTheSameRequest)
+{
+    vx::TMainForm& form = makeFivePictures();
+    form.FKestrovianMode = true;
+    form.model().FCurrentRow = 3;
+    form.BildbearbeitungBitBtn->click();
+    form.BtnZwischentitel->click();
+    ASSERT_EQ(m_editor->requests.size(), 2u);
+    for (const vx::EditorRequest& request : m_editor->requests) {
+        EXPECT_EQ(request.owner, &form);
+        EXPECT_EQ(request.picture, form.model().pictures().row(3).path);
+        EXPECT_EQ(request.productName, form.FProductName);
+        ASSERT_EQ(request.editions.size(), 11);
+        EXPECT_EQ(request.editions.front(), form.FProductName);
+        EXPECT_EQ(request.editions.back(), form.FHelpFileName);
+        EXPECT_TRUE(request.photoArchiveMode);
+        EXPECT_EQ(request.languageIndex, vx::LanguageNumber());
+    }
+    const vx::EditorRequest& edit = m_editor->requests[0];
+    const vx::EditorRequest& page = m_editor->requests[1];
+    EXPECT_EQ(page.editions, edit.editions);
+    EXPECT_EQ(page.backButtonCaption, edit.backButtonCaption);
+    EXPECT_EQ(page.gradientStart, edit.gradientStart);
+    EXPECT_EQ(page.gradientEnd, edit.gradientEnd);
+}
+
 // The program's own editor and composer, as the main window's button uses them.
 TEST(TextPageHandOff, TheEditorMakesThePageInTheComposer)
 {

@@ -39,14 +39,14 @@ TEST(EditorDepth, SavingAPictureOfSixteenBitsPerChannelAsksFirst)
         {
             OpenedEditor e(path);
             e.form.BitBtnNew[1]->click(); // turn right
-            EXPECT_EQ(e.leave({ PromptButton::Yes, PromptButton::No }),
+            EXPECT_EQ(leaveEditor(e.form, { PromptButton::Yes, PromptButton::No }),
                 (QStringList { kSaveQuestion, path + "\n\n" + kShadesLost }));
             EXPECT_TRUE(readRaw(path) == c.data) << "No leaves the file as it was";
         }
         {
             OpenedEditor e(path);
             e.form.BitBtnNew[1]->click();
-            EXPECT_EQ(e.leave({ PromptButton::Yes, PromptButton::Yes }),
+            EXPECT_EQ(leaveEditor(e.form, { PromptButton::Yes, PromptButton::Yes }),
                 (QStringList { kSaveQuestion, path + "\n\n" + kShadesLost }));
             EXPECT_EQ(loadPicture(path).size(), QSize(30, 40)) << "turned and saved";
             if (QByteArray(c.name).endsWith(".png")) {
@@ -57,7 +57,7 @@ TEST(EditorDepth, SavingAPictureOfSixteenBitsPerChannelAsksFirst)
             SCOPED_TRACE("opened and left unchanged");
             writeRaw(path, c.data);
             OpenedEditor e(path);
-            EXPECT_EQ(e.leave({}), QStringList());
+            EXPECT_EQ(leaveEditor(e.form, {}), QStringList());
             EXPECT_TRUE(readRaw(path) == c.data);
         }
     }
@@ -66,7 +66,7 @@ TEST(EditorDepth, SavingAPictureOfSixteenBitsPerChannelAsksFirst)
         writeRaw(dir + "shallow.png", encodedByQt(editorPattern(), "png"));
         OpenedEditor e(dir + "shallow.png");
         e.form.BitBtnNew[1]->click();
-        EXPECT_EQ(e.leave({ PromptButton::Yes }), QStringList { kSaveQuestion });
+        EXPECT_EQ(leaveEditor(e.form, { PromptButton::Yes }), QStringList { kSaveQuestion });
     }
 }
 

@@ -6,6 +6,7 @@
 #include "editor/BildModulForm.h"
 
 #include "EditorFixtures.h"
+#include "OpenedEditor.h"
 #include "common/FileFixtures.h"
 #include "editor/BildModulVekEffects.h"
 #include "editor/EditorOperations.h"
@@ -78,18 +79,6 @@ struct Editor {
         QCoreApplication::processEvents();
     }
     QImage workCopy() { return form.session().loadWorkCopy(0).convertToFormat(QImage::Format_ARGB32); }
-    // Leaves the editor, answering the questions; the texts asked.
-    QStringList leave(std::initializer_list<PromptButton> answers)
-    {
-        ScriptedPrompter prompter;
-        for (const PromptButton answer : answers) {
-            prompter.answerButton(answer);
-        }
-        EXPECT_TRUE(form.FormCloseQuery());
-        EXPECT_EQ(prompter.unscripted(), 0);
-        return prompter.messages();
-    }
-
     QString path;
     TBildModulForm form;
     std::function<void(QDialog*)> dialog;
@@ -192,7 +181,7 @@ TEST(EditorTransparency, EveryOperationThatMovesOrRecoloursPixelsKeepsItToTheSav
         }
         EXPECT_GT(pixelsWithAlpha(changed, 0), 0) << "the ground stays see-through";
         EXPECT_GT(pixelsWithAlpha(changed, 128), 0) << "the red field stays half-transparent";
-        EXPECT_EQ(e.leave({ PromptButton::Yes }), QStringList { kSaveQuestion });
+        EXPECT_EQ(leaveEditor(e.form, { PromptButton::Yes }), QStringList { kSaveQuestion });
         const PngFile written = readPngWithLibpng(readRaw(e.path));
         ASSERT_TRUE(written.ok) << written.error.toStdString();
         EXPECT_TRUE(written.alphaChannel);
@@ -221,7 +210,7 @@ TEST(EditorTransparency, AnEffectThatCannotKeepItIsNamedBeforeSavingAndUndoBring
         brighten(e);
         EXPECT_FALSE(hasTransparency(e.workCopy()));
         EXPECT_EQ(e.workCopy().pixel(0, 0), qRgb(255, 255, 255)) << "the ground shows white, not black";
-        EXPECT_EQ(e.leave({ PromptButton::Yes, PromptButton::No }),
+        EXPECT_EQ(leaveEditor(e.form, { PromptButton::Yes, PromptButton::No }),
             (QStringList { kSaveQuestion, e.path + "\n\n" + kTransparencyLost }));
         EXPECT_TRUE(readRaw(e.path) == before) << "No leaves the file as it was";
     }
@@ -229,7 +218,7 @@ TEST(EditorTransparency, AnEffectThatCannotKeepItIsNamedBeforeSavingAndUndoBring
         Editor e("transparency-effect-yes");
         brighten(e);
         const QImage changed = e.workCopy();
-        EXPECT_EQ(e.leave({ PromptButton::Yes, PromptButton::Yes }),
+        EXPECT_EQ(leaveEditor(e.form, { PromptButton::Yes, PromptButton::Yes }),
             (QStringList { kSaveQuestion, e.path + "\n\n" + kTransparencyLost }));
         const PngFile written = readPngWithLibpng(readRaw(e.path));
         ASSERT_TRUE(written.ok) << written.error.toStdString();
@@ -243,7 +232,7 @@ TEST(EditorTransparency, AnEffectThatCannotKeepItIsNamedBeforeSavingAndUndoBring
         brighten(e);
         e.form.UndoClick();
         EXPECT_TRUE(hasTransparency(e.workCopy()));
-        EXPECT_EQ(e.leave({ PromptButton::Yes }), QStringList { kSaveQuestion });
+        EXPECT_EQ(leaveEditor(e.form, { PromptButton::Yes }), QStringList { kSaveQuestion });
         const PngFile written = readPngWithLibpng(readRaw(e.path));
         EXPECT_EQ(asPicture(written), sign().transformed(QTransform().rotate(90)));
     }
@@ -312,7 +301,7 @@ TEST(EditorTransparency, GifAndBitmapAskOnlyForWhatTheirFormatCannotKeep)
         if (!c.lost.isEmpty()) {
             Editor e(folder + "-no", c.name, c.bytes);
             c.apply(e);
-            EXPECT_EQ(e.leave({ PromptButton::Yes, PromptButton::No }), asked(e));
+            EXPECT_EQ(leaveEditor(e.form, { PromptButton::Yes, PromptButton::No }), asked(e));
             EXPECT_TRUE(readRaw(e.path) == c.bytes) << "No leaves the file as it was";
         }
         Editor e(folder, c.name, c.bytes);
@@ -320,8 +309,8 @@ TEST(EditorTransparency, GifAndBitmapAskOnlyForWhatTheirFormatCannotKeep)
         c.apply(e);
         const QImage changed = e.workCopy();
         EXPECT_EQ(hasPartialTransparency(changed), c.partly);
-        EXPECT_EQ(c.lost.isEmpty() ? e.leave({ PromptButton::Yes })
-                                   : e.leave({ PromptButton::Yes, PromptButton::Yes }),
+        EXPECT_EQ(c.lost.isEmpty() ? leaveEditor(e.form, { PromptButton::Yes })
+                                   : leaveEditor(e.form, { PromptButton::Yes, PromptButton::Yes }),
             asked(e));
         if (c.lost == kTransparencyLost) {
             EXPECT_EQ(readGifWithGiflib(readRaw(e.path)).transparentIndex, -1) << "written opaque";

@@ -1,7 +1,8 @@
 #pragma once
 
 // The image editor in its full mode, in English, shown without a modal loop
-// and with one picture open; and a picture of a window for review by eye.
+// and with one picture open; leaving an editor with its questions answered;
+// and a picture of a window for review by eye.
 
 #include "editor/BildModulForm.h"
 #include "editor/EditorSession.h"
@@ -15,9 +16,23 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <initializer_list>
+
 #include <gtest/gtest.h>
 
 namespace vx::test {
+
+// Leaves the editor, answering its questions in turn; the texts asked.
+inline QStringList leaveEditor(TBildModulForm& form, std::initializer_list<PromptButton> answers)
+{
+    ScriptedPrompter prompter;
+    for (const PromptButton answer : answers) {
+        prompter.answerButton(answer);
+    }
+    EXPECT_TRUE(form.FormCloseQuery());
+    EXPECT_EQ(prompter.unscripted(), 0);
+    return prompter.messages();
+}
 
 struct OpenedEditor {
     explicit OpenedEditor(const QString& file)
@@ -36,17 +51,6 @@ struct OpenedEditor {
     }
     QImage shown() const { return form.ViewLEADImage->picture().convertToFormat(QImage::Format_RGB32); }
     QImage workCopy() { return form.session().loadWorkCopy(0).convertToFormat(QImage::Format_RGB32); }
-    // Leaves the editor, answering its questions in turn; the texts asked.
-    QStringList leave(std::initializer_list<PromptButton> answers)
-    {
-        ScriptedPrompter prompter;
-        for (const PromptButton answer : answers) {
-            prompter.answerButton(answer);
-        }
-        EXPECT_TRUE(form.FormCloseQuery());
-        EXPECT_EQ(prompter.unscripted(), 0);
-        return prompter.messages();
-    }
     TBildModulForm form;
 };
 

@@ -233,6 +233,42 @@ TEST_F(PrintSessionTest, ListLinesBecomePicturesWithTheirStoredTexts)
     EXPECT_TRUE(session.jobList().isEmpty());
 }
 
+// A picture moves between rows of the list only; a row outside it, on
+// either side, is refused before the list changes, so no picture is lost or
+// put beyond the list.
+TEST_F(PrintSessionTest, APictureMovesOnlyBetweenRowsOfTheList)
+{
+    const QStringList listed { "Wide.jpg", "Tall.jpg", "Beach.tif" };
+    const struct {
+        int from, to;
+        QStringList names; // empty: refused
+    } cases[] = {
+        { 0, 2, { "Tall.jpg", "Beach.tif", "Wide.jpg" } },
+        { 2, 0, { "Beach.tif", "Wide.jpg", "Tall.jpg" } },
+        { 1, 1, listed },
+        { 0, 3, {} },
+        { 2, 4, {} },
+        { 1, -1, {} },
+        { 0, 1000000, {} },
+        { 3, 0, {} },
+        { -1, 1, {} },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.from << " to " << c.to);
+        PrintSession session = opened(m_folders.show);
+        if (c.names.isEmpty()) {
+            EXPECT_THROW(session.movePicture(c.from, c.to), std::out_of_range);
+        } else {
+            session.movePicture(c.from, c.to);
+        }
+        QStringList names;
+        for (const PrintItem& item : session.pictures()) {
+            names << item.name;
+        }
+        EXPECT_EQ(names, c.names.isEmpty() ? listed : c.names);
+    }
+}
+
 // A typed text is stored under the picture's full path: the next opening of
 // the same folder shows it, another folder keeps its captions.
 TEST_F(PrintSessionTest, ATypedTextIsKeptForItsFolderAndPicture)

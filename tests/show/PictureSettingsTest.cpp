@@ -34,6 +34,33 @@ TEST(PictureSettings, TypedTimes)
     }
 }
 
+// The show player and the video read a time text alike; what they cannot
+// use is nothing, and both then show the picture for their default time.
+TEST(PictureSettings, DisplayTimes)
+{
+    const struct {
+        const char* text;
+        std::optional<int> seconds;
+    } cases[] = {
+        { "7", 7 },
+        { "7 sec", 7 },
+        { "12 SEC", 12 },
+        { " 3 Sec ", 3 },
+        { "", 0 },
+        { " sec", 0 },
+        { "0", 0 },
+        { "86400 sec", 86400 }, // a day
+        { "86401", std::nullopt },
+        { "-3 sec", std::nullopt },
+        { "2147483648", std::nullopt },
+        { "2.5 sec", std::nullopt },
+        { "soon", std::nullopt },
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(DisplaySeconds(QString::fromLatin1(c.text)), c.seconds) << c.text;
+    }
+}
+
 TEST(PictureSettings, CaptionFromFileName)
 {
     EXPECT_EQ(TextFromFileName("summer_at_sea.JPG"), "Summer At Sea");

@@ -2,14 +2,14 @@
 
 // The kinds of picture people keep, made by the tests themselves: a camera
 // JPEG with its EXIF block (date, camera, orientation), XMP and IPTC; PNG;
-// a TIFF of two LZW pages; BMP; GIF; a cut-off JPEG. And a named pipe
-// called like a photo, opened beside a writer that frees any reader blocked
-// on it, so that a test never hangs when such a reader comes back.
+// a TIFF of two LZW pages; BMP; GIF; a cut-off JPEG. And (NamedPipe.h) a
+// named pipe called like a photo.
 
 #include "common/FileFixtures.h"
 #include "imaging/PictureFile.h"
 #include "imaging/PictureWriter.h"
 #include "platform/JpegIO.h"
+#include "support/NamedPipe.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -21,15 +21,8 @@
 #include <exiv2/exiv2.hpp>
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdlib>
-#include <functional>
 #include <stdexcept>
-#include <thread>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace vx::test {
 
@@ -210,37 +203,6 @@ inline QByteArray cutOffJpeg(const QImage& image, double keep)
     const qsizetype scan = whole.indexOf("\xFF\xDA");
     const qsizetype data = scan + 2 + qFromBigEndian<quint16>(whole.constData() + scan + 2);
     return whole.left(data + qsizetype((whole.size() - data) * keep));
-}
-
-// Makes a named pipe at path and runs `use` with a writer at its other end
-// that keeps opening and closing it until `use` returns: a reader that
-// blocked opening the pipe is freed (and then reads nothing), so the test
-// ends and fails on what it saw instead of hanging.
-inline void useNamedPipe(const QString& path, const std::function<void()>& use)
-{
-    const QByteArray name = QFile::encodeName(path);
-    if (::mkfifo(name.constData(), 0600) != 0) {
-        throw std::runtime_error("cannot make a named pipe");
-    }
-    std::atomic<bool> done { false };
-    std::thread writer([&] {
-        while (!done.load()) {
-            const int fd = ::open(name.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-            if (fd >= 0) {
-                ::close(fd);
-            }
-            std::this_thread::yield();
-        }
-    });
-    try {
-        use();
-    } catch (...) {
-        done = true;
-        writer.join();
-        throw;
-    }
-    done = true;
-    writer.join();
 }
 
 } // namespace vx::test

@@ -61,6 +61,10 @@ TEST(EncodeFrameList, TimeCells)
         { "", 0 },
         { "abc", 4 },
         { "2.5 sec", 4 },
+        { "86400 sec", 86400 },
+        // Beyond what the show player shows: as long as it shows them.
+        { "86401 sec", 4 },
+        { "-3 sec", 4 },
     };
     for (const Case& c : cases) {
         EXPECT_EQ(DisplaySecondsFromCell(QString::fromUtf8(c.cell)), c.seconds) << c.cell;
