@@ -15,6 +15,7 @@
 #include "platform/CompanionPrograms.h"
 #include "platform/HourglassGuard.h"
 #include "platform/Prompter.h"
+#include "show/PictureSettings.h"
 #include "show/ShowList.h"
 #include "show/ShowPictures.h"
 #include "show/Workspace.h"
@@ -174,11 +175,6 @@ QString pictureProblem(const QString& path, FileDescriptor& opened)
         return localText(kEmptyFile);
     }
     return {};
-}
-
-QString timeWithoutSeconds(QString time)
-{
-    return time.remove(kSecondsSuffix, Qt::CaseInsensitive).trimmed();
 }
 
 PlayerSettings playerSettingsOf(const ShowSettings& s, int effect)
@@ -664,7 +660,7 @@ void ShowStore::stagePictureList(AtomicFileSet& set, std::vector<WriteError>& er
     PicturesFile list;
     for (const PictureRow& row : m_model.pictures().rows()) {
         options.rows.push_back(
-            { row.effect.isEmpty() ? DefaultEffectName() : row.effect, timeWithoutSeconds(row.time) });
+            { row.effect.isEmpty() ? DefaultEffectName() : row.effect, TimeWithoutSec(row.time).trimmed() });
         list.lines.push_back({ QFileInfo(row.path).fileName(), row.text });
     }
     options.font = fontIndexOf(s.fontName);
