@@ -6,10 +6,13 @@
 #include "common/Language.h"
 #include "composer/GradientPage.h"
 #include "gallery/FtpPasswords.h"
+#include "gallery/FtpUpload.h"
 #include "gallery/GalleryFolders.h"
 #include "gallery/GallerySettings.h"
 #include "platform/ScriptedPrompter.h"
+#include "support/FtpTestServer.h"
 #include "support/TestEnv.h"
+#include "support/WaitForState.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -412,6 +415,47 @@ TEST_F(GalleryDialogTest, TheUploadButtonOpensOneUploadWindowWithoutBlocking)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(dialog->FtpWindow);
     EXPECT_TRUE(prompter.messages().isEmpty());
+}
+
+// The upload window does not block the gallery dialog: the user may close
+// the dialog while the upload still sends the pages from the work folder.
+// No page of the upload fails because the dialog took it away.
+TEST_F(GalleryDialogTest, ClosingTheDialogDuringAnUploadLeavesTheUploadItsFiles)
+{
+    FtpPasswords::install(nullptr); // no desktop secret store in the tests
+    test::FtpTestServer::Options slow;
+    slow.readLimit = 128 * 1024;
+    test::FtpTestServer server(root, slow);
+    ASSERT_TRUE(server.ok()) << server.error().toStdString();
+    QList<FtpItemResult> results;
+    whileShown = [&](THTMLForm& d) {
+        writeFile(d.WorkFolder + "Big.jpg", QByteArray(512 * 1024, 'b'));
+        writeFile(d.WorkFolder + "Gallery.html", "<html></html>\n");
+        d.BitBtn2->click();
+        ASSERT_NE(d.FtpWindow, nullptr);
+        TFTPForm& upload = *d.FtpWindow;
+        upload.Edit1->setText("127.0.0.1");
+        upload.Edit4->setText(QString::number(server.port()));
+        upload.Edit2->setText(server.options().user);
+        upload.Edit3->setText(server.options().password);
+        upload.Edit5->setText("web");
+        upload.SecurityComboBox->setCurrentIndex(1);
+        QSignalSpy ended(&upload, &TFTPForm::uploadFinished);
+        upload.UploadBtn->click();
+        ASSERT_TRUE(test::processEventsUntil(
+            [&] { return QFileInfo(server.root() + "web/big.jpg").size() >= 50000 || ended.count() > 0; }));
+        ASSERT_EQ(ended.count(), 0) << "the upload ended before the dialog closed";
+        // The user closes the gallery dialog; the upload window stays open.
+        d.BitBtn3->click();
+        ASSERT_TRUE(test::processEventsUntil([&] { return ended.count() > 0; }));
+        results = upload.CurrentUpload()->results();
+        upload.close();
+    };
+    dialog->Execute(request);
+    ASSERT_EQ(results.size(), 2);
+    for (const FtpItemResult& result : results) {
+        EXPECT_NE(result.state, FtpItemState::Failed) << result.message.toStdString();
+    }
 }
 
 TEST_F(GalleryDialogTest, CaptionsInEveryLanguage)
