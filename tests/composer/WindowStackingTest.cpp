@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
@@ -799,11 +800,14 @@ void runScene(const char* name, bool focusFollowsPointer = false)
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
     OwnedProcess windowManager;
     windowManager.process.setProcessEnvironment(env);
+    // openbox in the settings it ships with, never those of the user who
+    // runs the tests.
+    const QString shippedSettings = QStringLiteral("/etc/xdg/openbox/rc.xml");
     QStringList windowManagerArguments { QStringLiteral("--sm-disable") };
     if (focusFollowsPointer) {
-        QFile shipped(QStringLiteral("/etc/xdg/openbox/rc.xml"));
+        QFile shipped(shippedSettings);
         if (!shipped.open(QIODevice::ReadOnly)) {
-            GTEST_SKIP() << "needs openbox's shipped settings in /etc/xdg/openbox/rc.xml";
+            GTEST_SKIP() << "needs openbox's shipped settings in " << shippedSettings.toStdString();
         }
         QString settings = QString::fromUtf8(shipped.readAll());
         settings.replace(QStringLiteral("<followMouse>no</followMouse>"),
@@ -817,6 +821,8 @@ void runScene(const char* name, bool focusFollowsPointer = false)
         ASSERT_TRUE(written.open(QIODevice::WriteOnly) && written.write(settings.toUtf8()) > 0);
         written.close();
         windowManagerArguments << QStringLiteral("--config-file") << file;
+    } else if (QFileInfo::exists(shippedSettings)) {
+        windowManagerArguments << QStringLiteral("--config-file") << shippedSettings;
     }
     windowManager.process.start(QStringLiteral("openbox"), windowManagerArguments);
     // openbox manages the screen once it announces itself on the root window.
