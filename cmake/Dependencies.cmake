@@ -11,6 +11,8 @@ pkg_check_modules(LIBSECRET REQUIRED IMPORTED_TARGET libsecret-1)
 pkg_check_modules(OPENSSL REQUIRED IMPORTED_TARGET openssl)
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 pkg_check_modules(SANE REQUIRED IMPORTED_TARGET sane-backends)
+# The window system's focus events and the window manager's stacking order.
+pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb)
 # A PNG's colour profile chunk is packed and checked by ourselves.
 pkg_check_modules(ZLIB REQUIRED IMPORTED_TARGET zlib)
 if(VILMORIX_BUILD_TESTS)

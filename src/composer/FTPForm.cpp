@@ -589,6 +589,7 @@ void TFTPForm::UploadBtnClick()
     }
     setRunning(true);
     m_upload->start();
+    emit uploadStarted();
 }
 
 void TFTPForm::itemDone(int index, const FtpItemResult& result)

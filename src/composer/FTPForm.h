@@ -97,6 +97,8 @@ public:
     static QString SummaryText(const FtpSummary& summary, const QString& language);
 
 signals:
+    // An upload began to read the files of the local folder.
+    void uploadStarted();
     // The upload ended (after the window showed its summary).
     void uploadFinished();
 

@@ -296,11 +296,18 @@ THTMLForm::THTMLForm(QWidget* parent)
     showSettings();
 }
 
-THTMLForm::~THTMLForm() = default;
+THTMLForm::~THTMLForm()
+{
+    // The upload window goes first, while this dialog can still take its end.
+    delete FtpWindow.data();
+}
 
 bool THTMLForm::Execute(const GalleryRequest& request)
 {
     m_request = request;
+    // Open again, the dialog owns the work folder once more: its own close
+    // decides what becomes of it.
+    m_emptyWhenUploadCloses = false;
     setWindowTitle(request.productName + QStringLiteral(" - ") + request.title);
     FormShow();
     return execModal(this) == QDialog::Accepted;
@@ -452,14 +459,24 @@ void THTMLForm::showProgress(bool shown)
 
 void THTMLForm::setControlsEnabled(bool enabled)
 {
-    for (QWidget* control :
-        std::initializer_list<QWidget*> { GroupBox1, GroupBox2, BitBtn1, BitBtn2, BitBtn3 }) {
+    m_controlsEnabled = enabled;
+    for (QWidget* control : std::initializer_list<QWidget*> { GroupBox1, GroupBox2, BitBtn2, BitBtn3 }) {
         control->setEnabled(enabled);
     }
+    // A generation empties and rewrites the work folder the upload sends from.
+    BitBtn1->setEnabled(enabled && !uploadRunning());
+}
+
+bool THTMLForm::uploadRunning() const
+{
+    return FtpWindow && FtpWindow->Uploading();
 }
 
 void THTMLForm::BitBtn1Click()
 {
+    if (uploadRunning()) {
+        return;
+    }
     GalleryJob job;
     job.programFolder = m_request.programFolder;
     job.templateFolder = TemplateFolder;
@@ -518,13 +535,32 @@ void THTMLForm::BitBtn2Click()
     auto* window = new TFTPForm(this);
     window->setAttribute(Qt::WA_DeleteOnClose);
     FtpWindow = window;
+    const auto showUploading = [this] { setControlsEnabled(m_controlsEnabled); };
+    connect(window, &TFTPForm::uploadStarted, this, showUploading);
+    connect(window, &TFTPForm::uploadFinished, this, showUploading);
+    // Gone only once its upload has ended: nothing reads the work folder then.
+    connect(window, &QObject::destroyed, this, &THTMLForm::uploadWindowGone);
     window->Execute(m_request.sidePicture, m_request.settingsFile, m_request.programFolder, WorkFolder,
         m_request.gradient);
 }
 
+void THTMLForm::uploadWindowGone()
+{
+    BitBtn1->setEnabled(m_controlsEnabled);
+    if (m_emptyWhenUploadCloses) {
+        m_emptyWhenUploadCloses = false;
+        DeleteFilesByMask(WorkFolder + QStringLiteral("*"));
+    }
+}
+
 void THTMLForm::BitBtn3Click()
 {
-    DeleteFilesByMask(WorkFolder + QStringLiteral("*"));
+    // The upload window stays open and may still send from the work folder.
+    if (FtpWindow) {
+        m_emptyWhenUploadCloses = true;
+    } else {
+        DeleteFilesByMask(WorkFolder + QStringLiteral("*"));
+    }
     reject();
 }
 

@@ -28,7 +28,8 @@ class TWebbroserForm;
 // The web-gallery dialog: the gallery settings of the open show, the
 // generation of the pages into the output folder with a preview of the
 // result, and the way to the upload. The pages are built in the work folder
-// first; closing the dialog empties it.
+// first; closing the dialog empties it, or, while the upload window is open,
+// closing that window does (the upload sends from it).
 class THTMLForm : public QDialog {
     Q_OBJECT
 public:
@@ -96,11 +97,14 @@ public:
     void TextcolorButtonClick();
     void PathAdvGlowButtonClick();
     void ComboBox1Change(int index);
-    // Generates the gallery into the output folder and previews it.
+    // Generates the gallery into the output folder and previews it; does
+    // nothing while an upload sends from the work folder.
     void BitBtn1Click();
     // Opens the upload window for the work folder (not blocking).
     void BitBtn2Click();
-    // Empties the work folder and closes the dialog.
+    // Empties the work folder and closes the dialog. With the upload window
+    // open the work folder is emptied when that window closes, unless the
+    // dialog has been opened again by then.
     void BitBtn3Click();
 
 protected:
@@ -113,9 +117,15 @@ private:
     void showProgress(bool shown);
     void setControlsEnabled(bool enabled);
     void picProRowChanged(const QString& text);
+    bool uploadRunning() const;
+    void uploadWindowGone();
 
     GalleryRequest m_request;
     bool m_filling = false; // the fields are being filled from the settings
+    bool m_controlsEnabled = true; // false while a generation runs
+    // The dialog was closed while the upload window was open: the work
+    // folder is emptied once that window is gone.
+    bool m_emptyWhenUploadCloses = false;
 };
 
 } // namespace vx

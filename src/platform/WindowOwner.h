@@ -16,10 +16,18 @@ QWidget* ActiveOwnerWindow(QWidget* fallback = nullptr);
 void SetWindowOwner(QWidget* window, QWidget* owner);
 
 // Keeps `window`, which does not block the window that owns it (its parent's
-// window), above that owner: whenever the owner gets the focus or a click,
-// `window` comes up over it without taking the focus. Window managers keep a
-// modal owner above the windows it owns when they bring it up; this keeps the
-// owned one in sight.
+// window), above that owner. Window managers bring a modal owner up over the
+// windows it owns, for instance when the user clicks a window the owner
+// blocks; whenever the owner gets the focus or a click, or the window
+// manager restacks while the owner has the keyboard, and the window
+// manager's stacking order then shows the owner above `window`, `window` is
+// raised again, never activated, so the keyboard stays where the user put it.
+// Nothing is raised while another modal window (a message, a dialog of the
+// owner) is open or another program's window lies over the owner, since a
+// raised window goes over all others, nor when the owner got the focus
+// without coming up (the focus following the pointer, the keyboard coming
+// back as a menu or the window manager's window switch ends). A second call
+// for the same window does nothing.
 void KeepAboveOwner(QWidget* window);
 
 } // namespace vx

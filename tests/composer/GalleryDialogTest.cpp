@@ -6,10 +6,13 @@
 #include "common/Language.h"
 #include "composer/GradientPage.h"
 #include "gallery/FtpPasswords.h"
+#include "gallery/FtpUpload.h"
 #include "gallery/GalleryFolders.h"
 #include "gallery/GallerySettings.h"
 #include "platform/ScriptedPrompter.h"
+#include "support/FtpTestServer.h"
 #include "support/TestEnv.h"
+#include "support/WaitForState.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,6 +24,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -105,6 +109,43 @@ protected:
             previewInfo = dialog->Preview->SlidshowInfoPanel->text();
             return int(QDialog::Rejected);
         };
+    }
+
+    // The upload window of `d`, opened with its button and filled with the
+    // access data of `server` (plain FTP, into the server folder "web").
+    static TFTPForm* openUpload(THTMLForm& d, const test::FtpTestServer& server)
+    {
+        d.BitBtn2->click();
+        TFTPForm* upload = d.FtpWindow;
+        if (upload) {
+            upload->Edit1->setText("127.0.0.1");
+            upload->Edit4->setText(QString::number(server.port()));
+            upload->Edit2->setText(server.options().user);
+            upload->Edit3->setText(server.options().password);
+            upload->Edit5->setText("web");
+            upload->SecurityComboBox->setCurrentIndex(1);
+        }
+        return upload;
+    }
+
+    // A large page and a small one in the work folder, for a server that
+    // takes them slowly: the upload runs for seconds.
+    static void writeSlowPages(const QString& workFolder)
+    {
+        writeFile(workFolder + "Big.jpg", QByteArray(512 * 1024, 'b'));
+        writeFile(workFolder + "Gallery.html", "<html></html>\n");
+    }
+    static test::FtpTestServer::Options slowServer()
+    {
+        test::FtpTestServer::Options slow;
+        slow.readLimit = 128 * 1024;
+        return slow;
+    }
+    // Waits until the upload has sent a part of the large page or ended.
+    static bool sendingOrEnded(const test::FtpTestServer& server, const QSignalSpy& ended)
+    {
+        return test::processEventsUntil(
+            [&] { return QFileInfo(server.root() + "web/big.jpg").size() >= 50000 || ended.count() > 0; });
     }
 
     // Two pictures of the show, one landscape and one portrait.
@@ -412,6 +453,124 @@ TEST_F(GalleryDialogTest, TheUploadButtonOpensOneUploadWindowWithoutBlocking)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(dialog->FtpWindow);
     EXPECT_TRUE(prompter.messages().isEmpty());
+}
+
+// The upload window does not block the gallery dialog: the user may close
+// the dialog while the upload still sends the pages from the work folder.
+// No page of the upload fails because the dialog took it away.
+TEST_F(GalleryDialogTest, ClosingTheDialogDuringAnUploadLeavesTheUploadItsFiles)
+{
+    FtpPasswords::install(nullptr); // no desktop secret store in the tests
+    test::FtpTestServer server(root, slowServer());
+    ASSERT_TRUE(server.ok()) << server.error().toStdString();
+    QList<FtpItemResult> results;
+    whileShown = [&](THTMLForm& d) {
+        writeSlowPages(d.WorkFolder);
+        ASSERT_NE(openUpload(d, server), nullptr);
+        TFTPForm& upload = *d.FtpWindow;
+        QSignalSpy ended(&upload, &TFTPForm::uploadFinished);
+        upload.UploadBtn->click();
+        ASSERT_TRUE(sendingOrEnded(server, ended));
+        ASSERT_EQ(ended.count(), 0) << "the upload ended before the dialog closed";
+        // The user closes the gallery dialog; the upload window stays open.
+        d.BitBtn3->click();
+        ASSERT_TRUE(test::processEventsUntil([&] { return ended.count() > 0; }));
+        results = upload.CurrentUpload()->results();
+        upload.close();
+    };
+    dialog->Execute(request);
+    ASSERT_EQ(results.size(), 2);
+    for (const FtpItemResult& result : results) {
+        EXPECT_NE(result.state, FtpItemState::Failed) << result.message.toStdString();
+    }
+}
+
+// Closed beside the open upload window, the dialog leaves the work folder
+// to the upload window, which may send it (again); the folder is emptied
+// once that window closes, unless the dialog was opened again meanwhile and
+// the work folder is its own once more.
+TEST_F(GalleryDialogTest, ClosedBesideTheUploadWindowTheWorkFolderIsEmptiedWhenThatCloses)
+{
+    FtpPasswords::install(nullptr);
+    for (const bool reopened : { false, true }) {
+        SCOPED_TRACE(reopened ? "the dialog opened again" : "the dialog stays closed");
+        QPointer<TFTPForm> upload;
+        whileShown = [&](THTMLForm& d) {
+            writeFile(d.WorkFolder + "gallery.html", "<html></html>\n");
+            d.BitBtn2->click();
+            upload = d.FtpWindow;
+            d.BitBtn3->click();
+        };
+        dialog->Execute(request);
+        const TFTPForm* window = upload.data();
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_TRUE(QFileInfo::exists(dialog->WorkFolder + "gallery.html"))
+            << "the work folder was emptied under the open upload window";
+        if (reopened) {
+            whileShown = [&](THTMLForm& d) { EXPECT_EQ(d.FtpWindow, upload); };
+            dialog->Execute(request);
+        }
+        upload->close();
+        ASSERT_TRUE(test::processEventsUntil([&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return upload.isNull();
+        }));
+        EXPECT_EQ(QFileInfo::exists(dialog->WorkFolder + "gallery.html"), reopened);
+    }
+}
+
+// While an upload sends from the work folder, the dialog generates nothing
+// (a generation empties and rewrites that folder); once the upload has
+// ended, or its window has closed, it generates again.
+TEST_F(GalleryDialogTest, GenerationWaitsUntilNoUploadSendsFromTheWorkFolder)
+{
+    FtpPasswords::install(nullptr);
+    addPictures();
+    const QString out = root + "out/";
+    for (const bool windowCloses : { false, true }) {
+        SCOPED_TRACE(windowCloses ? "the upload window closes" : "the upload ends");
+        test::FtpTestServer server(root, slowServer());
+        ASSERT_TRUE(server.ok()) << server.error().toStdString();
+        previewShowings = 0;
+        whileShown = [&](THTMLForm& d) {
+            prompter.answerFolder(out);
+            d.PathAdvGlowButton->click();
+            writeSlowPages(d.WorkFolder);
+            ASSERT_NE(openUpload(d, server), nullptr);
+            TFTPForm& upload = *d.FtpWindow;
+            QSignalSpy ended(&upload, &TFTPForm::uploadFinished);
+            EXPECT_TRUE(d.BitBtn1->isEnabled());
+            upload.UploadBtn->click();
+            ASSERT_TRUE(sendingOrEnded(server, ended));
+            ASSERT_EQ(ended.count(), 0) << "the upload ended too soon";
+            EXPECT_FALSE(d.BitBtn1->isEnabled()) << "the generate button is open during the upload";
+            d.BitBtn1Click();
+            EXPECT_EQ(previewShowings, 0);
+            EXPECT_TRUE(QFileInfo::exists(d.WorkFolder + "Big.jpg")) << "a generation ran during the upload";
+            if (windowCloses) {
+                upload.close();
+                ASSERT_TRUE(test::processEventsUntil([&] {
+                    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                    return !d.FtpWindow;
+                }));
+            } else {
+                ASSERT_TRUE(test::processEventsUntil([&] { return ended.count() > 0; }));
+                for (const FtpItemResult& result : upload.CurrentUpload()->results()) {
+                    EXPECT_EQ(result.state, FtpItemState::Sent) << result.message.toStdString();
+                }
+            }
+            EXPECT_TRUE(d.BitBtn1->isEnabled()) << "the generate button stays closed";
+            d.BitBtn1->click();
+            EXPECT_EQ(previewShowings, 1);
+            EXPECT_FALSE(QFileInfo::exists(d.WorkFolder + "Big.jpg"));
+            if (d.FtpWindow) {
+                d.FtpWindow->close();
+            }
+        };
+        dialog->Execute(request);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 TEST_F(GalleryDialogTest, CaptionsInEveryLanguage)

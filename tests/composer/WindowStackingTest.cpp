@@ -1,7 +1,7 @@
 // Secondary windows and message boxes stay above the window they belong to
 // on a real X server with a window manager: the test starts Xvfb and
 // openbox, and runs the windows in a child process of this test program on
-// that display (the scene below, registered only in the child).
+// that display (the scenes below, registered only in the child).
 
 #include "MainWindowFixture.h"
 
@@ -12,7 +12,11 @@
 #include "support/TestEnv.h"
 #include "support/WaitForState.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
@@ -148,6 +152,31 @@ struct WindowManagerView {
         return match.hasMatch() ? match.captured(1).toULong() : 0;
     }
     static bool managed(WindowId window) { return stacking().contains(window); }
+    // The title the window manager shows for `window`.
+    static QString visibleName(WindowId window)
+    {
+        static const QRegularExpression quoted(QStringLiteral("= \"(.*)\"$"));
+        const QRegularExpressionMatch match = quoted.match(runTool(QStringLiteral("xprop"),
+            { QStringLiteral("-id"), QString::number(window), QStringLiteral("-notype"),
+                QStringLiteral("_NET_WM_VISIBLE_NAME") })
+                                                               .trimmed());
+        return match.hasMatch() ? match.captured(1) : QString();
+    }
+    // The windows right below the root window, bottom first, as the X server
+    // stacks them (also those the window manager does not manage, like menus).
+    static QList<WindowId> screenStacking()
+    {
+        QList<WindowId> ids;
+        static const QRegularExpression child(
+            QStringLiteral("^\\s+(0x[0-9a-fA-F]+) "), QRegularExpression::MultilineOption);
+        const QString tree
+            = runTool(QStringLiteral("xwininfo"), { QStringLiteral("-root"), QStringLiteral("-children") });
+        auto it = child.globalMatch(tree);
+        while (it.hasNext()) {
+            ids.prepend(it.next().captured(1).toULong(nullptr, 16));
+        }
+        return ids;
+    }
     // True when `upper` lies above `lower` in the stacking order.
     static bool above(WindowId upper, WindowId lower)
     {
@@ -161,9 +190,9 @@ WindowId idOf(QWidget* window)
     return WindowId(window->winId());
 }
 
-class WindowStackingScene : public vx::test::MainWindowFixture {
+class StackingScene : public vx::test::MainWindowFixture {
 public:
-    WindowStackingScene()
+    StackingScene()
         : MainWindowFixture("window-stacking")
     {
     }
@@ -171,12 +200,123 @@ public:
 protected:
     using X = WindowManagerView;
 
+    // The main window on the screen, with another program's window beside it.
+    vx::TMainForm& showMainWindow()
+    {
+        vx::TMainForm& form = makeWindow();
+        startBystander();
+        form.setGeometry(40, 40, 1100, 900);
+        form.show();
+        EXPECT_TRUE(processEventsUntil([&] { return X::managed(idOf(&form)); }));
+        return form;
+    }
+
+    // The gallery dialog, modal as the program shows it, and its upload window,
+    // which the user works in: the window manager and the program know. Null
+    // where they did not come up.
+    vx::TFTPForm* openGalleryWithUpload(vx::TMainForm& form)
+    {
+        vx::THTMLForm& gallery = *form.HTMLForm;
+        gallery.execModal = [](QDialog* dialog) {
+            dialog->setWindowModality(Qt::ApplicationModal);
+            dialog->show();
+            return int(QDialog::Rejected);
+        };
+        vx::GalleryRequest request;
+        request.programFolder = m_root + "program/";
+        request.settingsFile = m_root + "data/Gallery_Stacking.ini";
+        request.productName = QStringLiteral("Vilmorix");
+        request.title = QStringLiteral("Stacking");
+        gallery.Execute(request);
+        if (!processEventsUntil(
+                [&] { return X::active() == idOf(&gallery) && QApplication::activeWindow() == &gallery; })) {
+            ADD_FAILURE() << "the gallery dialog did not come up";
+            return nullptr;
+        }
+        EXPECT_EQ(X::transientFor(idOf(&gallery)), idOf(&form));
+        gallery.BitBtn2Click();
+        vx::TFTPForm* ftp = gallery.FtpWindow;
+        if (!ftp || !processEventsUntil([&] {
+                return X::active() == idOf(ftp) && QApplication::activeWindow() == ftp;
+            })) {
+            ADD_FAILURE() << "the upload window did not come up";
+            return nullptr;
+        }
+        EXPECT_EQ(X::transientFor(idOf(ftp)), idOf(&gallery));
+        return ftp;
+    }
+
+    // Moves the upload window off the gallery dialog's fields and buttons, to
+    // its right edge (on the screen as the X server has it).
+    static void moveUploadAside(vx::THTMLForm& gallery, QWidget& upload)
+    {
+        upload.move(gallery.x() + gallery.width() - 60, upload.y());
+        ASSERT_TRUE(processEventsUntil([&] {
+            return X::left(idOf(&upload)) > X::left(idOf(&gallery)) + 200;
+        })) << "the upload window did not move";
+    }
+
+    // Moves the other program's window to `x`, `y` on the screen.
+    void moveOtherProgram(int x, int y)
+    {
+        runTool(QStringLiteral("xdotool"),
+            { QStringLiteral("windowmove"), QString::number(m_bystanderId), QString::number(x),
+                QString::number(y) });
+    }
+
+    // Waits until the window manager has handled all this program asked of it
+    // so far, and what this program asked in turn for the window manager's
+    // answers: a title change of `marker` is a request the window manager
+    // answers on the window, in order behind the ones before it.
+    void settle(QWidget& marker)
+    {
+        const QString title = marker.windowTitle();
+        for (int round = 0; round < 3; ++round) {
+            QCoreApplication::processEvents();
+            const QString probe = QStringLiteral("settling %1").arg(++m_settled);
+            marker.setWindowTitle(probe);
+            ASSERT_TRUE(processEventsUntil([&] { return X::visibleName(idOf(&marker)) == probe; }))
+                << "the window manager did not answer";
+        }
+        marker.setWindowTitle(title);
+    }
+
+    // Runs `check` on the first modal dialog that opens, inside its own event
+    // loop once the window manager shows it and gave it the keyboard, then
+    // closes it; `done` tells when that has happened.
+    static void whenModalOpens(QTimer& watch, std::function<void(QDialog&)> check, bool& done)
+    {
+        watch.setInterval(10);
+        QObject::connect(&watch, &QTimer::timeout, [&watch, check, &done] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog || dialog->inherits("vx::THTMLForm")) {
+                return;
+            }
+            watch.stop();
+            if (processEventsUntil(
+                    [&] {
+                        return X::managed(idOf(dialog)) && X::active() == idOf(dialog)
+                            && QApplication::activeWindow() == dialog;
+                    },
+                    kStateCeilingMs)) {
+                check(*dialog);
+            } else {
+                ADD_FAILURE() << "the dialog " << dialog->metaObject()->className()
+                              << " did not come up with the keyboard";
+            }
+            dialog->reject();
+            done = true;
+        });
+        watch.start();
+    }
+
     // Another program's window, away from ours.
     void startBystander()
     {
         m_bystander.process.start(QStringLiteral("xmessage"),
             { QStringLiteral("-name"), QStringLiteral("vxbystander"), QStringLiteral("-geometry"),
-                QStringLiteral("+1300+1050"), QStringLiteral("Another program") });
+                QStringLiteral("+1300+1050"), QStringLiteral("-buttons"), QString(),
+                QStringLiteral("Another program") });
         // xdotool names every window of that class, one decimal id a line;
         // the one the window manager lists is the program's window.
         QList<WindowId> found;
@@ -219,7 +359,7 @@ protected:
     // server has it (the program's idea of where the window lies may lag
     // behind the window manager's moves), spot by spot along the row, until
     // the window under it is the widget's.
-    static void clickInto(QWidget& widget, int y)
+    static void clickInto(QWidget& widget, int y, bool click = true)
     {
         const QString target = QString::number(idOf(widget.window()));
         const WindowId frame = X::frameOf(idOf(widget.window()));
@@ -229,11 +369,31 @@ protected:
                 { QStringLiteral("mousemove"), QStringLiteral("--window"), target, QString::number(spot.x()),
                     QString::number(spot.y()) });
             if (X::underPointer() == frame) {
-                runTool(QStringLiteral("xdotool"), { QStringLiteral("click"), QStringLiteral("1") });
+                if (click) {
+                    runTool(QStringLiteral("xdotool"), { QStringLiteral("click"), QStringLiteral("1") });
+                }
                 return;
             }
         }
         FAIL() << "other windows cover " << widget.objectName().toStdString();
+    }
+
+    // A click into the other program's window, at a spot no window covers.
+    void clickOtherProgram()
+    {
+        const WindowId frame = X::frameOf(m_bystanderId);
+        for (int y = 5; y < 80; y += 10) {
+            for (int x = 5; x < 300; x += 10) {
+                runTool(QStringLiteral("xdotool"),
+                    { QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(m_bystanderId),
+                        QString::number(x), QString::number(y) });
+                if (X::underPointer() == frame) {
+                    runTool(QStringLiteral("xdotool"), { QStringLiteral("click"), QStringLiteral("1") });
+                    return;
+                }
+            }
+        }
+        FAIL() << "other windows cover the other program";
     }
 
     // A click on the main window, coming from another program or from our
@@ -247,17 +407,18 @@ protected:
             << "the click on the main window did not bring it up";
     }
 
+    OwnedProcess m_bystander;
+    WindowId m_bystanderId = 0;
+    int m_settled = 0;
+};
+
+class OwnersKeepTheirWindowsAbove : public StackingScene {
     void TestBody() override
     {
-        vx::TMainForm& form = makeWindow();
+        vx::TMainForm& form = showMainWindow();
         // Real message boxes on this display.
         vx::Prompter* scripted = vx::Prompter::install(nullptr);
         const auto restore = qScopeGuard([scripted] { vx::Prompter::install(scripted); });
-
-        startBystander();
-        form.setGeometry(40, 40, 1100, 900);
-        form.show();
-        ASSERT_TRUE(processEventsUntil([&] { return X::managed(idOf(&form)); }));
 
         // The export window during an export.
         vx::TDVDForm& exportWindow = *form.DVDForm;
@@ -273,27 +434,9 @@ protected:
         // The gallery dialog (modal, as the program shows it), its FTP window
         // and a message box of the FTP window.
         vx::THTMLForm& gallery = *form.HTMLForm;
-        gallery.execModal = [](QDialog* dialog) {
-            dialog->setWindowModality(Qt::ApplicationModal);
-            dialog->show();
-            return int(QDialog::Rejected);
-        };
-        vx::GalleryRequest request;
-        request.programFolder = m_root + "program/";
-        request.settingsFile = m_root + "data/Gallery_Stacking.ini";
-        request.productName = QStringLiteral("Vilmorix");
-        request.title = QStringLiteral("Stacking");
-        gallery.Execute(request);
-        ASSERT_TRUE(processEventsUntil(
-            [&] { return X::active() == idOf(&gallery) && QApplication::activeWindow() == &gallery; }));
-        EXPECT_EQ(X::transientFor(idOf(&gallery)), idOf(&form));
-        gallery.BitBtn2Click();
-        ASSERT_NE(gallery.FtpWindow, nullptr);
-        QWidget& ftp = *gallery.FtpWindow;
-        // The user works in it: the window manager and the program know.
-        ASSERT_TRUE(processEventsUntil(
-            [&] { return X::active() == idOf(&ftp) && QApplication::activeWindow() == &ftp; }));
-        EXPECT_EQ(X::transientFor(idOf(&ftp)), idOf(&gallery));
+        vx::TFTPForm* upload = openGalleryWithUpload(form);
+        ASSERT_NE(upload, nullptr);
+        QWidget& ftp = *upload;
 
         // The box runs its own event loop: what happens while it is open runs
         // inside that loop.
@@ -391,23 +534,238 @@ protected:
         ftp.close();
         gallery.hide();
     }
+};
+
+// The main window, the modal gallery dialog over it and the upload window
+// beside the gallery dialog's fields, with real message boxes and dialogs;
+// each scene plays with them from there.
+class UploadBesideGallery : public StackingScene {
+protected:
+    virtual void play(vx::TMainForm& form, vx::THTMLForm& gallery, vx::TFTPForm& upload) = 0;
 
 private:
-    OwnedProcess m_bystander;
-    WindowId m_bystanderId = 0;
+    void TestBody() override
+    {
+        vx::TMainForm& form = showMainWindow();
+        vx::Prompter* scripted = vx::Prompter::install(nullptr);
+        const auto restore = qScopeGuard([scripted] { vx::Prompter::install(scripted); });
+        vx::THTMLForm& gallery = *form.HTMLForm;
+        vx::TFTPForm* upload = openGalleryWithUpload(form);
+        ASSERT_NE(upload, nullptr);
+        ASSERT_NO_FATAL_FAILURE(moveUploadAside(gallery, *upload));
+        play(form, gallery, *upload);
+        upload->close();
+        gallery.hide();
+    }
 };
+
+// The gallery dialog's own dialogs, opened with a click on its buttons while
+// its upload window is open, come up above the upload window (which they
+// block: the user must see what waits for an answer), and the upload window
+// is above the gallery dialog again once they close.
+class GalleryDialogsAboveUpload : public UploadBesideGallery {
+    void play(vx::TMainForm& form, vx::THTMLForm& gallery, vx::TFTPForm& upload) override
+    {
+        for (QPushButton* button : { gallery.BKGColorButton, gallery.PathAdvGlowButton }) {
+            for (const bool fromUpload : { true, false }) {
+                SCOPED_TRACE(button->objectName().toStdString()
+                    + (fromUpload ? " clicked from the upload window"
+                                  : " clicked in the active gallery dialog"));
+                if (fromUpload) {
+                    upload.activateWindow();
+                    ASSERT_TRUE(processEventsUntil([&] { return X::active() == idOf(&upload); }));
+                } else {
+                    ASSERT_NO_FATAL_FAILURE(
+                        clickInto(*gallery.LargePicMaskEdit, gallery.LargePicMaskEdit->height() / 2));
+                    ASSERT_TRUE(processEventsUntil([&] { return X::active() == idOf(&gallery); }));
+                }
+                QTimer watch;
+                bool done = false;
+                whenModalOpens(
+                    watch,
+                    [&](QDialog& dialog) {
+                        settle(form);
+                        EXPECT_TRUE(X::above(idOf(&dialog), idOf(&upload)))
+                            << dialog.metaObject()->className() << " opened below the upload window";
+                        EXPECT_EQ(X::active(), idOf(&dialog));
+                    },
+                    done);
+                ASSERT_NO_FATAL_FAILURE(clickInto(*button, button->height() / 2));
+                ASSERT_TRUE(processEventsUntil([&] { return done; }, kStateCeilingMs));
+                ASSERT_TRUE(
+                    processEventsUntil([&] { return X::active() == idOf(&gallery); }, kStateCeilingMs));
+                settle(form);
+                EXPECT_TRUE(X::above(idOf(&upload), idOf(&gallery)))
+                    << "after the dialog the upload window lies below the gallery dialog";
+            }
+        }
+    }
+};
+
+// A pop-up of the gallery dialog (the list of a combo box) shows above the
+// upload window it opens over.
+class GalleryPopupAboveUpload : public UploadBesideGallery {
+    void play(vx::TMainForm& form, vx::THTMLForm& gallery, vx::TFTPForm& upload) override
+    {
+        QComboBox& combo = *gallery.ComboBox1;
+        // The upload window right below the combo box, where its list drops.
+        const QPoint below = combo.mapTo(&gallery, QPoint(20, combo.height() + 4));
+        upload.move(X::left(idOf(&gallery)) + below.x(), gallery.geometry().y() + below.y());
+        ASSERT_TRUE(
+            processEventsUntil([&] { return X::left(idOf(&upload)) < X::left(idOf(&gallery)) + 400; }));
+        ASSERT_NO_FATAL_FAILURE(clickInto(combo, combo.height() / 2));
+        QWidget* list = nullptr;
+        ASSERT_TRUE(processEventsUntil([&] {
+            list = combo.view() ? combo.view()->window() : nullptr;
+            return list && list->isVisible() && X::screenStacking().contains(idOf(list));
+        })) << "the combo box's list did not open";
+        settle(form);
+        const QList<WindowId> order = X::screenStacking();
+        EXPECT_GT(order.indexOf(idOf(list)), order.indexOf(X::frameOf(idOf(&upload))))
+            << "the combo box's list lies below the upload window";
+        runTool(QStringLiteral("xdotool"), { QStringLiteral("key"), QStringLiteral("Escape") });
+        processEventsUntil([&] { return !list->isVisible(); }, kStateCeilingMs);
+    }
+};
+
+// Another program the user turns to from the gallery dialog stays in front:
+// by the window manager's window switch or by a click into it.
+class OtherProgramStaysInFront : public UploadBesideGallery {
+    void play(vx::TMainForm& form, vx::THTMLForm& gallery, vx::TFTPForm& upload) override
+    {
+        // The other program's window over part of the upload window.
+        moveOtherProgram(X::left(idOf(&upload)) + upload.width() - 40, upload.y() + 40);
+        for (const bool bySwitch : { false, true }) {
+            SCOPED_TRACE(bySwitch ? "window switch" : "click");
+            // The user was in the other program a moment ago, now in the gallery dialog.
+            bringBystanderToFront(true);
+            ASSERT_NO_FATAL_FAILURE(
+                clickInto(*gallery.LargePicMaskEdit, gallery.LargePicMaskEdit->height() / 2));
+            ASSERT_TRUE(processEventsUntil([&] {
+                return X::active() == idOf(&gallery)
+                    && QApplication::focusWidget() == gallery.LargePicMaskEdit;
+            }));
+            settle(form);
+            ASSERT_TRUE(X::above(idOf(&upload), m_bystanderId));
+            if (bySwitch) {
+                runTool(QStringLiteral("xdotool"), { QStringLiteral("key"), QStringLiteral("alt+Tab") });
+            } else {
+                ASSERT_NO_FATAL_FAILURE(clickOtherProgram());
+            }
+            ASSERT_TRUE(processEventsUntil([&] { return X::active() == m_bystanderId; }, kStateCeilingMs))
+                << "the other program did not get the keyboard";
+            settle(form);
+            EXPECT_EQ(X::active(), m_bystanderId);
+            EXPECT_EQ(X::stacking().last(), m_bystanderId)
+                << "our window came up over the other program: the main window " << idOf(&form)
+                << ", gallery " << idOf(&gallery) << ", upload " << idOf(&upload);
+        }
+    }
+};
+
+// A message box of the upload (its end, reported while the user works in
+// the upload window or beside it in the gallery dialog) stays above the
+// upload window and the gallery dialog, with the keyboard, also when the
+// user clicks the gallery dialog or the main window while it is open.
+class UploadMessageAboveUpload : public UploadBesideGallery {
+    void play(vx::TMainForm& form, vx::THTMLForm& gallery, vx::TFTPForm& upload) override
+    {
+        for (const bool inGallery : { false, true }) {
+            SCOPED_TRACE(inGallery ? "the user in the gallery dialog" : "the user in the upload window");
+            if (inGallery) {
+                ASSERT_NO_FATAL_FAILURE(
+                    clickInto(*gallery.LargePicMaskEdit, gallery.LargePicMaskEdit->height() / 2));
+                ASSERT_TRUE(processEventsUntil([&] { return QApplication::activeWindow() == &gallery; }));
+            } else {
+                upload.activateWindow();
+                ASSERT_TRUE(processEventsUntil([&] { return QApplication::activeWindow() == &upload; }));
+            }
+            settle(form);
+            bool done = false;
+            QTimer watch;
+            whenModalOpens(
+                watch,
+                [&](QDialog& box) {
+                    settle(form);
+                    EXPECT_TRUE(X::above(idOf(&box), idOf(&upload)))
+                        << "the message box opened below the upload window";
+                    // The box and the window manager answer a click in a race
+                    // of their own: the user clicks more than once.
+                    const QList<QWidget*> clicks { &gallery, &form, &gallery, &form, &gallery, &gallery,
+                        &form };
+                    for (int round = 0; round < clicks.size(); ++round) {
+                        QWidget* clicked = clicks[round];
+                        SCOPED_TRACE(
+                            "click " + std::to_string(round) + " on " + clicked->objectName().toStdString());
+                        ASSERT_NO_FATAL_FAILURE(clickInto(*clicked, clicked->height() - 8));
+                        settle(form);
+                        EXPECT_TRUE(X::above(idOf(&box), idOf(&upload)))
+                            << "the message box lies below the upload window";
+                        EXPECT_TRUE(X::above(idOf(&box), idOf(&gallery)))
+                            << "the message box lies below the gallery dialog";
+                        EXPECT_EQ(X::active(), idOf(&box)) << "the message box lost the keyboard";
+                    }
+                },
+                done);
+            QTimer::singleShot(
+                0, &upload, [] { vx::Prompter::current().showMessage(QStringLiteral("Login refused.")); });
+            ASSERT_TRUE(processEventsUntil([&] { return done; }, kSceneCeilingMs));
+        }
+    }
+};
+
+// Where the window manager gives the focus to the window under the pointer
+// without raising it, pointing at the gallery dialog brings no window of
+// ours over the other program's window.
+class PointerFocusRaisesNothing : public UploadBesideGallery {
+    void play(vx::TMainForm& form, vx::THTMLForm& gallery, vx::TFTPForm& upload) override
+    {
+        // The other program's window over the edge between the gallery
+        // dialog and the upload window, the gallery dialog's fields free.
+        moveOtherProgram(X::left(idOf(&upload)) - 60, upload.y() + 40);
+        // The pointer away from our windows, in the other program.
+        bringBystanderToFront(true);
+        ASSERT_NO_FATAL_FAILURE(clickOtherProgram());
+        ASSERT_TRUE(processEventsUntil([&] { return X::active() == m_bystanderId; }));
+        settle(form);
+        ASSERT_EQ(X::stacking().last(), m_bystanderId);
+        // Now onto a field of the gallery dialog: the focus follows.
+        ASSERT_NO_FATAL_FAILURE(
+            clickInto(*gallery.LargePicMaskEdit, gallery.LargePicMaskEdit->height() / 2, false));
+        ASSERT_TRUE(processEventsUntil([&] { return X::active() == idOf(&gallery); }, kStateCeilingMs))
+            << "the window manager does not give the focus to the window under the pointer";
+        settle(form);
+        EXPECT_TRUE(X::above(m_bystanderId, idOf(&gallery)))
+            << "the window manager raised the gallery dialog";
+        EXPECT_TRUE(X::above(m_bystanderId, idOf(&upload)))
+            << "the upload window came up over the other program's window";
+    }
+};
+
+template <class Scene> void registerScene(const char* name)
+{
+    ::testing::RegisterTest("WindowStackingScene", name, nullptr, nullptr, __FILE__, __LINE__,
+        []() -> ::testing::Test* { return new Scene; });
+}
 
 [[maybe_unused]] const bool sceneRegistered = [] {
     if (qEnvironmentVariableIsSet(kSceneVariable)) {
-        ::testing::RegisterTest("WindowStackingScene", "OwnersKeepTheirWindowsAbove", nullptr, nullptr,
-            __FILE__, __LINE__, []() -> ::testing::Test* { return new WindowStackingScene; });
+        registerScene<OwnersKeepTheirWindowsAbove>("OwnersKeepTheirWindowsAbove");
+        registerScene<GalleryDialogsAboveUpload>("GalleryDialogsAboveUpload");
+        registerScene<GalleryPopupAboveUpload>("GalleryPopupAboveUpload");
+        registerScene<OtherProgramStaysInFront>("OtherProgramStaysInFront");
+        registerScene<UploadMessageAboveUpload>("UploadMessageAboveUpload");
+        registerScene<PointerFocusRaisesNothing>("PointerFocusRaisesNothing");
     }
     return true;
 }();
 
 // ---- The test: a private X server with openbox, the scene as its client ----
 
-TEST(WindowStacking, SecondaryWindowsAndMessagesStayAboveTheirOwners)
+// Runs the scene `name` in a child process on a private X server with
+// openbox, in its shipped settings or with the focus following the pointer
+// (without raising the window it goes to).
+void runScene(const char* name, bool focusFollowsPointer = false)
 {
     const QStringList missing = missingXTools();
     if (!missing.isEmpty()) {
@@ -442,7 +800,31 @@ TEST(WindowStacking, SecondaryWindowsAndMessagesStayAboveTheirOwners)
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
     OwnedProcess windowManager;
     windowManager.process.setProcessEnvironment(env);
-    windowManager.process.start(QStringLiteral("openbox"), { QStringLiteral("--sm-disable") });
+    // openbox in the settings it ships with, never those of the user who
+    // runs the tests.
+    const QString shippedSettings = QStringLiteral("/etc/xdg/openbox/rc.xml");
+    QStringList windowManagerArguments { QStringLiteral("--sm-disable") };
+    if (focusFollowsPointer) {
+        QFile shipped(shippedSettings);
+        if (!shipped.open(QIODevice::ReadOnly)) {
+            GTEST_SKIP() << "needs openbox's shipped settings in " << shippedSettings.toStdString();
+        }
+        QString settings = QString::fromUtf8(shipped.readAll());
+        settings.replace(QStringLiteral("<followMouse>no</followMouse>"),
+            QStringLiteral("<followMouse>yes</followMouse>"));
+        settings.replace(QRegularExpression(QStringLiteral("<focusDelay>\\d+</focusDelay>")),
+            QStringLiteral("<focusDelay>0</focusDelay>"));
+        settings.replace(QStringLiteral("<raiseOnFocus>yes</raiseOnFocus>"),
+            QStringLiteral("<raiseOnFocus>no</raiseOnFocus>"));
+        const QString file = vx::test::freshDir("window-stacking-wm") + QStringLiteral("rc.xml");
+        QFile written(file);
+        ASSERT_TRUE(written.open(QIODevice::WriteOnly) && written.write(settings.toUtf8()) > 0);
+        written.close();
+        windowManagerArguments << QStringLiteral("--config-file") << file;
+    } else if (QFileInfo::exists(shippedSettings)) {
+        windowManagerArguments << QStringLiteral("--config-file") << shippedSettings;
+    }
+    windowManager.process.start(QStringLiteral("openbox"), windowManagerArguments);
     // openbox manages the screen once it announces itself on the root window.
     QProcess probe;
     probe.setProcessEnvironment(env);
@@ -469,12 +851,42 @@ TEST(WindowStacking, SecondaryWindowsAndMessagesStayAboveTheirOwners)
     env.insert(QString::fromLatin1(kSceneVariable), QStringLiteral("1"));
     scene.process.setProcessEnvironment(env);
     scene.process.setProcessChannelMode(QProcess::MergedChannels);
-    scene.process.start(
-        QCoreApplication::applicationFilePath(), { QStringLiteral("--gtest_filter=WindowStackingScene.*") });
+    scene.process.start(QCoreApplication::applicationFilePath(),
+        { QStringLiteral("--gtest_filter=WindowStackingScene.") + QString::fromLatin1(name) });
     ASSERT_TRUE(scene.process.waitForFinished(kSceneCeilingMs)) << "the scene did not end";
     const QString output = QString::fromLocal8Bit(scene.process.readAll());
     EXPECT_EQ(scene.process.exitCode(), 0) << output.toStdString();
     EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+}
+
+TEST(WindowStacking, SecondaryWindowsAndMessagesStayAboveTheirOwners)
+{
+    runScene("OwnersKeepTheirWindowsAbove");
+}
+
+TEST(WindowStacking, GalleryDialogsOpenAboveTheUploadWindow)
+{
+    runScene("GalleryDialogsAboveUpload");
+}
+
+TEST(WindowStacking, GalleryPopupsOpenAboveTheUploadWindow)
+{
+    runScene("GalleryPopupAboveUpload");
+}
+
+TEST(WindowStacking, AnotherProgramTheUserTurnsToStaysInFront)
+{
+    runScene("OtherProgramStaysInFront");
+}
+
+TEST(WindowStacking, UploadMessagesStayAboveTheUploadWindow)
+{
+    runScene("UploadMessageAboveUpload");
+}
+
+TEST(WindowStacking, FocusFollowingThePointerRaisesNoWindowOfOurs)
+{
+    runScene("PointerFocusRaisesNothing", true);
 }
 
 } // namespace

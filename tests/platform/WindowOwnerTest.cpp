@@ -6,12 +6,15 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QLayout>
 #include <QPushButton>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <QWindow>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -63,6 +66,53 @@ TEST(WindowOwner, AWindowBelongsToItsOwnerWithoutChangingWhoDeletesIt)
     vx::SetWindowOwner(&help, nullptr);
     vx::SetWindowOwner(button, &wizard);
     EXPECT_EQ(help.windowHandle()->transientParent(), main.windowHandle());
+}
+
+// A window kept above its owner is watched once, however often that is
+// asked and whatever the window holds already; a window without an owner
+// and a control are not watched.
+TEST(WindowOwner, AWindowIsKeptAboveItsOwnerOnce)
+{
+    // What besides its controls and layout hangs on a widget.
+    const auto helpers = [](const QWidget& widget) {
+        const QObjectList& children = widget.children();
+        return std::count_if(children.begin(), children.end(), [](const QObject* child) {
+            return !child->isWidgetType() && !qobject_cast<const QLayout*>(child);
+        });
+    };
+    struct Case {
+        const char* name;
+        bool owned;
+        bool withControls;
+        bool control; // asked for a control instead of its window
+        int calls;
+        long watchers;
+    };
+    const Case cases[] = {
+        { "owned, asked once", true, false, false, 1, 1 },
+        { "owned, asked twice", true, false, false, 2, 1 },
+        { "owned, with controls, asked once", true, true, false, 1, 1 },
+        { "owned, with controls, asked twice", true, true, false, 2, 1 },
+        { "no owner", false, true, false, 2, 0 },
+        { "a control", true, true, true, 2, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget main;
+        QDialog upload(c.owned ? &main : nullptr);
+        QPushButton* button = nullptr;
+        if (c.withControls) {
+            auto* layout = new QVBoxLayout(&upload);
+            button = new QPushButton("Upload", &upload);
+            layout->addWidget(button);
+        }
+        QWidget* asked = c.control ? static_cast<QWidget*>(button) : &upload;
+        const long before = helpers(*asked);
+        for (int call = 0; call < c.calls; ++call) {
+            vx::KeepAboveOwner(asked);
+        }
+        EXPECT_EQ(helpers(*asked) - before, c.watchers);
+    }
 }
 
 // The check every window test runs: a button with neither caption nor
