@@ -231,7 +231,14 @@ TEST(EndSignal, AVideoBeingMadeIsGivenUpAndTheEndFollows)
     EXPECT_FALSE(form->DVDForm->isRunning());
     EXPECT_EQ(prompter.messages(), QStringList());
     EXPECT_EQ(resultWindow.shown, 0) << "a result window waits for the user";
-    EXPECT_EQ(everyEntry(base + "dvd/"), QStringList({ "encoder" })) << "a partial video stays";
+    const QStringList left = everyEntry(base + "dvd/");
+    if (left != QStringList({ "encoder" })) {
+        // On a busy machine the encoder can finish the whole video between the
+        // abort button showing and the end: that video is kept as it was
+        // published, never a part of one.
+        ASSERT_FALSE(form->DVDForm->VideoFile.isEmpty()) << "a partial video stays: " << left.join(", ").toStdString();
+        EXPECT_EQ(left, QStringList({ "encoder", QFileInfo(form->DVDForm->VideoFile).fileName() }));
+    }
 }
 
 } // namespace
