@@ -30,9 +30,10 @@ struct RefusedCall {
 // The exit code of a child that could not refuse the calls: the test is skipped.
 inline constexpr int kCallsNotRefused = 77;
 
-// Runs body in a forked child whose refused calls fail; its exit code, or -1
-// when it did not end by itself.
-inline int runRefusing(const std::vector<RefusedCall>& refused, const std::function<int()>& body)
+// Starts body in a forked child whose refused calls fail, and returns the
+// child's process id (-1 when it could not be made) without waiting for it;
+// the child ends with body's exit code, or kCallsNotRefused.
+inline pid_t startRefusing(const std::vector<RefusedCall>& refused, const std::function<int()>& body)
 {
 #if defined(__x86_64__)
     const unsigned arch = AUDIT_ARCH_X86_64;
@@ -62,9 +63,6 @@ inline int runRefusing(const std::vector<RefusedCall>& refused, const std::funct
     const sock_fprog filter { static_cast<unsigned short>(program.size()), program.data() };
 
     const pid_t child = ::fork();
-    if (child < 0) {
-        return -1;
-    }
     if (child == 0) {
         if (arch == 0 || ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0
             || ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) != 0) {
@@ -78,8 +76,16 @@ inline int runRefusing(const std::vector<RefusedCall>& refused, const std::funct
         }
         ::_exit(code);
     }
+    return child;
+}
+
+// Runs body in a forked child whose refused calls fail; its exit code, or -1
+// when it did not end by itself.
+inline int runRefusing(const std::vector<RefusedCall>& refused, const std::function<int()>& body)
+{
+    const pid_t child = startRefusing(refused, body);
     int status = 0;
-    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
         return -1;
     }
     return WEXITSTATUS(status);
