@@ -32,4 +32,9 @@ QString systemErrorText(int error);
 // system cannot, nothing happens.
 void syncFolderToDisk(const QByteArray& folder);
 
+// Flushes a file, or a folder's entries, to disk: 0, or the error number
+// (a file system that cannot flush a file or folder of this kind at all
+// counts as done).
+int flushToDisk(const QByteArray& path);
+
 } // namespace vx

@@ -1622,9 +1622,18 @@ BackupResult MakeBackup(const QString& showsRoot, const QString& dataFolder, con
     } else if (!ZipFilesByName({ showsZip, settingsZip }, whole, progress, &error)) {
         result.backupFailed = true;
         note(error);
+    } else if (const int code = flushToDisk(native(whole))) {
+        // On disk before it takes the name: after a power cut the name holds
+        // the old backup or the whole new one, never one whose data is lost.
+        result.backupFailed = true;
+        note(pathError(native(whole), code));
     } else if (::rename(native(whole).constData(), native(backupFile).constData()) != 0) {
         result.backupFailed = true;
         note(pathError(native(backupFile), errno));
+    } else if (const int folderCode = flushToDisk(native(QFileInfo(backupFile).absolutePath()))) {
+        // In place, but a power cut may still give the name back to the old one.
+        result.backupFailed = true;
+        note(pathError(native(QFileInfo(backupFile).absolutePath()), folderCode));
     }
     removePrivateFolder(work);
     return result;

@@ -81,7 +81,10 @@ struct BackupResult {
 
 // Writes the complete backup to backupFile. The two inner zips and the file
 // itself are made in a private folder beside backupFile (which the next start
-// removes when this run is killed) and the file is renamed into place. When
+// removes when this run is killed) and the file is renamed into place: it is
+// on disk before the rename and its name in its folder after, so that a power
+// cut leaves the old backup or the whole new one (a flush that fails fails
+// the backup; when the folder's fails, the new file may be in place). When
 // either inner zip fails, the backup file is not written (backupFailed is set
 // as well); a backup file of the same name is only replaced by a complete one.
 BackupResult MakeBackup(const QString& showsRoot, const QString& dataFolder, const QString& backupFile,
