@@ -118,18 +118,28 @@ bool isCompressedAlready(const QByteArray& name)
 
 // The program's own entries in a shows root or a data folder, never the
 // user's: the work folders of backups and restores (a backup file may be
-// saved anywhere, its work folder beside it). A backup leaves them out and a
-// restore never writes them; every other name is the user's, hidden ones
-// too, also those that read like a partial file of a copy or a temporary
-// file of a save: those of a run that was cut off are removed by the next
-// start, by their owner's note, and a file the user keeps under such a name
-// is carried like any other.
+// saved anywhere, its work folder beside it): named as such and holding the
+// lock file (a plain file, never a link) that a work folder holds as long as
+// it is there, whether its run goes on or was cut off. A backup leaves them
+// out and a restore never writes them; every other name is the user's, hidden
+// ones too: a folder merely named like a work folder, and names that read
+// like a partial file of a copy or a temporary file of a save (those of a run
+// that was cut off are removed by the next start, by their owner's note, and
+// a file the user keeps under such a name is carried like any other).
 bool isOwnWorkFolderName(const QByteArray& name)
 {
     static const QRegularExpression pattern(QStringLiteral("^(?:%1|%2)-[0-9]+-[A-Za-z0-9]+$")
                                                 .arg(QRegularExpression::escape(kBackupWorkPrefix),
                                                     QRegularExpression::escape(kRestoreWorkPrefix)));
     return name.startsWith('.') && pattern.match(QString::fromLatin1(name)).hasMatch();
+}
+
+// A work folder on disk, by its name and its lock file.
+bool isOwnWorkFolder(const QByteArray& path, const QByteArray& name)
+{
+    struct stat st;
+    return isOwnWorkFolderName(name) && ::lstat((path + '/' + kOwnerLockName).constData(), &st) == 0
+        && S_ISREG(st.st_mode);
 }
 
 // Sizes are added up to a ceiling far above any disk, so that no sum of
@@ -199,7 +209,7 @@ bool collectFiles(const QByteArray& folder, const QByteArray& prefix, std::vecto
             continue;
         }
         if (S_ISDIR(st.st_mode)) {
-            if (isOwnWorkFolderName(name)) {
+            if (isOwnWorkFolder(path, name)) {
                 continue;
             }
             if (!collectFiles(path, prefix + name + '/', out, uncarried, error)) {
@@ -572,11 +582,47 @@ const char* restoredName(zip_t* archive, zip_uint64_t index, bool* madeOnUnix)
     return zip_get_name(archive, index, *madeOnUnix ? ZIP_FL_ENC_RAW : 0);
 }
 
+// The kind of file an entry made on Unix says it is (S_IFREG, S_IFDIR, ...); 0 when it says none.
+mode_t unixFileType(zip_t* archive, zip_uint64_t index)
+{
+    zip_uint8_t system = 0;
+    zip_uint32_t attributes = 0;
+    zip_file_get_external_attributes(archive, index, 0, &system, &attributes);
+    return static_cast<mode_t>(attributes >> 16) & S_IFMT;
+}
+
+// The folders of an archive shaped as the program's own work folders: named
+// as one, with a lock file (a plain file) in them. A backup never holds one,
+// since it leaves them out, so such a folder was made by something else; it
+// is not written, so that nothing a restore writes is later taken for the
+// program's own work. A folder of that name without a lock file is the
+// user's and restored like any other.
+QSet<QByteArray> ownWorkFoldersIn(zip_t* archive)
+{
+    QSet<QByteArray> own;
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const auto index = static_cast<zip_uint64_t>(i);
+        bool madeOnUnix = false;
+        const char* name = restoredName(archive, index, &madeOnUnix);
+        bool folder = false;
+        const QList<QByteArray> parts
+            = name ? entryParts(QByteArray(name), !madeOnUnix, &folder) : QList<QByteArray>();
+        const mode_t type = madeOnUnix ? unixFileType(archive, index) : 0;
+        if (!folder && (type == 0 || type == S_IFREG) && parts.size() >= 2 && parts.last() == kOwnerLockName
+            && isOwnWorkFolderName(parts[parts.size() - 2])) {
+            own.insert(parts.first(parts.size() - 1).join('/'));
+        }
+    }
+    return own;
+}
+
 // Checks every entry before the first one is written.
 bool planArchive(zip_t* archive, const QString& zipPath, std::vector<PlannedEntry>& plan, qint64& total,
     QStringList& uncarried, QString* error)
 {
     QHash<QByteArray, bool> planned; // restored name -> is a folder
+    const QSet<QByteArray> ownFolders = ownWorkFoldersIn(archive);
     const zip_int64_t count = zip_get_num_entries(archive, 0);
     for (zip_int64_t i = 0; i < count; ++i) {
         const auto index = static_cast<zip_uint64_t>(i);
@@ -596,10 +642,7 @@ bool planArchive(zip_t* archive, const QString& zipPath, std::vector<PlannedEntr
             return false;
         }
         if (madeOnUnix) {
-            zip_uint8_t system = 0;
-            zip_uint32_t attributes = 0;
-            zip_file_get_external_attributes(archive, index, 0, &system, &attributes);
-            const mode_t type = static_cast<mode_t>(attributes >> 16) & S_IFMT;
+            const mode_t type = unixFileType(archive, index);
             if (type != 0 && type != S_IFREG && type != S_IFDIR) {
                 setError(error,
                     zipPath + QStringLiteral(": refused link or special file \"") + displayName(rawName)
@@ -610,10 +653,10 @@ bool planArchive(zip_t* archive, const QString& zipPath, std::vector<PlannedEntr
                 folder = true;
             }
         }
-        // A backup never holds the program's own work; nothing of it is written.
+        // Nothing in such a folder is written, nor the folder itself.
         bool own = false;
-        for (qsizetype k = 0; k < (folder ? parts.size() : parts.size() - 1); ++k) {
-            own = own || isOwnWorkFolderName(parts[k]);
+        for (qsizetype k = 1; k <= (folder ? parts.size() : parts.size() - 1) && !own; ++k) {
+            own = ownFolders.contains(parts.first(k).join('/'));
         }
         if (own) {
             continue;

@@ -31,8 +31,10 @@ QString BackupFileName(const QString& chosenPath, const QString& language, const
 // that are not UTF-8 and those holding a backslash or a colon (every entry
 // is marked as made on Unix, where these are part of a name), and hidden
 // ones, also those named like a partial or temporary file of the program's
-// writes: only the program's own work folders (of backups and restores),
-// symbolic links and special files are left out; links are never followed.
+// writes: only the program's own work folders (of backups and restores:
+// named as such and holding their lock file, a plain file; a folder merely
+// named so is the user's and packed), symbolic links and special files are
+// left out; links are never followed.
 // Two names are always two entries. Photos, music and videos are stored, other files
 // deflated. An empty folder still gives a valid (empty) zip. The zip appears
 // under its name only when it is complete (it is packed as zipPath + ".part"
@@ -55,8 +57,9 @@ bool ZipFilesByName(
 // listed in uncarried. Names of entries made on Unix are restored byte for
 // byte, a backslash or a colon as part of a name; those of other systems
 // without the UTF-8 flag are read as code page 437, with backslashes between
-// folders, and a drive prefix refuses them. Entries in the program's own
-// work folders are not written. Every file's CRC
+// folders, and a drive prefix refuses them. A folder shaped as the
+// program's own work folder (named as one, holding a lock file) is not
+// written, one merely named so is. Every file's CRC
 // is checked while it is written, and a file that gives more bytes than the
 // archive declared is stopped; existing files are replaced. Nothing is ever
 // written outside target, but a failure part-way leaves what was written:
