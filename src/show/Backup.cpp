@@ -1213,6 +1213,26 @@ void forgetSwap(const QByteArray& token)
     }
 }
 
+// The kept folders the user has been told of: a file in the program's state
+// folder, each folder's path ended by a NUL byte (any other byte may be part
+// of a name). Nothing is written into a kept folder itself, which may not be
+// the program's at all.
+QByteArray toldNote()
+{
+    return native(swapNotesFolder()) + "told";
+}
+
+QSet<QByteArray> toldFolders()
+{
+    QSet<QByteArray> told;
+    for (const QByteArray& path : readOwnFile(toldNote()).value_or(QByteArray()).split('\0')) {
+        if (!path.isEmpty()) {
+            told.insert(path);
+        }
+    }
+    return told;
+}
+
 void logRestoreRecord(const QByteArray& work, const QString& text)
 {
     ErrorLog& log = ProgramErrorLog();
@@ -1427,10 +1447,19 @@ void putBackAfterRefusedRecord(
                   .arg(displayName(root), displayName(old), displayName(work + "/new")));
 }
 
+// What the clearing of the places leaves of restores: the settings folders
+// of the records that stay (removed only with their record), and the work
+// folders that stay for the user for good, which the user is told of.
+struct LeftFolders {
+    QSet<QByteArray> held; // settings folders of records that stay
+    QSet<QByteArray> heldForGood; // of those, the ones of records left for good
+    QSet<QByteArray> kept; // work folders kept for the user
+};
+
 // Finishes the recorded restores of one place whose processes are gone and
-// that this installation wrote. What is left (refused, not finished) stays
-// with its settings folder, listed in kept.
-void finishRestoresIn(const QByteArray& place, const RecordPlaces& places, QSet<QByteArray>& kept)
+// that this installation wrote. A record that is refused stays for good,
+// with its settings folder; one that could not be finished is tried again.
+void finishRestoresIn(const QByteArray& place, const RecordPlaces& places, LeftFolders& left)
 {
     const QByteArray prefix = native(kRestoreWorkPrefix);
     QList<QByteArray> names;
@@ -1444,31 +1473,46 @@ void finishRestoresIn(const QByteArray& place, const RecordPlaces& places, QSet<
         const TakenFolder taken = takeStalePrivateFolder(work, prefix, &refused);
         const std::optional<SwapRecord> record = readMarker(work);
         if (record) {
-            kept.insert(record->settingsWork);
+            left.held.insert(record->settingsWork);
         }
+        // No later start finishes it either: the user is told where it lies
+        // (a folder of another shape is no restore's at all).
+        const auto leftForGood = [&] {
+            if (isRestoreWorkName(name)) {
+                left.kept.insert(work);
+            }
+            if (record) {
+                left.heldForGood.insert(record->settingsWork);
+            }
+        };
         if (!taken.taken()) {
             if (!refused.isEmpty()) {
                 logRestoreRecord(work, QStringLiteral("left as it is: ") + refused);
+                leftForGood();
             }
             continue; // or its restore is still running
         }
         if (!record) {
             putBackAfterRefusedRecord(work, places, {}, QStringLiteral("unreadable"));
+            leftForGood();
             continue;
         }
         if (const QString why = untrustedRecord(*record, work, places); !why.isEmpty()) {
             logRestoreRecord(work, QStringLiteral("left as it is: ") + why);
+            leftForGood();
             continue;
         }
         if (record->token.isEmpty()) {
             putBackAfterRefusedRecord(work, places, record->root,
                 QStringLiteral("written by a version that tied no record to its installation; not finished"));
+            leftForGood();
             continue;
         }
         if (!isSwapNoted(*record, work)) {
             logRestoreRecord(work,
                 QStringLiteral("left as it is: its token is not noted in this installation's folder %1")
                     .arg(swapNotesFolder()));
+            leftForGood();
             continue;
         }
         TakenFolder settingsTaken;
@@ -1477,6 +1521,7 @@ void finishRestoresIn(const QByteArray& place, const RecordPlaces& places, QSet<
             if (!settingsTaken.taken()) {
                 if (!refused.isEmpty()) {
                     logRestoreRecord(work, QStringLiteral("left as it is: its settings folder: ") + refused);
+                    leftForGood();
                 }
                 continue;
             }
@@ -1496,27 +1541,40 @@ void finishRestoresIn(const QByteArray& place, const RecordPlaces& places, QSet<
         }
         if (notes.kept.isEmpty()) {
             deleteNativeTree(work);
+        } else {
+            left.kept.insert(work);
         }
-        kept.remove(record->settingsWork);
+        left.held.remove(record->settingsWork);
     }
 }
 
 // Work folders of killed runs that never reached their swap hold nothing the
 // user has not got elsewhere; those of a record that is left stay with it,
-// and so do those a finished swap keeps for the user.
-void removeStaleRestoreFolders(const QByteArray& place, const QSet<QByteArray>& kept)
+// and so do those a finished swap keeps for the user and those that cannot
+// be proven the program's (named as one, but its lock a link or no plain
+// file): these stay for good, and are added to what the user is told of.
+void removeStaleRestoreFolders(const QByteArray& place, LeftFolders& left)
 {
     const QByteArray prefix = native(kRestoreWorkPrefix);
     QList<QByteArray> names;
     rawEntryNames(place, &names);
     for (const QByteArray& name : names) {
         const QByteArray work = place + '/' + name;
-        if (!name.startsWith(prefix + '-') || exists(work + kSwapMarkerName) || exists(work + kKeptNoteName)
-            || kept.contains(work)) {
+        if (!isRestoreWorkName(name) || !isRealFolder(work) || exists(work + kSwapMarkerName)) {
             continue;
         }
-        if (takeStalePrivateFolder(work, prefix).taken()) {
+        if (exists(work + kKeptNoteName) || left.heldForGood.contains(work)) {
+            left.kept.insert(work);
+            continue;
+        }
+        if (left.held.contains(work)) {
+            continue;
+        }
+        QString refused;
+        if (takeStalePrivateFolder(work, prefix, &refused).taken()) {
             deleteNativeTree(work);
+        } else if (!refused.isEmpty()) {
+            left.kept.insert(work);
         }
     }
 }
@@ -1689,7 +1747,7 @@ RestoreResult RestoreBackup(const QString& backupFile, const QString& showsRoot,
     const auto note = [&result](const QString& text) {
         result.detail += (result.detail.isEmpty() ? QString() : QStringLiteral("\n")) + text;
     };
-    FinishInterruptedRestores({ showsRoot }, dataFolder);
+    result.keptFolders = FinishInterruptedRestores({ showsRoot }, dataFolder);
     // A shows root that is a link to a folder elsewhere is replaced there, and stays a link.
     const QString root = realFolder(showsRoot);
     const QString data = realFolder(dataFolder);
@@ -2022,6 +2080,7 @@ RestoreResult RestoreBackup(const QString& backupFile, const QString& showsRoot,
     // What could not be put back stays in the work folder, which is kept.
     note(QStringLiteral("%1 is kept: it holds what could not be put back into the shows root: %2")
              .arg(workPath, notes.kept.join(QStringLiteral(", "))));
+    result.keptFolders << workPath;
     releasePrivateFolder(workPath);
     if (!settingsWork.isEmpty()) {
         removePrivateFolder(settingsWork);
@@ -2029,7 +2088,7 @@ RestoreResult RestoreBackup(const QString& backupFile, const QString& showsRoot,
     return result;
 }
 
-void FinishInterruptedRestores(const QStringList& showsRoots, const QString& dataFolder)
+QStringList FinishInterruptedRestores(const QStringList& showsRoots, const QString& dataFolder)
 {
     // This program's data folder is that of either product mode: both are of
     // this installation and share the shows roots.
@@ -2056,14 +2115,61 @@ void FinishInterruptedRestores(const QStringList& showsRoots, const QString& dat
         addPlace(real).roots << real;
     }
     addPlace(datas.first());
-    QSet<QByteArray> kept;
+    LeftFolders left;
     for (const QByteArray& place : places) {
-        finishRestoresIn(place, placesOf[place], kept);
+        finishRestoresIn(place, placesOf[place], left);
     }
     for (const QByteArray& place : places) {
-        removeStaleRestoreFolders(place, kept);
+        removeStaleRestoreFolders(place, left);
     }
     removeStaleRememberedFolders();
+    QStringList kept;
+    for (const QByteArray& work : std::as_const(left.kept)) {
+        kept << QFile::decodeName(work);
+    }
+    kept.sort();
+    return kept;
+}
+
+QStringList KeptFoldersNotTold(const QStringList& kept)
+{
+    const QSet<QByteArray> told = toldFolders();
+    QStringList untold;
+    for (const QString& folder : kept) {
+        if (!told.contains(native(folder))) {
+            untold << folder;
+        }
+    }
+    return untold;
+}
+
+void NoteKeptFoldersTold(const QStringList& told)
+{
+    QSet<QByteArray> all = toldFolders();
+    for (const QString& folder : told) {
+        all.insert(native(folder));
+    }
+    QList<QByteArray> stay;
+    for (const QByteArray& folder : std::as_const(all)) {
+        if (exists(folder)) { // a folder that is gone needs no note
+            stay << folder;
+        }
+    }
+    std::sort(stay.begin(), stay.end());
+    QByteArray bytes;
+    for (const QByteArray& folder : std::as_const(stay)) {
+        bytes += folder + '\0';
+    }
+    try {
+        if (!QDir().mkpath(swapNotesFolder())) {
+            throw FileError(swapNotesFolder(), QStringLiteral("the folder cannot be made"));
+        }
+        writeFileAtomically(QFile::decodeName(toldNote()), bytes);
+    } catch (const FileError& e) {
+        // Told once more at the next start: nothing is lost.
+        ErrorLog& log = ProgramErrorLog();
+        log.add(log.category(), e.path() + QStringLiteral(": ") + e.reason());
+    }
 }
 
 } // namespace vx

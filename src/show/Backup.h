@@ -114,6 +114,10 @@ struct RestoreResult {
     };
     Unfinished unfinished = Unfinished::None;
     QString waitingIn;
+    // Restore work folders that stay for the user for good (see
+    // FinishInterruptedRestores), this restore's own among them when what it
+    // could not put back stays in it.
+    QStringList keptFolders;
     QString detail;
     bool ok() const
     {
@@ -175,6 +179,21 @@ RestoreResult RestoreBackup(const QString& backupFile, const QString& showsRoot,
 // is missing and the folder holds the old root whole, that root is put back
 // and the restored copy stays in the work folder; it is logged. No other
 // root is ever filled from it.
-void FinishInterruptedRestores(const QStringList& showsRoots, const QString& dataFolder);
+// Returns the restore work folders that stay for the user for good, sorted:
+// those holding what a swap could not put back, those of a record that is
+// left as it is (refused or unreadable) with the settings folder beside the
+// data folder it names, and folders named as restore work folders that
+// cannot be proven the program's (a lock file that is a link or no plain
+// file). A record that is only not finished yet, or whose restore still
+// runs, is not among them.
+QStringList FinishInterruptedRestores(const QStringList& showsRoots, const QString& dataFolder);
+
+// Of these kept folders, those the user has not been told of yet. Each folder
+// told is noted in the program's state folder (never in the folder itself,
+// which may not be the program's), so that the user is told of it once, not
+// at every start.
+QStringList KeptFoldersNotTold(const QStringList& kept);
+// Notes these kept folders as told; the note forgets folders that are gone.
+void NoteKeptFoldersTold(const QStringList& told);
 
 } // namespace vx
