@@ -2,16 +2,16 @@
 
 #include "common/FileDescriptor.h"
 #include "common/FileError.h"
+#include "common/PrivateFolders.h"
 #include "common/TextCodec.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
 
 #include <cerrno>
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,11 +20,13 @@ namespace vx {
 namespace {
 
 // Temporary files are hidden (leading dot) so that folder listings of the
-// program never pick them up, and carry the target's name so that the next
-// write of the same target can find the ones a killed process left behind.
-constexpr char kTempMarker[] = ".vxtmp-";
-// Keeps ".<name>.vxtmp-XXXXXXXX" within the 255 bytes a file name may have.
-constexpr qsizetype kMaxNameInTemp = 200;
+// program never pick them up. Each is a private file of this process
+// (PrivateFolders.h): named with its process's mark, its folder noted before
+// it is made and its lock held while it is written, so that the next start
+// removes the one a killed writer left, and only that: a file of the user's
+// named like a temporary file, and the temporary file of another writer
+// still at work, are never taken.
+const QByteArray kTempBase = ".vxtmp";
 
 FileStamp stampOf(const struct stat& info)
 {
@@ -38,49 +40,15 @@ FileStamp stampOf(const struct stat& info)
     return stamp;
 }
 
-QByteArray tempPrefix(const QByteArray& name)
+QByteArray randomTempName(const QByteArray& prefix)
 {
-    return '.' + name.left(kMaxNameInTemp) + kTempMarker;
+    return prefix + '-' + QByteArray::number(QRandomGenerator::global()->generate64(), 16);
 }
 
-QByteArray randomTempName(const QByteArray& name)
+// The folder as an absolute path, as the note of places takes it.
+QByteArray absoluteFolder(const QByteArray& dir)
 {
-    return tempPrefix(name)
-        + QByteArray::number(QRandomGenerator::global()->generate(), 16).rightJustified(8, '0');
-}
-
-// A temporary file whose writer is still alive holds a lock on it; a lock we
-// can take belongs to a writer that is gone.
-void removeStaleTemporaryFiles(int dirFd, const QByteArray& name)
-{
-    const int listFd = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (listFd < 0) {
-        return;
-    }
-    DIR* dir = ::fdopendir(listFd);
-    if (!dir) {
-        ::close(listFd);
-        return;
-    }
-    const QByteArray prefix = tempPrefix(name);
-    while (const dirent* entry = ::readdir(dir)) {
-        if (!QByteArrayView(entry->d_name).startsWith(prefix)) {
-            continue;
-        }
-        const FileDescriptor candidate(
-            ::openat(dirFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-        if (!candidate.valid() || ::flock(candidate.get(), LOCK_EX | LOCK_NB) != 0) {
-            continue;
-        }
-        struct stat opened;
-        struct stat named;
-        if (::fstat(candidate.get(), &opened) == 0
-            && ::fstatat(dirFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0
-            && opened.st_ino == named.st_ino && opened.st_dev == named.st_dev) {
-            ::unlinkat(dirFd, entry->d_name, 0);
-        }
-    }
-    ::closedir(dir);
+    return dir.startsWith('/') ? dir : QFile::encodeName(QDir::currentPath()) + '/' + dir;
 }
 
 // Writes everything, gives the file the permissions of the one it replaces
@@ -98,11 +66,14 @@ int fillAndSync(int fd, const QByteArray& bytes, bool keepMode, mode_t mode, boo
 
 // Gives an unnamed temporary file a name in its folder, so that it can be
 // renamed over the target. Empty when the system does not allow it.
-QByteArray linkUnnamedFile(int fd, int dirFd, const QByteArray& name)
+QByteArray linkUnnamedFile(int fd, int dirFd, const QByteArray& prefix, const QByteArray& name)
 {
     const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QByteArray tempName = randomTempName(name);
+        const QByteArray tempName = randomTempName(prefix);
+        if (tempName == name) {
+            continue;
+        }
         if (::linkat(AT_FDCWD, self.constData(), dirFd, tempName.constData(), AT_SYMLINK_FOLLOW) == 0
             || ::linkat(fd, "", dirFd, tempName.constData(), AT_EMPTY_PATH) == 0) {
             return tempName;
@@ -236,19 +207,23 @@ void writeFileAtomically(const QString& path, const QByteArray& bytes, Durabilit
         replacing = true;
         mode = old.st_mode & 07777;
     }
-    if (sync) {
-        removeStaleTemporaryFiles(dirFd.get(), name);
-    }
+    // Noted before the temporary file is there, so that the next start
+    // finds it when this run is killed.
+    const QByteArray prefix = privateFilePrefix(kTempBase);
+    rememberPrivateFilesIn(absoluteFolder(dir), prefix);
 
     // Preferred: an unnamed file that only gets a name once it is complete, so
     // a process killed while writing leaves nothing behind.
     FileDescriptor file(::openat(dirFd.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
     if (file.valid()) {
-        ::flock(file.get(), LOCK_EX);
+        // Held until the file is renamed: a start judges the file of this
+        // run only once the run is gone (its note is locked as long as it
+        // runs), and then takes only a file whose lock is free.
+        takeOwnerLock(file.get());
         if (const int error = fillAndSync(file.get(), bytes, replacing, mode, sync)) {
             throw FileError(path, fileErrorReason(error));
         }
-        const QByteArray tempName = linkUnnamedFile(file.get(), dirFd.get(), name);
+        const QByteArray tempName = linkUnnamedFile(file.get(), dirFd.get(), prefix, name);
         if (!tempName.isEmpty()) {
             commit(dirFd.get(), tempName, name, path, sync);
             return;
@@ -258,11 +233,13 @@ void writeFileAtomically(const QString& path, const QByteArray& bytes, Durabilit
         throw FileError(path, fileErrorReason(errno));
     }
 
-    // File systems without unnamed files: a named temporary file, locked at
-    // once so that no other writer takes it for a left-over.
+    // File systems without unnamed files: a named temporary file.
     QByteArray tempName;
     for (int attempt = 0; attempt < 100 && !file.valid(); ++attempt) {
-        tempName = randomTempName(name);
+        tempName = randomTempName(prefix);
+        if (tempName == name) {
+            continue;
+        }
         file.reset(::openat(
             dirFd.get(), tempName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
         if (!file.valid() && errno != EEXIST) {
@@ -272,7 +249,7 @@ void writeFileAtomically(const QString& path, const QByteArray& bytes, Durabilit
     if (!file.valid()) {
         throw FileError(path, QStringLiteral("no temporary file could be made"));
     }
-    ::flock(file.get(), LOCK_EX);
+    takeOwnerLock(file.get());
     if (const int error = fillAndSync(file.get(), bytes, replacing, mode, sync)) {
         ::unlinkat(dirFd.get(), tempName.constData(), 0);
         throw FileError(path, fileErrorReason(error));

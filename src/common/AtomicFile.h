@@ -55,13 +55,13 @@ FileStamp currentFileStamp(const QString& path);
 // permissions; a write-protected one is refused.
 // On failure (missing folder, no permission, disk full, ...) throws FileError
 // with the reason; the old file is untouched and no temporary file remains.
-// Temporary files that a killed process left behind for the same target are
-// removed by the next write of that target.
+// The temporary file is a private file of this process (PrivateFolders.h):
+// the one a killed writer leaves is removed by the next start, and a file
+// of any other name or of a writer still at work never is.
 //
 // Files that can be made again at any time (thumbnails, caches) need not wait
 // for the disk: with Durability::Replaceable the replacement is still atomic
-// for readers and a killed process, but a power loss may lose the new file,
-// and stale temporary files of killed writers are not searched for.
+// for readers and a killed process, but a power loss may lose the new file.
 enum class Durability { Durable, Replaceable };
 void writeFileAtomically(
     const QString& path, const QByteArray& bytes, Durability durability = Durability::Durable);

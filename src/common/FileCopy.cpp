@@ -70,11 +70,17 @@ int openPartial(
 
 void syncFolderToDisk(const QByteArray& folder)
 {
-    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
+    flushToDisk(folder);
+}
+
+int flushToDisk(const QByteArray& path)
+{
+    // Without waiting: a pipe put under the name has no writer to wait for.
+    const FileDescriptor fd(::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (!fd.valid()) {
+        return errno;
     }
+    return ::fsync(fd.get()) == 0 || errno == EINVAL ? 0 : errno;
 }
 
 void copyFileChecked(const QByteArray& source, const QByteArray& target)

@@ -29,4 +29,9 @@ void copyFileChecked(int in, const QByteArray& source, const QByteArray& target)
 // system cannot, nothing happens.
 void syncFolderToDisk(const QByteArray& folder);
 
+// Flushes a file, or a folder's entries, to disk: 0, or the error number
+// (a file system that cannot flush a file or folder of this kind at all
+// counts as done).
+int flushToDisk(const QByteArray& path);
+
 } // namespace vx

@@ -101,7 +101,8 @@ void removeStalePrivateFolders(const QString& parent, const QString& prefix,
     WithoutLockFile withoutLock = WithoutLockFile::JudgedByProcessId);
 
 // Private files: a file "<prefix>-<hex>" that a process writes beside its
-// target (a copy's partial file) and holds the owner lock on while it writes.
+// target (a copy's partial file, the temporary file of an atomic write) and
+// holds the owner lock on while it writes.
 // The prefix is the kind's own ("base") with a mark of this process's own
 // after it, so that a file the user keeps under a name that reads like a
 // partial file (copied from another installation, say) is never one of this

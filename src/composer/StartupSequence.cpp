@@ -11,6 +11,7 @@
 #include "composer/NewForm.h"
 #include "composer/OpenForm.h"
 #include "composer/StartupFiles.h"
+#include "composer/TFbackup.h"
 #include "platform/DesktopOpener.h"
 #include "platform/EndSignal.h"
 #include "platform/HourglassGuard.h"
@@ -106,7 +107,7 @@ void writeStartupReport(const StartupContext& context, const QString& path)
 
 } // namespace
 
-void FinishInterruptedWork(const QString& dataFolder)
+QStringList FinishInterruptedWork(const QString& dataFolder)
 {
     // Before anything looks at the shows: a restore cut off between its
     // renames may have left a shows root to put back. Each language keeps its
@@ -120,8 +121,9 @@ void FinishInterruptedWork(const QString& dataFolder)
     for (const QString& language : { german ? kGerman : kEnglish, german ? kEnglish : kGerman }) {
         roots << MakeShowFolders(documents, language, QString(), QString(), QString(), QString()).showsRoot;
     }
-    FinishInterruptedRestores(roots, dataFolder);
+    const QStringList kept = FinishInterruptedRestores(roots, dataFolder);
     removeStaleTempDirs();
+    return kept;
 }
 
 const std::vector<StartupFormEntry>& StartupFormTable()
@@ -215,7 +217,8 @@ int RunStartup(int argc, char** argv)
     // Edition: data folder, language, version and the edition values.
     context.dataFolder = Folders::instance().appDataDir() + splash->FDataSubfolder;
     SeedDataFolder(context.dataFolder, context.programFolder);
-    FinishInterruptedWork(context.dataFolder);
+    // Told once the language is known and the main window is there.
+    const QStringList keptFolders = FinishInterruptedWork(context.dataFolder);
     setWindowPosFile(context.dataFolder + QStringLiteral("WindowPos.ini"));
     const StartupFiles files = ReadStartupFiles(context.dataFolder, context.programFolder);
     if (!files.ok) {
@@ -248,9 +251,11 @@ int RunStartup(int argc, char** argv)
     makeForms(context, StartupGroup::AfterSplash);
 
     const QString report = qEnvironmentVariable("VILMORIX_STARTUP_REPORT");
-    QTimer::singleShot(0, [&context, report] {
+    QTimer::singleShot(0, [&context, report, keptFolders] {
         StartMainForm(context);
-        if (!report.isEmpty()) {
+        if (report.isEmpty()) {
+            TellKeptRestoreFolders(keptFolders);
+        } else {
             writeStartupReport(context, report);
             // The report run ends without waiting for anyone: no window at closing.
             if (context.mainForm) {

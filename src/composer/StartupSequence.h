@@ -4,6 +4,7 @@
 #include "common/ProgramIdentity.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <vector>
@@ -59,8 +60,10 @@ int RunStartup(int argc, char** argv);
 // an interrupted restore of the shows roots is finished, and the private
 // work folders of killed backups and restores, the partial files of killed
 // copies and the temporary folders of ended runs are removed (each only once
-// its owner is gone).
-void FinishInterruptedWork(const QString& dataFolder);
+// its owner is gone). Returns the restore work folders kept for the user
+// (FinishInterruptedRestores), which the start tells of once the main window
+// is there.
+QStringList FinishInterruptedWork(const QString& dataFolder);
 
 // Calls SetProgramIdentity of the main window when it exists and is not visible.
 void StartMainForm(StartupContext& context);

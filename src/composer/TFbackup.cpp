@@ -332,6 +332,7 @@ void TFbackup::RestoreBackupClick()
     case RestoreResult::Unfinished::None:
         break;
     }
+    TellKeptRestoreFolders(result.keptFolders);
     if (!result.ok()) {
         say(isGerman() ? QStringLiteral("Das Backup konnte nicht wieder zurück gespielt werden")
                        : QStringLiteral("Restore unsuccessfull"));
@@ -359,6 +360,16 @@ void TFbackup::keyPressEvent(QKeyEvent* event)
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+void TellKeptRestoreFolders(const QStringList& kept)
+{
+    const QStringList untold = KeptFoldersNotTold(kept);
+    if (untold.isEmpty()) {
+        return;
+    }
+    say(LangText(410014) + QLatin1Char('\n') + untold.join(QLatin1Char('\n')));
+    NoteKeptFoldersTold(untold);
 }
 
 } // namespace vx

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QDialog>
+#include <QStringList>
 
 #include <functional>
 
@@ -61,5 +62,10 @@ private:
     void showProgress(const QString& item, int percent);
     QString pleaseWaitText() const;
 };
+
+// Tells the user of the restore work folders kept for good (see
+// FinishInterruptedRestores) that the user has not been told of before, in
+// one message, and notes them as told.
+void TellKeptRestoreFolders(const QStringList& kept);
 
 } // namespace vx

@@ -108,18 +108,28 @@ bool isCompressedAlready(const QByteArray& name)
 
 // The program's own entries in a shows root or a data folder, never the
 // user's: the work folders of backups and restores (a backup file may be
-// saved anywhere, its work folder beside it). A backup leaves them out and a
-// restore never writes them; every other name is the user's, hidden ones
-// too, also those that read like a partial file of a copy or a temporary
-// file of a save: those of a run that was cut off are removed by the next
-// start, by their owner's note, and a file the user keeps under such a name
-// is carried like any other.
+// saved anywhere, its work folder beside it): named as such and holding the
+// lock file (a plain file, never a link) that a work folder holds as long as
+// it is there, whether its run goes on or was cut off. A backup leaves them
+// out and a restore never writes them; every other name is the user's, hidden
+// ones too: a folder merely named like a work folder, and names that read
+// like a partial file of a copy or a temporary file of a save (those of a run
+// that was cut off are removed by the next start, by their owner's note, and
+// a file the user keeps under such a name is carried like any other).
 bool isOwnWorkFolderName(const QByteArray& name)
 {
     static const QRegularExpression pattern(QStringLiteral("^(?:%1|%2)-[0-9]+-[A-Za-z0-9]+$")
                                                 .arg(QRegularExpression::escape(kBackupWorkPrefix),
                                                     QRegularExpression::escape(kRestoreWorkPrefix)));
     return name.startsWith('.') && pattern.match(QString::fromLatin1(name)).hasMatch();
+}
+
+// A work folder on disk, by its name and its lock file.
+bool isOwnWorkFolder(const QByteArray& path, const QByteArray& name)
+{
+    struct stat st;
+    return isOwnWorkFolderName(name) && ::lstat((path + '/' + kOwnerLockName).constData(), &st) == 0
+        && S_ISREG(st.st_mode);
 }
 
 // Sizes are added up to a ceiling far above any disk, so that no sum of
@@ -189,7 +199,7 @@ bool collectFiles(const QByteArray& folder, const QByteArray& prefix, std::vecto
             continue;
         }
         if (S_ISDIR(st.st_mode)) {
-            if (isOwnWorkFolderName(name)) {
+            if (isOwnWorkFolder(path, name)) {
                 continue;
             }
             if (!collectFiles(path, prefix + name + '/', out, uncarried, error)) {
@@ -562,11 +572,47 @@ const char* restoredName(zip_t* archive, zip_uint64_t index, bool* madeOnUnix)
     return zip_get_name(archive, index, *madeOnUnix ? ZIP_FL_ENC_RAW : 0);
 }
 
+// The kind of file an entry made on Unix says it is (S_IFREG, S_IFDIR, ...); 0 when it says none.
+mode_t unixFileType(zip_t* archive, zip_uint64_t index)
+{
+    zip_uint8_t system = 0;
+    zip_uint32_t attributes = 0;
+    zip_file_get_external_attributes(archive, index, 0, &system, &attributes);
+    return static_cast<mode_t>(attributes >> 16) & S_IFMT;
+}
+
+// The folders of an archive shaped as the program's own work folders: named
+// as one, with a lock file (a plain file) in them. A backup never holds one,
+// since it leaves them out, so such a folder was made by something else; it
+// is not written, so that nothing a restore writes is later taken for the
+// program's own work. A folder of that name without a lock file is the
+// user's and restored like any other.
+QSet<QByteArray> ownWorkFoldersIn(zip_t* archive)
+{
+    QSet<QByteArray> own;
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const auto index = static_cast<zip_uint64_t>(i);
+        bool madeOnUnix = false;
+        const char* name = restoredName(archive, index, &madeOnUnix);
+        bool folder = false;
+        const QList<QByteArray> parts
+            = name ? entryParts(QByteArray(name), !madeOnUnix, &folder) : QList<QByteArray>();
+        const mode_t type = madeOnUnix ? unixFileType(archive, index) : 0;
+        if (!folder && (type == 0 || type == S_IFREG) && parts.size() >= 2 && parts.last() == kOwnerLockName
+            && isOwnWorkFolderName(parts[parts.size() - 2])) {
+            own.insert(parts.first(parts.size() - 1).join('/'));
+        }
+    }
+    return own;
+}
+
 // Checks every entry before the first one is written.
 bool planArchive(zip_t* archive, const QString& zipPath, std::vector<PlannedEntry>& plan, qint64& total,
     QStringList& uncarried, QString* error)
 {
     QHash<QByteArray, bool> planned; // restored name -> is a folder
+    const QSet<QByteArray> ownFolders = ownWorkFoldersIn(archive);
     const zip_int64_t count = zip_get_num_entries(archive, 0);
     for (zip_int64_t i = 0; i < count; ++i) {
         const auto index = static_cast<zip_uint64_t>(i);
@@ -586,10 +632,7 @@ bool planArchive(zip_t* archive, const QString& zipPath, std::vector<PlannedEntr
             return false;
         }
         if (madeOnUnix) {
-            zip_uint8_t system = 0;
-            zip_uint32_t attributes = 0;
-            zip_file_get_external_attributes(archive, index, 0, &system, &attributes);
-            const mode_t type = static_cast<mode_t>(attributes >> 16) & S_IFMT;
+            const mode_t type = unixFileType(archive, index);
             if (type != 0 && type != S_IFREG && type != S_IFDIR) {
                 setError(error,
                     zipPath + QStringLiteral(": refused link or special file \"") + displayName(rawName)
@@ -600,10 +643,10 @@ bool planArchive(zip_t* archive, const QString& zipPath, std::vector<PlannedEntr
                 folder = true;
             }
         }
-        // A backup never holds the program's own work; nothing of it is written.
+        // Nothing in such a folder is written, nor the folder itself.
         bool own = false;
-        for (qsizetype k = 0; k < (folder ? parts.size() : parts.size() - 1); ++k) {
-            own = own || isOwnWorkFolderName(parts[k]);
+        for (qsizetype k = 1; k <= (folder ? parts.size() : parts.size() - 1) && !own; ++k) {
+            own = ownFolders.contains(parts.first(k).join('/'));
         }
         if (own) {
             continue;
@@ -1160,6 +1203,26 @@ void forgetSwap(const QByteArray& token)
     }
 }
 
+// The kept folders the user has been told of: a file in the program's state
+// folder, each folder's path ended by a NUL byte (any other byte may be part
+// of a name). Nothing is written into a kept folder itself, which may not be
+// the program's at all.
+QByteArray toldNote()
+{
+    return native(swapNotesFolder()) + "told";
+}
+
+QSet<QByteArray> toldFolders()
+{
+    QSet<QByteArray> told;
+    for (const QByteArray& path : readOwnFile(toldNote()).value_or(QByteArray()).split('\0')) {
+        if (!path.isEmpty()) {
+            told.insert(path);
+        }
+    }
+    return told;
+}
+
 void logRestoreRecord(const QByteArray& work, const QString& text)
 {
     ErrorLog& log = ProgramErrorLog();
@@ -1374,10 +1437,19 @@ void putBackAfterRefusedRecord(
                   .arg(displayName(root), displayName(old), displayName(work + "/new")));
 }
 
+// What the clearing of the places leaves of restores: the settings folders
+// of the records that stay (removed only with their record), and the work
+// folders that stay for the user for good, which the user is told of.
+struct LeftFolders {
+    QSet<QByteArray> held; // settings folders of records that stay
+    QSet<QByteArray> heldForGood; // of those, the ones of records left for good
+    QSet<QByteArray> kept; // work folders kept for the user
+};
+
 // Finishes the recorded restores of one place whose processes are gone and
-// that this installation wrote. What is left (refused, not finished) stays
-// with its settings folder, listed in kept.
-void finishRestoresIn(const QByteArray& place, const RecordPlaces& places, QSet<QByteArray>& kept)
+// that this installation wrote. A record that is refused stays for good,
+// with its settings folder; one that could not be finished is tried again.
+void finishRestoresIn(const QByteArray& place, const RecordPlaces& places, LeftFolders& left)
 {
     const QByteArray prefix = native(kRestoreWorkPrefix);
     QList<QByteArray> names;
@@ -1391,31 +1463,46 @@ void finishRestoresIn(const QByteArray& place, const RecordPlaces& places, QSet<
         const TakenFolder taken = takeStalePrivateFolder(work, prefix, &refused);
         const std::optional<SwapRecord> record = readMarker(work);
         if (record) {
-            kept.insert(record->settingsWork);
+            left.held.insert(record->settingsWork);
         }
+        // No later start finishes it either: the user is told where it lies
+        // (a folder of another shape is no restore's at all).
+        const auto leftForGood = [&] {
+            if (isRestoreWorkName(name)) {
+                left.kept.insert(work);
+            }
+            if (record) {
+                left.heldForGood.insert(record->settingsWork);
+            }
+        };
         if (!taken.taken()) {
             if (!refused.isEmpty()) {
                 logRestoreRecord(work, QStringLiteral("left as it is: ") + refused);
+                leftForGood();
             }
             continue; // or its restore is still running
         }
         if (!record) {
             putBackAfterRefusedRecord(work, places, {}, QStringLiteral("unreadable"));
+            leftForGood();
             continue;
         }
         if (const QString why = untrustedRecord(*record, work, places); !why.isEmpty()) {
             logRestoreRecord(work, QStringLiteral("left as it is: ") + why);
+            leftForGood();
             continue;
         }
         if (record->token.isEmpty()) {
             putBackAfterRefusedRecord(work, places, record->root,
                 QStringLiteral("written by a version that tied no record to its installation; not finished"));
+            leftForGood();
             continue;
         }
         if (!isSwapNoted(*record, work)) {
             logRestoreRecord(work,
                 QStringLiteral("left as it is: its token is not noted in this installation's folder %1")
                     .arg(swapNotesFolder()));
+            leftForGood();
             continue;
         }
         TakenFolder settingsTaken;
@@ -1424,6 +1511,7 @@ void finishRestoresIn(const QByteArray& place, const RecordPlaces& places, QSet<
             if (!settingsTaken.taken()) {
                 if (!refused.isEmpty()) {
                     logRestoreRecord(work, QStringLiteral("left as it is: its settings folder: ") + refused);
+                    leftForGood();
                 }
                 continue;
             }
@@ -1443,27 +1531,40 @@ void finishRestoresIn(const QByteArray& place, const RecordPlaces& places, QSet<
         }
         if (notes.kept.isEmpty()) {
             deleteNativeTree(work);
+        } else {
+            left.kept.insert(work);
         }
-        kept.remove(record->settingsWork);
+        left.held.remove(record->settingsWork);
     }
 }
 
 // Work folders of killed runs that never reached their swap hold nothing the
 // user has not got elsewhere; those of a record that is left stay with it,
-// and so do those a finished swap keeps for the user.
-void removeStaleRestoreFolders(const QByteArray& place, const QSet<QByteArray>& kept)
+// and so do those a finished swap keeps for the user and those that cannot
+// be proven the program's (named as one, but its lock a link or no plain
+// file): these stay for good, and are added to what the user is told of.
+void removeStaleRestoreFolders(const QByteArray& place, LeftFolders& left)
 {
     const QByteArray prefix = native(kRestoreWorkPrefix);
     QList<QByteArray> names;
     rawEntryNames(place, &names);
     for (const QByteArray& name : names) {
         const QByteArray work = place + '/' + name;
-        if (!name.startsWith(prefix + '-') || exists(work + kSwapMarkerName) || exists(work + kKeptNoteName)
-            || kept.contains(work)) {
+        if (!isRestoreWorkName(name) || !isRealFolder(work) || exists(work + kSwapMarkerName)) {
             continue;
         }
-        if (takeStalePrivateFolder(work, prefix).taken()) {
+        if (exists(work + kKeptNoteName) || left.heldForGood.contains(work)) {
+            left.kept.insert(work);
+            continue;
+        }
+        if (left.held.contains(work)) {
+            continue;
+        }
+        QString refused;
+        if (takeStalePrivateFolder(work, prefix, &refused).taken()) {
             deleteNativeTree(work);
+        } else if (!refused.isEmpty()) {
+            left.kept.insert(work);
         }
     }
 }
@@ -1612,9 +1713,18 @@ BackupResult MakeBackup(const QString& showsRoot, const QString& dataFolder, con
     } else if (!ZipFilesByName({ showsZip, settingsZip }, whole, progress, &error)) {
         result.backupFailed = true;
         note(error);
+    } else if (const int code = flushToDisk(native(whole))) {
+        // On disk before it takes the name: after a power cut the name holds
+        // the old backup or the whole new one, never one whose data is lost.
+        result.backupFailed = true;
+        note(pathError(native(whole), code));
     } else if (::rename(native(whole).constData(), native(backupFile).constData()) != 0) {
         result.backupFailed = true;
         note(pathError(native(backupFile), errno));
+    } else if (const int folderCode = flushToDisk(native(QFileInfo(backupFile).absolutePath()))) {
+        // In place, but a power cut may still give the name back to the old one.
+        result.backupFailed = true;
+        note(pathError(native(QFileInfo(backupFile).absolutePath()), folderCode));
     }
     removePrivateFolder(work);
     return result;
@@ -1627,7 +1737,7 @@ RestoreResult RestoreBackup(const QString& backupFile, const QString& showsRoot,
     const auto note = [&result](const QString& text) {
         result.detail += (result.detail.isEmpty() ? QString() : QStringLiteral("\n")) + text;
     };
-    FinishInterruptedRestores({ showsRoot }, dataFolder);
+    result.keptFolders = FinishInterruptedRestores({ showsRoot }, dataFolder);
     // A shows root that is a link to a folder elsewhere is replaced there, and stays a link.
     const QString root = realFolder(showsRoot);
     const QString data = realFolder(dataFolder);
@@ -1960,6 +2070,7 @@ RestoreResult RestoreBackup(const QString& backupFile, const QString& showsRoot,
     // What could not be put back stays in the work folder, which is kept.
     note(QStringLiteral("%1 is kept: it holds what could not be put back into the shows root: %2")
              .arg(workPath, notes.kept.join(QStringLiteral(", "))));
+    result.keptFolders << workPath;
     releasePrivateFolder(workPath);
     if (!settingsWork.isEmpty()) {
         removePrivateFolder(settingsWork);
@@ -1967,7 +2078,7 @@ RestoreResult RestoreBackup(const QString& backupFile, const QString& showsRoot,
     return result;
 }
 
-void FinishInterruptedRestores(const QStringList& showsRoots, const QString& dataFolder)
+QStringList FinishInterruptedRestores(const QStringList& showsRoots, const QString& dataFolder)
 {
     // This program's data folder is that of either product mode: both are of
     // this installation and share the shows roots.
@@ -1994,14 +2105,61 @@ void FinishInterruptedRestores(const QStringList& showsRoots, const QString& dat
         addPlace(real).roots << real;
     }
     addPlace(datas.first());
-    QSet<QByteArray> kept;
+    LeftFolders left;
     for (const QByteArray& place : places) {
-        finishRestoresIn(place, placesOf[place], kept);
+        finishRestoresIn(place, placesOf[place], left);
     }
     for (const QByteArray& place : places) {
-        removeStaleRestoreFolders(place, kept);
+        removeStaleRestoreFolders(place, left);
     }
     removeStaleRememberedFolders();
+    QStringList kept;
+    for (const QByteArray& work : std::as_const(left.kept)) {
+        kept << QFile::decodeName(work);
+    }
+    kept.sort();
+    return kept;
+}
+
+QStringList KeptFoldersNotTold(const QStringList& kept)
+{
+    const QSet<QByteArray> told = toldFolders();
+    QStringList untold;
+    for (const QString& folder : kept) {
+        if (!told.contains(native(folder))) {
+            untold << folder;
+        }
+    }
+    return untold;
+}
+
+void NoteKeptFoldersTold(const QStringList& told)
+{
+    QSet<QByteArray> all = toldFolders();
+    for (const QString& folder : told) {
+        all.insert(native(folder));
+    }
+    QList<QByteArray> stay;
+    for (const QByteArray& folder : std::as_const(all)) {
+        if (exists(folder)) { // a folder that is gone needs no note
+            stay << folder;
+        }
+    }
+    std::sort(stay.begin(), stay.end());
+    QByteArray bytes;
+    for (const QByteArray& folder : std::as_const(stay)) {
+        bytes += folder + '\0';
+    }
+    try {
+        if (!QDir().mkpath(swapNotesFolder())) {
+            throw FileError(swapNotesFolder(), QStringLiteral("the folder cannot be made"));
+        }
+        writeFileAtomically(QFile::decodeName(toldNote()), bytes);
+    } catch (const FileError& e) {
+        // Told once more at the next start: nothing is lost.
+        ErrorLog& log = ProgramErrorLog();
+        log.add(log.category(), e.path() + QStringLiteral(": ") + e.reason());
+    }
 }
 
 } // namespace vx

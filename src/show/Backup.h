@@ -31,8 +31,10 @@ QString BackupFileName(const QString& chosenPath, const QString& language, const
 // that are not UTF-8 and those holding a backslash or a colon (every entry
 // is marked as made on Unix, where these are part of a name), and hidden
 // ones, also those named like a partial or temporary file of the program's
-// writes: only the program's own work folders (of backups and restores),
-// symbolic links and special files are left out; links are never followed.
+// writes: only the program's own work folders (of backups and restores:
+// named as such and holding their lock file, a plain file; a folder merely
+// named so is the user's and packed), symbolic links and special files are
+// left out; links are never followed.
 // Two names are always two entries. Photos, music and videos are stored, other files
 // deflated. An empty folder still gives a valid (empty) zip. The zip appears
 // under its name only when it is complete (it is packed as zipPath + ".part"
@@ -55,8 +57,9 @@ bool ZipFilesByName(
 // listed in uncarried. Names of entries made on Unix are restored byte for
 // byte, a backslash or a colon as part of a name; those of other systems
 // without the UTF-8 flag are read as code page 437, with backslashes between
-// folders, and a drive prefix refuses them. Entries in the program's own
-// work folders are not written. Every file's CRC
+// folders, and a drive prefix refuses them. A folder shaped as the
+// program's own work folder (named as one, holding a lock file) is not
+// written, one merely named so is. Every file's CRC
 // is checked while it is written, and a file that gives more bytes than the
 // archive declared is stopped; existing files are replaced. Nothing is ever
 // written outside target, but a failure part-way leaves what was written:
@@ -81,7 +84,10 @@ struct BackupResult {
 
 // Writes the complete backup to backupFile. The two inner zips and the file
 // itself are made in a private folder beside backupFile (which the next start
-// removes when this run is killed) and the file is renamed into place. When
+// removes when this run is killed) and the file is renamed into place: it is
+// on disk before the rename and its name in its folder after, so that a power
+// cut leaves the old backup or the whole new one (a flush that fails fails
+// the backup; when the folder's fails, the new file may be in place). When
 // either inner zip fails, the backup file is not written (backupFailed is set
 // as well); a backup file of the same name is only replaced by a complete one.
 BackupResult MakeBackup(const QString& showsRoot, const QString& dataFolder, const QString& backupFile,
@@ -108,6 +114,10 @@ struct RestoreResult {
     };
     Unfinished unfinished = Unfinished::None;
     QString waitingIn;
+    // Restore work folders that stay for the user for good (see
+    // FinishInterruptedRestores), this restore's own among them when what it
+    // could not put back stays in it.
+    QStringList keptFolders;
     QString detail;
     bool ok() const
     {
@@ -169,6 +179,21 @@ RestoreResult RestoreBackup(const QString& backupFile, const QString& showsRoot,
 // is missing and the folder holds the old root whole, that root is put back
 // and the restored copy stays in the work folder; it is logged. No other
 // root is ever filled from it.
-void FinishInterruptedRestores(const QStringList& showsRoots, const QString& dataFolder);
+// Returns the restore work folders that stay for the user for good, sorted:
+// those holding what a swap could not put back, those of a record that is
+// left as it is (refused or unreadable) with the settings folder beside the
+// data folder it names, and folders named as restore work folders that
+// cannot be proven the program's (a lock file that is a link or no plain
+// file). A record that is only not finished yet, or whose restore still
+// runs, is not among them.
+QStringList FinishInterruptedRestores(const QStringList& showsRoots, const QString& dataFolder);
+
+// Of these kept folders, those the user has not been told of yet. Each folder
+// told is noted in the program's state folder (never in the folder itself,
+// which may not be the program's), so that the user is told of it once, not
+// at every start.
+QStringList KeptFoldersNotTold(const QStringList& kept);
+// Notes these kept folders as told; the note forgets folders that are gone.
+void NoteKeptFoldersTold(const QStringList& told);
 
 } // namespace vx

@@ -2,6 +2,9 @@
 
 #include "FileFixtures.h"
 #include "common/FileError.h"
+#include "common/PrivateFolders.h"
+#include "support/RefusedCalls.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,7 +14,6 @@
 #include <csignal>
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -166,22 +168,94 @@ TEST_F(AtomicFileTest, AFolderWithoutWritePermissionIsAnError)
     EXPECT_EQ(everyEntry(dir), QStringList({ "list.txt" }));
 }
 
-TEST_F(AtomicFileTest, LeftOversOfDeadWritersGoLiveOnesStay)
-{
-    // A temporary file nobody holds is a left-over of a killed writer; one
-    // that is locked belongs to a writer still at work.
-    writeRaw(dir + ".list.txt.vxtmp-00000001", "stale");
-    const QString live = dir + ".list.txt.vxtmp-00000002";
-    writeRaw(live, "live");
-    writeRaw(dir + ".other.txt.vxtmp-00000003", "another file's");
-    const int liveFd = ::open(QFile::encodeName(live).constData(), O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(liveFd, 0);
-    ASSERT_EQ(::flock(liveFd, LOCK_EX), 0);
+// The writer below, stopped in the middle of its write: the file size limit
+// stops the write with SIGXFSZ, whose handler tells the test and waits to be
+// killed.
+int g_writerStopped = -1;
 
-    vx::writeFileAtomically(path, "content");
-    ::close(liveFd);
-    EXPECT_EQ(everyEntry(dir),
-        QStringList({ ".list.txt.vxtmp-00000002", ".other.txt.vxtmp-00000003", "list.txt" }));
+void holdTheWriter(int)
+{
+    const char sign = 's';
+    [[maybe_unused]] const ssize_t written = ::write(g_writerStopped, &sign, 1);
+    for (;;) {
+        ::pause();
+    }
+}
+
+// A writer killed while its temporary file has a name (on a file system
+// without unnamed files, made here by refusing them) leaves that file. The
+// next start removes it once its writer is gone, and nothing else: a file of
+// the user's merely named like a temporary file stays byte for byte, whatever
+// its shape, also one bearing the dead writer's own mark in a shape that
+// writer never makes (a folder, a link, another ending). Nor does the next
+// write of the same file take any of them.
+TEST_F(AtomicFileTest, OnlyTheTemporaryFileOfAKilledWriterGoesAtTheNextStart)
+{
+    vx::writeFileAtomically(path, "old");
+    const QString outside = vx::test::freshDir("atomic-outside") + "kept.txt";
+    writeRaw(outside, "a file a link leads to");
+    const QStringList users
+        = { ".list.txt.vxtmp-00000001", ".vxtmp-00112233aabbccdd-1f", ".vxtmp-1f", "photo.vxtmp", ".vxtmp" };
+    for (const QString& name : users) {
+        writeRaw(dir + name, "the user's " + name.toUtf8());
+    }
+
+    int stopped[2];
+    ASSERT_EQ(::pipe(stopped), 0);
+    g_writerStopped = stopped[1];
+    const pid_t writer = vx::test::startRefusing(
+        { { __NR_openat, EOPNOTSUPP, 2, unsigned(O_TMPFILE | O_WRONLY | O_CLOEXEC) } }, [&] {
+            std::signal(SIGXFSZ, holdTheWriter);
+            rlimit small { 4096, 4096 };
+            ::setrlimit(RLIMIT_FSIZE, &small);
+            vx::writeFileAtomically(path, QByteArray(65536, 'n'));
+            return 2;
+        });
+    ASSERT_GT(writer, 0);
+    ::close(stopped[1]);
+    char sign = 0;
+    const bool held = ::read(stopped[0], &sign, 1) == 1;
+    ::close(stopped[0]);
+    if (!held) {
+        int status = 0;
+        ::waitpid(writer, &status, 0);
+        if (WIFEXITED(status) && WEXITSTATUS(status) == vx::test::kCallsNotRefused) {
+            GTEST_SKIP() << "no seccomp filter here";
+        }
+        FAIL() << "the writer ended with " << status << " before its write was stopped";
+    }
+
+    QStringList made = everyEntry(dir);
+    for (const QString& name : users + QStringList { "list.txt" }) {
+        made.removeAll(name);
+    }
+    ASSERT_EQ(made.size(), 1) << made.join(' ').toStdString();
+    const QString leftOver = made.first();
+    ASSERT_TRUE(leftOver.startsWith(".vxtmp-")) << leftOver.toStdString();
+    const QString mark = leftOver.left(leftOver.lastIndexOf('-'));
+    writeRaw(dir + mark + "-notes", "the user's notes");
+    writeRaw(dir + mark + "-0a1d.jpg", "the user's photo");
+    ASSERT_TRUE(QDir().mkpath(dir + mark + "-0a1b"));
+    writeRaw(dir + mark + "-0a1b/inside", "in the user's folder");
+    ASSERT_TRUE(QFile::link(outside, dir + mark + "-0a1c"));
+    auto expected = vx::test::rawTree(dir);
+    const QByteArray leftOverName = QFile::encodeName(leftOver);
+    ASSERT_EQ(expected.value(leftOverName).size(), 4096);
+
+    vx::removeStaleRememberedFolders();
+    EXPECT_EQ(vx::test::rawTree(dir), expected) << "the file of a writer at work went";
+
+    ::kill(writer, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+    vx::removeStaleRememberedFolders();
+    expected.remove(leftOverName);
+    EXPECT_EQ(vx::test::rawTree(dir), expected);
+
+    vx::writeFileAtomically(path, "new");
+    expected["list.txt"] = "new";
+    EXPECT_EQ(vx::test::rawTree(dir), expected);
+    EXPECT_EQ(readRaw(outside), "a file a link leads to");
 }
 
 TEST_F(AtomicFileTest, LineFiles)

@@ -3,6 +3,7 @@
 #include "FileFixtures.h"
 #include "common/AtomicFile.h"
 #include "common/FileError.h"
+#include "common/PrivateFolders.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
@@ -491,7 +492,8 @@ TEST_F(IniFileTest, AKilledWriterLeavesTheOldOrTheNewContent)
         EXPECT_LE(tempFilesIn(dir).size(), 1) << tempFilesIn(dir).join(' ').toStdString();
     }
 
-    // The next write clears what a killed writer may have left.
+    // The next start clears what a killed writer may have left.
+    vx::removeStaleRememberedFolders();
     TIniFile(path).WriteString("Data", "After", "1");
     EXPECT_TRUE(tempFilesIn(dir).isEmpty());
     EXPECT_EQ(everyEntry(dir), QStringList({ "Generator.ini" }));

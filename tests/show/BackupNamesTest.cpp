@@ -6,6 +6,7 @@
 
 #include "common/FileFixtures.h"
 #include "common/PathUtils.h"
+#include "common/PrivateFolders.h"
 #include "support/TestEnv.h"
 #include "support/TestFiles.h"
 
@@ -254,25 +255,39 @@ TEST(BackupNames, TwoEntriesThatWouldBeOneFileAreRefused)
 }
 
 // The program's own work folders are not the user's: a backup leaves them
-// out and a restore never writes them. Look-alikes that are not quite theirs
-// are the user's and are carried, and so is every file named like a partial
-// file of a copy or a temporary file of a save: what a cut-off run left of
-// those its next start removes by its owner's note, and a file of such a name
-// in a show (imported from elsewhere, say) is the user's.
+// out and a restore never writes them. Such a folder is named as one and
+// holds the lock file (a plain file) every work folder has, whether its run
+// goes on or was cut off. Look-alikes are the user's and are carried byte for
+// byte: a folder named like a work folder without that lock file, or whose
+// lock is a folder or a link, and every file named like a partial file of a
+// copy or a temporary file of a save: what a cut-off run left of those its
+// next start removes by its owner's note, and a file of such a name in a show
+// (imported from elsewhere, say) is the user's.
 TEST(BackupNames, OnlyTheProgramsOwnWorkStaysOut)
 {
     Installation inst;
     const QString show = inst.shows + "Brindelux_0001/";
     const auto before = rawTree(inst.shows);
-    writeFile(inst.shows + ".vilmorix-backup-123-AbC9z/backup.zip", "a backup's work");
-    writeFile(show + ".vilmorix-restore-77-q1W2e3/new/x", "a restore's work");
+    const QString running = vx::makePrivateFolder(inst.shows, ".vilmorix-backup");
+    ASSERT_FALSE(running.isEmpty());
+    writeFile(running + "/backup.zip", "a running backup's work");
+    writeFile(show + ".vilmorix-restore-77-q1W2e3/.lock", "host\n");
+    writeFile(show + ".vilmorix-restore-77-q1W2e3/new/x", "the work of a restore that was cut off");
     const QMap<QByteArray, QByteArray> users {
         { ".vx-part-0a1b2c3d4e5f", "named like a partial file" },
         { ".vx-part-00112233aabbccdd-0a1b2c3d4e5f", "named like a partial file of this version" },
         { ".Vilmora.ini.vxtmp-0badcafe", "named like a temporary file" },
+        { ".vxtmp-00112233aabbccdd-1f", "named like a temporary file of this version" },
         { ".vilmorix-backup-notes/", "" },
         { ".vilmorix-backup-notes/x", "a folder the user named so" },
         { ".vilmorix-backup-1-a", "a file, not a work folder" },
+        { ".vilmorix-backup-123-AbC9z/", "" },
+        { ".vilmorix-backup-123-AbC9z/backup.zip", "named like a backup's work, without a lock file" },
+        { ".vilmorix-restore-8-a1/", "" },
+        { ".vilmorix-restore-8-a1/.lock/", "" },
+        { ".vilmorix-restore-8-a1/.lock/x", "its lock is a folder" },
+        { ".vilmorix-restore-9-b2/", "" },
+        { ".vilmorix-restore-9-b2/notes.txt", "its lock is a link (which is not packed)" },
         { ".vx-part-notes.txt", "no partial file" },
         { ".notes.vxtmp-later", "no temporary file" },
         { ".vx-part-00ff/", "" },
@@ -283,9 +298,11 @@ TEST(BackupNames, OnlyTheProgramsOwnWorkStaysOut)
             writeFile(show + QString::fromUtf8(it.key()), it.value());
         }
     }
+    ASSERT_TRUE(QFile::link("../a.jpg", show + ".vilmorix-restore-9-b2/.lock"));
 
     const QString parts = freshDir("own-parts");
     ASSERT_TRUE(vx::ZipFolder(inst.shows, parts + "vilmoras.zip", {}, nullptr));
+    vx::removePrivateFolder(running);
     auto expected = before;
     for (auto it = users.begin(); it != users.end(); ++it) {
         expected["Brindelux_0001/" + it.key()] = it.value();
@@ -297,15 +314,23 @@ TEST(BackupNames, OnlyTheProgramsOwnWorkStaysOut)
 
     // Planted in an archive, work folders are not written; the other names are.
     writeZip(parts + "planted.zip",
-        { { "Brindelux_0001/Vilmora.ini", "[VILMORA]\n" }, { ".vilmorix-restore-1-abc/swap", "planted" },
+        { { "Brindelux_0001/Vilmora.ini", "[VILMORA]\n" }, { ".vilmorix-restore-1-abc/.lock", "" },
+            { ".vilmorix-restore-1-abc/swap", "planted" },
             { "Brindelux_0001/.vilmorix-backup-9-x/y", "planted" },
+            { "Brindelux_0001/.vilmorix-backup-9-x/.lock", "host\n" },
+            { ".vilmorix-restore-2-def/swap", "no lock file: the user's" },
+            { "Brindelux_0001/.vilmorix-backup-3-g/.lock/z", "a folder named like a lock" },
             { "Brindelux_0001/.vx-part-00ff", "carried" },
             { "Brindelux_0001/.Pictures.ini.vxtmp-12345678", "carried" } },
         ZIP_OPSYS_UNIX);
     const QString plantedTarget = freshDir("planted-target");
     ASSERT_TRUE(vx::ExtractZip(parts + "planted.zip", plantedTarget, {}, &error)) << error.toStdString();
     const QMap<QByteArray, QByteArray> withoutTheWork { { "Brindelux_0001/", "" },
-        { "Brindelux_0001/Vilmora.ini", "[VILMORA]\n" }, { "Brindelux_0001/.vx-part-00ff", "carried" },
+        { "Brindelux_0001/Vilmora.ini", "[VILMORA]\n" }, { ".vilmorix-restore-2-def/", "" },
+        { ".vilmorix-restore-2-def/swap", "no lock file: the user's" },
+        { "Brindelux_0001/.vilmorix-backup-3-g/", "" }, { "Brindelux_0001/.vilmorix-backup-3-g/.lock/", "" },
+        { "Brindelux_0001/.vilmorix-backup-3-g/.lock/z", "a folder named like a lock" },
+        { "Brindelux_0001/.vx-part-00ff", "carried" },
         { "Brindelux_0001/.Pictures.ini.vxtmp-12345678", "carried" } };
     EXPECT_EQ(rawTree(plantedTarget), withoutTheWork);
 }

@@ -5,12 +5,15 @@
 #include "support/RefusedCalls.h"
 #include "support/TestEnv.h"
 #include "support/TestFiles.h"
+#include "support/WatchedCalls.h"
 
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 
 #include <gtest/gtest.h>
 
@@ -80,6 +83,63 @@ TEST(BackupSync, AZipWhoseNamesDoNotReachTheDiskIsNoBackup)
     EXPECT_FALSE(QFileInfo::exists(base + "b.zip"));
     EXPECT_EQ(everyEntry(base), QStringList({ "Brindeluxs", "data" }));
     vx::deleteTree(base); // the name that is not UTF-8 is more than the test folder's own removal takes
+}
+
+// The backup file takes its name only once its bytes are on the disk, and its
+// folder is flushed after the rename: a power cut leaves the old backup or
+// the whole new one under the name, never a new name without its data.
+TEST(BackupSync, TheBackupIsOnDiskBeforeItTakesItsNameAndItsFolderAfter)
+{
+    const QString base = freshDir("sync-order");
+    writeFile(base + "Brindeluxs/Brindelux_0001/Vilmora.ini", "[VILMORA]\n");
+    writeFile(base + "data/Generator.ini", "[Settings]\n");
+    writeFile(base + "b.zip", "the old backup");
+    char* real = ::realpath(QFile::encodeName(base).constData(), nullptr);
+    ASSERT_NE(real, nullptr);
+    const QByteArray folder(real);
+    std::free(real);
+
+    int code = -1;
+    const auto calls = vx::test::watchFileCalls(
+        [&] { return vx::MakeBackup(base + "Brindeluxs/", base + "data/", base + "b.zip", {}).ok() ? 0 : 1; },
+        &code);
+    if (!calls) {
+        GTEST_SKIP() << "system calls cannot be watched here";
+    }
+    ASSERT_EQ(code, 0);
+    const auto named = std::find_if(calls->begin(), calls->end(),
+        [&](const vx::test::SeenCall& c) { return c.newPath == folder + "/b.zip"; });
+    ASSERT_NE(named, calls->end()) << "the backup never took its name by a rename";
+    const auto flushed = [&](auto from, auto to, const QByteArray& path) {
+        return std::any_of(from, to, [&](const vx::test::SeenCall& c) {
+            return (c.number == __NR_fsync || c.number == __NR_fdatasync) && c.path == path;
+        });
+    };
+    EXPECT_TRUE(flushed(calls->begin(), named, named->path))
+        << "the file " << named->path.constData() << " was not flushed before its rename";
+    EXPECT_TRUE(flushed(named + 1, calls->end(), folder)) << "the folder was not flushed after the rename";
+    EXPECT_NE(vx::test::readRaw(base + "b.zip"), "the old backup");
+}
+
+// A disk whose writes fail on their way (fsync reports EIO): the new backup
+// never takes the old one's name, and nothing of it is left beside it.
+TEST(BackupSync, ABackupThatDoesNotReachTheDiskLeavesTheOldOne)
+{
+    const QString base = freshDir("sync-backup");
+    writeFile(base + "Brindeluxs/Brindelux_0001/Vilmora.ini", "[VILMORA]\n");
+    writeFile(base + "data/Generator.ini", "[Settings]\n");
+    writeFile(base + "b.zip", "the old backup");
+
+    const int code = vx::test::runRefusing({ { __NR_fsync, EIO } }, [&] {
+        const vx::BackupResult r = vx::MakeBackup(base + "Brindeluxs/", base + "data/", base + "b.zip", {});
+        return (r.backupFailed ? 1 : 0) | (r.ok() ? 2 : 0);
+    });
+    if (code == vx::test::kCallsNotRefused) {
+        GTEST_SKIP() << "no seccomp filter here";
+    }
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(vx::test::readRaw(base + "b.zip"), "the old backup");
+    EXPECT_EQ(everyEntry(base), QStringList({ "Brindeluxs", "b.zip", "data" }));
 }
 
 } // namespace

@@ -199,12 +199,25 @@ TEST(RestoreRecord, ARecordIsFinishedOnlyWhereTheProgramCouldHaveWrittenIt)
             const auto settingsBefore = tree(f.settingsWork);
             const int logged = logEntriesNaming(work);
 
+            QStringList kept;
             if (atStart) {
-                FinishInterruptedRestores({ f.shows, f.otherRoot }, f.data);
+                kept = FinishInterruptedRestores({ f.shows, f.otherRoot }, f.data);
             } else {
                 const RestoreResult r = RestoreBackup(backup, f.shows, f.data, {});
                 EXPECT_TRUE(r.ok()) << when << ": " << r.detail.toStdString();
+                kept = r.keptFolders;
             }
+            // What is left for good is named for the user: the record's
+            // folder, and the settings folder it names beside the data folder.
+            QStringList keptForGood;
+            if (!c.trusted) {
+                keptForGood << work;
+                if (c.settings(f) == bytes(f.settingsWork)) {
+                    keptForGood << f.settingsWork;
+                }
+                keptForGood.sort();
+            }
+            EXPECT_EQ(kept, keptForGood) << when;
 
             EXPECT_EQ(f.foreign(), foreignBefore) << when;
             EXPECT_FALSE(QFileInfo::exists(f.otherRoot)) << when;
@@ -332,7 +345,8 @@ TEST(RestoreRecord, AnUnreadableRecordPutsAMissingShowsRootBack)
         const int logged = logEntriesNaming(work);
 
         // The shows root of the language set comes first; the other one does not exist.
-        FinishInterruptedRestores({ f.shows, f.otherRoot }, f.data);
+        EXPECT_EQ(FinishInterruptedRestores({ f.shows, f.otherRoot }, f.data), QStringList({ work }))
+            << c.what << ": the folder left for good is not named";
 
         if (c.rootMissing && !putBack) {
             EXPECT_FALSE(QFileInfo::exists(f.shows)) << c.what;

@@ -202,7 +202,7 @@ TEST(RestoreResume, WhatCannotBePutBackStaysInAKeptWorkFolder)
     ASSERT_FALSE(work.isEmpty());
     const int logged = logEntriesNaming(work);
 
-    FinishInterruptedRestores({ r.shows }, r.data);
+    EXPECT_EQ(FinishInterruptedRestores({ r.shows }, r.data), QStringList({ work }));
 
     EXPECT_EQ(readRaw(r.shows + "Brindelux_0001/Vilmora.ini"), "[VILMORA]\nTitel=From the backup\n");
     EXPECT_EQ(readRaw(r.shows + "Brindelux_0002/Vilmora.ini"), "[VILMORA]\nTitel=Made after the cut\n");
@@ -219,7 +219,7 @@ TEST(RestoreResume, WhatCannotBePutBackStaysInAKeptWorkFolder)
     EXPECT_GT(logEntriesNaming(work), logged);
 
     const auto kept = tree(work);
-    FinishInterruptedRestores({ r.shows }, r.data);
+    EXPECT_EQ(FinishInterruptedRestores({ r.shows }, r.data), QStringList({ work }));
     EXPECT_EQ(tree(work), kept);
 }
 

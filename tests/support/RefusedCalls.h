@@ -30,22 +30,49 @@ struct RefusedCall {
 // The exit code of a child that could not refuse the calls: the test is skipped.
 inline constexpr int kCallsNotRefused = 77;
 
-// Runs body in a forked child whose refused calls fail; its exit code, or -1
-// when it did not end by itself.
-inline int runRefusing(const std::vector<RefusedCall>& refused, const std::function<int()>& body)
+// Starts body in a forked child whose refused calls fail, and returns the
+// child's process id (-1 when it could not be made) without waiting for it;
+// the child ends with body's exit code, or kCallsNotRefused.
+// The architecture a filter checks calls against; 0 where no filter is made here.
+inline unsigned filterArchitecture()
 {
 #if defined(__x86_64__)
-    const unsigned arch = AUDIT_ARCH_X86_64;
+    return AUDIT_ARCH_X86_64;
 #elif defined(__aarch64__)
-    const unsigned arch = AUDIT_ARCH_AARCH64;
+    return AUDIT_ARCH_AARCH64;
 #else
-    const unsigned arch = 0;
+    return 0;
 #endif
-    std::vector<sock_filter> program {
+}
+
+// The start of every filter: calls of another architecture (whose numbers
+// mean other calls) go through unchanged.
+inline std::vector<sock_filter> filterStart()
+{
+    return {
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, arch, 1, 0),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, filterArchitecture(), 1, 0),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
     };
+}
+
+// Ends a forked child with body's exit code (1 when it throws), running
+// none of the parent's clean-up.
+[[noreturn]] inline void endWith(const std::function<int()>& body)
+{
+    int code = 1;
+    try {
+        code = body();
+    } catch (...) {
+        code = 1;
+    }
+    ::_exit(code);
+}
+
+inline pid_t startRefusing(const std::vector<RefusedCall>& refused, const std::function<int()>& body)
+{
+    const unsigned arch = filterArchitecture();
+    std::vector<sock_filter> program = filterStart();
     for (const RefusedCall& call : refused) {
         const bool byArgument = call.argument >= 0;
         program.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)));
@@ -62,24 +89,23 @@ inline int runRefusing(const std::vector<RefusedCall>& refused, const std::funct
     const sock_fprog filter { static_cast<unsigned short>(program.size()), program.data() };
 
     const pid_t child = ::fork();
-    if (child < 0) {
-        return -1;
-    }
     if (child == 0) {
         if (arch == 0 || ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0
             || ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) != 0) {
             ::_exit(kCallsNotRefused);
         }
-        int code = 1;
-        try {
-            code = body();
-        } catch (...) {
-            code = 1;
-        }
-        ::_exit(code);
+        endWith(body);
     }
+    return child;
+}
+
+// Runs body in a forked child whose refused calls fail; its exit code, or -1
+// when it did not end by itself.
+inline int runRefusing(const std::vector<RefusedCall>& refused, const std::function<int()>& body)
+{
+    const pid_t child = startRefusing(refused, body);
     int status = 0;
-    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
         return -1;
     }
     return WEXITSTATUS(status);
