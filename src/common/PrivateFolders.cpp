@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <csignal>
 #include <map>
+#include <set>
 #include <mutex>
 
 #include <fcntl.h>
@@ -39,7 +40,12 @@ struct Holdings {
     std::map<QString, int> folderLocks;
     qint64 notePid = 0; // the process that opened the note (a forked child opens its own)
     int noteFd = -1;
+    QByteArray notePath;
     QSet<QByteArray> noted;
+    // The private folders that the note leads to and that are still there:
+    // while one is, the note must outlive the run.
+    std::set<QString> rememberedFolders;
+    bool noteOutlivesRun = false;
     qint64 markPid = 0; // the process whose mark fileMark is (a forked child draws its own)
     QByteArray fileMark;
 };
@@ -54,6 +60,9 @@ Holdings& holdings()
 // for as long as it runs. After the tag, each place is a kind ('D' for
 // private folders, 'F' for private files), the prefix and the parent folder,
 // each ended by a NUL byte: names are bytes, and any byte but NUL may be in them.
+// The first entry names the machine ('M', the host name, an empty parent): where
+// the file system keeps no locks, a later start of the same machine judges the
+// note by the process id in its name.
 const QByteArray kNoteTag = "vilmorix places 3\n";
 // The notes of the version before: their private files were named by the
 // kind's prefix alone, which a file of the user's may bear as well, so only
@@ -127,7 +136,10 @@ bool notePlace(char kind, const QByteArray& parent, const QByteArray& prefix, QS
             ::close(h.noteFd);
         }
         h.noteFd = -1;
+        h.notePath.clear();
         h.noted.clear();
+        h.rememberedFolders.clear();
+        h.noteOutlivesRun = false;
         h.notePid = ownPid();
     }
     if (h.noted.contains(entry)) {
@@ -161,13 +173,20 @@ bool notePlace(char kind, const QByteArray& parent, const QByteArray& prefix, QS
                 ::close(fd);
                 continue;
             }
-            if (const int code = writeAllBytes(fd, kNoteTag)) {
+            if (const int code = writeAllBytes(fd, kNoteTag + 'M' + thisMachine() + '\0' + '\0')) {
                 ::unlink(path.constData());
                 ::close(fd);
                 errno = code;
                 return failed(QFile::decodeName(path));
             }
             h.noteFd = fd;
+            h.notePath = path;
+            // A run that ends as it should has left nothing in the places it
+            // noted: its note goes with it, so that the next start looks into
+            // none of them (a folder on a share gone away would hold it up).
+            static const struct NoteAtEnd {
+                ~NoteAtEnd() { forgetNotedPlaces(); }
+            } atEnd;
         }
         if (h.noteFd < 0) {
             return failed(notes);
@@ -213,6 +232,16 @@ void clearNote(const QByteArray& content, bool withFiles)
             removeStalePrivateFiles(parent, prefix);
         }
     }
+}
+
+// The machine a note of places names, or empty when it names none.
+QByteArray machineOfNote(const QByteArray& content)
+{
+    if (!content.startsWith(kNoteTag + 'M')) {
+        return {};
+    }
+    const qsizetype end = content.indexOf('\0', kNoteTag.size());
+    return end < 0 ? QByteArray() : content.mid(kNoteTag.size() + 1, end - kNoteTag.size() - 1);
 }
 
 } // namespace
@@ -296,6 +325,9 @@ QString makePrivateFolder(const QString& parent, const QString& prefix, bool rem
         Holdings& h = holdings();
         std::lock_guard guard(h.mutex);
         h.folderLocks[dir.path()] = fd;
+        if (remember) {
+            h.rememberedFolders.insert(dir.path());
+        }
         return dir.path();
     }
     if (error) {
@@ -312,6 +344,11 @@ void releasePrivateFolder(const QString& folder)
     if (held != h.folderLocks.end()) {
         ::close(held->second);
         h.folderLocks.erase(held);
+    }
+    // Left for whoever comes next: the note leads the next start to it.
+    struct stat left { };
+    if (h.rememberedFolders.erase(folder) > 0 && ::lstat(QFile::encodeName(folder).constData(), &left) == 0) {
+        h.noteOutlivesRun = true;
     }
 }
 
@@ -467,12 +504,27 @@ void removeStaleRememberedFolders()
         const FileDescriptor fd(
             ::open(path.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
         struct stat st { };
-        if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || !takeOwnerLock(fd.get())) {
+        if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+            continue;
+        }
+        const bool locked = takeOwnerLock(fd.get());
+        const bool withoutLocks = !locked && noLocksHere();
+        if (!locked && !withoutLocks) {
             continue; // its process runs
         }
         QByteArray content(qMin<qint64>(st.st_size, 1 << 20), Qt::Uninitialized);
         const ssize_t got = ::pread(fd.get(), content.data(), size_t(content.size()), 0);
         content.truncate(got < 0 ? 0 : got);
+        if (withoutLocks) {
+            // No locks on this file system: only a note of this machine can
+            // be judged, by its process id; another machine's may be in use.
+            const QByteArray machine = machineOfNote(content);
+            const qint64 pid = name.left(name.indexOf('-')).toLongLong();
+            if (machine.isEmpty() || machine != thisMachine() || pid <= 0 || pid == ownPid()
+                || processRuns(pid)) {
+                continue;
+            }
+        }
         if (content.startsWith(kNoteTag) || content.startsWith(kFolderOnlyNoteTag)) {
             clearNote(content, content.startsWith(kNoteTag));
         } else {
@@ -484,6 +536,22 @@ void removeStaleRememberedFolders()
         }
         ::unlink(path.constData());
     }
+}
+
+void forgetNotedPlaces()
+{
+    Holdings& h = holdings();
+    std::lock_guard guard(h.mutex);
+    if (h.notePid != ownPid() || h.noteFd < 0) {
+        return; // none of this process's own (a forked child never takes its parent's)
+    }
+    if (h.rememberedFolders.empty() && !h.noteOutlivesRun && isSameFile(h.noteFd, h.notePath)) {
+        ::unlink(h.notePath.constData());
+    }
+    ::close(h.noteFd);
+    h.noteFd = -1;
+    h.notePath.clear();
+    h.noted.clear();
 }
 
 } // namespace vx

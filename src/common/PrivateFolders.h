@@ -121,4 +121,9 @@ void removeStalePrivateFiles(const QByteArray& parent, const QByteArray& prefix)
 // process that is gone, and those notes. Called at start.
 void removeStaleRememberedFolders();
 
+// The end of a run that has left nothing in the places it noted: its note of
+// places goes, unless a private folder it leads to is still there. Done when
+// the process ends normally; a killed run keeps its note for the next start.
+void forgetNotedPlaces();
+
 } // namespace vx

@@ -5,6 +5,7 @@
 #include "common/Folders.h"
 #include "common/Language.h"
 #include "common/LanguageLiterals.h"
+#include "common/PrivateFolders.h"
 #include "composer/DVDForm.h"
 #include "composer/DocumentOpening.h"
 #include "composer/GradientPage.h"
@@ -130,6 +131,7 @@ QAction* action(QMenu* menu, const char* objectName)
 void HardTerminate(int exitCode)
 {
     removePrivateTempDir();
+    forgetNotedPlaces();
     std::fflush(nullptr);
     std::_Exit(exitCode);
 }

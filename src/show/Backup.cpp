@@ -1721,8 +1721,11 @@ BackupResult MakeBackup(const QString& showsRoot, const QString& dataFolder, con
     } else if (::rename(native(whole).constData(), native(backupFile).constData()) != 0) {
         result.backupFailed = true;
         note(pathError(native(backupFile), errno));
-    } else if (const int folderCode = flushToDisk(native(QFileInfo(backupFile).absolutePath()))) {
-        // In place, but a power cut may still give the name back to the old one.
+    } else if (const int folderCode = flushToDisk(native(QFileInfo(backupFile).absolutePath()));
+               folderCode != 0 && folderCode != EACCES && folderCode != EPERM) {
+        // In place, but a power cut may still give the name back to the old
+        // one. A folder the user may write to but not open (a drop folder)
+        // cannot be flushed at all: the rename stands as its file system keeps it.
         result.backupFailed = true;
         note(pathError(native(QFileInfo(backupFile).absolutePath()), folderCode));
     }

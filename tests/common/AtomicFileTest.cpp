@@ -2,6 +2,7 @@
 
 #include "FileFixtures.h"
 #include "common/FileError.h"
+#include "common/Folders.h"
 #include "common/PrivateFolders.h"
 #include "support/RefusedCalls.h"
 #include "support/TestFiles.h"
@@ -14,8 +15,10 @@
 #include <csignal>
 
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -256,6 +259,70 @@ TEST_F(AtomicFileTest, OnlyTheTemporaryFileOfAKilledWriterGoesAtTheNextStart)
     expected["list.txt"] = "new";
     EXPECT_EQ(vx::test::rawTree(dir), expected);
     EXPECT_EQ(readRaw(outside), "a file a link leads to");
+}
+
+// A home whose file system keeps no locks (the lock calls fail with ENOLCK,
+// as on a network home without its lock service): each run of the program
+// saves its settings, and each save notes its folder in the run's note of
+// places. A run that has ended leaves nothing to find, yet what it noted must
+// not pile up: run after run, the notes of ended runs stay as many as there
+// were runs.
+TEST_F(AtomicFileTest, WithoutLocksTheNotesOfEndedRunsDoNotPileUp)
+{
+    const QString notes = vx::Folders::instance().workDir() + "private-places/";
+    vx::removeStaleRememberedFolders();
+    const qsizetype before = everyEntry(notes).size();
+    constexpr int kRuns = 5;
+    for (int run = 0; run < kRuns; ++run) {
+        const int code = vx::test::runRefusing({ { __NR_fcntl, ENOLCK, 1, F_OFD_SETLK } }, [&] {
+            vx::removeStaleRememberedFolders(); // the run's start
+            vx::writeFileAtomically(path, "settings of run " + QByteArray::number(run));
+            return 0;
+        });
+        if (code == vx::test::kCallsNotRefused) {
+            GTEST_SKIP() << "no seccomp filter here";
+        }
+        ASSERT_EQ(code, 0);
+    }
+    EXPECT_EQ(readRaw(path), "settings of run " + QByteArray::number(kRuns - 1));
+    EXPECT_EQ(everyEntry(dir), QStringList({ "list.txt" }));
+    const qsizetype after = everyEntry(notes).size();
+    EXPECT_LE(after, before + 1) << after - before << " notes of " << kRuns << " ended runs stay in "
+                                 << notes.toStdString();
+    vx::removeStaleRememberedFolders(); // with locks, as the test's own file system keeps them
+}
+
+// A run that saved into a folder of the user's (a picture written back where
+// the photos lie, on a network share say) and ended as it should has left
+// nothing there. Its next start has no reason to look into that folder: one
+// on a share that has gone away would hold the start up.
+TEST_F(AtomicFileTest, AStartLooksIntoNoFolderOfARunThatEndedNormally)
+{
+    const QString photos = vx::test::freshDir("atomic-photos");
+    writeRaw(photos + "a.jpg", "the photo");
+    const pid_t run = ::fork();
+    ASSERT_GE(run, 0);
+    if (run == 0) {
+        vx::test::endWith([&] {
+            vx::writeFileAtomically(photos + "a.jpg", "the photo, turned");
+            vx::forgetNotedPlaces(); // as the end of the process does
+            return 0;
+        });
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(run, &status, 0), run);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_EQ(everyEntry(photos), QStringList({ "a.jpg" }));
+
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(photos).constData(), IN_OPEN), 0);
+    vx::removeStaleRememberedFolders();
+    alignas(inotify_event) char events[4096];
+    const ssize_t got = ::read(watch, events, sizeof events);
+    ::close(watch);
+    EXPECT_LT(got, ssize_t(sizeof(inotify_event))) << "the start opened " << photos.toStdString();
+    EXPECT_EQ(readRaw(photos + "a.jpg"), "the photo, turned");
 }
 
 TEST_F(AtomicFileTest, LineFiles)

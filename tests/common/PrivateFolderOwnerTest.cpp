@@ -183,6 +183,58 @@ TEST(PrivateFolderOwner, WithoutLocksOnlyThisMachinesFoldersOfEndedRunsAreRemove
     }
 }
 
+// On a file system without locks the notes of places are judged as the
+// folders are: a note of this machine whose run is gone is cleared and goes;
+// one whose run goes on, one of another machine and one naming no machine stay,
+// and so do the folders they lead to.
+TEST(PrivateFolderOwner, WithoutLocksOnlyThisMachinesNotesOfEndedRunsAreCleared)
+{
+    const QString notes = Folders::instance().workDir() + "private-places/";
+    removeStaleRememberedFolders();
+    struct Case {
+        const char* what;
+        QString pid;
+        std::optional<QByteArray> machine; // none: a note that names no machine
+        bool cleared;
+    };
+    const Case cases[] = {
+        { "this machine's, its run is gone", kDeadPid, thisMachine(), true },
+        { "this machine's, its run goes on", kOwnPid, thisMachine(), false },
+        { "another machine's", kDeadPid, QByteArray("elsewhere.example"), false },
+        { "naming no machine", kDeadPid, std::nullopt, false },
+    };
+    QStringList noteNames;
+    QStringList parents;
+    for (const Case& c : cases) {
+        parents << freshDir(QStringLiteral("notes-nolocks-%1").arg(parents.size()));
+        // The folder it leads to is stale by its own lock file: only the note decides.
+        writeFile(parents.last() + kPrefix + "-" + kDeadPid + "-x/.lock", thisMachine() + '\n');
+        QByteArray note = "vilmorix places 3\n";
+        if (c.machine) {
+            note += 'M' + *c.machine + '\0' + '\0';
+        }
+        note += 'D' + QFile::encodeName(kPrefix) + '\0' + QFile::encodeName(withoutTrailingSlash(parents.last()))
+            + '\0';
+        noteNames << c.pid + "-nolocks" + QString::number(noteNames.size());
+        writeFile(notes + noteNames.last(), note);
+    }
+
+    const int code = test::runRefusing({ { __NR_fcntl, ENOLCK, 1, F_OFD_SETLK } }, [&] {
+        removeStaleRememberedFolders();
+        return 0;
+    });
+    for (const QString& name : noteNames) {
+        QFile::remove(notes + name); // what stays is not left for the next test
+    }
+    if (code == test::kCallsNotRefused) {
+        GTEST_SKIP() << "no seccomp filter here";
+    }
+    ASSERT_EQ(code, 0);
+    for (qsizetype i = 0; i < parents.size(); ++i) {
+        EXPECT_EQ(everyEntry(parents[i]).isEmpty(), cases[i].cleared) << cases[i].what;
+    }
+}
+
 // A private folder's lock file names the machine it was made on.
 TEST(PrivateFolderOwner, ALockFileNamesItsMachine)
 {

@@ -79,6 +79,9 @@ TEST(EndSignal, SigtermEndsTheProgramAsItsCloseAndLeavesNoTemporaryFolder)
     EXPECT_TRUE(vx::test::readRaw(data + "WindowPos.ini").contains("MainForm"))
         << "the window's place was not saved";
     EXPECT_TRUE(QFileInfo::exists(data + "Generator.ini")) << "the program settings were not saved";
+    // Its settings were saved through files of its own beside them, all gone
+    // now: the next start has no place of this run to look into.
+    EXPECT_EQ(everyEntry(root + "work/private-places/"), QStringList()) << "the run's note of places stays";
     ::close(held);
 }
 

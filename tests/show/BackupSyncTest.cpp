@@ -15,6 +15,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <linux/capability.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -140,6 +145,52 @@ TEST(BackupSync, ABackupThatDoesNotReachTheDiskLeavesTheOldOne)
     EXPECT_EQ(code, 1);
     EXPECT_EQ(vx::test::readRaw(base + "b.zip"), "the old backup");
     EXPECT_EQ(everyEntry(base), QStringList({ "Brindeluxs", "b.zip", "data" }));
+}
+
+// Lets the permission bits of files apply to this process even when it runs
+// as root, as they do for a user: drops the rights that pass over them.
+bool dropRightsOverPermissions()
+{
+    __user_cap_header_struct header { _LINUX_CAPABILITY_VERSION_3, 0 };
+    __user_cap_data_struct data[2] {};
+    if (::syscall(SYS_capget, &header, data) != 0) {
+        return false;
+    }
+    for (const int right : { CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH }) {
+        data[right / 32].effective &= ~(1u << (right % 32));
+    }
+    return ::syscall(SYS_capset, &header, data) == 0;
+}
+
+// A folder the user may put files into but not list (a drop folder, mode
+// 0300): the backup is made there and replaces the old one. What is reported
+// must be what happened: the new backup is in place, so it is no failure.
+TEST(BackupSync, ABackupMadeInAFolderThatCannotBeListedIsReportedMade)
+{
+    const QString base = freshDir("sync-drop");
+    writeFile(base + "Brindeluxs/Brindelux_0001/Vilmora.ini", "[VILMORA]\n");
+    writeFile(base + "data/Generator.ini", "[Settings]\n");
+    const QString drop = base + "drop/";
+    writeFile(drop + "b.zip", "the old backup");
+    ASSERT_EQ(::chmod(QFile::encodeName(drop).constData(), 0300), 0);
+
+    const int code = vx::test::runRefusing({}, [&] {
+        if (!dropRightsOverPermissions()) {
+            return 64;
+        }
+        const vx::BackupResult r = vx::MakeBackup(base + "Brindeluxs/", base + "data/", drop + "b.zip", {});
+        std::fprintf(stderr, "%s\n", qPrintable(r.detail));
+        return (r.backupFailed ? 1 : 0) | (r.ok() ? 2 : 0);
+    });
+    ASSERT_EQ(::chmod(QFile::encodeName(drop).constData(), 0700), 0);
+    if (code == vx::test::kCallsNotRefused || code == 64) {
+        GTEST_SKIP() << "the child could not be made to heed permissions";
+    }
+    const QByteArray inPlace = vx::test::readRaw(drop + "b.zip");
+    ASSERT_NE(inPlace, "the old backup") << "the backup was not made at all";
+    EXPECT_TRUE(inPlace.startsWith("PK")) << "no zip in place";
+    EXPECT_EQ(code, 2) << "the new backup replaced the old one, yet the backup was reported failed";
+    EXPECT_EQ(everyEntry(drop), QStringList({ "b.zip" }));
 }
 
 } // namespace
