@@ -742,6 +742,30 @@ class PointerFocusRaisesNothing : public UploadBesideGallery {
     }
 };
 
+// The gallery dialog closed with its Close button beside the open upload
+// window leaves that window open (its upload goes on, its pages stay): a
+// click on the main window, from our window or from another program, keeps
+// the upload window in front of the main window, as it keeps the export
+// window.
+class UploadOutlivesGallery : public UploadBesideGallery {
+    void play(vx::TMainForm& form, vx::THTMLForm& gallery, vx::TFTPForm& upload) override
+    {
+        gallery.BitBtn3->click();
+        ASSERT_TRUE(processEventsUntil([&] { return !X::managed(idOf(&gallery)); }, kStateCeilingMs))
+            << "the gallery dialog did not close";
+        ASSERT_TRUE(upload.isVisible());
+        ASSERT_TRUE(X::managed(idOf(&upload)));
+        for (const bool fromOtherProgram : { false, true }) {
+            SCOPED_TRACE(fromOtherProgram ? "from another program" : "from our window");
+            clickMainWindow(form, fromOtherProgram);
+            settle(form);
+            EXPECT_TRUE(X::above(idOf(&upload), idOf(&form)))
+                << "a click on the main window hid the upload window (the window manager's active window "
+                << X::active() << ", main " << idOf(&form) << ", upload " << idOf(&upload) << ")";
+        }
+    }
+};
+
 template <class Scene> void registerScene(const char* name)
 {
     ::testing::RegisterTest("WindowStackingScene", name, nullptr, nullptr, __FILE__, __LINE__,
@@ -756,6 +780,7 @@ template <class Scene> void registerScene(const char* name)
         registerScene<OtherProgramStaysInFront>("OtherProgramStaysInFront");
         registerScene<UploadMessageAboveUpload>("UploadMessageAboveUpload");
         registerScene<PointerFocusRaisesNothing>("PointerFocusRaisesNothing");
+        registerScene<UploadOutlivesGallery>("UploadOutlivesGallery");
     }
     return true;
 }();
@@ -887,6 +912,11 @@ TEST(WindowStacking, UploadMessagesStayAboveTheUploadWindow)
 TEST(WindowStacking, FocusFollowingThePointerRaisesNoWindowOfOurs)
 {
     runScene("PointerFocusRaisesNothing", true);
+}
+
+TEST(WindowStacking, TheUploadWindowStaysInFrontAfterTheGalleryDialogCloses)
+{
+    runScene("UploadOutlivesGallery");
 }
 
 } // namespace
