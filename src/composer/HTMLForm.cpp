@@ -106,6 +106,14 @@ THTMLForm::THTMLForm(QWidget* parent)
     setWindowTitle(ProductName());
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     execModal = [](QDialog* dialog) { return dialog->exec(); };
+    // An upload window left open as this dialog closes belongs to the window
+    // below from then on: a hidden owner keeps nothing above anything, and a
+    // click on the main window would bury it.
+    connect(this, &QDialog::finished, this, [this] {
+        if (parentWidget()) {
+            giveUploadWindowTo(parentWidget()->window());
+        }
+    });
     WorkFolder = GalleryWorkFolder(Folders::instance().tempDir());
     TemplateFolder = GalleryTemplateFolder(Folders::instance().tempDir());
 
@@ -308,6 +316,7 @@ bool THTMLForm::Execute(const GalleryRequest& request)
     // Open again, the dialog owns the work folder once more: its own close
     // decides what becomes of it.
     m_emptyWhenUploadCloses = false;
+    giveUploadWindowTo(this);
     setWindowTitle(request.productName + QStringLiteral(" - ") + request.title);
     FormShow();
     return execModal(this) == QDialog::Accepted;
@@ -550,6 +559,20 @@ void THTMLForm::uploadWindowGone()
     if (m_emptyWhenUploadCloses) {
         m_emptyWhenUploadCloses = false;
         DeleteFilesByMask(WorkFolder + QStringLiteral("*"));
+    }
+}
+
+void THTMLForm::giveUploadWindowTo(QWidget* owner)
+{
+    if (!FtpWindow || !owner || FtpWindow->parentWidget() == owner) {
+        return;
+    }
+    const bool shown = FtpWindow->isVisible();
+    const QPoint at = FtpWindow->pos();
+    FtpWindow->setParent(owner, FtpWindow->windowFlags());
+    FtpWindow->move(at);
+    if (shown) {
+        FtpWindow->show();
     }
 }
 

@@ -119,6 +119,8 @@ private:
     void picProRowChanged(const QString& text);
     bool uploadRunning() const;
     void uploadWindowGone();
+    // Lets the upload window belong to owner, shown where it was.
+    void giveUploadWindowTo(QWidget* owner);
 
     GalleryRequest m_request;
     bool m_filling = false; // the fields are being filled from the settings
