@@ -12,6 +12,7 @@
 #include "platform/HourglassGuard.h"
 #include "platform/Prompter.h"
 #include "show/AudioInfo.h"
+#include "show/PictureSettings.h"
 #include "show/ShowFiles.h"
 
 #include <QDir>
@@ -91,8 +92,7 @@ void copyReplacing(const QString& source, const QString& target)
 
 QString secondsOf(const QString& durationText)
 {
-    QString text = durationText;
-    return text.remove(kSecondsSuffix, Qt::CaseInsensitive).trimmed();
+    return TimeWithoutSec(durationText).trimmed();
 }
 
 } // namespace
