@@ -766,6 +766,65 @@ class UploadOutlivesGallery : public UploadBesideGallery {
     }
 };
 
+// The gallery dialog closed beside the open upload window and opened again:
+// the upload window stays where the user put it, the gallery dialog comes up
+// with the keyboard, what the user types lands in its field, and the upload
+// window is above it again, also after a click on the main window.
+class UploadBackWithGallery : public UploadBesideGallery {
+    void play(vx::TMainForm& form, vx::THTMLForm& gallery, vx::TFTPForm& upload) override
+    {
+        const int uploadLeft = X::left(idOf(&upload));
+        gallery.BitBtn3->click();
+        ASSERT_TRUE(processEventsUntil([&] { return !X::managed(idOf(&gallery)); }, kStateCeilingMs))
+            << "the gallery dialog did not close";
+        ASSERT_TRUE(processEventsUntil([&] { return X::managed(idOf(&upload)); }, kStateCeilingMs));
+        settle(form);
+        EXPECT_EQ(X::left(idOf(&upload)), uploadLeft)
+            << "the upload window moved as the gallery dialog closed";
+
+        gallery.Execute(gallery.Request());
+        ASSERT_TRUE(processEventsUntil(
+            [&] { return X::managed(idOf(&gallery)) && X::managed(idOf(&upload)); }, kStateCeilingMs))
+            << "the gallery dialog did not open again";
+        settle(form);
+        EXPECT_EQ(X::left(idOf(&upload)), uploadLeft)
+            << "the upload window moved as the gallery dialog opened";
+        EXPECT_EQ(X::transientFor(idOf(&upload)), idOf(&gallery));
+        EXPECT_TRUE(X::above(idOf(&upload), idOf(&gallery)))
+            << "the upload window lies below the gallery dialog opened again";
+        EXPECT_TRUE(processEventsUntil(
+            [&] { return X::active() == idOf(&gallery) && QApplication::activeWindow() == &gallery; },
+            kStateCeilingMs))
+            << "the gallery dialog opened again without the keyboard (the window manager's active window "
+            << X::active() << ", gallery " << idOf(&gallery) << ", upload " << idOf(&upload) << ")";
+
+        QLineEdit* field = gallery.LargePicMaskEdit;
+        field->clear();
+        ASSERT_NO_FATAL_FAILURE(clickInto(*field, field->height() / 2));
+        ASSERT_TRUE(processEventsUntil([&] { return QApplication::focusWidget() == field; }, kStateCeilingMs))
+            << "a click into the gallery dialog's field left the focus in "
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString()
+                                            : std::string("no window"));
+        runTool(QStringLiteral("xdotool"), { QStringLiteral("type"), QStringLiteral("77") });
+        processEventsUntil(
+            [&] { return field->text() == QStringLiteral("77") || QApplication::focusWidget() != field; });
+        EXPECT_EQ(field->text(), QStringLiteral("77"))
+            << "what the user typed did not reach the gallery dialog";
+        settle(form);
+        EXPECT_TRUE(X::above(idOf(&upload), idOf(&gallery)))
+            << "typing in the gallery dialog hid the upload window";
+
+        for (const bool fromOtherProgram : { false, true }) {
+            SCOPED_TRACE(fromOtherProgram ? "from another program" : "from the gallery dialog");
+            clickMainWindow(form, fromOtherProgram);
+            EXPECT_TRUE(processEventsUntil([&] { return X::above(idOf(&gallery), idOf(&form)); }))
+                << "a click on the main window hid the gallery dialog";
+            EXPECT_TRUE(processEventsUntil([&] { return X::above(idOf(&upload), idOf(&gallery)); }))
+                << "a click on the main window hid the upload window";
+        }
+    }
+};
+
 template <class Scene> void registerScene(const char* name)
 {
     ::testing::RegisterTest("WindowStackingScene", name, nullptr, nullptr, __FILE__, __LINE__,
@@ -781,6 +840,7 @@ template <class Scene> void registerScene(const char* name)
         registerScene<UploadMessageAboveUpload>("UploadMessageAboveUpload");
         registerScene<PointerFocusRaisesNothing>("PointerFocusRaisesNothing");
         registerScene<UploadOutlivesGallery>("UploadOutlivesGallery");
+        registerScene<UploadBackWithGallery>("UploadBackWithGallery");
     }
     return true;
 }();
@@ -917,6 +977,11 @@ TEST(WindowStacking, FocusFollowingThePointerRaisesNoWindowOfOurs)
 TEST(WindowStacking, TheUploadWindowStaysInFrontAfterTheGalleryDialogCloses)
 {
     runScene("UploadOutlivesGallery");
+}
+
+TEST(WindowStacking, TheGalleryDialogOpenedAgainBesideItsUploadWindowTakesTheKeyboard)
+{
+    runScene("UploadBackWithGallery");
 }
 
 } // namespace
