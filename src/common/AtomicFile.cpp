@@ -85,13 +85,17 @@ QByteArray linkUnnamedFile(int fd, int dirFd, const QByteArray& prefix, const QB
     return {};
 }
 
-void commit(int dirFd, const QByteArray& tempName, const QByteArray& name, const QString& path, bool sync)
+void commit(int dirFd, const QByteArray& tempName, const QByteArray& name, const QString& path, bool sync,
+    PrivateFileWatch& watch)
 {
     if (::renameat(dirFd, tempName.constData(), dirFd, name.constData()) != 0) {
         const int error = errno;
-        ::unlinkat(dirFd, tempName.constData(), 0);
+        if (::unlinkat(dirFd, tempName.constData(), 0) == 0) {
+            watch.gone();
+        }
         throw FileError(path, fileErrorReason(error));
     }
+    watch.gone();
     if (sync && ::fsync(dirFd) != 0) {
         throw FileError(
             path, QStringLiteral("the folder could not be flushed to disk: ") + fileErrorReason(errno));
@@ -211,6 +215,7 @@ void writeFileAtomically(const QString& path, const QByteArray& bytes, Durabilit
     // finds it when this run is killed.
     const QByteArray prefix = privateFilePrefix(kTempBase);
     rememberPrivateFilesIn(absoluteFolder(dir), prefix);
+    PrivateFileWatch watch;
 
     // Preferred: an unnamed file that only gets a name once it is complete, so
     // a process killed while writing leaves nothing behind.
@@ -225,7 +230,8 @@ void writeFileAtomically(const QString& path, const QByteArray& bytes, Durabilit
         }
         const QByteArray tempName = linkUnnamedFile(file.get(), dirFd.get(), prefix, name);
         if (!tempName.isEmpty()) {
-            commit(dirFd.get(), tempName, name, path, sync);
+            watch.made();
+            commit(dirFd.get(), tempName, name, path, sync, watch);
             return;
         }
         file.reset();
@@ -249,12 +255,15 @@ void writeFileAtomically(const QString& path, const QByteArray& bytes, Durabilit
     if (!file.valid()) {
         throw FileError(path, QStringLiteral("no temporary file could be made"));
     }
+    watch.made();
     takeOwnerLock(file.get());
     if (const int error = fillAndSync(file.get(), bytes, replacing, mode, sync)) {
-        ::unlinkat(dirFd.get(), tempName.constData(), 0);
+        if (::unlinkat(dirFd.get(), tempName.constData(), 0) == 0) {
+            watch.gone();
+        }
         throw FileError(path, fileErrorReason(error));
     }
-    commit(dirFd.get(), tempName, name, path, sync);
+    commit(dirFd.get(), tempName, name, path, sync, watch);
 }
 
 QStringList readLineFile(const QString& path)

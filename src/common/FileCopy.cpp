@@ -110,14 +110,21 @@ void copyFileChecked(int in, const QByteArray& source, const QByteArray& target)
     // it when this run is killed.
     const QByteArray prefix = privateFilePrefix(kPartialPrefix);
     rememberPrivateFilesIn(folder, prefix);
+    PrivateFileWatch watch;
     QByteArray partial;
     const int out = openPartial(folder, prefix, target, &partial);
     if (out < 0) {
         failWith(target, errno);
     }
+    watch.made();
+    const auto removePartial = [&] {
+        if (::unlink(partial.constData()) == 0) {
+            watch.gone();
+        }
+    };
     // The lock goes with the last descriptor of the file: removed or renamed first.
     const auto abandon = [&](const QByteArray& path, int error) {
-        ::unlink(partial.constData());
+        removePartial();
         ::close(out);
         failWith(path, error);
     };
@@ -152,14 +159,15 @@ void copyFileChecked(int in, const QByteArray& source, const QByteArray& target)
     const FileDescriptor keepLock(::dup(out));
     if (::close(out) != 0) {
         const int error = errno;
-        ::unlink(partial.constData());
+        removePartial();
         failWith(target, error);
     }
     if (::rename(partial.constData(), target.constData()) != 0) {
         const int error = errno;
-        ::unlink(partial.constData());
+        removePartial();
         failWith(target, error);
     }
+    watch.gone();
     syncFolderToDisk(folder);
 }
 

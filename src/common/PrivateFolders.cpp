@@ -45,6 +45,7 @@ struct Holdings {
     // The private folders that the note leads to and that are still there:
     // while one is, the note must outlive the run.
     std::set<QString> rememberedFolders;
+    int privateFilesInWork = 0; // PrivateFileWatch objects alive
     bool noteOutlivesRun = false;
     qint64 markPid = 0; // the process whose mark fileMark is (a forked child draws its own)
     QByteArray fileMark;
@@ -303,20 +304,33 @@ QString makePrivateFolder(const QString& parent, const QString& prefix, bool rem
         dir.setAutoRemove(false); // removed with deleteTree, which never follows links
         const QByteArray lockPath = QFile::encodeName(dir.path()) + '/' + kOwnerLockName;
         const int fd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        // A folder of a remembered place that cannot be taken back stays for
+        // the next start, which the note leads there.
+        const auto leftBehind = [&] {
+            if (remember) {
+                Holdings& h = holdings();
+                std::lock_guard guard(h.mutex);
+                h.noteOutlivesRun = true;
+            }
+        };
         if (fd < 0 && errno != EEXIST && errno != ENOENT) {
             if (error) {
                 *error = QFile::decodeName(lockPath) + QStringLiteral(": ") + fileErrorReason(errno);
             }
-            deleteTree(dir.path());
+            if (!deleteTree(dir.path())) {
+                leftBehind();
+            }
             return {};
         }
         // A run that judged the folder in the instant before its lock was
         // there has taken it: that run removes it, this one makes another.
         if (fd < 0) {
+            leftBehind();
             continue;
         }
         if ((!takeOwnerLock(fd) && !noLocksHere()) || !isSameFile(fd, lockPath)) {
             ::close(fd);
+            leftBehind();
             continue;
         }
         // Where the file system keeps no locks, the machine tells a later run
@@ -538,6 +552,23 @@ void removeStaleRememberedFolders()
     }
 }
 
+PrivateFileWatch::PrivateFileWatch()
+{
+    Holdings& h = holdings();
+    std::lock_guard guard(h.mutex);
+    ++h.privateFilesInWork;
+}
+
+PrivateFileWatch::~PrivateFileWatch()
+{
+    Holdings& h = holdings();
+    std::lock_guard guard(h.mutex);
+    --h.privateFilesInWork;
+    if (m_onDisk) {
+        h.noteOutlivesRun = true;
+    }
+}
+
 void forgetNotedPlaces()
 {
     Holdings& h = holdings();
@@ -545,7 +576,8 @@ void forgetNotedPlaces()
     if (h.notePid != ownPid() || h.noteFd < 0) {
         return; // none of this process's own (a forked child never takes its parent's)
     }
-    if (h.rememberedFolders.empty() && !h.noteOutlivesRun && isSameFile(h.noteFd, h.notePath)) {
+    if (h.rememberedFolders.empty() && h.privateFilesInWork == 0 && !h.noteOutlivesRun
+        && isSameFile(h.noteFd, h.notePath)) {
         ::unlink(h.notePath.constData());
     }
     ::close(h.noteFd);

@@ -113,6 +113,26 @@ QByteArray privateFilePrefix(const QByteArray& base);
 // the files of this prefix (privateFilePrefix's).
 void rememberPrivateFilesIn(const QByteArray& parent, const QByteArray& prefix);
 
+// Held by a writer of a private file from before the file is made until it
+// has its final name or is removed. A run that ends while one is held, or
+// after one whose file stayed (its removal failed), keeps its note of places,
+// so that the next start finds the file.
+class PrivateFileWatch {
+public:
+    PrivateFileWatch();
+    ~PrivateFileWatch();
+    PrivateFileWatch(const PrivateFileWatch&) = delete;
+    PrivateFileWatch& operator=(const PrivateFileWatch&) = delete;
+
+    // The file is on disk under its private name.
+    void made() { m_onDisk = true; }
+    // It has its final name, or it is removed.
+    void gone() { m_onDisk = false; }
+
+private:
+    bool m_onDisk = false;
+};
+
 // Removes the private files of this prefix in parent whose writers are gone
 // (plain files only, never through a link).
 void removeStalePrivateFiles(const QByteArray& parent, const QByteArray& prefix);

@@ -325,6 +325,56 @@ TEST_F(AtomicFileTest, AStartLooksIntoNoFolderOfARunThatEndedNormally)
     EXPECT_EQ(readRaw(photos + "a.jpg"), "the photo, turned");
 }
 
+// A save whose rename fails and whose temporary file then cannot be removed
+// either (a share that went read-only, a disk giving errors) leaves that file
+// beside the user's. The run goes on and ends as it should: its note of places
+// must still lead the next start to the file, which then goes.
+TEST_F(AtomicFileTest, ATemporaryFileLeftByAFailedRemovalGoesAtTheNextStart)
+{
+    writeRaw(path, "old content");
+    struct Case {
+        const char* what;
+        std::vector<vx::test::RefusedCall> refused;
+    };
+    const std::vector<vx::test::RefusedCall> renameAndRemoval { { __NR_renameat, EIO },
+        { __NR_renameat2, EIO }, { __NR_rename, EIO }, { __NR_unlinkat, EIO } };
+    std::vector<vx::test::RefusedCall> namedFile = renameAndRemoval;
+    namedFile.push_back({ __NR_openat, EOPNOTSUPP, 2, unsigned(O_TMPFILE | O_WRONLY | O_CLOEXEC) });
+    const Case cases[] = {
+        { "an unnamed file given a name", renameAndRemoval },
+        { "a named temporary file", namedFile },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int code = vx::test::runRefusing(c.refused, [&] {
+            bool failed = false;
+            try {
+                vx::writeFileAtomically(path, "new content");
+            } catch (const vx::FileError&) {
+                failed = true;
+            }
+            vx::forgetNotedPlaces(); // as the end of the process does
+            return failed ? 0 : 3;
+        });
+        if (code == vx::test::kCallsNotRefused) {
+            GTEST_SKIP() << "no seccomp filter here";
+        }
+        ASSERT_EQ(code, 0) << "the save did not fail as the refused calls make it";
+        ASSERT_EQ(everyEntry(dir).size(), 2)
+            << "no temporary file was left: " << everyEntry(dir).join(' ').toStdString();
+
+        vx::removeStaleRememberedFolders(); // the next start
+        EXPECT_EQ(everyEntry(dir), QStringList({ "list.txt" }))
+            << "the temporary file of an ended run stays for good";
+        EXPECT_EQ(readRaw(path), "old content");
+        for (const QString& name : everyEntry(dir)) {
+            if (name != "list.txt") {
+                QFile::remove(dir + name); // not left for the next case
+            }
+        }
+    }
+}
+
 TEST_F(AtomicFileTest, LineFiles)
 {
     writeRaw(path, "beach.jpg|At the sea\r\nM\xFCnchen.jpg|\r\n\r\nlast");

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <csignal>
 #include <optional>
@@ -288,6 +289,79 @@ TEST(PrivateFolderOwner, ARememberedFolderGoesOnlyOnceItsProcessIsKilled)
     EXPECT_EQ(everyEntry(notes), notesBefore);
     for (const int fd : { ready[0], ready[1], release[0], release[1] }) {
         ::close(fd);
+    }
+}
+
+// A remembered folder that its run could not remove (the removal refused
+// on a share, say) stays beside the user's files; the run goes on and ends as
+// it should. The next start still finds it and removes it, whether it was
+// made whole and then not removed, or its lock file could not be made and the
+// half-made folder not taken back.
+TEST(PrivateFolderOwner, ARememberedFolderLeftByAFailedRemovalGoesAtTheNextStart)
+{
+    struct Case {
+        const char* what;
+        std::vector<test::RefusedCall> refused;
+    };
+    const Case cases[] = {
+        { "made whole, its removal refused", { { __NR_rmdir, EIO } } },
+        { "its lock file not made, its removal refused",
+            { { __NR_rmdir, EIO },
+                { __NR_openat, EIO, 2, unsigned(O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC) } } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString chosen = freshDir("owner-left");
+        writeFile(chosen + "Trip.zip", "a backup of the user's");
+        const int code = test::runRefusing(c.refused, [&] {
+            const QString made = makePrivateFolder(chosen, kPrefix, true);
+            if (!made.isEmpty()) {
+                removePrivateFolder(made);
+            }
+            forgetNotedPlaces(); // as the end of the process does
+            return 0;
+        });
+        if (code == test::kCallsNotRefused) {
+            GTEST_SKIP() << "no seccomp filter here";
+        }
+        ASSERT_EQ(code, 0);
+        ASSERT_EQ(everyEntry(chosen).filter(kPrefix).size(), 1) << "no folder was left";
+
+        removeStaleRememberedFolders(); // the next start
+        EXPECT_EQ(everyEntry(chosen), QStringList({ "Trip.zip" }))
+            << "the folder of an ended run stays for good";
+        EXPECT_EQ(readRaw(chosen + "Trip.zip"), "a backup of the user's");
+    }
+}
+
+// A run that ends while a private file is being written (by another thread
+// of it) keeps its note: the file may stay under its private name.
+TEST(PrivateFolderOwner, ARunEndingWhileAPrivateFileIsWrittenKeepsItsNote)
+{
+    const QString notes = Folders::instance().workDir() + "private-places/";
+    const QString chosen = freshDir("owner-writing");
+    for (const bool writing : { false, true }) {
+        SCOPED_TRACE(writing ? "a file in the writing" : "nothing in the writing");
+        const pid_t run = ::fork();
+        ASSERT_GE(run, 0);
+        if (run == 0) {
+            test::endWith([&] {
+                rememberPrivateFilesIn(QFile::encodeName(withoutTrailingSlash(chosen)), "partial");
+                std::optional<PrivateFileWatch> watch;
+                if (writing) {
+                    watch.emplace();
+                    watch->made();
+                }
+                forgetNotedPlaces(); // as the end of the process does
+                return 0;
+            });
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(run, &status, 0), run);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        EXPECT_EQ(everyEntry(notes).filter(QRegularExpression(QStringLiteral("^%1-").arg(run))).size(),
+            writing ? 1 : 0);
+        removeStaleRememberedFolders();
     }
 }
 
