@@ -3,6 +3,7 @@
 #include "common/AtomicFile.h"
 #include "common/FileError.h"
 #include "platform/Exiv2Support.h"
+#include "platform/JpegSegments.h"
 
 #include <QCryptographicHash>
 #include <QtEndian>
@@ -25,8 +26,6 @@ namespace {
 
 // ---- JPEG segments ------------------------------------------------------
 
-constexpr uchar kEoi = 0xD9;
-constexpr uchar kSos = 0xDA;
 constexpr uchar kApp0 = 0xE0;
 constexpr uchar kApp1 = 0xE1;
 constexpr uchar kApp2 = 0xE2;
@@ -82,38 +81,14 @@ struct JpegSegment {
     QByteArray payload;
 };
 
-// The segments of a JPEG before its picture data. Stops at the first thing
-// that is not a well-formed segment.
+// The segments of a JPEG before its picture data.
 std::vector<JpegSegment> jpegHeaderSegments(const QByteArray& jpeg)
 {
     std::vector<JpegSegment> segments;
-    qsizetype at = 2;
-    while (at + 2 <= jpeg.size() && uchar(jpeg[at]) == 0xFF) {
-        qsizetype m = at + 1;
-        while (m < jpeg.size() && uchar(jpeg[m]) == 0xFF) {
-            ++m; // fill bytes
-        }
-        if (m >= jpeg.size()) {
-            break;
-        }
-        const uchar marker = uchar(jpeg[m]);
-        if (marker == kSos || marker == kEoi) {
-            break;
-        }
-        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
-            at = m + 1; // a marker without length
-            continue;
-        }
-        if (m + 3 > jpeg.size()) {
-            break;
-        }
-        const qsizetype length = qFromBigEndian<quint16>(jpeg.constData() + m + 1);
-        if (length < 2 || m + 1 + length > jpeg.size()) {
-            break;
-        }
-        segments.push_back({ marker, m + 1 + length, jpeg.mid(m + 3, length - 2) });
-        at = m + 1 + length;
-    }
+    forEachJpegHeaderSegment(jpeg, [&](uchar marker, QByteArrayView payload, qsizetype end) {
+        segments.push_back({ marker, end, payload.toByteArray() });
+        return true;
+    });
     return segments;
 }
 

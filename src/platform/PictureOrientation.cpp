@@ -2,6 +2,7 @@
 
 #include "common/FileError.h"
 #include "platform/JpegIO.h"
+#include "platform/JpegSegments.h"
 #include "platform/OpenPicture.h"
 
 #include <QFile>
@@ -9,8 +10,6 @@
 #include <QImageReader>
 #include <QTransform>
 #include <QtEndian>
-
-#include <algorithm>
 
 namespace vx {
 
@@ -94,43 +93,17 @@ private:
 
 int jpegExifOrientation(const QByteArray& jpeg)
 {
-    const auto* data = reinterpret_cast<const uchar*>(jpeg.constData());
-    const qsizetype size = jpeg.size();
-    if (size < 4 || data[0] != 0xFF || data[1] != 0xD8) {
-        return 1;
-    }
-    qsizetype pos = 2;
-    while (pos + 4 <= size) {
-        if (data[pos] != 0xFF) {
-            return 1; // not a marker where one belongs: no metadata to trust
+    int orientation = 1;
+    forEachJpegHeaderSegment(jpeg, [&](uchar marker, QByteArrayView body, qsizetype) {
+        if (marker != 0xE1 || !body.startsWith(QByteArrayView("Exif\0\0", 6))) {
+            return true;
         }
-        const uchar marker = data[pos + 1];
-        if (marker == 0xFF) {
-            ++pos; // fill byte
-            continue;
-        }
-        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
-            pos += 2;
-            continue;
-        }
-        if (marker == 0xDA || marker == 0xD9) {
-            return 1; // the metadata comes before the image data
-        }
-        const int length = qFromBigEndian<quint16>(data + pos + 2);
-        if (length < 2 || pos + 2 + length > size) {
-            return 1;
-        }
-        const uchar* body = data + pos + 4;
-        const qsizetype bodySize = length - 2;
-        static constexpr char kExif[] = { 'E', 'x', 'i', 'f', 0, 0 };
-        if (marker == 0xE1 && bodySize >= 6 && std::equal(kExif, kExif + 6, body)) {
-            // The first EXIF segment is the photo's; later ones are not read.
-            const TiffBlock tiff(body + 6, bodySize - 6);
-            return tiff.valid() ? tiff.orientation() : 1;
-        }
-        pos += 2 + length;
-    }
-    return 1;
+        // The first EXIF segment is the photo's; later ones are not read.
+        const TiffBlock tiff(reinterpret_cast<const uchar*>(body.data()) + 6, body.size() - 6);
+        orientation = tiff.valid() ? tiff.orientation() : 1;
+        return false;
+    });
+    return orientation;
 }
 
 QSize uprightSize(const QSize& stored, int orientation)
