@@ -1239,8 +1239,7 @@ struct RecordPlaces {
 
 bool isRestoreWorkName(const QByteArray& name)
 {
-    static const QRegularExpression shape(QStringLiteral(R"(^\.vilmorix-restore-\d+-\w+$)"));
-    return shape.match(QString::fromLatin1(name)).hasMatch();
+    return isPrivateFolderName(name, native(kRestoreWorkPrefix));
 }
 
 bool isFolderOrMissing(const QByteArray& path)
