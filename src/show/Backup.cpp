@@ -2137,6 +2137,9 @@ QStringList FinishInterruptedRestores(const QStringList& showsRoots, const QStri
 
 QStringList KeptFoldersNotTold(const QStringList& kept)
 {
+    if (kept.isEmpty()) {
+        return {}; // as at nearly every start: the note is not read
+    }
     const QSet<QByteArray> told = toldFolders();
     QStringList untold;
     for (const QString& folder : kept) {
