@@ -75,15 +75,16 @@ QString notesFolder()
     return Folders::instance().workDir() + QStringLiteral("private-places/");
 }
 
-// The process id in a private folder's name, or 0 when the name is not one.
+// The process id in a private folder's name (0 when it is none a process
+// can have), or -1 when the name is not one.
 qint64 ownerOf(const QByteArray& name, const QByteArray& prefix)
 {
     static const QRegularExpression rest(QStringLiteral(R"(^(\d+)-\w+$)"));
     if (!name.startsWith(prefix + '-')) {
-        return 0;
+        return -1;
     }
     const QRegularExpressionMatch match = rest.match(QString::fromLatin1(name.mid(prefix.size() + 1)));
-    return match.hasMatch() ? match.captured(1).toLongLong() : 0;
+    return match.hasMatch() ? match.captured(1).toLongLong() : -1;
 }
 
 bool isPrivateFileName(const QByteArray& name, const QByteArray& prefix)
@@ -246,6 +247,11 @@ QByteArray machineOfNote(const QByteArray& content)
 }
 
 } // namespace
+
+bool isPrivateFolderName(const QByteArray& name, const QByteArray& prefix)
+{
+    return ownerOf(name, prefix) >= 0;
+}
 
 bool processRuns(qint64 pid)
 {

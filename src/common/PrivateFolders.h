@@ -26,6 +26,9 @@ namespace vx {
 // Judging a folder never creates anything in it.
 inline constexpr char kOwnerLockName[] = ".lock";
 
+// True for a name of a private folder of this prefix, as above.
+bool isPrivateFolderName(const QByteArray& name, const QByteArray& prefix);
+
 // True while a process of this id runs (also one of another user).
 bool processRuns(qint64 pid);
 

@@ -1239,8 +1239,7 @@ struct RecordPlaces {
 
 bool isRestoreWorkName(const QByteArray& name)
 {
-    static const QRegularExpression shape(QStringLiteral(R"(^\.vilmorix-restore-\d+-\w+$)"));
-    return shape.match(QString::fromLatin1(name)).hasMatch();
+    return isPrivateFolderName(name, native(kRestoreWorkPrefix));
 }
 
 bool isFolderOrMissing(const QByteArray& path)
@@ -1446,17 +1445,28 @@ struct LeftFolders {
     QSet<QByteArray> kept; // work folders kept for the user
 };
 
-// Finishes the recorded restores of one place whose processes are gone and
-// that this installation wrote. A record that is refused stays for good,
-// with its settings folder; one that could not be finished is tried again.
-void finishRestoresIn(const QByteArray& place, const RecordPlaces& places, LeftFolders& left)
+// The names in a place that start as a restore's work folder does: listed
+// once for both the finishing and the clearing of the place.
+QList<QByteArray> restoreEntryNames(const QByteArray& place)
 {
-    const QByteArray prefix = native(kRestoreWorkPrefix);
+    const QByteArray start = native(kRestoreWorkPrefix) + '-';
     QList<QByteArray> names;
     rawEntryNames(place, &names);
+    names.removeIf([&start](const QByteArray& name) { return !name.startsWith(start); });
+    return names;
+}
+
+// Finishes the recorded restores of one place (names: its restoreEntryNames)
+// whose processes are gone and that this installation wrote. A record that is
+// refused stays for good, with its settings folder; one that could not be
+// finished is tried again.
+void finishRestoresIn(
+    const QByteArray& place, const QList<QByteArray>& names, const RecordPlaces& places, LeftFolders& left)
+{
+    const QByteArray prefix = native(kRestoreWorkPrefix);
     for (const QByteArray& name : names) {
         const QByteArray work = place + '/' + name;
-        if (!name.startsWith(prefix + '-') || !exists(work + kSwapMarkerName)) {
+        if (!exists(work + kSwapMarkerName)) {
             continue;
         }
         QString refused;
@@ -1543,11 +1553,10 @@ void finishRestoresIn(const QByteArray& place, const RecordPlaces& places, LeftF
 // and so do those a finished swap keeps for the user and those that cannot
 // be proven the program's (named as one, but its lock a link or no plain
 // file): these stay for good, and are added to what the user is told of.
-void removeStaleRestoreFolders(const QByteArray& place, LeftFolders& left)
+// names: the place's restoreEntryNames, listed before its restores were finished.
+void removeStaleRestoreFolders(const QByteArray& place, const QList<QByteArray>& names, LeftFolders& left)
 {
     const QByteArray prefix = native(kRestoreWorkPrefix);
-    QList<QByteArray> names;
-    rawEntryNames(place, &names);
     for (const QByteArray& name : names) {
         const QByteArray work = place + '/' + name;
         if (!isRestoreWorkName(name) || !isRealFolder(work) || exists(work + kSwapMarkerName)) {
@@ -2109,11 +2118,13 @@ QStringList FinishInterruptedRestores(const QStringList& showsRoots, const QStri
     }
     addPlace(datas.first());
     LeftFolders left;
+    std::map<QByteArray, QList<QByteArray>> namesOf;
     for (const QByteArray& place : places) {
-        finishRestoresIn(place, placesOf[place], left);
+        namesOf[place] = restoreEntryNames(place);
+        finishRestoresIn(place, namesOf[place], placesOf[place], left);
     }
     for (const QByteArray& place : places) {
-        removeStaleRestoreFolders(place, left);
+        removeStaleRestoreFolders(place, namesOf[place], left);
     }
     removeStaleRememberedFolders();
     QStringList kept;
@@ -2126,6 +2137,9 @@ QStringList FinishInterruptedRestores(const QStringList& showsRoots, const QStri
 
 QStringList KeptFoldersNotTold(const QStringList& kept)
 {
+    if (kept.isEmpty()) {
+        return {}; // as at nearly every start: the note is not read
+    }
     const QSet<QByteArray> told = toldFolders();
     QStringList untold;
     for (const QString& folder : kept) {

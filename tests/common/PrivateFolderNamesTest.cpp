@@ -78,5 +78,28 @@ TEST(PrivateFolderNames, ACopiedFileNamedLikeAPartialFileStays)
     EXPECT_TRUE(QFileInfo::exists(target + ".vx-part-0abc")) << "the copied file went at the next start";
 }
 
+// The one shape of a private folder's name, "<prefix>-<pid>-<random>": what
+// a start clears and what a restore's records may name both go by it.
+TEST(PrivateFolderNames, TheShapeOfAPrivateFolderName)
+{
+    const struct {
+        const char* name;
+        bool isPrivate;
+    } cases[] = {
+        { ".vilmorix-restore-4711-Ab9xYz", true },
+        { ".vilmorix-restore-0-Ab9xYz", true }, // no process has it, but the shape is one
+        { ".vilmorix-restore-4711-", false },
+        { ".vilmorix-restore-x1-Ab9xYz", false },
+        { ".vilmorix-restore4711-Ab9xYz", false },
+        { ".vilmorix-restore-4711-Ab9 xYz", false },
+        { ".vilmorix-restore-4711-Ab9-xYz", false },
+        { ".vilmorix-backup-4711-Ab9xYz", false },
+        { "vilmorix-restore-4711-Ab9xYz", false },
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(isPrivateFolderName(c.name, ".vilmorix-restore"), c.isPrivate) << c.name;
+    }
+}
+
 } // namespace
 } // namespace vx
