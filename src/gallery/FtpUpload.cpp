@@ -116,6 +116,13 @@ bool isReplyCode(QStringView text)
     return text.size() == 3 && std::all_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); });
 }
 
+// True for the line that ends an answer with `code`: the code, then a blank
+// or nothing.
+bool endsReply(const QString& line, QStringView code)
+{
+    return line.startsWith(code) && (line.size() == code.size() || line[code.size()] == QLatin1Char(' '));
+}
+
 // The lines of an answer over several lines as one text: each line a sentence
 // of its own, blank lines left out.
 QString joinedReplyLines(const QStringList& lines)
@@ -165,7 +172,7 @@ struct Exchange {
         }
         // The answer ends with its code and a blank; the lines between may
         // carry the code with a hyphen, or nothing of it.
-        const bool last = line.startsWith(openCode) && (line.size() == 3 || line[3] == QLatin1Char(' '));
+        const bool last = endsReply(line, openCode);
         const bool numbered = line.startsWith(openCode + QLatin1Char('-'));
         openLines << (last || numbered ? line.mid(4) : line).trimmed();
         if (last) {
@@ -178,11 +185,7 @@ struct Exchange {
     // The server sent the client away: "421", service not available, the
     // server closes the connection (busy, too many connections). The client
     // library reports that as a time-out, which it was not.
-    bool turnedAway() const
-    {
-        return lastReply.startsWith(QLatin1String("421"))
-            && (lastReply.size() == 3 || lastReply[3] == QLatin1Char(' '));
-    }
+    bool turnedAway() const { return endsReply(lastReply, u"421"); }
 };
 
 int onDebug(CURL*, curl_infotype type, char* text, size_t size, void* data)

@@ -161,8 +161,11 @@ public:
             return false;
         }
         const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        // While the owner is hidden (the owned window handed to another one
+        // meanwhile) it can neither have the keyboard nor come up: the X
+        // server is not asked.
         const QWindow* owner = m_owner ? m_owner->windowHandle() : nullptr;
-        if (!owner || !owner->handle()) {
+        if (!owner || !owner->handle() || !owner->isVisible()) {
             return false;
         }
         switch (event->response_type & 0x7f) {

@@ -27,7 +27,9 @@ void SetWindowOwner(QWidget* window, QWidget* owner);
 // raised window goes over all others, nor when the owner got the focus
 // without coming up (the focus following the pointer, the keyboard coming
 // back as a menu or the window manager's window switch ends). A second call
-// for the same window does nothing.
+// for the same window does nothing. The owner is the one of the first call:
+// a window later given to another owner is still kept above the first one,
+// and nothing is done for it while that first owner is hidden.
 void KeepAboveOwner(QWidget* window);
 
 } // namespace vx

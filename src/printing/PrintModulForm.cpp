@@ -3,6 +3,7 @@
 #include "common/Colors.h"
 #include "common/Convert.h"
 #include "common/FileError.h"
+#include "common/PathUtils.h"
 #include "imaging/PictureFile.h"
 #include "platform/HourglassGuard.h"
 #include "platform/Prompter.h"
@@ -46,7 +47,6 @@ TPrintModulForm::TPrintModulForm(const QString& dataFolder, QWidget* parent)
     , m_session(dataFolder)
 {
     setObjectName(QStringLiteral("PrintModulForm"));
-    m_languageId = QStringLiteral("GERMAN");
     createControls();
     // Creation: the 9 x 13 list of all pictures, middle-sized mail pictures.
     SizeGroupBox->hide();
@@ -441,9 +441,7 @@ void TPrintModulForm::ShowPrintModule(int Kind, bool TextsEnabled, const QString
 {
     FKind = Kind;
     FTextsEnabled = TextsEnabled;
-    FPrintWorkFolder = PrintWorkFolder.isEmpty() || PrintWorkFolder.endsWith(QLatin1Char('/'))
-        ? PrintWorkFolder
-        : PrintWorkFolder + QLatin1Char('/');
+    FPrintWorkFolder = withTrailingSlash(PrintWorkFolder);
     FProductName = ProductName;
     FShowGradients = ShowGradients;
     FGradientStartColor = GradientStartColor;

@@ -203,9 +203,7 @@ private:
     void runLayout(const QStringList& jobs);
 
     PrintSession m_session;
-    QString m_languageId;
     bool m_filling = false;
-    bool m_shown = false;
     int m_dragRow = -1;
 };
 

@@ -66,7 +66,7 @@ public:
 
     Picture convert(const QString& path, Tools& tools) const;
 
-    int format() const { return m_format; }
+    AVPixelFormat format() const { return m_format; }
 
 private:
     Picture fromImage(QImage image, Tools& tools) const;

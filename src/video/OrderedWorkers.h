@@ -31,7 +31,6 @@ public:
     }
     OrderedWorkers(const OrderedWorkers&) = delete;
     OrderedWorkers& operator=(const OrderedWorkers&) = delete;
-    ~OrderedWorkers() { m_workers.quit(); }
 
     // Result k, waiting for it when needed.
     Result take(int k)

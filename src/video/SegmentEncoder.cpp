@@ -177,8 +177,7 @@ SegmentEncoder::Segment SegmentEncoder::encode(
                 }
             }
             if (!current) {
-                current = BlackFrame(
-                    m_settings.width, m_settings.height, static_cast<AVPixelFormat>(m_converter.format()));
+                current = BlackFrame(m_settings.width, m_settings.height, m_converter.format());
             }
             if (!current) {
                 segment.error = QStringLiteral("out of memory");

@@ -15,11 +15,6 @@ AudioPipeline::AudioPipeline(MusicReader& reader, AudioEncoder& encoder, FrameRa
 {
 }
 
-AudioPipeline::~AudioPipeline()
-{
-    m_workers.quit();
-}
-
 bool AudioPipeline::prepare(int leastFrames, std::stop_token stop, QString* error)
 {
     const long long clear = samplesUntilFrame(leastFrames) - m_sampleRate;

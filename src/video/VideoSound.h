@@ -33,7 +33,6 @@ public:
     AudioPipeline(MusicReader& reader, AudioEncoder& encoder, FrameRate rate, int sampleRate);
     AudioPipeline(const AudioPipeline&) = delete;
     AudioPipeline& operator=(const AudioPipeline&) = delete;
-    ~AudioPipeline();
 
     // Runs the steps of the first frames of a video known to have at least
     // `leastFrames` frames, in the calling thread: the steps whose sound
