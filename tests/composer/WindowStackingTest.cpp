@@ -628,6 +628,16 @@ class GalleryPopupAboveUpload : public UploadBesideGallery {
     }
 };
 
+// Window ids as a line, for a failure's message.
+std::string idList(const QList<WindowId>& ids)
+{
+    QStringList texts;
+    for (const WindowId id : ids) {
+        texts << QString::number(id);
+    }
+    return texts.join(QLatin1Char(' ')).toStdString();
+}
+
 // Another program the user turns to from the gallery dialog stays in front:
 // by the window manager's window switch or by a click into it.
 class OtherProgramStaysInFront : public UploadBesideGallery {
@@ -653,7 +663,10 @@ class OtherProgramStaysInFront : public UploadBesideGallery {
                 ASSERT_NO_FATAL_FAILURE(clickOtherProgram());
             }
             ASSERT_TRUE(processEventsUntil([&] { return X::active() == m_bystanderId; }, kStateCeilingMs))
-                << "the other program did not get the keyboard";
+                << "the other program did not get the keyboard: the window manager's active window "
+                << X::active() << ", its order from the bottom " << idList(X::stacking()) << " (main "
+                << idOf(&form) << ", gallery " << idOf(&gallery) << ", upload " << idOf(&upload)
+                << ", other program " << m_bystanderId << ")";
             settle(form);
             EXPECT_EQ(X::active(), m_bystanderId);
             EXPECT_EQ(X::stacking().last(), m_bystanderId)
