@@ -1,10 +1,12 @@
 #include "common/Folders.h"
 
+#include "common/NotedPlaces.h"
 #include "common/PathUtils.h"
 #include "common/PrivateFolders.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -143,11 +145,10 @@ void removePrivateTempDir()
     }
 }
 
-void removeStaleTempDirs()
+SweptPlace temporaryFoldersPlace()
 {
-    // The temporary folder is everybody's: a folder there without a lock file
-    // is never the program's (none ever made one so), whatever its name reads.
-    removeStalePrivateFolders(QDir::tempPath(), kTempPrefix, WithoutLockFile::NotOurs);
+    return { PlaceKind::Folders, QFile::encodeName(withoutTrailingSlash(QDir::tempPath())),
+        QFile::encodeName(kTempPrefix) };
 }
 
 QString Folders::dataFolder(const QString& product) const

@@ -22,6 +22,9 @@ namespace vx {
 //                folder, see PrivateFolders.h)
 //   systemDir    stands for the Windows system folders:
 //                $XDG_DATA_HOME/vilmorix/system/            (VILMORIX_SYSTEM_DIR)
+//   stateDir     the program's own state: records of steps that must be
+//                finished after a cut, notes of places, locks between its
+//                runs; nothing else writes there: workDir + "state/"
 class Folders {
 public:
     static const Folders& instance();
@@ -35,6 +38,7 @@ public:
     QString desktopDir() const { return m_desktop; }
     QString tempDir() const;
     QString systemDir() const { return m_system; }
+    QString stateDir() const { return m_work + QStringLiteral("state/"); }
 
     // The per-user data folder of a product: appDataDir + "ORBANIX/" + product + "/".
     QString dataFolder(const QString& product) const;
@@ -54,7 +58,9 @@ private:
 // destructors of statics.
 void removePrivateTempDir();
 
-// Removes the private temporary folders of runs that are gone.
-void removeStaleTempDirs();
+// The shared temporary folder as a place for a sweep (NotedPlaces.h): the
+// private temporary folders of runs that are gone go.
+struct SweptPlace;
+SweptPlace temporaryFoldersPlace();
 
 } // namespace vx

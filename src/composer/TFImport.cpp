@@ -1,5 +1,7 @@
 #include "composer/TFImport.h"
 
+#include "composer/TFbackup.h"
+
 #include "common/ErrorLog.h"
 #include "common/Language.h"
 #include "platform/HourglassGuard.h"
@@ -130,6 +132,10 @@ void TFImport::ImportBtnClick()
         }
         for (const QString& skipped : outcome.skipped) {
             logImport(skipped + QStringLiteral(": a link or special file, not copied"));
+        }
+        if (outcome.step == ImportOutcome::Busy) {
+            Prompter::current().showMessage(BusyText(outcome.busy));
+            break;
         }
         if (outcome.step == ImportOutcome::FolderNotCreated) {
             Prompter::current().showMessage(LangText(200007));

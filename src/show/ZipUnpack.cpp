@@ -4,6 +4,7 @@
 #include "common/PathUtils.h"
 #include "common/PrivateFolders.h"
 #include "common/SystemError.h"
+#include "show/WorkFolders.h"
 #include "show/ZipEntryNames.h"
 #include "show/ZipPack.h"
 
@@ -43,7 +44,7 @@ QSet<QByteArray> ownWorkFoldersIn(zip_t* archive)
             = name ? entryParts(QByteArray(name), !madeOnUnix, &folder) : QList<QByteArray>();
         const mode_t type = madeOnUnix ? unixFileType(archive, index) : 0;
         if (!folder && (type == 0 || type == S_IFREG) && parts.size() >= 2 && parts.last() == kOwnerLockName
-            && isOwnWorkFolderName(parts[parts.size() - 2])) {
+            && isWorkFolderName(parts[parts.size() - 2])) {
             own.insert(parts.first(parts.size() - 1).join('/'));
         }
     }
