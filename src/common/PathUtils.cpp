@@ -283,7 +283,7 @@ bool removeEntry(const QByteArray& path, QString* errorText)
     if (name.isEmpty() || name == "." || name == "..") {
         return fail(errorText, displayName(path), QStringLiteral("refusing to delete this folder"));
     }
-    const FileDescriptor parentFd(::open(parent.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const FileDescriptor parentFd(::open(parent.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (!parentFd.valid()) {
         return errno == ENOENT || fail(errorText, displayName(path), fileErrorReason(errno));
     }

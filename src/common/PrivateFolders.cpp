@@ -189,13 +189,15 @@ QString makePrivateFolder(const QString& parent, const QString& prefix, bool rem
     if (remember && !notePlace(PlaceKind::Folders, place, QFile::encodeName(prefix), error)) {
         return {};
     }
-    const FileDescriptor parentFd(::open(place.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const FileDescriptor parentFd(::open(place.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     int fd = -1;
     QByteArray name;
     for (int attempt = 0; parentFd.valid() && fd < 0 && attempt < 20; ++attempt) {
         name = newPrivateFolderName(QFile::encodeName(prefix));
         fd = makeLockedFolder(parentFd.get(), name);
-        if (fd < 0 && errno != EEXIST && errno != EAGAIN) {
+        // EEXIST: the name is taken; EAGAIN, ENOENT: a sweep took the new
+        // folder in the instant before its lock was there.
+        if (fd < 0 && errno != EEXIST && errno != EAGAIN && errno != ENOENT) {
             break;
         }
     }
@@ -211,7 +213,7 @@ QString makePrivateFolder(const QString& parent, const QString& prefix, bool rem
 QString makePrivateFolderNamed(const QString& parent, const QByteArray& name, QString* error)
 {
     const QByteArray place = QFile::encodeName(withoutTrailingSlash(parent));
-    const FileDescriptor parentFd(::open(place.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const FileDescriptor parentFd(::open(place.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     const int fd = parentFd.valid() ? makeLockedFolder(parentFd.get(), name) : -1;
     if (fd < 0) {
         if (error) {
@@ -268,6 +270,12 @@ PrivateVerdict removeStalePrivateFolder(
     const FileDescriptor lock(
         ::openat(folder.get(), kOwnerLockName, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (!lock.valid()) {
+        // Without its lock only an empty folder goes (a run cut off right
+        // after it made the folder, or right before it removed it): there is
+        // nothing in it to lose.
+        if (errno == ENOENT && ::unlinkat(placeFd, name.constData(), AT_REMOVEDIR) == 0) {
+            return PrivateVerdict::Removed;
+        }
         return notOurs(errno == ENOENT ? QStringLiteral("no lock file")
                 : errno == ELOOP       ? QStringLiteral("its lock file is a link")
                 : errno == EISDIR      ? QStringLiteral("its lock is no plain file")
@@ -321,7 +329,7 @@ PrivateVerdict removeStalePrivateFolder(const QByteArray& folder, const QByteArr
 {
     QByteArray name;
     const QByteArray parent = parentAndName(QFile::decodeName(folder), &name);
-    const FileDescriptor placeFd(::open(parent.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const FileDescriptor placeFd(::open(parent.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (!placeFd.valid()) {
         if (errno == ENOENT) {
             return PrivateVerdict::Gone;

@@ -1,5 +1,7 @@
 #include "show/Backup.h"
 
+#include "common/NotedPlaces.h"
+
 #include "common/FileFixtures.h"
 #include "common/PathUtils.h"
 #include "support/SmallDisk.h"
@@ -562,7 +564,8 @@ TEST(Backup, KilledRunsLeaveNoHiddenCopyAfterTheNextStart)
     EXPECT_EQ(vx::test::everyEntry(inst.base).size(), 6) << vx::test::everyEntry(inst.base).join(' ').toStdString();
     EXPECT_EQ(vx::test::everyEntry(inst.base + "config/ORBANIX").size(), 2);
 
-    vx::FinishInterruptedRestores({ inst.shows }, inst.data);
+    vx::FinishInterruptedRestores();
+    vx::sweepNotedPlaces();
     EXPECT_TRUE(vx::test::everyEntry(inst.base + "chosen").isEmpty());
     EXPECT_EQ(vx::test::everyEntry(inst.base), QStringList({ "Brindeluxs", "chosen", "config", "good.zip", "outside" }));
     EXPECT_EQ(vx::test::everyEntry(inst.base + "config/ORBANIX"), QStringList({ "Brindelix" }));

@@ -73,7 +73,7 @@ protected:
     // After the next start: one whole version, the user's files, nothing hidden.
     int checkWholeVersion(const std::string& when)
     {
-        FinishInterruptedRestores({ shows }, data);
+        FinishInterruptedRestores();
         QMap<QString, QByteArray> found = tree(shows);
         for (auto it = keptWithBackups.cbegin(); it != keptWithBackups.cend(); ++it) {
             EXPECT_EQ(found.take(it.key()), it.value()) << when << ": " << it.key().toStdString();
