@@ -97,9 +97,21 @@ int makeLockedFolder(int parentFd, const QByteArray& name)
     const int fd = folder.valid()
         ? ::openat(folder.get(), kOwnerLockName, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600)
         : -1;
-    // The machine is written only under the lock: a run that judged the lock
-    // file in the instant before reads no machine and leaves the folder.
-    if (fd >= 0 && (takeOwnerLock(fd) || noLocksHere())) {
+    // The machine is written only under the lock, and only while the folder
+    // and its lock file are still where they were made: a sweep that took
+    // the new folder for a cut-off one in the instant before removed both.
+    const auto stillThere = [&] {
+        struct stat open { };
+        struct stat named { };
+        struct stat openFolder { };
+        struct stat namedFolder { };
+        return ::fstat(fd, &open) == 0
+            && ::fstatat(folder.get(), kOwnerLockName, &named, AT_SYMLINK_NOFOLLOW) == 0
+            && open.st_ino == named.st_ino && ::fstat(folder.get(), &openFolder) == 0
+            && ::fstatat(parentFd, name.constData(), &namedFolder, AT_SYMLINK_NOFOLLOW) == 0
+            && openFolder.st_ino == namedFolder.st_ino;
+    };
+    if (fd >= 0 && (takeOwnerLock(fd) || noLocksHere()) && stillThere()) {
         if (const int error = writeAllBytes(fd, thisMachine() + '\n')) {
             ::close(fd);
             errno = error;
@@ -124,6 +136,44 @@ QString madeFolder(const QByteArray& parent, const QByteArray& name, int lockFd)
     std::lock_guard guard(h.mutex);
     h.folderLocks[path] = lockFd;
     return path;
+}
+
+bool holdsOnlyItsLock(int folderFd)
+{
+    QList<QByteArray> names;
+    return rawEntryNamesAt(folderFd, &names) && names == QList<QByteArray> { kOwnerLockName };
+}
+
+// Removes the private folder name of the place open as placeFd, open itself
+// as folderFd: everything in it, then its lock file, then the folder. A run
+// cut off part-way leaves the folder with its lock, or empty, never one
+// with content and without its lock, which no later run could take for its own.
+bool removeLockedFolder(int placeFd, const QByteArray& name, int folderFd, QString* error)
+{
+    QList<QByteArray> names;
+    if (!rawEntryNamesAt(folderFd, &names)) {
+        if (error) {
+            *error = displayName(name) + QStringLiteral(": ") + fileErrorReason(errno);
+        }
+        return false;
+    }
+    bool ok = true;
+    for (const QByteArray& child : std::as_const(names)) {
+        if (child != kOwnerLockName) {
+            ok = removeTreeAt(folderFd, child, error, name + '/' + child) && ok;
+        }
+    }
+    if (!ok) {
+        return false;
+    }
+    ::unlinkat(folderFd, kOwnerLockName, 0);
+    if (::unlinkat(placeFd, name.constData(), AT_REMOVEDIR) != 0 && errno != ENOENT) {
+        if (error) {
+            *error = displayName(name) + QStringLiteral(": ") + fileErrorReason(errno);
+        }
+        return false;
+    }
+    return true;
 }
 
 void logNotOurs(const QByteArray& folder, const QString& why)
@@ -238,7 +288,13 @@ void releasePrivateFolder(const QString& folder)
 void removePrivateFolder(const QString& folder)
 {
     // Held until the folder is gone: no other run takes it meanwhile.
-    if (!deleteTree(folder)) {
+    QByteArray name;
+    const QByteArray parent = parentAndName(folder, &name);
+    const FileDescriptor parentFd(::open(parent.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    const FileDescriptor opened(parentFd.valid()
+            ? ::openat(parentFd.get(), name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
+            : -1);
+    if (opened.valid() && !removeLockedFolder(parentFd.get(), name, opened.get(), nullptr)) {
         keepNoteOfPlaces();
     }
     releasePrivateFolder(folder);
@@ -289,6 +345,18 @@ PrivateVerdict removeStalePrivateFolder(
         return notOurs(QStringLiteral("its lock file is another user's"));
     }
     const QByteArray machine = machineOf(lock.get());
+    if (machine.isEmpty() && lockInfo.st_size == 0 && holdsOnlyItsLock(folder.get())) {
+        // A run cut off between making the lock file and naming its machine
+        // in it: nothing else is in the folder. It goes unless its maker
+        // holds the lock now, in the instant before it names the machine.
+        if (!takeOwnerLock(lock.get())) {
+            return noLocksHere() ? notOurs(QStringLiteral("the file system keeps no locks"))
+                                 : PrivateVerdict::InUse;
+        }
+        ::unlinkat(folder.get(), kOwnerLockName, 0);
+        ::unlinkat(placeFd, name.constData(), AT_REMOVEDIR);
+        return PrivateVerdict::Removed;
+    }
     if (machine.isEmpty() || machine != thisMachine()) {
         return notOurs(QStringLiteral("its lock names another machine"));
     }
@@ -298,27 +366,9 @@ PrivateVerdict removeStalePrivateFolder(
         }
         return PrivateVerdict::InUse;
     }
-    // Ours and left: everything in it goes, the lock file last, then the folder.
+    // Ours and left.
     QString error;
-    bool ok = true;
-    QList<QByteArray> names;
-    if (!rawEntryNamesAt(folder.get(), &names)) {
-        setWhy(why, displayName(name) + QStringLiteral(": ") + fileErrorReason(errno));
-        return PrivateVerdict::NotRemoved;
-    }
-    for (const QByteArray& child : std::as_const(names)) {
-        if (child != kOwnerLockName) {
-            ok = removeTreeAt(folder.get(), child, &error, name + '/' + child) && ok;
-        }
-    }
-    if (ok) {
-        ::unlinkat(folder.get(), kOwnerLockName, 0);
-        if (::unlinkat(placeFd, name.constData(), AT_REMOVEDIR) != 0 && errno != ENOENT) {
-            error = displayName(name) + QStringLiteral(": ") + fileErrorReason(errno);
-            ok = false;
-        }
-    }
-    if (!ok) {
+    if (!removeLockedFolder(placeFd, name, folder.get(), &error)) {
         setWhy(why, error);
         return PrivateVerdict::NotRemoved;
     }

@@ -15,9 +15,10 @@ namespace vx {
 // that name, it is a real folder (opened without following a link) of this
 // user, its ".lock" is a plain file of this user naming this machine, and
 // nobody holds that lock. Anything else is left alone: a folder without a
-// lock file whatever its name (only an empty one goes: a run cut off between
-// making the folder and its lock, or between removing the lock and the
-// folder, leaves it so, and there is nothing in it to lose), another
+// lock file whatever its name (only an empty one goes, or one that holds
+// nothing but an empty lock file nobody holds: a run cut off while it made
+// the folder, or between removing the lock and the folder, leaves it so, and
+// there is nothing in it to lose), another
 // user's, another machine's, one on a file system that keeps no locks. A
 // process id alone never decides.
 // The lock is an open-file-description lock (fcntl F_OFD_SETLK): it belongs

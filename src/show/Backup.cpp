@@ -41,6 +41,32 @@ QByteArray nameOf(const QByteArray& path)
     return path.mid(path.lastIndexOf('/') + 1);
 }
 
+// The locks a backup or a restore holds for as long as it runs: of the shows
+// root, then of the data folder.
+struct RunLocks {
+    std::vector<RunLock> held;
+
+    // Takes them in turn; the kind of another run that holds one, when one
+    // does. Nothing is held then: of two runs that meet, one always goes on.
+    std::optional<RunKind> take(
+        const QStringList& folders, RunKind kind, const std::function<void(const QString&)>& note)
+    {
+        for (const QString& folder : folders) {
+            RunLock lock = RunLock::take(folder, kind);
+            if (lock.state() == RunLock::State::HeldByAnother) {
+                note(folder + QStringLiteral(": another run of the program works on it"));
+                held.clear();
+                return lock.heldBy();
+            }
+            if (lock.state() == RunLock::State::NotTaken) {
+                note(QStringLiteral("No lock between runs: ") + lock.why());
+            }
+            held.push_back(std::move(lock));
+        }
+        return std::nullopt;
+    }
+};
+
 } // namespace
 
 QString BackupFileName(const QString& chosenPath, const QString& language, const QDateTime& now)
@@ -105,17 +131,10 @@ BackupResult MakeBackup(const QString& showsRoot, const QString& dataFolder, con
         result.detail += (result.detail.isEmpty() ? QString() : QStringLiteral("\n")) + text;
     };
     // Backups, restores and imports of these folders wait for each other.
-    const RunLock rootLock = RunLock::take(realFolder(showsRoot), RunKind::Backup);
-    const RunLock dataLock = RunLock::take(realFolder(dataFolder), RunKind::Backup);
-    for (const RunLock* lock : { &rootLock, &dataLock }) {
-        if (lock->state() == RunLock::State::HeldByAnother) {
-            result.busy = lock->heldBy();
-            note(showsRoot + QStringLiteral(": another run of the program works on these shows"));
-            return result;
-        }
-        if (lock->state() == RunLock::State::NotTaken) {
-            note(QStringLiteral("No lock between runs: ") + lock->why());
-        }
+    RunLocks locks;
+    result.busy = locks.take({ realFolder(showsRoot), realFolder(dataFolder) }, RunKind::Backup, note);
+    if (result.busy) {
+        return result;
     }
     // The place is noted so that the next start removes the work folder of a
     // killed run; a note is an aid, and the backup is made without one.
@@ -181,17 +200,10 @@ RestoreResult RestoreBackup(const QString& backupFile, const QString& showsRoot,
     const QString root = realFolder(showsRoot);
     const QString data = realFolder(dataFolder);
     // Backups, restores and imports of these folders wait for each other.
-    const RunLock rootLock = RunLock::take(root, RunKind::Restore);
-    const RunLock dataLock = RunLock::take(data, RunKind::Restore);
-    for (const RunLock* lock : { &rootLock, &dataLock }) {
-        if (lock->state() == RunLock::State::HeldByAnother) {
-            result.busy = lock->heldBy();
-            note(root + QStringLiteral(": another run of the program works on these shows"));
-            return result;
-        }
-        if (lock->state() == RunLock::State::NotTaken) {
-            note(QStringLiteral("No lock between runs: ") + lock->why());
-        }
+    RunLocks locks;
+    result.busy = locks.take({ root, data }, RunKind::Restore, note);
+    if (result.busy) {
+        return result;
     }
     if (restoreWaitsFor(native(root), native(data))) {
         // An earlier restore of these folders could not be finished: its

@@ -43,15 +43,6 @@ QMap<QString, QByteArray> filesIn(const QString& dir)
     return files;
 }
 
-int logEntriesNaming(const QString& text)
-{
-    int count = 0;
-    for (const QString& entry : ProgramErrorLog().entries()) {
-        count += entry.contains(text) ? 1 : 0;
-    }
-    return count;
-}
-
 // A backup with one show and two settings files; empty when it was not made.
 QString smallBackup()
 {
@@ -133,9 +124,11 @@ TEST(RestoreRecord, NothingFoundBesideTheShowsIsReadAsAnInstruction)
                 { { "swap", "vilmorix restore 1\n" + root + '\n' + data + "\n\n" }, { ".lock", "" },
                     { "new/Brindelux_0006/Vilmora.ini", "restored" } } },
             { f.documents + work + "unread", { { "swap", "" }, { "root", "Brindeluxs\n" } } },
-            { f.dataPlace + work + "settin", { { "settings/Generator.ini", "[Settings]\nLanguage=GERMAN\n" } } },
+            { f.dataPlace + work + "settin",
+                { { "settings/Generator.ini", "[Settings]\nLanguage=GERMAN\n" } } },
             { f.documents + ".vilmorix-backup-" + kGone + "-nolock", { { "vilmoras.zip", "a part" } } },
-            { f.documents + work + "old", { { "old/Brindelux_0001/Vilmora.ini", "an old copy" }, { ".lock", "" } } },
+            { f.documents + work + "old",
+                { { "old/Brindelux_0001/Vilmora.ini", "an old copy" }, { ".lock", "" } } },
         };
         for (const Planted& p : planted) {
             for (auto it = p.files.cbegin(); it != p.files.cend(); ++it) {

@@ -185,7 +185,8 @@ TEST(RestoreResume, WhatCannotBePutBackGoesIntoAVisibleFolder)
         << visible.toStdString();
     EXPECT_EQ(QFileInfo(visible).absolutePath() + '/', r.documents);
     EXPECT_EQ(tree(visible),
-        (QMap<QString, QByteArray> { { "notes.txt", "old notes" }, { "Settings.ini", "settings made after the cut" } }));
+        (QMap<QString, QByteArray> {
+            { "notes.txt", "old notes" }, { "Settings.ini", "settings made after the cut" } }));
     EXPECT_FALSE(QFileInfo::exists(work)) << "the work folder stays";
     EXPECT_EQ(everyEntry(r.documents).filter(".vilmorix"), QStringList());
     EXPECT_GT(logEntriesNaming(visible), 0);
@@ -208,9 +209,12 @@ TEST(RestoreResume, WhatTheUserDoesWithTheVisibleFolderStandsThroughTheStarts)
     const Case cases[] = {
         { "nothing", [](const QString&, const QString&) {} },
         { "deletes a file", [](const QString& v, const QString&) { QFile::remove(v + "/a.txt"); } },
-        { "renames a file", [](const QString& v, const QString&) { QFile::rename(v + "/a.txt", v + "/kept.txt"); } },
+        { "renames a file",
+            [](const QString& v, const QString&) { QFile::rename(v + "/a.txt", v + "/kept.txt"); } },
         { "renames the folder",
-            [](const QString& v, const QString&) { QDir().rename(v, QFileInfo(v).absolutePath() + "/Mine"); } },
+            [](const QString& v, const QString&) {
+                QDir().rename(v, QFileInfo(v).absolutePath() + "/Mine");
+            } },
         { "moves half out",
             [](const QString& v, const QString& e) {
                 QFile::rename(v + "/a.txt", e + "a.txt");
@@ -235,7 +239,8 @@ TEST(RestoreResume, WhatTheUserDoesWithTheVisibleFolderStandsThroughTheStarts)
         ASSERT_EQ(notPutBack.size(), 1);
         const QString visible = notPutBack.first();
         ASSERT_EQ(filesIn(visible),
-            (QMap<QString, QByteArray> { { "a.txt", "old a" }, { "b.txt", "old b" }, { "Photos/p.jpg", "old photo" } }));
+            (QMap<QString, QByteArray> {
+                { "a.txt", "old a" }, { "b.txt", "old b" }, { "Photos/p.jpg", "old photo" } }));
         const QString elsewhere = freshDir("elsewhere");
 
         c.act(visible, elsewhere);
