@@ -98,6 +98,25 @@ bool copyPlainTree(const QByteArray& source, const QByteArray& target, QStringLi
     return true;
 }
 
+// Renames the new show to its name, never over anything that has it. Where
+// the file system cannot refuse that itself, a plain rename still never
+// takes the place of a folder that holds anything, nor of a file.
+bool moveInWhole(const QByteArray& staged, const QByteArray& folder)
+{
+    if (::renameat2(AT_FDCWD, staged.constData(), AT_FDCWD, folder.constData(), RENAME_NOREPLACE) == 0) {
+        return true;
+    }
+    if (errno != EINVAL && errno != ENOSYS) {
+        return false;
+    }
+    struct stat st { };
+    if (::lstat(folder.constData(), &st) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::rename(staged.constData(), folder.constData()) == 0;
+}
+
 } // namespace
 
 std::vector<ImportVolume> MountedImportVolumes(const QString& homeFolder)
@@ -226,11 +245,9 @@ ImportOutcome ImportShowFolder(const QString& sourcePath, const QString& showsRo
     for (int attempt = 0;; ++attempt) {
         if (!reserved.isEmpty() && QDir::cleanPath(folder) == QDir::cleanPath(reserved)) {
             ++number;
-        } else if (::renameat2(AT_FDCWD, QFile::encodeName(staged).constData(), AT_FDCWD,
-                       QFile::encodeName(folder).constData(), RENAME_NOREPLACE)
-            == 0) {
+        } else if (moveInWhole(QFile::encodeName(staged), QFile::encodeName(folder))) {
             break;
-        } else if (errno != EEXIST || attempt > 1000) {
+        } else if ((errno != EEXIST && errno != ENOTEMPTY) || attempt > 1000) {
             outcome.detail += pathError(QFile::encodeName(folder), errno);
             outcome.step = ImportOutcome::FolderNotCreated;
             removePrivateFolder(work);
