@@ -123,6 +123,7 @@ void TFImport::ImportBtnClick()
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };
     QString lastFolder;
+    bool busy = false;
     for (const ImportSource& source : ticked) {
         HourglassGuard hourglass;
         const ImportOutcome outcome = ImportShowFolder(source.path, FShowsRoot, CurrentLanguage(),
@@ -135,6 +136,7 @@ void TFImport::ImportBtnClick()
         }
         if (outcome.step == ImportOutcome::Busy) {
             Prompter::current().showMessage(BusyText(outcome.busy));
+            busy = true;
             break;
         }
         if (outcome.step == ImportOutcome::FolderNotCreated) {
@@ -162,7 +164,10 @@ void TFImport::ImportBtnClick()
     if (!lastFolder.isEmpty() && LoadImportedShow) {
         LoadImportedShow(lastFolder);
     }
-    Prompter::current().showMessage(LangText(200008));
+    // Shows held by another run were not imported: the import is not finished.
+    if (!busy) {
+        Prompter::current().showMessage(LangText(200008));
+    }
     FormActivate();
 }
 

@@ -11,6 +11,8 @@
 #include "printing/TQRStandardPreview.h"
 #include "support/SmallDisk.h"
 #include "support/TestEnv.h"
+#include "support/TestFiles.h"
+#include "support/WaitForState.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -22,6 +24,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QPainter>
 #include <QPrinter>
 #include <QProcess>
@@ -739,6 +742,63 @@ TEST_F(PrintModuleMail, EveryPictureGoesOutAsAJpegUnderASafeName)
     EXPECT_TRUE(m_prompter.messages()[0].startsWith("Error sending mail: "));
     EXPECT_TRUE(m_prompter.messages()[0].endsWith("(xdg-email, code 3)."))
         << m_prompter.messages()[0].toStdString();
+}
+
+// Two runs of the program, each with a mail the mail program has not sent
+// yet. The print module opened in this run (which clears the attachments of
+// its own earlier openings) and a mail of pictures of the same names made
+// here leave the other run's attachments as they are, byte for byte; they go
+// when their own run ends.
+TEST_F(PrintModuleMail, AnotherRunsAttachmentsStayUntilThatRunEnds)
+{
+    QProcess other;
+    other.start(test::helperDir() + "mail_session", QStringList { m_root + "other-data/", m_show } + m_list);
+    QByteArray said;
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        said += other.readAllStandardOutput();
+        return said.endsWith("ready\n") || other.state() == QProcess::NotRunning;
+    }));
+    ASSERT_TRUE(said.endsWith("ready\n")) << other.readAllStandardError().toStdString();
+    QStringList theirs = QString::fromLocal8Bit(said).split('\n', Qt::SkipEmptyParts);
+    theirs.removeLast();
+    ASSERT_EQ(theirs.size(), 3) << theirs.join('\n').toStdString();
+    const QString theirFolder = QFileInfo(theirs[0]).absolutePath() + '/';
+    QMap<QString, QByteArray> theirBytes;
+    for (const QString& attachment : std::as_const(theirs)) {
+        theirBytes[attachment] = test::readRaw(attachment);
+        ASSERT_FALSE(theirBytes[attachment].isEmpty()) << attachment.toStdString();
+    }
+
+    TPrintModulForm form(m_data);
+    form.FMailLauncher = MailLauncher(m_bin + "xdg-email");
+    open(form, 2, [&] {
+        for (const QString& attachment : std::as_const(theirs)) {
+            EXPECT_EQ(test::readRaw(attachment), theirBytes[attachment]) << "after the opening";
+        }
+        form.EmailEdit->setText("anna@example.org");
+        form.BigRadioButton->click(); // other bytes than theirs, under the same names
+        form.PrintBitBtnClick();
+    });
+    ASSERT_TRUE(form.FMailPrepared) << m_prompter.messages().join('\n').toStdString();
+    const QString ours = form.session().sendMailFolder();
+    EXPECT_NE(ours, theirFolder);
+    EXPECT_EQ(form.session().AttachmentListBox,
+        QStringList({ ours + "Wide.jpg", ours + "Tall.jpg", ours + "Beach.jpg" }));
+    for (const QString& attachment : std::as_const(theirs)) {
+        EXPECT_EQ(test::readRaw(attachment), theirBytes[attachment]) << attachment.toStdString();
+    }
+    EXPECT_EQ(test::everyEntry(theirFolder), QStringList({ "Beach.jpg", "Tall.jpg", "Wide.jpg" }));
+
+    other.closeWriteChannel();
+    ASSERT_TRUE(test::processEventsUntil([&] { return other.state() == QProcess::NotRunning; }));
+    EXPECT_EQ(other.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(other.exitCode(), 0) << other.readAllStandardError().toStdString();
+    for (const QString& attachment : std::as_const(theirs)) {
+        EXPECT_FALSE(QFileInfo::exists(attachment)) << attachment.toStdString();
+    }
+    // Its whole private temporary folder went with it.
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(withoutTrailingSlash(theirFolder)).absolutePath()));
+    EXPECT_EQ(test::everyEntry(ours), QStringList({ "Beach.jpg", "Tall.jpg", "Wide.jpg" }));
 }
 
 // VILMORIX_SCREENSHOT_DIR=<folder>: the module's three kinds in German and English.
