@@ -18,21 +18,25 @@ namespace vx {
 
 namespace {
 
-const char* const kKindWords[] = { "backup", "restore", "import" };
+// The lock file's first byte is the lock itself; the byte after it for each
+// kind tells what its holder does. A run takes its kind's byte before the
+// first one, so that a run that finds the first one held always finds the
+// holder's kind as well.
+constexpr int kKinds = 3;
 
-QByteArray kindWord(RunKind kind)
+bool lockRange(int fd, short type, int byte, int command = F_OFD_SETLK)
 {
-    return kKindWords[int(kind)];
+    struct flock range { };
+    range.l_type = type;
+    range.l_whence = SEEK_SET;
+    range.l_start = byte;
+    range.l_len = 1;
+    return ::fcntl(fd, command, &range) == 0 && (command != F_OFD_GETLK || range.l_type == F_UNLCK);
 }
 
-RunKind kindOf(const QByteArray& word)
+int kindByte(RunKind kind)
 {
-    for (int i = 0; i < 3; ++i) {
-        if (word == kKindWords[i]) {
-            return RunKind(i);
-        }
-    }
-    return RunKind::Backup;
+    return 1 + int(kind);
 }
 
 } // namespace
@@ -87,26 +91,32 @@ RunLock RunLock::take(const QString& folder, RunKind kind)
         lock.m_why = QFile::decodeName(path) + QStringLiteral(": ") + fileErrorReason(errno);
         return lock;
     }
-    if (!takeOwnerLock(fd.get())) {
-        if (noLocksHere()) {
-            lock.m_why = locks + QStringLiteral(": the file system keeps no locks");
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        if (!lockRange(fd.get(), F_WRLCK, kindByte(kind))) {
+            if (noLocksHere()) {
+                lock.m_why = locks + QStringLiteral(": the file system keeps no locks");
+                return lock;
+            }
+            lock.m_state = State::HeldByAnother; // another run of the same kind
+            lock.m_heldBy = kind;
             return lock;
         }
-        QByteArray word(16, Qt::Uninitialized);
-        const ssize_t got = ::pread(fd.get(), word.data(), size_t(word.size()), 0);
-        word.truncate(got < 0 ? 0 : got);
-        lock.m_state = State::HeldByAnother;
-        lock.m_heldBy = kindOf(word.left(word.indexOf('\n')));
-        return lock;
+        if (lockRange(fd.get(), F_WRLCK, 0)) {
+            lock.m_fd = fd.release();
+            lock.m_state = State::Taken;
+            return lock;
+        }
+        lockRange(fd.get(), F_UNLCK, kindByte(kind));
+        for (int other = 0; other < kKinds; ++other) {
+            if (!lockRange(fd.get(), F_WRLCK, kindByte(RunKind(other)), F_OFD_GETLK)) {
+                lock.m_state = State::HeldByAnother;
+                lock.m_heldBy = RunKind(other);
+                return lock;
+            }
+        }
+        // Its holder let go in between: taken again.
     }
-    // What this run does, for another that finds the lock held; then the
-    // folder, for whoever reads the file.
-    const QByteArray content = kindWord(kind) + '\n' + QFile::encodeName(folder) + '\n';
-    if (::ftruncate(fd.get(), 0) == 0) {
-        ::pwrite(fd.get(), content.constData(), size_t(content.size()), 0);
-    }
-    lock.m_fd = fd.release();
-    lock.m_state = State::Taken;
+    lock.m_why = QFile::decodeName(path) + QStringLiteral(": it changes hands all the time");
     return lock;
 }
 
