@@ -126,6 +126,36 @@ QString madeFolder(const QByteArray& parent, const QByteArray& name, int lockFd)
     return path;
 }
 
+// Removes the private folder name of the folder open as placeFd, open as
+// folderFd, whose lock the caller holds: everything in it (never leaving its
+// file system), the lock file only once the rest is gone, then the folder.
+// A folder left without its lock file is no longer provably the program's,
+// and would stay for good. shown names it in error.
+bool removeLockedFolder(
+    int placeFd, int folderFd, const QByteArray& name, const QByteArray& shown, QString* error)
+{
+    QList<QByteArray> names;
+    if (!rawEntryNamesAt(folderFd, &names)) {
+        *error = displayName(shown) + QStringLiteral(": ") + fileErrorReason(errno);
+        return false;
+    }
+    bool ok = true;
+    for (const QByteArray& child : std::as_const(names)) {
+        if (child != kOwnerLockName) {
+            ok = removeTreeAt(folderFd, child, error, shown + '/' + child) && ok;
+        }
+    }
+    if (!ok) {
+        return false;
+    }
+    ::unlinkat(folderFd, kOwnerLockName, 0);
+    if (::unlinkat(placeFd, name.constData(), AT_REMOVEDIR) != 0 && errno != ENOENT) {
+        *error = displayName(shown) + QStringLiteral(": ") + fileErrorReason(errno);
+        return false;
+    }
+    return true;
+}
+
 void logNotOurs(const QByteArray& folder, const QString& why)
 {
     ErrorLog& log = ProgramErrorLog();
@@ -236,7 +266,17 @@ void releasePrivateFolder(const QString& folder)
 void removePrivateFolder(const QString& folder)
 {
     // Held until the folder is gone: no other run takes it meanwhile.
-    if (!deleteTree(folder)) {
+    QByteArray name;
+    const QByteArray parent = parentAndName(folder, &name);
+    const FileDescriptor placeFd(::open(parent.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const FileDescriptor folderFd(placeFd.valid()
+            ? ::openat(placeFd.get(), name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
+            : -1);
+    QString error;
+    const bool gone = folderFd.valid()
+        ? removeLockedFolder(placeFd.get(), folderFd.get(), name, QFile::encodeName(folder), &error)
+        : errno == ENOENT;
+    if (!gone) {
         keepNoteOfPlaces();
     }
     releasePrivateFolder(folder);
@@ -290,27 +330,9 @@ PrivateVerdict removeStalePrivateFolder(
         }
         return PrivateVerdict::InUse;
     }
-    // Ours and left: everything in it goes, the lock file last, then the folder.
+    // Ours and left: it goes, its lock file last.
     QString error;
-    bool ok = true;
-    QList<QByteArray> names;
-    if (!rawEntryNamesAt(folder.get(), &names)) {
-        setWhy(why, displayName(name) + QStringLiteral(": ") + fileErrorReason(errno));
-        return PrivateVerdict::NotRemoved;
-    }
-    for (const QByteArray& child : std::as_const(names)) {
-        if (child != kOwnerLockName) {
-            ok = removeTreeAt(folder.get(), child, &error, name + '/' + child) && ok;
-        }
-    }
-    if (ok) {
-        ::unlinkat(folder.get(), kOwnerLockName, 0);
-        if (::unlinkat(placeFd, name.constData(), AT_REMOVEDIR) != 0 && errno != ENOENT) {
-            error = displayName(name) + QStringLiteral(": ") + fileErrorReason(errno);
-            ok = false;
-        }
-    }
-    if (!ok) {
+    if (!removeLockedFolder(placeFd, folder.get(), name, name, &error)) {
         setWhy(why, error);
         return PrivateVerdict::NotRemoved;
     }
