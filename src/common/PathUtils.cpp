@@ -287,7 +287,12 @@ bool removeEntry(const QByteArray& path, QString* errorText)
     if (!parentFd.valid()) {
         return errno == ENOENT || fail(errorText, displayName(path), fileErrorReason(errno));
     }
-    return removeTreeAt(parentFd.get(), name, errorText, path);
+    // The file system of the path itself, which may be another than its folder's.
+    struct stat info;
+    if (::fstatat(parentFd.get(), name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+        return errno == ENOENT || fail(errorText, displayName(path), fileErrorReason(errno));
+    }
+    return removeAt(parentFd.get(), name, path, info.st_dev, errorText);
 }
 
 QString cleanAbsolute(const QString& path)
@@ -347,11 +352,13 @@ bool deleteNativeTree(const QByteArray& path, QString* errorText)
 
 bool removeTreeAt(int parentFd, const QByteArray& name, QString* errorText, const QByteArray& shown)
 {
-    struct stat info;
-    if (::fstatat(parentFd, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
-        return errno == ENOENT || fail(errorText, displayName(shown), fileErrorReason(errno));
+    // The file system of the folder the caller opened: a folder mounted at
+    // name is another one's.
+    struct stat parent;
+    if (::fstat(parentFd, &parent) != 0) {
+        return fail(errorText, displayName(shown), fileErrorReason(errno));
     }
-    return removeAt(parentFd, name, shown, info.st_dev, errorText);
+    return removeAt(parentFd, name, shown, parent.st_dev, errorText);
 }
 
 void setTreeWalkHook(TreeWalkHook hook)

@@ -87,8 +87,9 @@ bool isRealFolder(const QString& path);
 bool deleteTree(const QString& path, QString* errorText = nullptr);
 // The same for a native path (bytes, as rawEntryNames gives them).
 bool deleteNativeTree(const QByteArray& path, QString* errorText = nullptr);
-// The same for the entry name of a folder the caller opened; shown is the
-// path as errorText names it.
+// The same for the entry name of a folder the caller opened, staying on that
+// folder's file system (a folder mounted at name is not entered either);
+// shown is the path as errorText names it.
 bool removeTreeAt(int parentFd, const QByteArray& name, QString* errorText, const QByteArray& shown);
 
 // For tests of the walk above: called with each folder's shown path once the

@@ -144,23 +144,23 @@ bool holdsOnlyItsLock(int folderFd)
     return rawEntryNamesAt(folderFd, &names) && names == QList<QByteArray> { kOwnerLockName };
 }
 
-// Removes the private folder name of the place open as placeFd, open itself
-// as folderFd: everything in it, then its lock file, then the folder. A run
-// cut off part-way leaves the folder with its lock, or empty, never one
-// with content and without its lock, which no later run could take for its own.
-bool removeLockedFolder(int placeFd, const QByteArray& name, int folderFd, QString* error)
+// Removes the private folder name of the folder open as placeFd, open as
+// folderFd, whose lock the caller holds: everything in it (never leaving its
+// file system), the lock file only once the rest is gone, then the folder.
+// A folder left without its lock file is no longer provably the program's,
+// and would stay for good. shown names it in error.
+bool removeLockedFolder(
+    int placeFd, int folderFd, const QByteArray& name, const QByteArray& shown, QString* error)
 {
     QList<QByteArray> names;
     if (!rawEntryNamesAt(folderFd, &names)) {
-        if (error) {
-            *error = displayName(name) + QStringLiteral(": ") + fileErrorReason(errno);
-        }
+        *error = displayName(shown) + QStringLiteral(": ") + fileErrorReason(errno);
         return false;
     }
     bool ok = true;
     for (const QByteArray& child : std::as_const(names)) {
         if (child != kOwnerLockName) {
-            ok = removeTreeAt(folderFd, child, error, name + '/' + child) && ok;
+            ok = removeTreeAt(folderFd, child, error, shown + '/' + child) && ok;
         }
     }
     if (!ok) {
@@ -168,9 +168,7 @@ bool removeLockedFolder(int placeFd, const QByteArray& name, int folderFd, QStri
     }
     ::unlinkat(folderFd, kOwnerLockName, 0);
     if (::unlinkat(placeFd, name.constData(), AT_REMOVEDIR) != 0 && errno != ENOENT) {
-        if (error) {
-            *error = displayName(name) + QStringLiteral(": ") + fileErrorReason(errno);
-        }
+        *error = displayName(shown) + QStringLiteral(": ") + fileErrorReason(errno);
         return false;
     }
     return true;
@@ -290,11 +288,15 @@ void removePrivateFolder(const QString& folder)
     // Held until the folder is gone: no other run takes it meanwhile.
     QByteArray name;
     const QByteArray parent = parentAndName(folder, &name);
-    const FileDescriptor parentFd(::open(parent.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    const FileDescriptor opened(parentFd.valid()
-            ? ::openat(parentFd.get(), name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
+    const FileDescriptor placeFd(::open(parent.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    const FileDescriptor folderFd(placeFd.valid()
+            ? ::openat(placeFd.get(), name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
             : -1);
-    if (opened.valid() && !removeLockedFolder(parentFd.get(), name, opened.get(), nullptr)) {
+    QString error;
+    const bool gone = folderFd.valid()
+        ? removeLockedFolder(placeFd.get(), folderFd.get(), name, QFile::encodeName(folder), &error)
+        : errno == ENOENT;
+    if (!gone) {
         keepNoteOfPlaces();
     }
     releasePrivateFolder(folder);
@@ -366,9 +368,9 @@ PrivateVerdict removeStalePrivateFolder(
         }
         return PrivateVerdict::InUse;
     }
-    // Ours and left.
+    // Ours and left: it goes, its lock file last.
     QString error;
-    if (!removeLockedFolder(placeFd, name, folder.get(), &error)) {
+    if (!removeLockedFolder(placeFd, folder.get(), name, name, &error)) {
         setWhy(why, error);
         return PrivateVerdict::NotRemoved;
     }
