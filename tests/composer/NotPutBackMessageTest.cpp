@@ -238,4 +238,59 @@ TEST_F(NotPutBackMessage, TheStartThatFinishesACutRestoreNamesItsFolderOnce)
     }
 }
 
+// A restore begins by finishing an earlier one that was cut off mid-swap
+// (another window of the program ran it, or the start could not finish it),
+// which may fill a visible folder of what it could not put back; the record
+// of that earlier restore then goes. When the restore itself then ends early
+// (the chosen file is no backup), the folder is named all the same: no later
+// start or restore will ever name it.
+TEST_F(NotPutBackMessage, ARestoreThatEndsEarlyStillNamesTheFolderOfTheOneItFinished)
+{
+    vx::SetCurrentLanguage(vx::kEnglish);
+    const NotPutBackFixture f;
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("VILMORIX_TEST_STOP_BEFORE_RENAME", "2");
+    child.setProcessEnvironment(env);
+    child.start(vx::test::helperDir() + "restore_loop", { f.shows, f.data, f.backup });
+    ASSERT_TRUE(child.waitForFinished(-1));
+    ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << child.readAllStandardError().toStdString();
+    ASSERT_FALSE(QFileInfo::exists(f.shows)) << "the kill came elsewhere than mid-swap";
+    writeFile(f.shows + "notes.txt", "newer notes"); // saved while the root was missing
+
+    const QString damaged = f.base + "damaged.zip";
+    writeFile(damaged, "PK\x03\x04 not a whole zip");
+    vx::TFbackup dialog;
+    dialog.FShowsRoot = f.shows;
+    dialog.FDataFolder = f.data;
+    dialog.ReadProgramSettings = [] {};
+    dialog.rbRestoreBackup->setChecked(true);
+    QStringList messages;
+    {
+        vx::ScriptedPrompter prompter;
+        prompter.answerFiles({ damaged });
+        prompter.answerButton(vx::Yes);
+        dialog.RestoreBackupClick();
+        messages = prompter.messages().mid(1);
+    }
+
+    // The earlier restore was finished: the old notes are in a visible folder.
+    QStringList visible;
+    for (const QString& name : vx::test::everyEntry(f.documents)) {
+        if (f.isNotPutBackFolder(f.documents + name)) {
+            visible << f.documents + name;
+        }
+    }
+    ASSERT_EQ(visible.size(), 1);
+    EXPECT_EQ(readRaw(visible.first() + "/notes.txt"), "the user's old notes");
+    EXPECT_EQ(readRaw(f.shows + "notes.txt"), "newer notes");
+
+    // Named once: by this restore, or else by the next start.
+    const QString prefix = vx::LangText(410014) + '\n';
+    const QRegularExpression naming("^" + QRegularExpression::escape(prefix));
+    const QStringList named = messages.filter(naming) + f.toldAtStart().filter(naming);
+    EXPECT_EQ(named, QStringList({ prefix + visible.first() }))
+        << "the restore said: " << messages.join("\n---\n").toStdString();
+}
+
 } // namespace

@@ -9,6 +9,7 @@
 #include "printing/PrintModuleFixture.h"
 #include "printing/PrinterDialogs.h"
 #include "printing/TQRStandardPreview.h"
+#include "support/RefusedCalls.h"
 #include "support/SmallDisk.h"
 #include "support/TestEnv.h"
 #include "support/TestFiles.h"
@@ -40,6 +41,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+
+#include <sys/syscall.h>
+#include <unistd.h>
 
 using namespace vx;
 
@@ -799,6 +803,49 @@ TEST_F(PrintModuleMail, AnotherRunsAttachmentsStayUntilThatRunEnds)
     // Its whole private temporary folder went with it.
     EXPECT_FALSE(QFileInfo::exists(QFileInfo(withoutTrailingSlash(theirFolder)).absolutePath()));
     EXPECT_EQ(test::everyEntry(ours), QStringList({ "Beach.jpg", "Tall.jpg", "Wide.jpg" }));
+}
+
+// A run whose private temporary folder cannot be made (the temporary disk
+// is full at its start) never prepares a mail in the temporary folder that
+// every user shares: a name there ("sendmails") may be anybody's, a link
+// another user left to a folder of this user's. The user's own photo of the
+// same name as an attachment stays as it is, and no attachment goes there.
+TEST_F(PrintModuleMail, AMailNeverGoesThroughTheSharedTemporaryFolder)
+{
+    const QString shared = m_root + "shared-temp/";
+    const QString pictures = m_root + "Pictures/";
+    test::writeFile(pictures + "Beach.jpg", "the user's own beach photo");
+    test::writeFile(pictures + "Letter.txt", "the user's letter");
+    QDir().mkpath(shared);
+    ASSERT_EQ(::symlink(QFile::encodeName(withoutTrailingSlash(pictures)).constData(),
+                  QFile::encodeName(shared + "sendmails").constData()),
+        0);
+
+    std::vector<sock_filter> fullTempDisk = test::filterRefusing({ { __NR_mkdirat, ENOSPC } });
+    QProcess run;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TMPDIR", withoutTrailingSlash(shared));
+    run.setProcessEnvironment(env);
+    run.setChildProcessModifier([&fullTempDisk] {
+        if (!test::installFilter(fullTempDisk)) {
+            ::_exit(test::kCallsNotRefused);
+        }
+    });
+    run.start(test::helperDir() + "mail_session", QStringList { m_root + "run-data/", m_show } + m_list);
+    ASSERT_TRUE(run.waitForStarted());
+    run.closeWriteChannel();
+    ASSERT_TRUE(test::processEventsUntil([&] { return run.state() == QProcess::NotRunning; }));
+    if (run.exitCode() == test::kCallsNotRefused) {
+        GTEST_SKIP() << "no system call can be refused here";
+    }
+    const QString said = QString::fromLocal8Bit(run.readAllStandardOutput());
+
+    EXPECT_EQ(test::readRaw(pictures + "Beach.jpg"), "the user's own beach photo");
+    EXPECT_EQ(test::readRaw(pictures + "Letter.txt"), "the user's letter");
+    EXPECT_EQ(test::everyEntry(pictures), QStringList({ "Beach.jpg", "Letter.txt" }));
+    for (const QString& line : said.split('\n', Qt::SkipEmptyParts)) {
+        EXPECT_FALSE(line.startsWith(shared)) << "an attachment in the shared folder: " << line.toStdString();
+    }
 }
 
 // VILMORIX_SCREENSHOT_DIR=<folder>: the module's three kinds in German and English.

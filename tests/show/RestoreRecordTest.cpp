@@ -18,6 +18,8 @@
 #include <QProcess>
 #include <QUuid>
 
+#include <algorithm>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -274,6 +276,50 @@ TEST(RestoreRecord, ASwapThatStopsPartWayNamesWhatIsLeftAndTheNextStartFinishesI
         EXPECT_EQ(everyEntry(f.documents).filter(".vilmorix"), QStringList()) << c.what;
         EXPECT_EQ(everyEntry(f.dataPlace).filter(".vilmorix"), QStringList()) << c.what;
     }
+}
+
+// The version before kept the record of a restore in its work folder beside
+// the shows, and its next start finished a swap that was cut off. A restore
+// of that version cut right after it set the shows root aside leaves the
+// user's shows in its hidden work folder, the shows root missing. The first
+// start of this version does not read that record; but it does not leave the
+// user's shows hidden without a word either: they are put back in the shows
+// root, or the folder that holds them is named to the user.
+TEST(RestoreRecord, AnEarlierVersionsCutSwapDoesNotHideTheShows)
+{
+    const RecordFixture f;
+    const QByteArray root = QFile::encodeName(withoutTrailingSlash(f.shows));
+    const QByteArray data = QFile::encodeName(withoutTrailingSlash(f.data));
+    const QByteArray token = QUuid::createUuid().toByteArray(QUuid::Id128);
+    const QString work = f.documents + ".vilmorix-restore-" + kGone + "-AbCdEf";
+    // As that version left it: its lock file naming this machine, its record
+    // and the root's name, its token noted in the work folder, the restored
+    // shows beside the old root, which it had moved aside.
+    writeFile(work + "/.lock", thisMachine() + '\n');
+    writeFile(work + "/root", "Brindeluxs\n");
+    writeFile(work + "/swap", "vilmorix restore 2\n" + root + '\n' + data + "\n\n" + token + '\n');
+    writeFile(work + "/new/Brindelux_0001/Vilmora.ini", "[VILMORA]\nTitel=Restored\n");
+    writeFile(Folders::instance().workDir() + "restores/" + QString::fromLatin1(token),
+        QFile::encodeName(work) + '\n');
+    ASSERT_TRUE(QDir().rename(withoutTrailingSlash(f.shows), work + "/old"));
+    ASSERT_FALSE(QFileInfo::exists(f.shows));
+
+    // What a start of this version does.
+    const QStringList told = FinishInterruptedRestores();
+    sweepNotedPlaces({ .fixedPlaces = { temporaryFoldersPlace() } });
+
+    const bool inTheRoot = readRaw(f.shows + "Brindelux_0001/Vilmora.ini") == "[VILMORA]\nTitel=Mine\n"
+        || readRaw(f.shows + "Brindelux_0001/Vilmora.ini") == "[VILMORA]\nTitel=Restored\n";
+    const bool named = std::any_of(told.begin(), told.end(), [&](const QString& folder) {
+        const QString shown = withTrailingSlash(folder);
+        return readRaw(shown + "Brindelux_0001/Vilmora.ini") == "[VILMORA]\nTitel=Mine\n"
+            || readRaw(shown + "old/Brindelux_0001/Vilmora.ini") == "[VILMORA]\nTitel=Mine\n";
+    });
+    EXPECT_TRUE(inTheRoot || named) << "the user's shows lie hidden in " << work.toStdString()
+                                    << ", and nothing names it (told: "
+                                    << told.join(", ").toStdString() << ")";
+    // Whatever this version does with it, the user's shows are not lost.
+    EXPECT_TRUE(inTheRoot || readRaw(work + "/old/Brindelux_0001/Vilmora.ini") == "[VILMORA]\nTitel=Mine\n");
 }
 
 } // namespace

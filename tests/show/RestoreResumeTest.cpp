@@ -5,6 +5,7 @@
 #include "common/NotedPlaces.h"
 #include "common/PathUtils.h"
 #include "show/RestoreHooks.h"
+#include "support/RefusedCalls.h"
 #include "support/TestEnv.h"
 #include "support/TestFiles.h"
 
@@ -15,6 +16,11 @@
 #include <QProcess>
 
 #include <functional>
+
+#include <fcntl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -324,6 +330,154 @@ TEST(RestoreResume, ARootMadeBetweenTheRenamesIsCarriedOver)
     EXPECT_EQ(readRaw(r.data + "Generator.ini"), "[Settings]\nLanguage=ENGLISH\n");
     EXPECT_EQ(everyEntry(r.documents).filter(".vilmorix"), QStringList());
     EXPECT_EQ(everyEntry(r.data + "..").filter(".vilmorix"), QStringList());
+}
+
+// The exit code of a forked child that runs body (1 when it throws); -1 when
+// it did not end by itself.
+int inChild(const std::function<int()>& body)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        test::endWith(body);
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
+        return -1;
+    }
+    return WEXITSTATUS(status);
+}
+
+// The visible folders beside the shows root.
+QStringList notPutBackFolders(const QString& documents)
+{
+    return everyEntry(documents).filter("Brindeluxs - not put back ");
+}
+
+// A run that has filled the visible folder of what could not be put back is
+// cut before it could name the folder: while it clears its work folders
+// away (the old root's show folders, which may take long), be it the restore
+// itself or the start that finishes a cut one. The next start finishes what
+// is left of that run, and names the folder: it is told once, never not at all.
+TEST(RestoreResume, AVisibleFolderIsNamedAlsoWhenTheRunThatFilledItIsCut)
+{
+    constexpr int kCut = 9;
+    // Cut as soon as the old root's remains are being removed.
+    const auto cutAtTheOldRoot = [](const QByteArray& shown) {
+        if (shown.endsWith("/old") && shown.contains(".vilmorix-restore-")) {
+            ::_exit(kCut);
+        }
+    };
+    struct Case {
+        const char* what;
+        // Leaves the visible folder filled and unnamed; the child's exit code.
+        std::function<int(const CutRestore&)> cut;
+    };
+    const Case cases[] = {
+        { "the restore is cut while it clears its work folders",
+            [&](const CutRestore& r) {
+                return inChild([&] {
+                    bool made = false;
+                    SetBeforeSwapRenameHook([&](const QByteArray& from, const QByteArray& to) {
+                        if (!made && from.endsWith("/new") && QFile::decodeName(to) == withoutTrailingSlash(r.shows)) {
+                            made = true;
+                            writeFile(r.shows + "notes.txt", "newer notes");
+                        }
+                    });
+                    setTreeWalkHook([&](const QByteArray& shown) {
+                        if (made) {
+                            cutAtTheOldRoot(shown);
+                        }
+                    });
+                    RestoreBackup(r.base + "b.zip", r.shows, r.data, {});
+                    return 0;
+                });
+            } },
+        { "the start that finishes a cut restore is cut while it clears the work folders",
+            [&](const CutRestore& r) {
+                // Killed right before the second rename: the root is missing.
+                QProcess helper;
+                QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+                env.insert("VILMORIX_TEST_STOP_BEFORE_RENAME", "2");
+                helper.setProcessEnvironment(env);
+                helper.start(test::helperDir() + "restore_loop", { r.shows, r.data, r.base + "b.zip" });
+                if (!helper.waitForFinished(60000) || helper.exitStatus() != QProcess::CrashExit
+                    || QFileInfo::exists(r.shows)) {
+                    return -1;
+                }
+                writeFile(r.shows + "notes.txt", "newer notes");
+                return inChild([&] {
+                    setTreeWalkHook(cutAtTheOldRoot);
+                    FinishInterruptedRestores();
+                    return 0;
+                });
+            } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CutRestore r;
+        ASSERT_TRUE(r.prepare({ { "Brindelux_0001/Vilmora.ini", "[VILMORA]\nTitel=From the backup\n" } },
+            { { "Brindelux_0001/Vilmora.ini", "[VILMORA]\nTitel=Old\n" }, { "notes.txt", "old notes" } }));
+        ASSERT_EQ(c.cut(r), kCut) << "the cut came elsewhere";
+        const QStringList visible = notPutBackFolders(r.documents);
+        ASSERT_EQ(visible.size(), 1) << "the visible folder was not filled before the cut";
+        ASSERT_EQ(readRaw(r.documents + visible.first() + "/notes.txt"), "old notes");
+
+        const QStringList told = FinishInterruptedRestores();
+
+        EXPECT_EQ(told.size(), 1) << "the folder of the user's old notes is never named";
+        EXPECT_EQ(told.isEmpty() ? QString() : QFileInfo(told.first()).fileName(), visible.first());
+        EXPECT_EQ(readRaw(r.shows + "notes.txt"), "newer notes");
+        EXPECT_EQ(everyEntry(r.documents).filter(".vilmorix"), QStringList());
+    }
+}
+
+// Where the program's state folder lies on a file system that keeps no locks
+// (a network home whose lock service does not run), a restore cut off mid
+// swap is still put right by the next start of the same machine, or never
+// begins: the shows root is never left missing for good, with the user's
+// shows hidden in a work folder and every later restore refused.
+TEST(RestoreResume, ACutRestoreIsPutRightWhereTheFileSystemKeepsNoLocks)
+{
+    const std::vector<test::RefusedCall> noLocks = {
+        { __NR_fcntl, ENOLCK, 1, F_OFD_SETLK },
+        { __NR_fcntl, ENOLCK, 1, F_OFD_SETLKW },
+    };
+    const CutRestore r;
+    ASSERT_TRUE(r.prepare({ { "Brindelux_0001/Vilmora.ini", "[VILMORA]\nTitel=From the backup\n" } },
+        { { "Brindelux_0001/Vilmora.ini", "[VILMORA]\nTitel=Old\n" }, { "notes.txt", "old notes" } }));
+    constexpr int kCut = 9;
+    const int restored = test::runRefusing(noLocks, [&] {
+        int renames = 0;
+        SetBeforeSwapRenameHook([&](const QByteArray&, const QByteArray&) {
+            if (++renames == 2) {
+                ::_exit(kCut); // the old root aside, the restored one not in place
+            }
+        });
+        return RestoreBackup(r.base + "b.zip", r.shows, r.data, {}).ok() ? 0 : 1;
+    });
+    if (restored == test::kCallsNotRefused) {
+        GTEST_SKIP() << "no system call can be refused here";
+    }
+    if (restored == 1) {
+        // It did not begin without a lock: nothing changed.
+        EXPECT_EQ(readRaw(r.shows + "Brindelux_0001/Vilmora.ini"), "[VILMORA]\nTitel=Old\n");
+        return;
+    }
+    ASSERT_EQ(restored, kCut);
+    ASSERT_FALSE(QFileInfo::exists(r.shows)) << "the cut came elsewhere";
+
+    // The next start, on the same machine and the same file systems.
+    ASSERT_EQ(test::runRefusing(noLocks, [] {
+        FinishInterruptedRestores();
+        return 0;
+    }),
+        0);
+
+    EXPECT_EQ(readRaw(r.shows + "Brindelux_0001/Vilmora.ini"), "[VILMORA]\nTitel=From the backup\n")
+        << "the shows root is still missing";
+    EXPECT_EQ(readRaw(r.shows + "notes.txt"), "old notes");
+    // Where locks work again, what is left goes (nothing else in this test run finds it).
+    FinishInterruptedRestores();
 }
 
 } // namespace

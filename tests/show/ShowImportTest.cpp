@@ -2,6 +2,7 @@
 
 #include "common/FileFixtures.h"
 #include "common/NotedPlaces.h"
+#include "common/PathUtils.h"
 #include "common/RunLock.h"
 #include "show/RestoreSwap.h"
 #include "support/SmallDisk.h"
@@ -278,6 +279,36 @@ TEST(ShowImport, AnImportWaitsForWhatRunsOnTheShowsRoot)
         EXPECT_EQ(vx::test::tree(place), before);
     }
     EXPECT_EQ(vx::ImportShowFolder(source, shows, "ENGLISH", QString()).step, vx::ImportOutcome::Imported);
+}
+
+// A shows root where a disk is mounted (a stick, a second disk), or a link
+// to one, takes imports as any other: the new show comes into it whole.
+TEST(ShowImport, AShowsRootWhereADiskIsMountedTakesImports)
+{
+    const QString source = freshDir("volume") + "Vilmora/Vilmora_0001/";
+    windowsShow(source, "Eins");
+    struct Case {
+        const char* what;
+        bool throughLink;
+    };
+    for (const Case c : { Case { "the shows root is where the disk is mounted", false },
+             Case { "the shows root is a link to where the disk is mounted", true } }) {
+        SCOPED_TRACE(c.what);
+        vx::test::SmallDisk disk("size=16m");
+        VX_SKIP_WITHOUT_SMALL_DISK(disk);
+        QString shows = disk.path();
+        if (c.throughLink) {
+            shows = freshDir("mounted-link") + "Brindeluxs/";
+            ASSERT_EQ(::symlink(QFile::encodeName(vx::withoutTrailingSlash(disk.path())).constData(),
+                          QFile::encodeName(vx::withoutTrailingSlash(shows)).constData()),
+                0);
+        }
+        writeFile(disk.path() + "Brindelux_0001/Vilmora.ini", "[VILMORA]\nTitel=Mine\n");
+        const vx::ImportOutcome outcome = vx::ImportShowFolder(source, shows, "ENGLISH", QString());
+        EXPECT_EQ(outcome.step, vx::ImportOutcome::Imported) << outcome.detail.toStdString();
+        EXPECT_EQ(vx::test::everyEntry(disk.path()), QStringList({ "Brindelux_0001", "Brindelux_0002" }));
+        EXPECT_TRUE(QFileInfo(disk.path() + "Brindelux_0002/Bild1.JPG").isFile());
+    }
 }
 
 } // namespace
