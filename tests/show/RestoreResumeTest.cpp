@@ -18,6 +18,7 @@
 #include <functional>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -477,6 +478,44 @@ TEST(RestoreResume, ACutRestoreIsPutRightWhereTheFileSystemKeepsNoLocks)
         << "the shows root is still missing";
     EXPECT_EQ(readRaw(r.shows + "notes.txt"), "old notes");
     // Where locks work again, what is left goes (nothing else in this test run finds it).
+    FinishInterruptedRestores();
+}
+
+// The machine a restore was cut off on starts again under another host name
+// (set anew by the network it joined, or by its user): it is still the same
+// machine, its shows root and its work folders the same, and its next start
+// finishes the restore. Nothing leaves the shows root missing for good while
+// the user's shows wait in a hidden work folder.
+TEST(RestoreResume, ACutRestoreIsFinishedAfterTheMachineIsRenamed)
+{
+    const QString helper = test::helperDir() + "finish_restores";
+    ASSERT_TRUE(QFileInfo(helper).isExecutable()) << helper.toStdString();
+    const CutRestore r;
+    ASSERT_EQ(r.cut({ { "Brindelux_0001/Vilmora.ini", "[VILMORA]\nTitel=From the backup\n" } },
+                  { { "Brindelux_0001/Vilmora.ini", "[VILMORA]\nTitel=Old\n" }, { "notes.txt", "old notes" } }),
+        QString());
+
+    // The next start, in a namespace of its own whose host name is another.
+    constexpr int kNoNewName = 77;
+    QProcess start;
+    start.setChildProcessModifier([] {
+        static const char renamed[] = "renamed-after-the-cut";
+        if (::unshare(CLONE_NEWUTS) != 0 || ::sethostname(renamed, sizeof renamed - 1) != 0) {
+            ::_exit(kNoNewName);
+        }
+    });
+    start.start(helper, {});
+    ASSERT_TRUE(start.waitForFinished(60000));
+    if (start.exitCode() == kNoNewName) {
+        GTEST_SKIP() << "the host name cannot be changed for a child here";
+    }
+    ASSERT_EQ(start.exitStatus(), QProcess::NormalExit);
+    ASSERT_EQ(start.exitCode(), 0) << start.readAllStandardError().toStdString();
+
+    EXPECT_EQ(readRaw(r.shows + "Brindelux_0001/Vilmora.ini"), "[VILMORA]\nTitel=From the backup\n")
+        << "the shows root is still missing";
+    EXPECT_EQ(readRaw(r.shows + "notes.txt"), "old notes");
+    // Under the name it had, what is left goes (nothing else in this test run finds it).
     FinishInterruptedRestores();
 }
 
