@@ -19,7 +19,8 @@ namespace vx {
 //   desktopDir   the user's desktop (XDG user dir)         (VILMORIX_DESKTOP_DIR)
 //   tempDir      a private directory (mode 0700) below $TMPDIR, made on
 //                first use and removed when the process ends (a private
-//                folder, see PrivateFolders.h)
+//                folder, see PrivateFolders.h); where $TMPDIR takes none,
+//                below workDir + "temp/", never the shared folder itself
 //   systemDir    stands for the Windows system folders:
 //                $XDG_DATA_HOME/vilmorix/system/            (VILMORIX_SYSTEM_DIR)
 //   stateDir     the program's own state: records of steps that must be

@@ -360,7 +360,7 @@ void sweepNote(const std::shared_ptr<PlaceSweep::State>& state, const QByteArray
     const ssize_t got = ::pread(fd.get(), content.data(), size_t(content.size()), 0);
     content.truncate(got < 0 ? 0 : got);
     const std::optional<ParsedNote> parsed = parseNote(content);
-    if (parsed && !parsed->machine.isEmpty() && parsed->machine != thisMachine()) {
+    if (parsed && !parsed->machine.isEmpty() && !namesThisMachine(parsed->machine)) {
         return; // another machine's places
     }
     std::vector<SweptPlace> kept;

@@ -217,18 +217,45 @@ bool noLocksHere()
     return errno == ENOLCK || errno == EINVAL || errno == EOPNOTSUPP;
 }
 
+namespace {
+
+QByteArray hostName()
+{
+    char buffer[256] = {};
+    if (::gethostname(buffer, sizeof buffer - 1) != 0) {
+        return {};
+    }
+    // One line: a name never holds a line break, but the files are read by lines.
+    return QByteArray(buffer).replace('\n', ' ');
+}
+
+} // namespace
+
 QByteArray thisMachine()
 {
-    // Never destroyed: a sweep that a slow place held up may still ask while statics go.
+    // The system's id of the installation, which stays when the host is
+    // renamed (a name the network hands out, say); the host name where there
+    // is none. Never destroyed: a sweep that a slow place held up may still
+    // ask while statics go.
     static const QByteArray* name = [] {
-        char buffer[256] = {};
-        if (::gethostname(buffer, sizeof buffer - 1) != 0) {
-            return new QByteArray();
+        for (const char* file : { "/etc/machine-id", "/var/lib/dbus/machine-id" }) {
+            QFile id(QString::fromLatin1(file));
+            if (id.open(QIODevice::ReadOnly)) {
+                const QByteArray read = id.read(64).trimmed();
+                if (!read.isEmpty() && !read.contains('\n')) {
+                    return new QByteArray("machine " + read);
+                }
+            }
         }
-        // One line: a name never holds a line break, but the file is read by lines.
-        return new QByteArray(QByteArray(buffer).replace('\n', ' '));
+        return new QByteArray(hostName());
     }();
     return *name;
+}
+
+bool namesThisMachine(const QByteArray& machine)
+{
+    // The host name is what the version before wrote.
+    return !machine.isEmpty() && (machine == thisMachine() || machine == hostName());
 }
 
 QString makePrivateFolder(const QString& parent, const QString& prefix, bool remember, QString* error)
@@ -283,7 +310,7 @@ void releasePrivateFolder(const QString& folder)
     }
 }
 
-void removePrivateFolder(const QString& folder)
+bool removePrivateFolder(const QString& folder)
 {
     // Held until the folder is gone: no other run takes it meanwhile.
     QByteArray name;
@@ -300,6 +327,7 @@ void removePrivateFolder(const QString& folder)
         keepNoteOfPlaces();
     }
     releasePrivateFolder(folder);
+    return gone;
 }
 
 PrivateVerdict removeStalePrivateFolder(
@@ -359,7 +387,7 @@ PrivateVerdict removeStalePrivateFolder(
         ::unlinkat(placeFd, name.constData(), AT_REMOVEDIR);
         return PrivateVerdict::Removed;
     }
-    if (machine.isEmpty() || machine != thisMachine()) {
+    if (!namesThisMachine(machine)) {
         return notOurs(QStringLiteral("its lock names another machine"));
     }
     if (!takeOwnerLock(lock.get())) {
@@ -442,8 +470,16 @@ bool removeStalePrivateFiles(int placeFd, const QByteArray& prefix)
         // Its writer holds the lock while it writes; a file of another user
         // cannot even be opened here, and one taken over by another is left.
         if (!fd.valid() || ::fstat(fd.get(), &open) != 0 || !S_ISREG(open.st_mode)
-            || open.st_uid != ::geteuid() || !takeOwnerLock(fd.get())
-            || ::fstatat(placeFd, name.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0
+            || open.st_uid != ::geteuid()) {
+            continue;
+        }
+        if (!takeOwnerLock(fd.get())) {
+            // Where nobody can hold a lock, nobody can tell the writer gone:
+            // the place is kept for a later look.
+            ok = ok && !noLocksHere();
+            continue;
+        }
+        if (::fstatat(placeFd, name.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0
             || named.st_ino != open.st_ino || named.st_dev != open.st_dev) {
             continue;
         }

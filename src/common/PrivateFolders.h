@@ -43,6 +43,9 @@ bool noLocksHere();
 
 // The name of this machine, as a lock file holds it.
 QByteArray thisMachine();
+// True when a lock file's machine is this one (by the name above, or by the
+// host name the version before wrote).
+bool namesThisMachine(const QByteArray& machine);
 
 // True when the open file is the one path names (a link is not followed):
 // after taking a lock, whether another run removed or replaced the file first.
@@ -63,8 +66,9 @@ QString makePrivateFolder(
 QString makePrivateFolderNamed(const QString& parent, const QByteArray& name, QString* error = nullptr);
 
 // Removes a private folder this process made (links inside removed as links,
-// through open folder descriptors) and lets go of its lock.
-void removePrivateFolder(const QString& folder);
+// through open folder descriptors, its lock file last) and lets go of its
+// lock; false when it could not be removed wholly.
+bool removePrivateFolder(const QString& folder);
 
 // Lets go of the lock of a private folder made above and leaves the folder
 // (to the caller's record, which leads the next start to it).

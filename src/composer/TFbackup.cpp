@@ -292,6 +292,8 @@ void TFbackup::RestoreBackupClick()
         }
     }
     logDetail(QStringLiteral("Restore"), result.detail);
+    // Those of an earlier restore it finished first are told whatever this one comes to.
+    TellNotPutBackFolders(result.notPutBack);
     if (result.busy) {
         ShowIdle();
         say(BusyText(*result.busy));
@@ -346,7 +348,6 @@ void TFbackup::RestoreBackupClick()
     case RestoreResult::Unfinished::None:
         break;
     }
-    TellNotPutBackFolders(result.notPutBack);
     if (!result.ok()) {
         say(isGerman() ? QStringLiteral("Das Backup konnte nicht wieder zurück gespielt werden")
                        : QStringLiteral("Restore unsuccessfull"));

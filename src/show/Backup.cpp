@@ -45,6 +45,7 @@ QByteArray nameOf(const QByteArray& path)
 // root, then of the data folder.
 struct RunLocks {
     std::vector<RunLock> held;
+    bool all = true; // every lock was taken (none where a file system keeps no locks)
 
     // Takes them in turn; the kind of another run that holds one, when one
     // does. Nothing is held then: of two runs that meet, one always goes on.
@@ -60,6 +61,7 @@ struct RunLocks {
             }
             if (lock.state() == RunLock::State::NotTaken) {
                 note(QStringLiteral("No lock between runs: ") + lock.why());
+                all = false;
             }
             held.push_back(std::move(lock));
         }
@@ -205,6 +207,12 @@ RestoreResult RestoreBackup(const QString& backupFile, const QString& showsRoot,
     if (result.busy) {
         return result;
     }
+    if (!locks.all) {
+        // Without its locks a later start could not tell a restore that was
+        // cut off from one that runs, and could never finish it.
+        result.accessError = true;
+        return result;
+    }
     if (restoreWaitsFor(native(root), native(data))) {
         // An earlier restore of these folders could not be finished: its
         // record holds where the user's files are until it is.
@@ -237,11 +245,12 @@ RestoreResult RestoreBackup(const QString& backupFile, const QString& showsRoot,
     // Both work folders are held by their locks for as long as this run lasts.
     QString settingsWork;
     const auto cleanUp = [&] {
-        if (!settingsWork.isEmpty()) {
-            removePrivateFolder(settingsWork);
+        const bool settingsGone = settingsWork.isEmpty() || removePrivateFolder(settingsWork);
+        // A work folder that could not be removed wholly keeps its record:
+        // the next start tries again.
+        if (removePrivateFolder(workPath) && settingsGone) {
+            dropRestoreRecord(record);
         }
-        removePrivateFolder(workPath);
-        dropRestoreRecord(record);
     };
     // Opened before anything is unpacked, so that a write of the unpacked
     // files that fails on its way to the disk is reported to its sync.

@@ -287,21 +287,33 @@ QByteArray nameOf(const QByteArray& path)
     return path.mid(path.lastIndexOf('/') + 1);
 }
 
-std::optional<RestoreRecord> readRestoreRecord(const QByteArray& path)
+// A small file, read without following a link; nothing when it is missing,
+// no plain file of this user, or too large for what it can be.
+std::optional<QByteArray> readSmallFile(const QByteArray& path)
 {
     const FileDescriptor fd(
         ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     struct stat st { };
-    if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > 256 * 1024) {
+    if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()
+        || st.st_size > 256 * 1024) {
         return std::nullopt;
     }
     QByteArray bytes(st.st_size, Qt::Uninitialized);
-    if (::pread(fd.get(), bytes.data(), size_t(bytes.size()), 0) != st.st_size
-        || !bytes.startsWith(kRecordTag) || !bytes.endsWith('\0')) {
+    if (::pread(fd.get(), bytes.data(), size_t(bytes.size()), 0) != st.st_size) {
         return std::nullopt;
     }
+    return bytes;
+}
+
+std::optional<RestoreRecord> readRestoreRecord(const QByteArray& path)
+{
+    const std::optional<QByteArray> read = readSmallFile(path);
+    if (!read || !read->startsWith(kRecordTag) || !read->endsWith('\0')) {
+        return std::nullopt;
+    }
+    const QByteArray& bytes = *read;
     const QList<QByteArray> fields = bytes.mid(kRecordTag.size()).chopped(1).split('\0');
-    if (fields.size() != kRecordFields || fields[0] != thisMachine()) {
+    if (fields.size() != kRecordFields || !namesThisMachine(fields[0])) {
         return std::nullopt;
     }
     return RestoreRecord { path, fields[1], fields[2], fields[3], fields[4], fields[5] == "swap", fields[6] };
@@ -356,6 +368,46 @@ std::vector<QByteArray> leftOfTheUsers(const QByteArray& w, const QByteArray& ro
         }
     }
     return left;
+}
+
+// The version before kept its record in the work folder beside the shows
+// root ("swap": its tag, the root, the data folder, the settings work folder,
+// a token) and noted the token, with the work folder, in the program's own
+// folder ("restores/<token>"). Where such a note of its own leads to a record
+// that bears the same token, the record is taken over as this version's, so
+// that a swap it left cut off is finished as well; nothing else is read.
+void adoptRecordsOfTheVersionBefore()
+{
+    static const QRegularExpression tokenShape(QStringLiteral("^[0-9a-f]{32}$"));
+    const QByteArray notes = native(Folders::instance().workDir()) + "restores/";
+    QList<QByteArray> names;
+    rawEntryNames(notes.chopped(1), &names);
+    for (const QByteArray& token : std::as_const(names)) {
+        if (!tokenShape.match(QString::fromLatin1(token)).hasMatch()) {
+            continue;
+        }
+        const std::optional<QByteArray> note = readSmallFile(notes + token);
+        const QByteArray work = note && note->endsWith('\n') ? note->chopped(1) : QByteArray();
+        const std::optional<QByteArray> old
+            = work.startsWith('/') ? readSmallFile(work + "/swap") : std::nullopt;
+        const QList<QByteArray> lines = old ? old->split('\n') : QList<QByteArray>();
+        if (lines.size() == 6 && lines[0] == "vilmorix restore 2" && lines[4] == token && lines[5].isEmpty()
+            && lines[1].startsWith('/') && lines[2].startsWith('/')) {
+            RestoreRecord record = newRestoreRecord(lines[1], lines[2]);
+            record.showsWork = work;
+            if (!lines[3].isEmpty()) {
+                record.settingsWork = lines[3];
+            }
+            record.swapping = true;
+            try {
+                writeRestoreRecord(record);
+            } catch (const FileError& e) {
+                logRestore(record, e.path() + QStringLiteral(": ") + e.reason());
+                continue;
+            }
+        }
+        ::unlink((notes + token).constData());
+    }
 }
 
 } // namespace
@@ -445,6 +497,10 @@ SwapStep completeSwap(RestoreRecord& record, SwapNotes& notes, const QDateTime& 
     syncFolderToDisk(record.data);
     const std::vector<QByteArray> left = leftOfTheUsers(w, record.root);
     if (left.empty()) {
+        // A run cut off once it had filled the visible folder: it is named all the same.
+        if (!record.notPutBack.isEmpty() && isRealFolder(record.notPutBack)) {
+            notes.notPutBack = QFile::decodeName(record.notPutBack);
+        }
         return SwapStep::Done;
     }
     // Named in the record before anything moves there, so that a run cut off
@@ -482,6 +538,7 @@ void SetBeforeSwapRenameHook(SwapRenameHook hook)
 
 QStringList FinishInterruptedRestores()
 {
+    adoptRecordsOfTheVersionBefore();
     QStringList notPutBack;
     QList<QByteArray> names;
     rawEntryNames(native(withoutTrailingSlash(recordsFolder())), &names);

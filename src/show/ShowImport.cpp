@@ -98,6 +98,14 @@ bool copyPlainTree(const QByteArray& source, const QByteArray& target, QStringLi
     return true;
 }
 
+bool onOneDisk(const QString& a, const QString& b)
+{
+    struct stat first { };
+    struct stat second { };
+    return ::stat(QFile::encodeName(a).constData(), &first) == 0
+        && ::stat(QFile::encodeName(b).constData(), &second) == 0 && first.st_dev == second.st_dev;
+}
+
 // Renames the new show to its name, never over anything that has it. Where
 // the file system cannot refuse that itself, a plain rename still never
 // takes the place of a folder that holds anything, nor of a file.
@@ -193,11 +201,14 @@ ImportOutcome ImportShowFolder(const QString& sourcePath, const QString& showsRo
     }
     // The new show is made in a private folder beside the shows root and
     // comes into it whole, with one rename: an import cut off leaves nothing
-    // in the shows root, and its private folder goes at the next start.
-    const QString place = QFileInfo(root).absolutePath();
+    // in the shows root, and its private folder goes at the next start. Where
+    // the shows root is a disk of its own (a mount point), the rename cannot
+    // leave it: the private folder is made in the root itself.
+    QDir().mkpath(root);
+    const QString place
+        = onOneDisk(root, QFileInfo(root).absolutePath()) ? QFileInfo(root).absolutePath() : root;
     QString error;
-    if (!QDir().mkpath(root)
-        || !notePlace(PlaceKind::Folders, QFile::encodeName(place), kImportWorkPrefix, &error)) {
+    if (!notePlace(PlaceKind::Folders, QFile::encodeName(place), kImportWorkPrefix, &error)) {
         outcome.detail += QStringLiteral("The new show's place is not noted: ") + error + QLatin1Char('\n');
     }
     const QString work = makePrivateFolder(place, QString::fromLatin1(kImportWorkPrefix), false, &error);

@@ -72,7 +72,7 @@ struct PackEntry {
 
 // What packing leaves out of the folders it finds.
 struct Leaving {
-    QByteArray ownWork; // the caller's work folder, left out without a word
+    struct stat ownWork { }; // the caller's work folder, left out without a word (by its identity)
     QStringList* leftOut = nullptr;
 };
 
@@ -93,7 +93,7 @@ bool collectFiles(const QByteArray& folder, const QByteArray& prefix, std::vecto
             continue;
         }
         if (S_ISDIR(st.st_mode)) {
-            if (path == leaving.ownWork) {
+            if (st.st_ino == leaving.ownWork.st_ino && st.st_dev == leaving.ownWork.st_dev) {
                 continue;
             }
             if (isWorkFolderInUse(path, name)) {
@@ -319,7 +319,11 @@ bool ZipFolder(const QString& base, const QString& zipPath, const ArchiveProgres
 {
     std::vector<PackEntry> entries;
     QStringList left;
-    const Leaving leaving { native(withoutTrailingSlash(ownWork)), leftOut };
+    Leaving leaving;
+    leaving.leftOut = leftOut;
+    if (ownWork.isEmpty() || ::stat(native(ownWork).constData(), &leaving.ownWork) != 0) {
+        leaving.ownWork = {};
+    }
     if (!collectFiles(native(withoutTrailingSlash(base)), QByteArray(), entries, left, leaving, error)) {
         return false;
     }

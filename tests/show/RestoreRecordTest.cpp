@@ -97,10 +97,10 @@ struct RecordFixture {
 };
 
 // A folder found beside the shows or the data folder is never an
-// instruction: records of the versions before (with a token noted in the
-// program's state folder, as they noted it; without one; unreadable), a lock
-// that is a link, no lock at all, the shows root missing with its old copy
-// inside. At a start and before a restore, every such folder stays byte for
+// instruction: records of the versions before whose token the program's own
+// folder does not note (another installation's, one unpacked from an old
+// archive), without a token, unreadable; a lock that is a link, no lock at
+// all, an old copy of the shows root inside. At a start and before a restore, every such folder stays byte for
 // byte, and so does every folder of the user's; the restore itself goes through.
 TEST(RestoreRecord, NothingFoundBesideTheShowsIsReadAsAnInstruction)
 {
@@ -118,7 +118,7 @@ TEST(RestoreRecord, NothingFoundBesideTheShowsIsReadAsAnInstruction)
         };
         const QString work = ".vilmorix-restore-" + kGone + "-";
         const std::vector<Planted> planted = {
-            { f.documents + work + "noted",
+            { f.documents + work + "notnoted",
                 { { "swap", "vilmorix restore 2\n" + root + '\n' + data + "\n\n" + token + '\n' },
                     { "root", "Brindeluxs\n" }, { ".lock", "" },
                     { "new/Brindelux_0005/Vilmora.ini", "[VILMORA]\nTitel=Restored\n" } } },
@@ -137,8 +137,6 @@ TEST(RestoreRecord, NothingFoundBesideTheShowsIsReadAsAnInstruction)
                 writeFile(p.folder + '/' + it.key(), it.value());
             }
         }
-        writeFile(QString::fromUtf8(Folders::instance().workDir().toUtf8() + "restores/" + token),
-            QFile::encodeName(f.documents + work + "noted") + '\n');
         const QString lockLink = f.documents + work + "link";
         writeFile(lockLink + "/swap", "vilmorix restore 2\n" + root + '\n' + data + "\n\n" + token + '\n');
         ASSERT_TRUE(QFile::link(f.documents + "Taxes/return.txt", lockLink + "/.lock"));
