@@ -2,12 +2,11 @@
 
 #include "common/FileDescriptor.h"
 #include "common/FileError.h"
-#include "common/PrivateFolders.h"
+#include "common/ReplacingFile.h"
 #include "common/TextCodec.h"
 
 #include <QDir>
 #include <QFile>
-#include <QRandomGenerator>
 
 #include <cerrno>
 
@@ -20,12 +19,7 @@ namespace vx {
 namespace {
 
 // Temporary files are hidden (leading dot) so that folder listings of the
-// program never pick them up. Each is a private file of this process
-// (PrivateFolders.h): named with its process's mark, its folder noted before
-// it is made and its lock held while it is written, so that the next start
-// removes the one a killed writer left, and only that: a file of the user's
-// named like a temporary file, and the temporary file of another writer
-// still at work, are never taken.
+// program never pick them up (ReplacingFile.h).
 const QByteArray kTempBase = ".vxtmp";
 
 FileStamp stampOf(const struct stat& info)
@@ -38,68 +32,6 @@ FileStamp stampOf(const struct stat& info)
     stamp.modifiedNs = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
     stamp.changedNs = qint64(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec;
     return stamp;
-}
-
-QByteArray randomTempName(const QByteArray& prefix)
-{
-    return prefix + '-' + QByteArray::number(QRandomGenerator::global()->generate64(), 16);
-}
-
-// The folder as an absolute path, as the note of places takes it.
-QByteArray absoluteFolder(const QByteArray& dir)
-{
-    return dir.startsWith('/') ? dir : QFile::encodeName(QDir::currentPath()) + '/' + dir;
-}
-
-// Writes everything, gives the file the permissions of the one it replaces
-// and flushes it to disk. Returns 0 or the error number.
-int fillAndSync(int fd, const QByteArray& bytes, bool keepMode, mode_t mode, bool sync)
-{
-    if (const int error = writeAllBytes(fd, bytes)) {
-        return error;
-    }
-    if (keepMode) {
-        ::fchmod(fd, mode);
-    }
-    return (!sync || ::fsync(fd) == 0) ? 0 : errno;
-}
-
-// Gives an unnamed temporary file a name in its folder, so that it can be
-// renamed over the target. Empty when the system does not allow it.
-QByteArray linkUnnamedFile(int fd, int dirFd, const QByteArray& prefix, const QByteArray& name)
-{
-    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const QByteArray tempName = randomTempName(prefix);
-        if (tempName == name) {
-            continue;
-        }
-        if (::linkat(AT_FDCWD, self.constData(), dirFd, tempName.constData(), AT_SYMLINK_FOLLOW) == 0
-            || ::linkat(fd, "", dirFd, tempName.constData(), AT_EMPTY_PATH) == 0) {
-            return tempName;
-        }
-        if (errno != EEXIST) {
-            return {};
-        }
-    }
-    return {};
-}
-
-void commit(int dirFd, const QByteArray& tempName, const QByteArray& name, const QString& path, bool sync,
-    PrivateFileWatch& watch)
-{
-    if (::renameat(dirFd, tempName.constData(), dirFd, name.constData()) != 0) {
-        const int error = errno;
-        if (::unlinkat(dirFd, tempName.constData(), 0) == 0) {
-            watch.gone();
-        }
-        throw FileError(path, fileErrorReason(error));
-    }
-    watch.gone();
-    if (sync && ::fsync(dirFd) != 0) {
-        throw FileError(
-            path, QStringLiteral("the folder could not be flushed to disk: ") + fileErrorReason(errno));
-    }
 }
 
 } // namespace
@@ -211,59 +143,22 @@ void writeFileAtomically(const QString& path, const QByteArray& bytes, Durabilit
         replacing = true;
         mode = old.st_mode & 07777;
     }
-    // Noted before the temporary file is there, so that the next start
-    // finds it when this run is killed.
-    const QByteArray prefix = privateFilePrefix(kTempBase);
-    rememberPrivateFilesIn(absoluteFolder(dir), prefix);
-    PrivateFileWatch watch;
-
-    // Preferred: an unnamed file that only gets a name once it is complete, so
-    // a process killed while writing leaves nothing behind.
-    FileDescriptor file(::openat(dirFd.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
-    if (file.valid()) {
-        // Held until the file is renamed: a start judges the file of this
-        // run only once the run is gone (its note is locked as long as it
-        // runs), and then takes only a file whose lock is free.
-        takeOwnerLock(file.get());
-        if (const int error = fillAndSync(file.get(), bytes, replacing, mode, sync)) {
-            throw FileError(path, fileErrorReason(error));
-        }
-        const QByteArray tempName = linkUnnamedFile(file.get(), dirFd.get(), prefix, name);
-        if (!tempName.isEmpty()) {
-            watch.made();
-            commit(dirFd.get(), tempName, name, path, sync, watch);
-            return;
-        }
-        file.reset();
-    } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
-        throw FileError(path, fileErrorReason(errno));
-    }
-
-    // File systems without unnamed files: a named temporary file.
-    QByteArray tempName;
-    for (int attempt = 0; attempt < 100 && !file.valid(); ++attempt) {
-        tempName = randomTempName(prefix);
-        if (tempName == name) {
-            continue;
-        }
-        file.reset(::openat(
-            dirFd.get(), tempName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-        if (!file.valid() && errno != EEXIST) {
-            throw FileError(path, fileErrorReason(errno));
-        }
-    }
-    if (!file.valid()) {
-        throw FileError(path, QStringLiteral("no temporary file could be made"));
-    }
-    watch.made();
-    takeOwnerLock(file.get());
-    if (const int error = fillAndSync(file.get(), bytes, replacing, mode, sync)) {
-        if (::unlinkat(dirFd.get(), tempName.constData(), 0) == 0) {
-            watch.gone();
-        }
+    ReplacingFile file;
+    if (const int error = file.open(dirFd.get(), name, kTempBase)) {
         throw FileError(path, fileErrorReason(error));
     }
-    commit(dirFd.get(), tempName, name, path, sync, watch);
+    if (const int error = writeAllBytes(file.fd(), bytes)) {
+        throw FileError(path, fileErrorReason(error));
+    }
+    if (replacing) {
+        ::fchmod(file.fd(), mode);
+    }
+    bool folderOnly = false;
+    if (const int error = file.commit(sync, &folderOnly)) {
+        throw FileError(path,
+            folderOnly ? QStringLiteral("the folder could not be flushed to disk: ") + fileErrorReason(error)
+                       : fileErrorReason(error));
+    }
 }
 
 QStringList readLineFile(const QString& path)

@@ -55,9 +55,10 @@ FileStamp currentFileStamp(const QString& path);
 // permissions; a write-protected one is refused.
 // On failure (missing folder, no permission, disk full, ...) throws FileError
 // with the reason; the old file is untouched and no temporary file remains.
-// The temporary file is a private file of this process (PrivateFolders.h):
-// the one a killed writer leaves is removed by the next start, and a file
-// of any other name or of a writer still at work never is.
+// The new file has no name until it is whole where the file system allows
+// (ReplacingFile.h), so a killed writer leaves nothing; elsewhere the one it
+// leaves is removed by the next start, and a file of any other name or of a
+// writer still at work never is.
 //
 // Files that can be made again at any time (thumbnails, caches) need not wait
 // for the disk: with Durability::Replaceable the replacement is still atomic

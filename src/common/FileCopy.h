@@ -5,18 +5,15 @@
 
 namespace vx {
 
-// The one checked copy of a file. The bytes go into a hidden partial file
-// beside target; every read, every write and the close are checked, and the
-// file is on disk, before it is renamed over target (and the folder is
-// flushed after), so target is either the whole copy or stays as it was, also
-// across a power cut, and no part of a failed copy is left. The copy holds
-// the partial file's owner lock and notes its folder (see PrivateFolders.h):
-// the next start removes the partial file of a copy that was killed, and only
-// that: a partial file's name bears a mark of its process, so a file named
-// like a partial file that a copy finished stays. The copy keeps the source's
-// permission bits and modification time; a link as source gives its content,
-// a link as target is replaced, never written through. Paths are native
-// byte strings, so names that are not UTF-8 are carried unchanged.
+// The one checked copy of a file. The bytes go into a new file beside target
+// (ReplacingFile.h: unnamed until it is whole where the file system allows);
+// every read, every write and the close are checked, and the file is on
+// disk, before it is renamed over target (and the folder is flushed after),
+// so target is either the whole copy or stays as it was, also across a power
+// cut, and no part of a failed or killed copy is left. The copy keeps the
+// source's permission bits and modification time; a link as source gives its
+// content, a link as target is replaced, never written through. Paths are
+// native byte strings, so names that are not UTF-8 are carried unchanged.
 // Throws FileError naming the file and the cause as the system gives it
 // ("No space left on device"), never Qt's "Unknown error".
 void copyFileChecked(const QByteArray& source, const QByteArray& target);

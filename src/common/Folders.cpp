@@ -1,10 +1,12 @@
 #include "common/Folders.h"
 
+#include "common/NotedPlaces.h"
 #include "common/PathUtils.h"
 #include "common/PrivateFolders.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -73,8 +75,23 @@ const QString kTempPrefix = QStringLiteral("vilmorix");
 // The private temporary folder lives as long as the process: it goes when
 // the process ends through its statics, or when the program's close calls
 // removePrivateTempDir; the next start removes that of a killed run.
+// Where the shared temporary folder takes none (full, or not writable), the
+// private folder is made in the program's work folder instead, its place
+// noted: the shared folder itself is never used, since anybody may put a
+// link there under a name the program would write to.
+QString makePrivateTemp()
+{
+    const QString made = makePrivateFolder(QDir::tempPath(), kTempPrefix);
+    if (!made.isEmpty()) {
+        return made;
+    }
+    const QString own = Folders::instance().workDir() + QStringLiteral("temp");
+    QDir().mkpath(own);
+    return makePrivateFolder(own, kTempPrefix, true);
+}
+
 struct PrivateTemp {
-    QString path = makePrivateFolder(QDir::tempPath(), kTempPrefix);
+    QString path = makePrivateTemp();
     bool removed = false;
     ~PrivateTemp() { remove(); }
     void remove()
@@ -130,7 +147,7 @@ QString Folders::tempDir() const
 {
     const PrivateTemp& dir = privateTemp();
     if (dir.path.isEmpty()) {
-        return absoluteFolder(QDir::tempPath());
+        return m_work; // the user's own, never the shared temporary folder
     }
     // Made with mode 0700.
     return withTrailingSlash(dir.path);
@@ -143,11 +160,10 @@ void removePrivateTempDir()
     }
 }
 
-void removeStaleTempDirs()
+SweptPlace temporaryFoldersPlace()
 {
-    // The temporary folder is everybody's: a folder there without a lock file
-    // is never the program's (none ever made one so), whatever its name reads.
-    removeStalePrivateFolders(QDir::tempPath(), kTempPrefix, WithoutLockFile::NotOurs);
+    return { PlaceKind::Folders, QFile::encodeName(withoutTrailingSlash(QDir::tempPath())),
+        QFile::encodeName(kTempPrefix) };
 }
 
 QString Folders::dataFolder(const QString& product) const

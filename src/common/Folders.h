@@ -19,9 +19,13 @@ namespace vx {
 //   desktopDir   the user's desktop (XDG user dir)         (VILMORIX_DESKTOP_DIR)
 //   tempDir      a private directory (mode 0700) below $TMPDIR, made on
 //                first use and removed when the process ends (a private
-//                folder, see PrivateFolders.h)
+//                folder, see PrivateFolders.h); where $TMPDIR takes none,
+//                below workDir + "temp/", never the shared folder itself
 //   systemDir    stands for the Windows system folders:
 //                $XDG_DATA_HOME/vilmorix/system/            (VILMORIX_SYSTEM_DIR)
+//   stateDir     the program's own state: records of steps that must be
+//                finished after a cut, notes of places, locks between its
+//                runs; nothing else writes there: workDir + "state/"
 class Folders {
 public:
     static const Folders& instance();
@@ -35,6 +39,7 @@ public:
     QString desktopDir() const { return m_desktop; }
     QString tempDir() const;
     QString systemDir() const { return m_system; }
+    QString stateDir() const { return m_work + QStringLiteral("state/"); }
 
     // The per-user data folder of a product: appDataDir + "ORBANIX/" + product + "/".
     QString dataFolder(const QString& product) const;
@@ -54,7 +59,9 @@ private:
 // destructors of statics.
 void removePrivateTempDir();
 
-// Removes the private temporary folders of runs that are gone.
-void removeStaleTempDirs();
+// The shared temporary folder as a place for a sweep (NotedPlaces.h): the
+// private temporary folders of runs that are gone go.
+struct SweptPlace;
+SweptPlace temporaryFoldersPlace();
 
 } // namespace vx

@@ -198,45 +198,8 @@ bool fail(QString* errorText, const QString& path, const QString& reason)
     return false;
 }
 
-// Walks the tree without following any symbolic link: a link is an entry of
-// its own and is unlinked, whatever it points to. Names are taken as bytes,
-// so that entries whose names are not UTF-8 go too.
-bool removeEntry(const QByteArray& path, QString* errorText)
+bool listFolder(DIR* dir, QList<QByteArray>* names)
 {
-    struct stat info;
-    if (::lstat(path.constData(), &info) != 0) {
-        return errno == ENOENT || fail(errorText, displayName(path), fileErrorReason(errno));
-    }
-    if (!S_ISDIR(info.st_mode)) {
-        return ::unlink(path.constData()) == 0 || errno == ENOENT
-            || fail(errorText, displayName(path), fileErrorReason(errno));
-    }
-    QList<QByteArray> children;
-    if (!rawEntryNames(path, &children)) {
-        return fail(errorText, displayName(path), fileErrorReason(errno));
-    }
-    bool ok = true;
-    for (const QByteArray& child : children) {
-        ok = removeEntry(path + '/' + child, errorText) && ok;
-    }
-    if (!ok) {
-        return false;
-    }
-    return ::rmdir(path.constData()) == 0
-        || fail(errorText, displayName(path), QStringLiteral("the folder could not be removed"));
-}
-
-QString cleanAbsolute(const QString& path)
-{
-    return QDir::cleanPath(QDir::isAbsolutePath(path) ? path : QDir::current().absoluteFilePath(path));
-}
-
-} // namespace
-
-bool rawEntryNames(const QByteArray& folder, QList<QByteArray>* names)
-{
-    names->clear();
-    DIR* dir = ::opendir(folder.constData());
     if (!dir) {
         return false;
     }
@@ -252,6 +215,111 @@ bool rawEntryNames(const QByteArray& folder, QList<QByteArray>* names)
     ::closedir(dir);
     errno = error;
     return error == 0;
+}
+
+TreeWalkHook& treeWalkHook()
+{
+    static TreeWalkHook hook;
+    return hook;
+}
+
+// Removes the entry name of the folder open as parentFd, walking by open
+// folder descriptors: what is listed and removed is always the folder that
+// was opened, also when its name is swapped for a link meanwhile, and a link
+// is an entry of its own that goes as a link. A folder of another file
+// system than device (something mounted below) is not entered. Names are
+// bytes, so that entries whose names are not UTF-8 go too; shown is the
+// path as the user reads it in errorText.
+bool removeAt(int parentFd, const QByteArray& name, const QByteArray& shown, dev_t device, QString* errorText)
+{
+    struct stat info;
+    if (::fstatat(parentFd, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+        return errno == ENOENT || fail(errorText, displayName(shown), fileErrorReason(errno));
+    }
+    const auto unlinkFile = [&] {
+        return ::unlinkat(parentFd, name.constData(), 0) == 0 || errno == ENOENT
+            || fail(errorText, displayName(shown), fileErrorReason(errno));
+    };
+    if (!S_ISDIR(info.st_mode)) {
+        return unlinkFile();
+    }
+    const int fd = ::openat(parentFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        // Swapped for a link or a file since it was looked at: it goes as one.
+        return errno == ELOOP || errno == ENOTDIR
+            ? unlinkFile()
+            : errno == ENOENT || fail(errorText, displayName(shown), fileErrorReason(errno));
+    }
+    const FileDescriptor folder(fd);
+    struct stat opened;
+    if (::fstat(fd, &opened) != 0 || opened.st_dev != device) {
+        return fail(errorText, displayName(shown), QStringLiteral("another file system is mounted there"));
+    }
+    if (treeWalkHook()) {
+        treeWalkHook()(shown);
+    }
+    QList<QByteArray> children;
+    if (!rawEntryNamesAt(fd, &children)) {
+        return fail(errorText, displayName(shown), fileErrorReason(errno));
+    }
+    bool ok = true;
+    for (const QByteArray& child : std::as_const(children)) {
+        ok = removeAt(fd, child, shown + '/' + child, device, errorText) && ok;
+    }
+    if (!ok) {
+        return false;
+    }
+    // Only an empty folder goes: whatever took the name meanwhile stays.
+    return ::unlinkat(parentFd, name.constData(), AT_REMOVEDIR) == 0 || errno == ENOENT
+        || fail(errorText, displayName(shown), QStringLiteral("the folder could not be removed"));
+}
+
+// Removes a path's last entry through its folder, opened by the path.
+bool removeEntry(const QByteArray& path, QString* errorText)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    const QByteArray parent = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.left(slash);
+    const QByteArray name = path.mid(slash + 1);
+    if (name.isEmpty() || name == "." || name == "..") {
+        return fail(errorText, displayName(path), QStringLiteral("refusing to delete this folder"));
+    }
+    const FileDescriptor parentFd(::open(parent.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!parentFd.valid()) {
+        return errno == ENOENT || fail(errorText, displayName(path), fileErrorReason(errno));
+    }
+    // The file system of the path itself, which may be another than its folder's.
+    struct stat info;
+    if (::fstatat(parentFd.get(), name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+        return errno == ENOENT || fail(errorText, displayName(path), fileErrorReason(errno));
+    }
+    return removeAt(parentFd.get(), name, path, info.st_dev, errorText);
+}
+
+QString cleanAbsolute(const QString& path)
+{
+    return QDir::cleanPath(QDir::isAbsolutePath(path) ? path : QDir::current().absoluteFilePath(path));
+}
+
+} // namespace
+
+bool rawEntryNames(const QByteArray& folder, QList<QByteArray>* names)
+{
+    names->clear();
+    return listFolder(::opendir(folder.constData()), names);
+}
+
+bool rawEntryNamesAt(int folderFd, QList<QByteArray>* names)
+{
+    names->clear();
+    // A descriptor of its own: the listing's end closes it, not the caller's.
+    const int own = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* dir = own < 0 ? nullptr : ::fdopendir(own);
+    if (own >= 0 && !dir) {
+        const int error = errno;
+        ::close(own);
+        errno = error;
+    }
+    return listFolder(dir, names);
 }
 
 QString displayName(const QByteArray& native)
@@ -280,6 +348,22 @@ bool deleteNativeTree(const QByteArray& path, QString* errorText)
         return fail(errorText, displayName(path), QStringLiteral("refusing to delete this folder"));
     }
     return removeEntry(path, errorText);
+}
+
+bool removeTreeAt(int parentFd, const QByteArray& name, QString* errorText, const QByteArray& shown)
+{
+    // The file system of the folder the caller opened: a folder mounted at
+    // name is another one's.
+    struct stat parent;
+    if (::fstat(parentFd, &parent) != 0) {
+        return fail(errorText, displayName(shown), fileErrorReason(errno));
+    }
+    return removeAt(parentFd, name, shown, parent.st_dev, errorText);
+}
+
+void setTreeWalkHook(TreeWalkHook hook)
+{
+    treeWalkHook() = std::move(hook);
 }
 
 bool isRealFolder(const QByteArray& path)

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace vx {
 
 // Paths inside the program use '/' and folder values end in '/'.
@@ -63,6 +65,8 @@ private:
 // Latin-1 bytes), so whatever must see every entry lists it here. False with
 // errno set when the folder cannot be read.
 bool rawEntryNames(const QByteArray& folder, QList<QByteArray>* names);
+// The same for a folder the caller opened (its descriptor stays open).
+bool rawEntryNamesAt(int folderFd, QList<QByteArray>* names);
 
 // A native name or path as a user reads it: UTF-8 when it is valid UTF-8,
 // else Windows-1252, the code page such names usually come from.
@@ -74,12 +78,24 @@ QString displayName(const QByteArray& native);
 bool isRealFolder(const QByteArray& path);
 bool isRealFolder(const QString& path);
 
-// Deletes a file or a whole folder tree. A symbolic link is removed as a link,
-// never followed. True when nothing is left; on failure errorText (when given)
-// names the first entry that could not be removed and why.
+// Deletes a file or a whole folder tree. The walk goes by open folder
+// descriptors, never by paths: a symbolic link is removed as a link, never
+// followed, also one put in place of a folder while the tree is removed; and
+// it stays on the file system of the path (a folder where another one is
+// mounted is left, and named). True when nothing is left; on failure
+// errorText (when given) names the first entry that could not be removed and why.
 bool deleteTree(const QString& path, QString* errorText = nullptr);
 // The same for a native path (bytes, as rawEntryNames gives them).
 bool deleteNativeTree(const QByteArray& path, QString* errorText = nullptr);
+// The same for the entry name of a folder the caller opened, staying on that
+// folder's file system (a folder mounted at name is not entered either);
+// shown is the path as errorText names it.
+bool removeTreeAt(int parentFd, const QByteArray& name, QString* errorText, const QByteArray& shown);
+
+// For tests of the walk above: called with each folder's shown path once the
+// folder is open and before it is listed. Empty: nothing is called.
+using TreeWalkHook = std::function<void(const QByteArray& shown)>;
+void setTreeWalkHook(TreeWalkHook hook);
 
 // Deletes a whole show folder, but only when it is a direct child of the
 // shows root (after resolving "." and ".." in both); anything else is refused.

@@ -1,26 +1,21 @@
 #include "common/PrivateFolders.h"
 
+#include "common/ErrorLog.h"
 #include "common/FileDescriptor.h"
-#include "common/Folders.h"
+#include "common/NotedPlaces.h"
 #include "common/PathUtils.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QSet>
-#include <QTemporaryDir>
 
 #include <cerrno>
-#include <csignal>
 #include <map>
-#include <set>
 #include <mutex>
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/types.h>
 #include <unistd.h>
 
 namespace vx {
@@ -32,21 +27,12 @@ qint64 ownPid()
     return QCoreApplication::applicationPid();
 }
 
-// What this process holds: the lock of each private folder it made, and its
-// note of places. Never destroyed, so that folders removed while statics go
-// (the temporary folder) still find it.
+// What this process holds: the lock of each private folder it made, and the
+// mark of its private files. Never destroyed, so that folders removed while
+// statics go (the temporary folder) still find it.
 struct Holdings {
     std::mutex mutex;
     std::map<QString, int> folderLocks;
-    qint64 notePid = 0; // the process that opened the note (a forked child opens its own)
-    int noteFd = -1;
-    QByteArray notePath;
-    QSet<QByteArray> noted;
-    // The private folders that the note leads to and that are still there:
-    // while one is, the note must outlive the run.
-    std::set<QString> rememberedFolders;
-    int privateFilesInWork = 0; // PrivateFileWatch objects alive
-    bool noteOutlivesRun = false;
     qint64 markPid = 0; // the process whose mark fileMark is (a forked child draws its own)
     QByteArray fileMark;
 };
@@ -57,36 +43,6 @@ Holdings& holdings()
     return *h;
 }
 
-// The notes of places: one file per process, "<pid>-<random>", locked by it
-// for as long as it runs. After the tag, each place is a kind ('D' for
-// private folders, 'F' for private files), the prefix and the parent folder,
-// each ended by a NUL byte: names are bytes, and any byte but NUL may be in them.
-// The first entry names the machine ('M', the host name, an empty parent): where
-// the file system keeps no locks, a later start of the same machine judges the
-// note by the process id in its name.
-const QByteArray kNoteTag = "vilmorix places 3\n";
-// The notes of the version before: their private files were named by the
-// kind's prefix alone, which a file of the user's may bear as well, so only
-// their folders are cleared.
-const QByteArray kFolderOnlyNoteTag = "vilmorix places 2\n";
-
-QString notesFolder()
-{
-    return Folders::instance().workDir() + QStringLiteral("private-places/");
-}
-
-// The process id in a private folder's name (0 when it is none a process
-// can have), or -1 when the name is not one.
-qint64 ownerOf(const QByteArray& name, const QByteArray& prefix)
-{
-    static const QRegularExpression rest(QStringLiteral(R"(^(\d+)-\w+$)"));
-    if (!name.startsWith(prefix + '-')) {
-        return -1;
-    }
-    const QRegularExpressionMatch match = rest.match(QString::fromLatin1(name.mid(prefix.size() + 1)));
-    return match.hasMatch() ? match.captured(1).toLongLong() : -1;
-}
-
 bool isPrivateFileName(const QByteArray& name, const QByteArray& prefix)
 {
     static const QRegularExpression rest(QStringLiteral("^[0-9a-f]{1,16}$"));
@@ -94,25 +50,28 @@ bool isPrivateFileName(const QByteArray& name, const QByteArray& prefix)
         && rest.match(QString::fromLatin1(name.mid(prefix.size() + 1))).hasMatch();
 }
 
-// Where a file system keeps no locks at all, nobody can hold one.
-bool noLocksHere()
+QByteArray randomWord()
 {
-    return errno == ENOLCK || errno == EINVAL || errno == EOPNOTSUPP;
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QByteArray word(8, Qt::Uninitialized);
+    for (char& c : word) {
+        c = kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)];
+    }
+    return word;
 }
 
-void removeStaleFoldersIn(const QByteArray& parent, const QByteArray& prefix, WithoutLockFile withoutLock)
+QByteArray parentAndName(const QString& path, QByteArray* name)
 {
-    QList<QByteArray> names;
-    rawEntryNames(parent, &names);
-    for (const QByteArray& name : names) {
-        if (ownerOf(name, prefix) <= 0) {
-            continue;
-        }
-        const QByteArray folder = parent + '/' + name;
-        TakenFolder taken = takeStalePrivateFolder(folder, prefix, nullptr, withoutLock);
-        if (taken.taken()) {
-            deleteNativeTree(folder);
-        }
+    const QByteArray native = QFile::encodeName(withoutTrailingSlash(path));
+    const qsizetype slash = native.lastIndexOf('/');
+    *name = native.mid(slash + 1);
+    return slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : native.left(slash);
+}
+
+void setWhy(QString* why, const QString& text)
+{
+    if (why) {
+        *why = text;
     }
 }
 
@@ -126,136 +85,113 @@ QByteArray machineOf(int lockFd)
     return end > 0 ? bytes.left(end) : QByteArray();
 }
 
-bool notePlace(char kind, const QByteArray& parent, const QByteArray& prefix, QString* error)
+// Makes the folder name in the folder open as parentFd with its lock taken;
+// the lock's descriptor, or -1 with errno set (EEXIST: the name is taken).
+int makeLockedFolder(int parentFd, const QByteArray& name)
 {
+    if (::mkdirat(parentFd, name.constData(), 0700) != 0) {
+        return -1;
+    }
+    const FileDescriptor folder(
+        ::openat(parentFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    const int fd = folder.valid()
+        ? ::openat(folder.get(), kOwnerLockName, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600)
+        : -1;
+    // The machine is written only under the lock, and only while the folder
+    // and its lock file are still where they were made: a sweep that took
+    // the new folder for a cut-off one in the instant before removed both.
+    const auto stillThere = [&] {
+        struct stat open { };
+        struct stat named { };
+        struct stat openFolder { };
+        struct stat namedFolder { };
+        return ::fstat(fd, &open) == 0
+            && ::fstatat(folder.get(), kOwnerLockName, &named, AT_SYMLINK_NOFOLLOW) == 0
+            && open.st_ino == named.st_ino && ::fstat(folder.get(), &openFolder) == 0
+            && ::fstatat(parentFd, name.constData(), &namedFolder, AT_SYMLINK_NOFOLLOW) == 0
+            && openFolder.st_ino == namedFolder.st_ino;
+    };
+    if (fd >= 0 && (takeOwnerLock(fd) || noLocksHere()) && stillThere()) {
+        if (const int error = writeAllBytes(fd, thisMachine() + '\n')) {
+            ::close(fd);
+            errno = error;
+            return -1;
+        }
+        return fd;
+    }
+    const int error = fd >= 0 ? EAGAIN : errno;
+    if (fd >= 0) {
+        ::close(fd);
+        ::unlinkat(folder.get(), kOwnerLockName, 0);
+    }
+    ::unlinkat(parentFd, name.constData(), AT_REMOVEDIR);
+    errno = error;
+    return -1;
+}
+
+QString madeFolder(const QByteArray& parent, const QByteArray& name, int lockFd)
+{
+    const QString path = QFile::decodeName(parent == "/" ? '/' + name : parent + '/' + name);
     Holdings& h = holdings();
     std::lock_guard guard(h.mutex);
-    const QByteArray entry = kind + prefix + '\0' + parent + '\0';
-    if (h.notePid != ownPid()) {
-        // A forked child must not write into its parent's note, which stays
-        // locked for as long as the parent runs.
-        if (h.noteFd >= 0) {
-            ::close(h.noteFd);
-        }
-        h.noteFd = -1;
-        h.notePath.clear();
-        h.noted.clear();
-        h.rememberedFolders.clear();
-        h.noteOutlivesRun = false;
-        h.notePid = ownPid();
-    }
-    if (h.noted.contains(entry)) {
-        return true;
-    }
-    const auto failed = [error](const QString& path) {
-        if (error) {
-            *error = path + QStringLiteral(": ") + fileErrorReason(errno);
-        }
+    h.folderLocks[path] = lockFd;
+    return path;
+}
+
+bool holdsOnlyItsLock(int folderFd)
+{
+    QList<QByteArray> names;
+    return rawEntryNamesAt(folderFd, &names) && names == QList<QByteArray> { kOwnerLockName };
+}
+
+// Removes the private folder name of the folder open as placeFd, open as
+// folderFd, whose lock the caller holds: everything in it (never leaving its
+// file system), the lock file only once the rest is gone, then the folder.
+// A folder left without its lock file is no longer provably the program's,
+// and would stay for good. shown names it in error.
+bool removeLockedFolder(
+    int placeFd, int folderFd, const QByteArray& name, const QByteArray& shown, QString* error)
+{
+    QList<QByteArray> names;
+    if (!rawEntryNamesAt(folderFd, &names)) {
+        *error = displayName(shown) + QStringLiteral(": ") + fileErrorReason(errno);
         return false;
-    };
-    if (h.noteFd < 0) {
-        const QString notes = notesFolder();
-        if (!QDir().mkpath(notes)) {
-            return failed(notes);
-        }
-        // A start that judged the new note in the instant before its lock
-        // took it: another name is tried.
-        for (int attempt = 0; attempt < 20 && h.noteFd < 0; ++attempt) {
-            const QByteArray path = QFile::encodeName(notes) + QByteArray::number(ownPid()) + '-'
-                + QByteArray::number(QRandomGenerator::global()->generate64(), 16);
-            const int fd = ::open(
-                path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
-            if (fd < 0 && errno != EEXIST) {
-                return failed(QFile::decodeName(path));
-            }
-            if (fd < 0) {
-                continue;
-            }
-            if ((!takeOwnerLock(fd) && !noLocksHere()) || !isSameFile(fd, path)) {
-                ::close(fd);
-                continue;
-            }
-            if (const int code = writeAllBytes(fd, kNoteTag + 'M' + thisMachine() + '\0' + '\0')) {
-                ::unlink(path.constData());
-                ::close(fd);
-                errno = code;
-                return failed(QFile::decodeName(path));
-            }
-            h.noteFd = fd;
-            h.notePath = path;
-            // A run that ends as it should has left nothing in the places it
-            // noted: its note goes with it, so that the next start looks into
-            // none of them (a folder on a share gone away would hold it up).
-            static const struct NoteAtEnd {
-                ~NoteAtEnd() { forgetNotedPlaces(); }
-            } atEnd;
-        }
-        if (h.noteFd < 0) {
-            return failed(notes);
+    }
+    bool ok = true;
+    for (const QByteArray& child : std::as_const(names)) {
+        if (child != kOwnerLockName) {
+            ok = removeTreeAt(folderFd, child, error, shown + '/' + child) && ok;
         }
     }
-    if (const int code = writeAllBytes(h.noteFd, entry)) {
-        errno = code;
-        return failed(notesFolder());
+    if (!ok) {
+        return false;
     }
-    ::fdatasync(h.noteFd);
-    h.noted.insert(entry);
+    ::unlinkat(folderFd, kOwnerLockName, 0);
+    if (::unlinkat(placeFd, name.constData(), AT_REMOVEDIR) != 0 && errno != ENOENT) {
+        *error = displayName(shown) + QStringLiteral(": ") + fileErrorReason(errno);
+        return false;
+    }
     return true;
 }
 
-// A note of an older version: "<parent>\n<prefix>", judged by the process id in its name.
-void clearLegacyNote(const QByteArray& content)
+void logNotOurs(const QByteArray& folder, const QString& why)
 {
-    const QList<QByteArray> lines = content.split('\n');
-    if (lines.size() == 2 && lines[0].startsWith('/') && !lines[1].isEmpty()) {
-        removeStaleFoldersIn(lines[0], lines[1], WithoutLockFile::JudgedByProcessId);
-    }
-}
-
-void clearNote(const QByteArray& content, bool withFiles)
-{
-    qsizetype at = kNoteTag.size();
-    for (;;) {
-        const qsizetype prefixEnd = content.indexOf('\0', at);
-        const qsizetype parentEnd = prefixEnd < 0 ? -1 : content.indexOf('\0', prefixEnd + 1);
-        if (parentEnd < 0 || prefixEnd == at) {
-            return; // the end, or a cut entry
-        }
-        const char kind = content[at];
-        const QByteArray prefix = content.mid(at + 1, prefixEnd - at - 1);
-        const QByteArray parent = content.mid(prefixEnd + 1, parentEnd - prefixEnd - 1);
-        at = parentEnd + 1;
-        if (!parent.startsWith('/') || prefix.isEmpty()) {
-            continue;
-        }
-        if (kind == 'D') {
-            removeStaleFoldersIn(parent, prefix, WithoutLockFile::JudgedByProcessId);
-        } else if (kind == 'F' && withFiles) {
-            removeStalePrivateFiles(parent, prefix);
-        }
-    }
-}
-
-// The machine a note of places names, or empty when it names none.
-QByteArray machineOfNote(const QByteArray& content)
-{
-    if (!content.startsWith(kNoteTag + 'M')) {
-        return {};
-    }
-    const qsizetype end = content.indexOf('\0', kNoteTag.size());
-    return end < 0 ? QByteArray() : content.mid(kNoteTag.size() + 1, end - kNoteTag.size() - 1);
+    ErrorLog& log = ProgramErrorLog();
+    log.add(log.category(), QStringLiteral("Left as it is: %1 (%2)").arg(displayName(folder), why));
 }
 
 } // namespace
 
 bool isPrivateFolderName(const QByteArray& name, const QByteArray& prefix)
 {
-    return ownerOf(name, prefix) >= 0;
+    static const QRegularExpression rest(QStringLiteral(R"(^[0-9]+-[A-Za-z0-9]+$)"));
+    return !prefix.isEmpty() && name.startsWith(prefix + '-')
+        && rest.match(QString::fromLatin1(name.mid(prefix.size() + 1))).hasMatch();
 }
 
-bool processRuns(qint64 pid)
+QByteArray newPrivateFolderName(const QByteArray& prefix)
 {
-    return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno != ESRCH);
+    return prefix + '-' + QByteArray::number(ownPid()) + '-' + randomWord();
 }
 
 bool isSameFile(int fd, const QByteArray& path)
@@ -276,84 +212,91 @@ bool takeOwnerLock(int fd)
     return ::fcntl(fd, F_OFD_SETLK, &whole) == 0;
 }
 
+bool noLocksHere()
+{
+    return errno == ENOLCK || errno == EINVAL || errno == EOPNOTSUPP;
+}
+
+namespace {
+
+QByteArray hostName()
+{
+    char buffer[256] = {};
+    if (::gethostname(buffer, sizeof buffer - 1) != 0) {
+        return {};
+    }
+    // One line: a name never holds a line break, but the files are read by lines.
+    return QByteArray(buffer).replace('\n', ' ');
+}
+
+} // namespace
+
 QByteArray thisMachine()
 {
-    static const QByteArray name = [] {
-        char buffer[256] = {};
-        if (::gethostname(buffer, sizeof buffer - 1) != 0) {
-            return QByteArray();
+    // The system's id of the installation, which stays when the host is
+    // renamed (a name the network hands out, say); the host name where there
+    // is none. Never destroyed: a sweep that a slow place held up may still
+    // ask while statics go.
+    static const QByteArray* name = [] {
+        for (const char* file : { "/etc/machine-id", "/var/lib/dbus/machine-id" }) {
+            QFile id(QString::fromLatin1(file));
+            if (id.open(QIODevice::ReadOnly)) {
+                const QByteArray read = id.read(64).trimmed();
+                if (!read.isEmpty() && !read.contains('\n')) {
+                    return new QByteArray("machine " + read);
+                }
+            }
         }
-        // One line: a name never holds a line break, but the file is read by lines.
-        return QByteArray(buffer).replace('\n', ' ');
+        return new QByteArray(hostName());
     }();
-    return name;
+    return *name;
+}
+
+bool namesThisMachine(const QByteArray& machine)
+{
+    // The host name is what the version before wrote.
+    return !machine.isEmpty() && (machine == thisMachine() || machine == hostName());
 }
 
 QString makePrivateFolder(const QString& parent, const QString& prefix, bool remember, QString* error)
 {
-    const QString base = withTrailingSlash(parent);
-    if (remember
-        && !notePlace(
-            'D', QFile::encodeName(withoutTrailingSlash(parent)), QFile::encodeName(prefix), error)) {
+    const QByteArray place = QFile::encodeName(withoutTrailingSlash(parent));
+    if (remember && !notePlace(PlaceKind::Folders, place, QFile::encodeName(prefix), error)) {
         return {};
     }
-    for (int attempt = 0; attempt < 10; ++attempt) {
-        // QTemporaryDir makes the folder with mode 0700 under a name nobody else has.
-        QTemporaryDir dir(
-            base + prefix + QLatin1Char('-') + QString::number(ownPid()) + QStringLiteral("-XXXXXX"));
-        if (!dir.isValid()) {
-            if (error) {
-                *error = base + prefix + QStringLiteral(": ") + dir.errorString();
-            }
-            return {};
+    const FileDescriptor parentFd(::open(place.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    int fd = -1;
+    QByteArray name;
+    for (int attempt = 0; parentFd.valid() && fd < 0 && attempt < 20; ++attempt) {
+        name = newPrivateFolderName(QFile::encodeName(prefix));
+        fd = makeLockedFolder(parentFd.get(), name);
+        // EEXIST: the name is taken; EAGAIN, ENOENT: a sweep took the new
+        // folder in the instant before its lock was there.
+        if (fd < 0 && errno != EEXIST && errno != EAGAIN && errno != ENOENT) {
+            break;
         }
-        dir.setAutoRemove(false); // removed with deleteTree, which never follows links
-        const QByteArray lockPath = QFile::encodeName(dir.path()) + '/' + kOwnerLockName;
-        const int fd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        // A folder of a remembered place that cannot be taken back stays for
-        // the next start, which the note leads there.
-        const auto leftBehind = [&] {
-            if (remember) {
-                Holdings& h = holdings();
-                std::lock_guard guard(h.mutex);
-                h.noteOutlivesRun = true;
-            }
-        };
-        if (fd < 0 && errno != EEXIST && errno != ENOENT) {
-            if (error) {
-                *error = QFile::decodeName(lockPath) + QStringLiteral(": ") + fileErrorReason(errno);
-            }
-            if (!deleteTree(dir.path())) {
-                leftBehind();
-            }
-            return {};
-        }
-        // A run that judged the folder in the instant before its lock was
-        // there has taken it: that run removes it, this one makes another.
-        if (fd < 0) {
-            leftBehind();
-            continue;
-        }
-        if ((!takeOwnerLock(fd) && !noLocksHere()) || !isSameFile(fd, lockPath)) {
-            ::close(fd);
-            leftBehind();
-            continue;
-        }
-        // Where the file system keeps no locks, the machine tells a later run
-        // whether the process id in the name is one it can ask about.
-        writeAllBytes(fd, thisMachine() + '\n');
-        Holdings& h = holdings();
-        std::lock_guard guard(h.mutex);
-        h.folderLocks[dir.path()] = fd;
-        if (remember) {
-            h.rememberedFolders.insert(dir.path());
-        }
-        return dir.path();
     }
-    if (error) {
-        *error = base + prefix + QStringLiteral(": taken by another run each time it was made");
+    if (fd < 0) {
+        if (error) {
+            *error = withTrailingSlash(parent) + prefix + QStringLiteral(": ") + fileErrorReason(errno);
+        }
+        return {};
     }
-    return {};
+    return madeFolder(place, name, fd);
+}
+
+QString makePrivateFolderNamed(const QString& parent, const QByteArray& name, QString* error)
+{
+    const QByteArray place = QFile::encodeName(withoutTrailingSlash(parent));
+    const FileDescriptor parentFd(::open(place.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    const int fd = parentFd.valid() ? makeLockedFolder(parentFd.get(), name) : -1;
+    if (fd < 0) {
+        if (error) {
+            *error = displayName(place + '/' + name) + QStringLiteral(": ") + fileErrorReason(errno);
+        }
+        return {};
+    }
+    return madeFolder(place, name, fd);
 }
 
 void releasePrivateFolder(const QString& folder)
@@ -365,114 +308,137 @@ void releasePrivateFolder(const QString& folder)
         ::close(held->second);
         h.folderLocks.erase(held);
     }
-    // Left for whoever comes next: the note leads the next start to it.
-    struct stat left { };
-    if (h.rememberedFolders.erase(folder) > 0 && ::lstat(QFile::encodeName(folder).constData(), &left) == 0) {
-        h.noteOutlivesRun = true;
-    }
 }
 
-void removePrivateFolder(const QString& folder)
+bool removePrivateFolder(const QString& folder)
 {
-    deleteTree(folder);
+    // Held until the folder is gone: no other run takes it meanwhile.
+    QByteArray name;
+    const QByteArray parent = parentAndName(folder, &name);
+    const FileDescriptor placeFd(::open(parent.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    const FileDescriptor folderFd(placeFd.valid()
+            ? ::openat(placeFd.get(), name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
+            : -1);
+    QString error;
+    const bool gone = folderFd.valid()
+        ? removeLockedFolder(placeFd.get(), folderFd.get(), name, QFile::encodeName(folder), &error)
+        : errno == ENOENT;
+    if (!gone) {
+        keepNoteOfPlaces();
+    }
     releasePrivateFolder(folder);
+    return gone;
 }
 
-TakenFolder::~TakenFolder()
+PrivateVerdict removeStalePrivateFolder(
+    int placeFd, const QByteArray& name, const QByteArray& prefix, QString* why)
 {
-    release();
-}
-
-TakenFolder::TakenFolder(TakenFolder&& other) noexcept
-    : m_fd(other.m_fd)
-    , m_taken(other.m_taken)
-{
-    other.m_fd = -1;
-    other.m_taken = false;
-}
-
-TakenFolder& TakenFolder::operator=(TakenFolder&& other) noexcept
-{
-    if (this != &other) {
-        release();
-        m_fd = other.m_fd;
-        m_taken = other.m_taken;
-        other.m_fd = -1;
-        other.m_taken = false;
-    }
-    return *this;
-}
-
-void TakenFolder::release()
-{
-    if (m_fd >= 0) {
-        ::close(m_fd);
-        m_fd = -1;
-    }
-    m_taken = false;
-}
-
-TakenFolder takeStalePrivateFolder(
-    const QByteArray& folder, const QByteArray& prefix, QString* refused, WithoutLockFile withoutLock)
-{
-    const auto refuse = [&](const QString& why) {
-        if (refused) {
-            *refused = why;
-        }
-        return TakenFolder();
+    const auto notOurs = [why](const QString& text) {
+        setWhy(why, text);
+        return PrivateVerdict::NotOurs;
     };
-    const qint64 pid = ownerOf(folder.mid(folder.lastIndexOf('/') + 1), prefix);
-    if (pid <= 0) {
-        return refuse(QStringLiteral("not named as a private folder"));
+    if (!isPrivateFolderName(name, prefix)) {
+        return notOurs(QStringLiteral("not named as a private folder"));
     }
-    if (!isRealFolder(folder)) {
-        return refuse(QStringLiteral("not a folder"));
-    }
-    TakenFolder taken;
-    const QByteArray lockPath = folder + '/' + kOwnerLockName;
-    const int fd = ::open(lockPath.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0 && errno == ENOENT) {
-        // Made by an older version, or being made right now (then its
-        // process runs): the process id is all there is to go by. Nothing is
-        // made in the folder to judge it.
-        if (withoutLock == WithoutLockFile::NotOurs) {
-            return refuse(QStringLiteral("no lock file"));
+    const FileDescriptor folder(
+        ::openat(placeFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!folder.valid()) {
+        if (errno == ENOENT) {
+            return PrivateVerdict::Gone;
         }
-        taken.m_taken = !processRuns(pid);
-        return taken;
+        return notOurs(
+            errno == ELOOP || errno == ENOTDIR ? QStringLiteral("not a folder") : fileErrorReason(errno));
     }
-    if (fd < 0) {
-        if (errno == ELOOP) {
-            return refuse(QStringLiteral("its lock file is a link"));
-        }
-        if (errno == EISDIR) {
-            return refuse(QStringLiteral("its lock is no plain file"));
-        }
-        return {}; // another user's, or unreadable: left alone
+    struct stat info { };
+    if (::fstat(folder.get(), &info) != 0 || info.st_uid != ::geteuid()) {
+        return notOurs(QStringLiteral("another user's"));
     }
-    taken.m_fd = fd;
+    const FileDescriptor lock(
+        ::openat(folder.get(), kOwnerLockName, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (!lock.valid()) {
+        // Without its lock only an empty folder goes (a run cut off right
+        // after it made the folder, or right before it removed it): there is
+        // nothing in it to lose.
+        if (errno == ENOENT && ::unlinkat(placeFd, name.constData(), AT_REMOVEDIR) == 0) {
+            return PrivateVerdict::Removed;
+        }
+        return notOurs(errno == ENOENT ? QStringLiteral("no lock file")
+                : errno == ELOOP       ? QStringLiteral("its lock file is a link")
+                : errno == EISDIR      ? QStringLiteral("its lock is no plain file")
+                                       : QStringLiteral("its lock file: ") + fileErrorReason(errno));
+    }
     struct stat lockInfo { };
-    if (::fstat(fd, &lockInfo) != 0 || !S_ISREG(lockInfo.st_mode)) {
-        return refuse(QStringLiteral("its lock is no plain file"));
+    if (::fstat(lock.get(), &lockInfo) != 0 || !S_ISREG(lockInfo.st_mode)) {
+        return notOurs(QStringLiteral("its lock is no plain file"));
     }
-    if (takeOwnerLock(fd)) {
-        taken.m_taken = true;
-    } else if (noLocksHere()) {
-        // No locks on this file system: only a folder of this machine can be
-        // judged, by its process id; another machine's may well be in use.
-        const QByteArray machine = machineOf(fd);
-        taken.m_taken = !machine.isEmpty() && machine == thisMachine() && !processRuns(pid);
+    if (lockInfo.st_uid != ::geteuid()) {
+        return notOurs(QStringLiteral("its lock file is another user's"));
     }
-    if (!taken.m_taken) {
-        taken.release();
+    const QByteArray machine = machineOf(lock.get());
+    if (machine.isEmpty() && lockInfo.st_size == 0 && holdsOnlyItsLock(folder.get())) {
+        // A run cut off between making the lock file and naming its machine
+        // in it: nothing else is in the folder. It goes unless its maker
+        // holds the lock now, in the instant before it names the machine.
+        if (!takeOwnerLock(lock.get())) {
+            return noLocksHere() ? notOurs(QStringLiteral("the file system keeps no locks"))
+                                 : PrivateVerdict::InUse;
+        }
+        ::unlinkat(folder.get(), kOwnerLockName, 0);
+        ::unlinkat(placeFd, name.constData(), AT_REMOVEDIR);
+        return PrivateVerdict::Removed;
     }
-    return taken;
+    if (!namesThisMachine(machine)) {
+        return notOurs(QStringLiteral("its lock names another machine"));
+    }
+    if (!takeOwnerLock(lock.get())) {
+        if (noLocksHere()) {
+            return notOurs(QStringLiteral("the file system keeps no locks"));
+        }
+        return PrivateVerdict::InUse;
+    }
+    // Ours and left: it goes, its lock file last.
+    QString error;
+    if (!removeLockedFolder(placeFd, folder.get(), name, name, &error)) {
+        setWhy(why, error);
+        return PrivateVerdict::NotRemoved;
+    }
+    return PrivateVerdict::Removed;
 }
 
-void removeStalePrivateFolders(const QString& parent, const QString& prefix, WithoutLockFile withoutLock)
+PrivateVerdict removeStalePrivateFolder(const QByteArray& folder, const QByteArray& prefix, QString* why)
 {
-    removeStaleFoldersIn(
-        QFile::encodeName(withoutTrailingSlash(parent)), QFile::encodeName(prefix), withoutLock);
+    QByteArray name;
+    const QByteArray parent = parentAndName(QFile::decodeName(folder), &name);
+    const FileDescriptor placeFd(::open(parent.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!placeFd.valid()) {
+        if (errno == ENOENT) {
+            return PrivateVerdict::Gone;
+        }
+        setWhy(why, displayName(parent) + QStringLiteral(": ") + fileErrorReason(errno));
+        return PrivateVerdict::NotRemoved;
+    }
+    return removeStalePrivateFolder(placeFd.get(), name, prefix, why);
+}
+
+void removeStalePrivateFolders(const QString& parent, const QString& prefix)
+{
+    const QByteArray place = QFile::encodeName(withoutTrailingSlash(parent));
+    const QByteArray kind = QFile::encodeName(prefix);
+    const FileDescriptor placeFd(::open(place.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    QList<QByteArray> names;
+    if (!placeFd.valid() || !rawEntryNamesAt(placeFd.get(), &names)) {
+        return;
+    }
+    for (const QByteArray& name : std::as_const(names)) {
+        if (!isPrivateFolderName(name, kind)) {
+            continue;
+        }
+        QString why;
+        const PrivateVerdict verdict = removeStalePrivateFolder(placeFd.get(), name, kind, &why);
+        if (verdict == PrivateVerdict::NotOurs || verdict == PrivateVerdict::NotRemoved) {
+            logNotOurs(place + '/' + name, why);
+        }
+    }
 }
 
 QByteArray privateFilePrefix(const QByteArray& base)
@@ -486,110 +452,40 @@ QByteArray privateFilePrefix(const QByteArray& base)
     return base + '-' + h.fileMark;
 }
 
-void rememberPrivateFilesIn(const QByteArray& parent, const QByteArray& prefix)
-{
-    notePlace('F', parent, prefix, nullptr);
-}
-
-void removeStalePrivateFiles(const QByteArray& parent, const QByteArray& prefix)
+bool removeStalePrivateFiles(int placeFd, const QByteArray& prefix)
 {
     QList<QByteArray> names;
-    rawEntryNames(parent, &names);
-    for (const QByteArray& name : names) {
+    if (!rawEntryNamesAt(placeFd, &names)) {
+        return false;
+    }
+    bool ok = true;
+    for (const QByteArray& name : std::as_const(names)) {
         if (!isPrivateFileName(name, prefix)) {
             continue;
         }
-        const QByteArray path = parent + '/' + name;
-        struct stat st { };
-        if (::lstat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode)) {
-            continue;
-        }
         const FileDescriptor fd(
-            ::open(path.constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+            ::openat(placeFd, name.constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+        struct stat open { };
+        struct stat named { };
         // Its writer holds the lock while it writes; a file of another user
-        // cannot even be opened here.
-        if (fd.valid() && isSameFile(fd.get(), path) && takeOwnerLock(fd.get())) {
-            ::unlink(path.constData());
-        }
-    }
-}
-
-void removeStaleRememberedFolders()
-{
-    const QString notes = notesFolder();
-    QList<QByteArray> names;
-    rawEntryNames(QFile::encodeName(withoutTrailingSlash(notes)), &names);
-    for (const QByteArray& name : names) {
-        const QByteArray path = QFile::encodeName(notes) + name;
-        const FileDescriptor fd(
-            ::open(path.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-        struct stat st { };
-        if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        // cannot even be opened here, and one taken over by another is left.
+        if (!fd.valid() || ::fstat(fd.get(), &open) != 0 || !S_ISREG(open.st_mode)
+            || open.st_uid != ::geteuid()) {
             continue;
         }
-        const bool locked = takeOwnerLock(fd.get());
-        const bool withoutLocks = !locked && noLocksHere();
-        if (!locked && !withoutLocks) {
-            continue; // its process runs
+        if (!takeOwnerLock(fd.get())) {
+            // Where nobody can hold a lock, nobody can tell the writer gone:
+            // the place is kept for a later look.
+            ok = ok && !noLocksHere();
+            continue;
         }
-        QByteArray content(qMin<qint64>(st.st_size, 1 << 20), Qt::Uninitialized);
-        const ssize_t got = ::pread(fd.get(), content.data(), size_t(content.size()), 0);
-        content.truncate(got < 0 ? 0 : got);
-        if (withoutLocks) {
-            // No locks on this file system: only a note of this machine can
-            // be judged, by its process id; another machine's may be in use.
-            const QByteArray machine = machineOfNote(content);
-            const qint64 pid = name.left(name.indexOf('-')).toLongLong();
-            if (machine.isEmpty() || machine != thisMachine() || pid <= 0 || pid == ownPid()
-                || processRuns(pid)) {
-                continue;
-            }
+        if (::fstatat(placeFd, name.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0
+            || named.st_ino != open.st_ino || named.st_dev != open.st_dev) {
+            continue;
         }
-        if (content.startsWith(kNoteTag) || content.startsWith(kFolderOnlyNoteTag)) {
-            clearNote(content, content.startsWith(kNoteTag));
-        } else {
-            const qint64 pid = name.left(name.indexOf('-')).toLongLong();
-            if (pid == ownPid() || processRuns(pid)) {
-                continue;
-            }
-            clearLegacyNote(content);
-        }
-        ::unlink(path.constData());
+        ok = (::unlinkat(placeFd, name.constData(), 0) == 0 || errno == ENOENT) && ok;
     }
-}
-
-PrivateFileWatch::PrivateFileWatch()
-{
-    Holdings& h = holdings();
-    std::lock_guard guard(h.mutex);
-    ++h.privateFilesInWork;
-}
-
-PrivateFileWatch::~PrivateFileWatch()
-{
-    Holdings& h = holdings();
-    std::lock_guard guard(h.mutex);
-    --h.privateFilesInWork;
-    if (m_onDisk) {
-        h.noteOutlivesRun = true;
-    }
-}
-
-void forgetNotedPlaces()
-{
-    Holdings& h = holdings();
-    std::lock_guard guard(h.mutex);
-    if (h.notePid != ownPid() || h.noteFd < 0) {
-        return; // none of this process's own (a forked child never takes its parent's)
-    }
-    if (h.rememberedFolders.empty() && h.privateFilesInWork == 0 && !h.noteOutlivesRun
-        && isSameFile(h.noteFd, h.notePath)) {
-        ::unlink(h.notePath.constData());
-    }
-    ::close(h.noteFd);
-    h.noteFd = -1;
-    h.notePath.clear();
-    h.noted.clear();
+    return ok;
 }
 
 } // namespace vx

@@ -5,7 +5,7 @@
 #include "common/Folders.h"
 #include "common/Language.h"
 #include "common/LanguageLiterals.h"
-#include "common/PrivateFolders.h"
+#include "common/NotedPlaces.h"
 #include "composer/DVDForm.h"
 #include "composer/DocumentOpening.h"
 #include "composer/GradientPage.h"

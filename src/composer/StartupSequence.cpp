@@ -3,6 +3,7 @@
 #include "common/Folders.h"
 #include "common/IniFile.h"
 #include "common/Language.h"
+#include "common/NotedPlaces.h"
 #include "composer/Application.h"
 #include "composer/DocumentOpening.h"
 #include "composer/ExportForm.h"
@@ -107,23 +108,11 @@ void writeStartupReport(const StartupContext& context, const QString& path)
 
 } // namespace
 
-QStringList FinishInterruptedWork(const QString& dataFolder)
+QStringList FinishInterruptedWork()
 {
     // Before anything looks at the shows: a restore cut off between its
-    // renames may have left a shows root to put back. Each language keeps its
-    // own root, and a restore may have run under the other one. The root of
-    // the language set in the data folder comes first: it is the one a
-    // restore of this data folder ran under (its settings are not back yet
-    // while its root is missing).
-    const QString documents = Folders::instance().documentsDir();
-    const bool german = LanguageSetIn(dataFolder) == kGerman;
-    QStringList roots;
-    for (const QString& language : { german ? kGerman : kEnglish, german ? kEnglish : kGerman }) {
-        roots << MakeShowFolders(documents, language, QString(), QString(), QString(), QString()).showsRoot;
-    }
-    const QStringList kept = FinishInterruptedRestores(roots, dataFolder);
-    removeStaleTempDirs();
-    return kept;
+    // renames may have left a shows root to put back.
+    return FinishInterruptedRestores();
 }
 
 const std::vector<StartupFormEntry>& StartupFormTable()
@@ -184,6 +173,12 @@ void StartMainForm(StartupContext& context)
         return;
     }
     context.mainForm->SetProgramIdentity(context.edition);
+    // What killed runs left in the places they noted is cleared once the
+    // window is there, on a thread of its own: a share gone away holds up
+    // nothing the user waits for.
+    SweepSettings settings = context.sweepSettings;
+    settings.fixedPlaces.insert(settings.fixedPlaces.begin(), temporaryFoldersPlace());
+    context.sweep = std::make_shared<PlaceSweep>(std::move(settings));
 }
 
 int RunStartup(int argc, char** argv)
@@ -218,7 +213,7 @@ int RunStartup(int argc, char** argv)
     context.dataFolder = Folders::instance().appDataDir() + splash->FDataSubfolder;
     SeedDataFolder(context.dataFolder, context.programFolder);
     // Told once the language is known and the main window is there.
-    const QStringList keptFolders = FinishInterruptedWork(context.dataFolder);
+    const QStringList notPutBack = FinishInterruptedWork();
     setWindowPosFile(context.dataFolder + QStringLiteral("WindowPos.ini"));
     const StartupFiles files = ReadStartupFiles(context.dataFolder, context.programFolder);
     if (!files.ok) {
@@ -251,10 +246,10 @@ int RunStartup(int argc, char** argv)
     makeForms(context, StartupGroup::AfterSplash);
 
     const QString report = qEnvironmentVariable("VILMORIX_STARTUP_REPORT");
-    QTimer::singleShot(0, [&context, report, keptFolders] {
+    QTimer::singleShot(0, [&context, report, notPutBack] {
         StartMainForm(context);
         if (report.isEmpty()) {
-            TellKeptRestoreFolders(keptFolders);
+            TellNotPutBackFolders(notPutBack);
         } else {
             writeStartupReport(context, report);
             // The report run ends without waiting for anyone: no window at closing.

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "common/Edition.h"
+#include "common/NotedPlaces.h"
 #include "common/ProgramIdentity.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QWidget;
@@ -25,6 +27,10 @@ struct StartupContext {
     EditionValues edition;
     TLanguageForm* splash = nullptr;
     TMainForm* mainForm = nullptr;
+    // The sweep of the places killed runs noted, started once the main
+    // window is shown (with these settings and the temporary folder).
+    SweepSettings sweepSettings;
+    std::shared_ptr<PlaceSweep> sweep;
 };
 
 // When a form is made during start-up and how far the splash advances after it.
@@ -56,16 +62,15 @@ QWidget* StartupForm(const char* objectName);
 // Returns the exit code of the run.
 int RunStartup(int argc, char** argv);
 
-// What killed runs left, put right at every start before anything else:
-// an interrupted restore of the shows roots is finished, and the private
-// work folders of killed backups and restores, the partial files of killed
-// copies and the temporary folders of ended runs are removed (each only once
-// its owner is gone). Returns the restore work folders kept for the user
-// (FinishInterruptedRestores), which the start tells of once the main window
-// is there.
-QStringList FinishInterruptedWork(const QString& dataFolder);
+// What killed runs left that must be put right before anything looks at the
+// shows: an interrupted restore of the shows roots is finished
+// (FinishInterruptedRestores). Returns the folders of files it could not put
+// back, which the start tells of once the main window is there. The places
+// killed runs noted are cleared later (StartMainForm).
+QStringList FinishInterruptedWork();
 
-// Calls SetProgramIdentity of the main window when it exists and is not visible.
+// Calls SetProgramIdentity of the main window when it exists and is not
+// visible, which shows it; then starts the sweep of noted places.
 void StartMainForm(StartupContext& context);
 
 } // namespace vx

@@ -1,5 +1,7 @@
 #include "composer/TFImport.h"
 
+#include "composer/TFbackup.h"
+
 #include "common/ErrorLog.h"
 #include "common/Language.h"
 #include "platform/HourglassGuard.h"
@@ -121,6 +123,7 @@ void TFImport::ImportBtnClick()
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };
     QString lastFolder;
+    bool busy = false;
     for (const ImportSource& source : ticked) {
         HourglassGuard hourglass;
         const ImportOutcome outcome = ImportShowFolder(source.path, FShowsRoot, CurrentLanguage(),
@@ -130,6 +133,11 @@ void TFImport::ImportBtnClick()
         }
         for (const QString& skipped : outcome.skipped) {
             logImport(skipped + QStringLiteral(": a link or special file, not copied"));
+        }
+        if (outcome.step == ImportOutcome::Busy) {
+            Prompter::current().showMessage(BusyText(outcome.busy));
+            busy = true;
+            break;
         }
         if (outcome.step == ImportOutcome::FolderNotCreated) {
             Prompter::current().showMessage(LangText(200007));
@@ -156,7 +164,10 @@ void TFImport::ImportBtnClick()
     if (!lastFolder.isEmpty() && LoadImportedShow) {
         LoadImportedShow(lastFolder);
     }
-    Prompter::current().showMessage(LangText(200008));
+    // Shows held by another run were not imported: the import is not finished.
+    if (!busy) {
+        Prompter::current().showMessage(LangText(200008));
+    }
     FormActivate();
 }
 

@@ -207,6 +207,14 @@ void TFbackup::MakeBackupClick()
             { [this](const QString& item, int percent) { showProgress(item, percent); } });
     }
     logDetail(QStringLiteral("Backup"), result.detail);
+    if (result.busy) {
+        ShowIdle();
+        say(BusyText(*result.busy));
+        return;
+    }
+    if (!result.leftOut.isEmpty()) {
+        say(LangText(410018) + QLatin1Char('\n') + result.leftOut.join(QLatin1Char('\n')));
+    }
     if (!result.uncarried.isEmpty()) {
         say(LangText(410002) + QLatin1Char('\n') + result.uncarried.join(QLatin1Char('\n')));
     }
@@ -284,6 +292,13 @@ void TFbackup::RestoreBackupClick()
         }
     }
     logDetail(QStringLiteral("Restore"), result.detail);
+    // Those of an earlier restore it finished first are told whatever this one comes to.
+    TellNotPutBackFolders(result.notPutBack);
+    if (result.busy) {
+        ShowIdle();
+        say(BusyText(*result.busy));
+        return;
+    }
     if (result.backupUnreadable) {
         ShowIdle();
         say(QStringLiteral("File Error, Backup can not be restored."));
@@ -291,8 +306,9 @@ void TFbackup::RestoreBackupClick()
     }
     if (result.noSpace) {
         ShowIdle();
-        const auto megabytes = [](qint64 bytes) { return QString::number(double(bytes) / (1 << 20), 'f', 1); };
-        say(LangText(410004).arg(megabytes(result.neededBytes), megabytes(result.freeBytes)));
+        const auto megabytes = [](double bytes) { return QString::number(bytes / (1 << 20), 'f', 1); };
+        say(LangText(410004).arg(
+            megabytes(result.neededBytes), megabytes(double(result.freeBytes)), result.neededIn));
         return;
     }
     if (result.accessError) {
@@ -332,7 +348,6 @@ void TFbackup::RestoreBackupClick()
     case RestoreResult::Unfinished::None:
         break;
     }
-    TellKeptRestoreFolders(result.keptFolders);
     if (!result.ok()) {
         say(isGerman() ? QStringLiteral("Das Backup konnte nicht wieder zurück gespielt werden")
                        : QStringLiteral("Restore unsuccessfull"));
@@ -362,14 +377,24 @@ void TFbackup::keyPressEvent(QKeyEvent* event)
     QDialog::keyPressEvent(event);
 }
 
-void TellKeptRestoreFolders(const QStringList& kept)
+void TellNotPutBackFolders(const QStringList& folders)
 {
-    const QStringList untold = KeptFoldersNotTold(kept);
-    if (untold.isEmpty()) {
-        return;
+    if (!folders.isEmpty()) {
+        say(LangText(410014) + QLatin1Char('\n') + folders.join(QLatin1Char('\n')));
     }
-    say(LangText(410014) + QLatin1Char('\n') + untold.join(QLatin1Char('\n')));
-    NoteKeptFoldersTold(untold);
+}
+
+QString BusyText(RunKind kind)
+{
+    switch (kind) {
+    case RunKind::Backup:
+        return LangText(410015);
+    case RunKind::Restore:
+        return LangText(410016);
+    case RunKind::Import:
+        return LangText(410017);
+    }
+    return LangText(410016);
 }
 
 } // namespace vx

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/RunLock.h"
+
 #include <QDateTime>
 #include <QDialog>
 #include <QStringList>
@@ -63,9 +65,14 @@ private:
     QString pleaseWaitText() const;
 };
 
-// Tells the user of the restore work folders kept for good (see
-// FinishInterruptedRestores) that the user has not been told of before, in
-// one message, and notes them as told.
-void TellKeptRestoreFolders(const QStringList& kept);
+// Tells the user, in one message, of the visible folders that hold what a
+// restore could not put back (made by this restore or by the finishing of
+// an earlier one); nothing when there are none. Each is told of once, when
+// it is made: the program never looks into it again.
+void TellNotPutBackFolders(const QStringList& folders);
+
+// What another run of the program that holds the shows is doing, as the
+// user is told ("A restore of these shows is running; please wait until it ends").
+QString BusyText(RunKind kind);
 
 } // namespace vx

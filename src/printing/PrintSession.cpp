@@ -98,7 +98,9 @@ PrintSession::PrintSession(const QString& dataFolder)
 
 QString PrintSession::sendMailFolder() const
 {
-    return Folders::instance().workDir() + QStringLiteral("sendmails/");
+    // This run's own: another copy of the program, or a later opening, never
+    // takes the attachments of a mail the mail program has not sent yet.
+    return Folders::instance().tempDir() + QStringLiteral("sendmails/");
 }
 
 void PrintSession::open(const QString& printWorkFolder, const QString& productName, int languageIndex)

@@ -40,7 +40,8 @@ QSize mailPictureSize(QSize picture, int longSide);
 //
 // The settings live in the data folder given at creation (printmodul.ini,
 // photoalbum.ini, photoalbum-texts.ini); the mailed pictures are shrunk in
-// the "sendmails" folder below the program's work folder.
+// the "sendmails" folder of this run's private temporary folder, which goes
+// with the run.
 class PrintSession {
 public:
     static constexpr int kOriginalSize = 999999; // FMailPictureSize: the pictures as they are
@@ -104,7 +105,7 @@ public:
     // The layout of FPrintMode, set up with the job lines and the options.
     std::unique_ptr<PrintLayout> makeLayout(const QStringList& jobs) const;
 
-    // Removes the mailed pictures of an earlier opening.
+    // Removes the mailed pictures of an earlier opening of this run.
     void clearSendMailFolder() const;
     // Makes the attachments of the jobs in sendMailFolder(): JPEG data named
     // ".jpg" after the user's names made safe for the hand-over, scaled to

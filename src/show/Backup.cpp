@@ -4,9 +4,12 @@
 #include "common/FileCopy.h"
 #include "common/FileDescriptor.h"
 #include "common/FileError.h"
+#include "common/NotedPlaces.h"
 #include "common/PathUtils.h"
 #include "common/PrivateFolders.h"
+#include "common/RunLock.h"
 #include "common/SystemError.h"
+#include "show/WorkFolders.h"
 #include "show/ZipEntryNames.h"
 
 #include <QDir>
@@ -33,6 +36,39 @@ QString parentOf(const QString& folder)
     return QFileInfo(folder).absolutePath();
 }
 
+QByteArray nameOf(const QByteArray& path)
+{
+    return path.mid(path.lastIndexOf('/') + 1);
+}
+
+// The locks a backup or a restore holds for as long as it runs: of the shows
+// root, then of the data folder.
+struct RunLocks {
+    std::vector<RunLock> held;
+    bool all = true; // every lock was taken (none where a file system keeps no locks)
+
+    // Takes them in turn; the kind of another run that holds one, when one
+    // does. Nothing is held then: of two runs that meet, one always goes on.
+    std::optional<RunKind> take(
+        const QStringList& folders, RunKind kind, const std::function<void(const QString&)>& note)
+    {
+        for (const QString& folder : folders) {
+            RunLock lock = RunLock::take(folder, kind);
+            if (lock.state() == RunLock::State::HeldByAnother) {
+                note(folder + QStringLiteral(": another run of the program works on it"));
+                held.clear();
+                return lock.heldBy();
+            }
+            if (lock.state() == RunLock::State::NotTaken) {
+                note(QStringLiteral("No lock between runs: ") + lock.why());
+                all = false;
+            }
+            held.push_back(std::move(lock));
+        }
+        return std::nullopt;
+    }
+};
+
 } // namespace
 
 QString BackupFileName(const QString& chosenPath, const QString& language, const QDateTime& now)
@@ -51,23 +87,26 @@ QString BackupFileName(const QString& chosenPath, const QString& language, const
 
 namespace {
 
-bool deleteFolderContents(const QByteArray& base)
+bool deleteFolderContents(int folderFd)
 {
     QList<QByteArray> names;
-    rawEntryNames(base, &names);
+    rawEntryNamesAt(folderFd, &names);
     for (const QByteArray& name : names) {
-        const QByteArray path = base + '/' + name;
         struct stat st { };
-        if (::lstat(path.constData(), &st) != 0) {
+        if (::fstatat(folderFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
             continue;
         }
         if (S_ISDIR(st.st_mode) && !name.startsWith('.')) {
-            deleteFolderContents(path);
-            if (::rmdir(path.constData()) != 0) {
+            const FileDescriptor sub(
+                ::openat(folderFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (sub.valid()) {
+                deleteFolderContents(sub.get());
+            }
+            if (::unlinkat(folderFd, name.constData(), AT_REMOVEDIR) != 0) {
                 return false;
             }
         } else if (!S_ISDIR(st.st_mode)) {
-            ::unlink(path.constData()); // a link goes as a link
+            ::unlinkat(folderFd, name.constData(), 0); // a link goes as a link
         }
     }
     return true;
@@ -78,7 +117,12 @@ bool deleteFolderContents(const QByteArray& base)
 bool DeleteFolderContents(const QString& folder)
 {
     const QString trimmed = folder.trimmed();
-    return trimmed.isEmpty() || deleteFolderContents(native(withoutTrailingSlash(trimmed)));
+    if (trimmed.isEmpty()) {
+        return true;
+    }
+    const FileDescriptor opened(
+        ::open(native(withoutTrailingSlash(trimmed)).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return !opened.valid() || deleteFolderContents(opened.get());
 }
 
 BackupResult MakeBackup(const QString& showsRoot, const QString& dataFolder, const QString& backupFile,
@@ -88,9 +132,20 @@ BackupResult MakeBackup(const QString& showsRoot, const QString& dataFolder, con
     const auto note = [&result](const QString& text) {
         result.detail += (result.detail.isEmpty() ? QString() : QStringLiteral("\n")) + text;
     };
+    // Backups, restores and imports of these folders wait for each other.
+    RunLocks locks;
+    result.busy = locks.take({ realFolder(showsRoot), realFolder(dataFolder) }, RunKind::Backup, note);
+    if (result.busy) {
+        return result;
+    }
+    // The place is noted so that the next start removes the work folder of a
+    // killed run; a note is an aid, and the backup is made without one.
+    const QString place = QFileInfo(backupFile).absolutePath();
     QString error;
-    const QString work
-        = makePrivateFolder(QFileInfo(backupFile).absolutePath(), kBackupWorkPrefix, true, &error);
+    if (!notePlace(PlaceKind::Folders, native(place), kBackupWorkPrefix, &error)) {
+        note(QStringLiteral("The work folder's place is not noted: ") + error);
+    }
+    const QString work = makePrivateFolder(place, QString::fromLatin1(kBackupWorkPrefix), false, &error);
     if (work.isEmpty()) {
         result.showsFailed = result.settingsFailed = result.backupFailed = true;
         note(backupFile + QStringLiteral(": no private work folder beside it (") + error + QLatin1Char(')'));
@@ -100,12 +155,12 @@ BackupResult MakeBackup(const QString& showsRoot, const QString& dataFolder, con
     const QString settingsZip = work + QLatin1Char('/') + kSettingsZipName;
     const QString whole = work + QStringLiteral("/backup.zip");
     QStringList uncarried;
-    if (!ZipFolder(showsRoot, showsZip, progress, &error, &uncarried)) {
+    if (!ZipFolder(showsRoot, showsZip, progress, &error, &uncarried, &result.leftOut, work)) {
         result.showsFailed = true;
         result.uncarried += uncarried;
         note(error);
     }
-    if (!ZipFolder(dataFolder, settingsZip, progress, &error, &uncarried)) {
+    if (!ZipFolder(dataFolder, settingsZip, progress, &error, &uncarried, &result.leftOut, work)) {
         result.settingsFailed = true;
         result.uncarried += uncarried;
         note(error);
@@ -142,16 +197,47 @@ RestoreResult RestoreBackup(const QString& backupFile, const QString& showsRoot,
     const auto note = [&result](const QString& text) {
         result.detail += (result.detail.isEmpty() ? QString() : QStringLiteral("\n")) + text;
     };
-    result.keptFolders = FinishInterruptedRestores({ showsRoot }, dataFolder);
+    result.notPutBack = FinishInterruptedRestores();
     // A shows root that is a link to a folder elsewhere is replaced there, and stays a link.
     const QString root = realFolder(showsRoot);
     const QString data = realFolder(dataFolder);
+    // Backups, restores and imports of these folders wait for each other.
+    RunLocks locks;
+    result.busy = locks.take({ root, data }, RunKind::Restore, note);
+    if (result.busy) {
+        return result;
+    }
+    if (!locks.all) {
+        // Without its locks a later start could not tell a restore that was
+        // cut off from one that runs, and could never finish it.
+        result.accessError = true;
+        return result;
+    }
+    if (restoreWaitsFor(native(root), native(data))) {
+        // An earlier restore of these folders could not be finished: its
+        // record holds where the user's files are until it is.
+        result.accessError = true;
+        note(root + QStringLiteral(": an earlier restore of these shows is not finished yet"));
+        return result;
+    }
     QDir().mkpath(root);
     QDir().mkpath(data);
 
+    // Recorded in the program's state folder before the first work folder is
+    // made: a run cut off at any moment leaves nothing the next start cannot
+    // put right.
+    RestoreRecord record = newRestoreRecord(native(root), native(data));
+    try {
+        writeRestoreRecord(record);
+    } catch (const FileError& e) {
+        result.accessError = true;
+        note(e.path() + QStringLiteral(": ") + e.reason());
+        return result;
+    }
     QString error;
-    const QString workPath = makePrivateFolder(parentOf(root), kRestoreWorkPrefix, false, &error);
+    const QString workPath = makePrivateFolderNamed(parentOf(root), nameOf(record.showsWork), &error);
     if (workPath.isEmpty()) {
+        dropRestoreRecord(record);
         result.accessError = true;
         note(root + QStringLiteral(": no private work folder beside it (") + error + QLatin1Char(')'));
         return result;
@@ -159,22 +245,13 @@ RestoreResult RestoreBackup(const QString& backupFile, const QString& showsRoot,
     // Both work folders are held by their locks for as long as this run lasts.
     QString settingsWork;
     const auto cleanUp = [&] {
-        if (!settingsWork.isEmpty()) {
-            removePrivateFolder(settingsWork);
+        const bool settingsGone = settingsWork.isEmpty() || removePrivateFolder(settingsWork);
+        // A work folder that could not be removed wholly keeps its record:
+        // the next start tries again.
+        if (removePrivateFolder(workPath) && settingsGone) {
+            dropRestoreRecord(record);
         }
-        removePrivateFolder(workPath);
     };
-    // The root this folder is for, noted before anything moves: a record that
-    // cannot be read puts a missing root back only where it belongs.
-    try {
-        writeFileAtomically(
-            workPath + QLatin1String(kRootNoteName), native(QFileInfo(root).fileName()) + '\n');
-    } catch (const FileError& e) {
-        result.accessError = true;
-        note(e.path() + QStringLiteral(": ") + e.reason());
-        cleanUp();
-        return result;
-    }
     // Opened before anything is unpacked, so that a write of the unpacked
     // files that fails on its way to the disk is reported to its sync.
     const FileDescriptor showsDisk(::open(native(workPath).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -219,39 +296,46 @@ RestoreResult RestoreBackup(const QString& backupFile, const QString& showsRoot,
     // must fit. Checked for the parts themselves before a compressed one is
     // unpacked, and for what they hold before anything else is written.
     struct Need {
-        QString folder;
-        qint64 bytes = 0;
+        QStringList folders; // of the parts that go to this disk
+        qint64 bytes = 0; // up to the ceiling, for the comparison
+        double declared = 0; // as the backup declares it, for the message
         quint64 largest = 0; // the largest single entry, and its name
         QString largestName;
     };
     using Needs = std::map<dev_t, Need>;
-    const auto add
-        = [](Needs& needs, const QString& folder, qint64 bytes, quint64 largest, const QString& largestName) {
-              struct stat st;
-              if (bytes > 0 && ::stat(native(folder).constData(), &st) == 0) {
-                  Need& need = needs[st.st_dev];
-                  need.folder = folder;
-                  need.bytes = addSizes(need.bytes, quint64(bytes));
-                  if (largest > need.largest) {
-                      need.largest = largest;
-                      need.largestName = largestName;
-                  }
-              }
-          };
+    const auto add = [](Needs& needs, const QString& folder, qint64 bytes, double declared, quint64 largest,
+                         const QString& largestName) {
+        struct stat st;
+        if (bytes > 0 && ::stat(native(folder).constData(), &st) == 0) {
+            Need& need = needs[st.st_dev];
+            if (!need.folders.contains(folder)) {
+                need.folders << folder;
+            }
+            need.bytes = addSizes(need.bytes, quint64(bytes));
+            need.declared += declared;
+            if (largest > need.largest) {
+                need.largest = largest;
+                need.largestName = largestName;
+            }
+        }
+    };
     const auto withinMeans = [&](const Needs& needs) {
         for (const auto& [device, need] : needs) {
             struct statvfs fs;
-            if (::statvfs(native(need.folder).constData(), &fs) != 0) {
+            if (::statvfs(native(need.folders.first()).constData(), &fs) != 0) {
                 continue;
             }
             const qint64 free = addSizes(0, quint64(fs.f_bavail) * quint64(fs.f_frsize));
-            const qint64 wanted = need.bytes + need.bytes / 20 + (1 << 20);
+            const qint64 wanted = addSizes(need.bytes, quint64(need.bytes / 20 + (1 << 20)));
             if (free < wanted || need.largest > quint64(free)) {
                 result.noSpace = true;
-                result.neededBytes = wanted;
+                result.neededBytes = need.declared + need.declared / 20 + (1 << 20);
                 result.freeBytes = free;
-                note(need.folder
-                    + QStringLiteral(": the backup needs %1 bytes, %2 are free").arg(wanted).arg(free)
+                result.neededIn = need.folders.join(QStringLiteral(", "));
+                note(result.neededIn
+                    + QStringLiteral(": the backup needs %1 bytes there, %2 are free")
+                          .arg(result.neededBytes, 0, 'f', 0)
+                          .arg(free)
                     + (need.largest > quint64(free) ? QStringLiteral("; %1 alone declares %2 bytes")
                                                           .arg(need.largestName)
                                                           .arg(need.largest)
@@ -268,6 +352,7 @@ RestoreResult RestoreBackup(const QString& backupFile, const QString& showsRoot,
         std::vector<PlannedEntry> plan;
         qint64 total = 0;
         qint64 unpackedPart = 0; // a compressed part is unpacked first
+        double unpackedDeclared = 0;
         bool ready = false;
     };
     Part shows;
@@ -280,7 +365,8 @@ RestoreResult RestoreBackup(const QString& backupFile, const QString& showsRoot,
             && (st.valid & ZIP_STAT_COMP_METHOD) && st.comp_method != ZIP_CM_STORE
             && (st.valid & ZIP_STAT_SIZE)) {
             part->unpackedPart = addSizes(0, st.size);
-            add(partNeeds, parentOf(root), part->unpackedPart, st.size, name);
+            part->unpackedDeclared = double(st.size);
+            add(partNeeds, parentOf(root), part->unpackedPart, part->unpackedDeclared, st.size, name);
         }
     }
     if (!withinMeans(partNeeds)) {
@@ -305,7 +391,7 @@ RestoreResult RestoreBackup(const QString& backupFile, const QString& showsRoot,
     };
     openPart(showsIndex, kShowsZipName, shows);
     if (settingsIndex >= 0) {
-        settingsWork = makePrivateFolder(parentOf(data), kRestoreWorkPrefix, false, &error);
+        settingsWork = makePrivateFolderNamed(parentOf(data), nameOf(record.settingsWork), &error);
         if (settingsWork.isEmpty()) {
             note(data + QStringLiteral(": no private work folder beside it (") + error + QLatin1Char(')'));
         } else {
@@ -325,20 +411,24 @@ RestoreResult RestoreBackup(const QString& backupFile, const QString& showsRoot,
         zip_discard(outer);
     };
     {
-        const auto addPart = [&add](Needs& needs, const QString& folder, const Part& part, qint64 alsoBytes) {
+        const auto addPart = [&add](Needs& needs, const QString& folder, const Part& part, qint64 alsoBytes,
+                                 double alsoDeclared) {
             const PlannedEntry* largest = nullptr;
+            double declared = alsoDeclared;
             for (const PlannedEntry& e : part.plan) {
                 if (!largest || e.size > largest->size) {
                     largest = &e;
                 }
+                declared += part.ready ? double(e.size) : 0;
             }
-            add(needs, folder, addSizes(part.ready ? part.total : 0, quint64(alsoBytes)),
+            add(needs, folder, addSizes(part.ready ? part.total : 0, quint64(alsoBytes)), declared,
                 part.ready && largest ? largest->size : 0,
                 part.ready && largest ? displayName(largest->relative) : QString());
         };
         Needs needs;
-        addPart(needs, parentOf(root), shows, addSizes(shows.unpackedPart, quint64(settings.unpackedPart)));
-        addPart(needs, parentOf(data), settings, 0);
+        addPart(needs, parentOf(root), shows, addSizes(shows.unpackedPart, quint64(settings.unpackedPart)),
+            shows.unpackedDeclared + settings.unpackedDeclared);
+        addPart(needs, parentOf(data), settings, 0, 0);
         if (!withinMeans(needs)) {
             closeParts();
             cleanUp();
@@ -390,19 +480,16 @@ RestoreResult RestoreBackup(const QString& backupFile, const QString& showsRoot,
     if (beforeChange) {
         beforeChange();
     }
-    SwapRecord record { native(root), native(data), settings.ready ? native(settingsWork) : QByteArray(),
-        newSwapToken() };
     const QFile::Permissions permissions = QFile::permissions(root);
     if (shows.ready) {
         result.leftOut = dropOlderCopies(native(stagedShows), record.root);
     }
+    // From here on the restore counts as made: a cut-off run is finished at
+    // the next start, which finds its record.
+    record.swapping = true;
     try {
-        // From here on the restore counts as made: a cut-off run is finished
-        // at the next start, which finds the record's token noted.
-        noteSwap(record.token, native(workPath));
-        writeFileAtomically(workPath + QLatin1String(kSwapMarkerName), markerBytes(record));
+        writeRestoreRecord(record);
     } catch (const FileError& e) {
-        forgetSwap(record.token);
         result.accessError = true;
         note(e.path() + QStringLiteral(": ") + e.reason());
         cleanUp();
@@ -411,22 +498,20 @@ RestoreResult RestoreBackup(const QString& backupFile, const QString& showsRoot,
     const QByteArray w = native(workPath);
     const QByteArray old = w + "/old";
     SwapNotes notes;
-    SwapStep stopped = completeSwap(w, record, notes, &error);
+    SwapStep stopped = completeSwap(record, notes, QDateTime::currentDateTime(), &error);
     if (stopped == SwapStep::ShowsRoot && isRealFolder(old) && isRealFolder(record.root)
         && isRealFolder(w + "/new")) {
         // Something made the shows root in the instant between the renames:
         // it is set aside and carried over, as the next start would.
         note(error);
-        stopped = completeSwap(w, record, notes, &error);
+        stopped = completeSwap(record, notes, QDateTime::currentDateTime(), &error);
     }
     result.leftOut += notes.leftOut;
     if (!notes.renamed.isEmpty()) {
         note(QStringLiteral("shows made while the shows root was missing came under new names: ")
             + notes.renamed.join(QStringLiteral(", ")));
     }
-    if (stopped == SwapStep::Record) {
-        note(error); // all is in place; the next start only drops the record
-    } else if (stopped != SwapStep::Done) {
+    if (stopped != SwapStep::Done) {
         note(error);
         if (stopped == SwapStep::ShowsRoot && laterFolders(w).empty()) {
             // The new root could not take the old one's place: the old one
@@ -436,21 +521,20 @@ RestoreResult RestoreBackup(const QString& backupFile, const QString& showsRoot,
                 ::rename(old.constData(), record.root.constData());
             }
             if (!isRealFolder(old)) {
-                ::unlink((w + kSwapMarkerName).constData());
-                forgetSwap(record.token);
                 result.accessError = true;
                 cleanUp();
                 return result;
             }
         }
         // What is left is finished by the next start or the next restore,
-        // which find the record and take the folders once this run lets go.
+        // which find the record once this run lets go of the folders.
         switch (stopped) {
         case SwapStep::ShowsRoot:
             result.unfinished = RestoreResult::Unfinished::ShowsRootMissing;
             result.waitingIn = workPath;
             break;
         case SwapStep::CarryOver:
+        case SwapStep::NotPutBack:
             result.unfinished = RestoreResult::Unfinished::EntriesNotCarried;
             result.waitingIn = QFile::decodeName(old);
             break;
@@ -460,29 +544,19 @@ RestoreResult RestoreBackup(const QString& backupFile, const QString& showsRoot,
             break;
         }
         releasePrivateFolder(workPath);
-        if (record.settingsWork.isEmpty() && !settingsWork.isEmpty()) {
-            removePrivateFolder(settingsWork);
-        } else if (!settingsWork.isEmpty()) {
+        if (!settingsWork.isEmpty()) {
             releasePrivateFolder(settingsWork);
         }
         return result;
     }
-    forgetSwap(record.token);
     if (shows.ready) {
         QFile::setPermissions(root, permissions);
     }
-    if (notes.kept.isEmpty()) {
-        cleanUp();
-        return result;
+    if (!notes.notPutBack.isEmpty()) {
+        note(QStringLiteral("what could not be put back into the shows root is in ") + notes.notPutBack);
+        result.notPutBack << notes.notPutBack;
     }
-    // What could not be put back stays in the work folder, which is kept.
-    note(QStringLiteral("%1 is kept: it holds what could not be put back into the shows root: %2")
-             .arg(workPath, notes.kept.join(QStringLiteral(", "))));
-    result.keptFolders << workPath;
-    releasePrivateFolder(workPath);
-    if (!settingsWork.isEmpty()) {
-        removePrivateFolder(settingsWork);
-    }
+    cleanUp();
     return result;
 }
 

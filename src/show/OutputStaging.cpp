@@ -103,7 +103,8 @@ public:
             struct stat info;
             if (::stat((from + name).constData(), &info) != 0 || !S_ISREG(info.st_mode)) {
                 copyFailed(displayName(from + name),
-                    displayName(from + name) + QStringLiteral(": a folder whose name is not UTF-8 is not copied"));
+                    displayName(from + name)
+                        + QStringLiteral(": a folder whose name is not UTF-8 is not copied"));
                 continue;
             }
             try {

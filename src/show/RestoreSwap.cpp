@@ -9,10 +9,12 @@
 #include "common/Folders.h"
 #include "common/PathUtils.h"
 #include "common/PrivateFolders.h"
+#include "common/RunLock.h"
 #include "common/SystemError.h"
 #include "show/ArchiveProgress.h"
 #include "show/RestoreHooks.h"
 #include "show/ShowPictures.h"
+#include "show/WorkFolders.h"
 #include "show/ZipEntryNames.h"
 #include "show/ZipPack.h"
 
@@ -32,13 +34,6 @@
 #include <unistd.h>
 
 namespace vx {
-
-namespace {
-
-const QByteArray kSwapMarkerTag = "vilmorix restore 2";
-const QByteArray kTokenlessMarkerTag = "vilmorix restore 1"; // the version before
-
-} // namespace
 
 bool exists(const QByteArray& path)
 {
@@ -215,7 +210,8 @@ QByteArray freeShowName(const QByteArray& root, const QByteArray& name)
 // folder. Everything in a root made after a cut is the user's newer work: a
 // show folder of it whose name a restored show has comes under the next
 // free number. Any other entry whose name the root has already (a newer one,
-// carried first) stays where it is, and the work folder is kept for it.
+// carried first) stays where it is, for the visible folder of what could not
+// be put back.
 bool carryOver(
     const QByteArray& aside, const QByteArray& root, bool oldRoot, SwapNotes& notes, QString* error)
 {
@@ -245,28 +241,6 @@ bool carryOver(
     return ok;
 }
 
-// What a swap leaves of the user's once everything that could be carried is:
-// every entry of a root made after a cut, and of the old root what the
-// restore does not replace.
-QStringList leftInWorkFolder(const QByteArray& w, const QByteArray& root)
-{
-    QStringList left;
-    const bool newSettings = holdsRootSettings(root);
-    std::map<int, QByteArray> asides = laterFolders(w);
-    asides[0] = w + "/old";
-    for (const auto& [number, aside] : asides) {
-        QList<QByteArray> names;
-        rawEntryNames(aside, &names);
-        std::sort(names.begin(), names.end());
-        for (const QByteArray& name : names) {
-            if (number > 0 || keptFromOldRoot(aside, name, newSettings)) {
-                left << displayName(aside + '/' + name);
-            }
-        }
-    }
-    return left;
-}
-
 } // namespace
 
 QString realFolder(const QString& folder)
@@ -288,27 +262,40 @@ QString realFolder(const QString& folder)
     return parent.isEmpty() ? path : parent + QLatin1Char('/') + info.fileName();
 }
 
-QByteArray markerBytes(const SwapRecord& r)
-{
-    return kSwapMarkerTag + '\n' + r.root + '\n' + r.data + '\n' + r.settingsWork + '\n' + r.token + '\n';
-}
-
 namespace {
 
-bool isTokenShape(const QByteArray& token)
+// A record: the tag, then its fields, each ended by a NUL byte (paths are
+// bytes, and any byte but NUL may be in them): the machine, the shows root,
+// the data folder, the two work folders, "swap" once the swap has begun
+// (else empty), and the folder of what could not be put back (or empty).
+const QByteArray kRecordTag = "vilmorix restore 3\n";
+constexpr int kRecordFields = 7;
+
+QString recordsFolder()
 {
-    static const QRegularExpression shape(QStringLiteral("^[0-9a-f]{32}$"));
-    return shape.match(QString::fromLatin1(token)).hasMatch();
+    return Folders::instance().stateDir() + QStringLiteral("restores/");
 }
 
-// A small file of the program's, read without following a link; nothing
-// when it is missing, no plain file or too large for what it can be.
-std::optional<QByteArray> readOwnFile(const QByteArray& path)
+QByteArray parentOf(const QByteArray& path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    return slash <= 0 ? QByteArray("/") : path.left(slash);
+}
+
+QByteArray nameOf(const QByteArray& path)
+{
+    return path.mid(path.lastIndexOf('/') + 1);
+}
+
+// A small file, read without following a link; nothing when it is missing,
+// no plain file of this user, or too large for what it can be.
+std::optional<QByteArray> readSmallFile(const QByteArray& path)
 {
     const FileDescriptor fd(
         ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     struct stat st { };
-    if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > 64 * 1024) {
+    if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()
+        || st.st_size > 256 * 1024) {
         return std::nullopt;
     }
     QByteArray bytes(st.st_size, Qt::Uninitialized);
@@ -318,156 +305,161 @@ std::optional<QByteArray> readOwnFile(const QByteArray& path)
     return bytes;
 }
 
-// The record as it was written: the tag and its lines, each ended (the
-// version before wrote no token). Anything else (empty, cut, another tag)
-// is no record.
-std::optional<SwapRecord> readMarker(const QByteArray& work)
+std::optional<RestoreRecord> readRestoreRecord(const QByteArray& path)
 {
-    const std::optional<QByteArray> bytes = readOwnFile(work + kSwapMarkerName);
-    if (!bytes) {
+    const std::optional<QByteArray> read = readSmallFile(path);
+    if (!read || !read->startsWith(kRecordTag) || !read->endsWith('\0')) {
         return std::nullopt;
     }
-    const QList<QByteArray> lines = bytes->split('\n');
-    if (lines.size() == 6 && lines[0] == kSwapMarkerTag && lines[5].isEmpty() && isTokenShape(lines[4])) {
-        return SwapRecord { lines[1], lines[2], lines[3], lines[4] };
+    const QByteArray& bytes = *read;
+    const QList<QByteArray> fields = bytes.mid(kRecordTag.size()).chopped(1).split('\0');
+    if (fields.size() != kRecordFields || !namesThisMachine(fields[0])) {
+        return std::nullopt;
     }
-    if (lines.size() == 5 && lines[0] == kTokenlessMarkerTag && lines[4].isEmpty()) {
-        return SwapRecord { lines[1], lines[2], lines[3], {} };
-    }
-    return std::nullopt;
+    return RestoreRecord { path, fields[1], fields[2], fields[3], fields[4], fields[5] == "swap", fields[6] };
 }
 
-// The notes of recorded swaps, in the program's state folder: one file per
-// swap, named by its record's token and holding its work folder, written
-// before the record. A record is finished only where its note is found: one
-// unpacked from an old archive or synced from another machine may name
-// exactly the right paths, but its token is noted nowhere here. A note goes
-// once its record has gone (a run cut off in between leaves a few bytes;
-// a note is never taken for stale on its own, since its work folder may lie
-// on a disk that is not there at the moment).
-QString swapNotesFolder()
-{
-    return Folders::instance().workDir() + QStringLiteral("restores/");
-}
-
-} // namespace
-
-QByteArray newSwapToken()
-{
-    QByteArray token;
-    for (int half = 0; half < 2; ++half) {
-        token += QByteArray::number(QRandomGenerator::global()->generate64(), 16).rightJustified(16, '0');
-    }
-    return token;
-}
-
-void noteSwap(const QByteArray& token, const QByteArray& work)
-{
-    if (!QDir().mkpath(swapNotesFolder())) {
-        throw FileError(swapNotesFolder(), QStringLiteral("the folder cannot be made"));
-    }
-    writeFileAtomically(swapNotesFolder() + QString::fromLatin1(token), work + '\n');
-}
-
-namespace {
-
-bool isSwapNoted(const SwapRecord& record, const QByteArray& work)
-{
-    return isTokenShape(record.token)
-        && readOwnFile(native(swapNotesFolder()) + record.token) == std::optional(work + '\n');
-}
-
-} // namespace
-
-void forgetSwap(const QByteArray& token)
-{
-    if (isTokenShape(token)) {
-        ::unlink((native(swapNotesFolder()) + token).constData());
-    }
-}
-
-namespace {
-
-// The kept folders the user has been told of: a file in the program's state
-// folder, each folder's path ended by a NUL byte (any other byte may be part
-// of a name). Nothing is written into a kept folder itself, which may not be
-// the program's at all.
-QByteArray toldNote()
-{
-    return native(swapNotesFolder()) + "told";
-}
-
-QSet<QByteArray> toldFolders()
-{
-    QSet<QByteArray> told;
-    for (const QByteArray& path : readOwnFile(toldNote()).value_or(QByteArray()).split('\0')) {
-        if (!path.isEmpty()) {
-            told.insert(path);
-        }
-    }
-    return told;
-}
-
-void logRestoreRecord(const QByteArray& work, const QString& text)
+void logRestore(const RestoreRecord& record, const QString& text)
 {
     ErrorLog& log = ProgramErrorLog();
-    log.add(
-        log.category(), QStringLiteral("Restore record ") + displayName(work) + QStringLiteral(": ") + text);
+    log.add(log.category(), QStringLiteral("Restore of %1: %2").arg(displayName(record.root), text));
 }
 
-// What a record of this place may name: the places a restore of this
-// installation writes to, as real paths.
-struct RecordPlaces {
-    QList<QByteArray> roots; // the shows roots that lie in this place, the preferred first
-    QList<QByteArray> datas; // the data folders of this installation, each product mode's
-};
-
-bool isRestoreWorkName(const QByteArray& name)
+// A name for the visible folder that is free beside the shows root.
+QByteArray visibleFolderName(const QByteArray& root, const QDateTime& now)
 {
-    return isPrivateFolderName(name, native(kRestoreWorkPrefix));
-}
-
-bool isFolderOrMissing(const QByteArray& path)
-{
-    return !exists(path) || isRealFolder(path);
-}
-
-QByteArray parentOf(const QByteArray& path)
-{
-    return path.left(path.lastIndexOf('/'));
-}
-
-// Why a record cannot be one this program wrote here, or empty when it can.
-// The paths must be exactly the real ones: a relative path, a "." or ".."
-// part, a doubled slash or a link on the way gives another text.
-QString untrustedRecord(const SwapRecord& r, const QByteArray& work, const RecordPlaces& places)
-{
-    if (!places.roots.contains(r.root)) {
-        return QStringLiteral("its shows root %1 is not the shows root of this place")
-            .arg(displayName(r.root));
+    const QByteArray base = nameOf(root).left(NAME_MAX - 64) + " - not put back "
+        + now.toString(QStringLiteral("yyyy-MM-dd HH-mm")).toUtf8();
+    QByteArray name = base;
+    for (int number = 2; exists(parentOf(root) + '/' + name); ++number) {
+        name = base + " (" + QByteArray::number(number) + ')';
     }
-    if (!places.datas.contains(r.data)) {
-        return QStringLiteral("its data folder %1 is not this program's").arg(displayName(r.data));
+    return name;
+}
+
+// The name an entry takes in the visible folder: its own, or with a number
+// where an entry of another set-aside root took it first.
+QByteArray freeEntryName(const QByteArray& folder, const QByteArray& name)
+{
+    QByteArray candidate = name;
+    for (int number = 2; exists(folder + '/' + candidate); ++number) {
+        candidate = name.left(NAME_MAX - 12) + " (" + QByteArray::number(number) + ')';
     }
-    if (!isFolderOrMissing(r.root) || !isFolderOrMissing(r.data)) {
-        return QStringLiteral("its shows root or data folder is no folder");
-    }
-    if (!r.settingsWork.isEmpty()) {
-        const qsizetype slash = r.settingsWork.lastIndexOf('/');
-        if (slash < 0 || r.settingsWork.left(slash) != parentOf(r.data)
-            || !isRestoreWorkName(r.settingsWork.mid(slash + 1)) || r.settingsWork == work
-            || !isFolderOrMissing(r.settingsWork)) {
-            return QStringLiteral("its settings folder %1 is no restore work folder beside the data folder")
-                .arg(displayName(r.settingsWork));
+    return candidate;
+}
+
+// What the user keeps of the work folder once everything that could be
+// carried is: every entry of a root made after a cut, and of the old root
+// what the restore does not replace.
+std::vector<QByteArray> leftOfTheUsers(const QByteArray& w, const QByteArray& root)
+{
+    std::vector<QByteArray> left;
+    const bool newSettings = holdsRootSettings(root);
+    std::map<int, QByteArray> asides = laterFolders(w);
+    asides[0] = w + "/old";
+    for (const auto& [number, aside] : asides) {
+        QList<QByteArray> names;
+        rawEntryNames(aside, &names);
+        std::sort(names.begin(), names.end());
+        for (const QByteArray& name : names) {
+            if (number > 0 || keptFromOldRoot(aside, name, newSettings)) {
+                left.push_back(aside + '/' + name);
+            }
         }
     }
-    return {};
+    return left;
+}
+
+// The version before kept its record in the work folder beside the shows
+// root ("swap": its tag, the root, the data folder, the settings work folder,
+// a token) and noted the token, with the work folder, in the program's own
+// folder ("restores/<token>"). Where such a note of its own leads to a record
+// that bears the same token, the record is taken over as this version's, so
+// that a swap it left cut off is finished as well; nothing else is read.
+void adoptRecordsOfTheVersionBefore()
+{
+    static const QRegularExpression tokenShape(QStringLiteral("^[0-9a-f]{32}$"));
+    const QByteArray notes = native(Folders::instance().workDir()) + "restores/";
+    QList<QByteArray> names;
+    rawEntryNames(notes.chopped(1), &names);
+    for (const QByteArray& token : std::as_const(names)) {
+        if (!tokenShape.match(QString::fromLatin1(token)).hasMatch()) {
+            continue;
+        }
+        const std::optional<QByteArray> note = readSmallFile(notes + token);
+        const QByteArray work = note && note->endsWith('\n') ? note->chopped(1) : QByteArray();
+        const std::optional<QByteArray> old
+            = work.startsWith('/') ? readSmallFile(work + "/swap") : std::nullopt;
+        const QList<QByteArray> lines = old ? old->split('\n') : QList<QByteArray>();
+        if (lines.size() == 6 && lines[0] == "vilmorix restore 2" && lines[4] == token && lines[5].isEmpty()
+            && lines[1].startsWith('/') && lines[2].startsWith('/')) {
+            RestoreRecord record = newRestoreRecord(lines[1], lines[2]);
+            record.showsWork = work;
+            if (!lines[3].isEmpty()) {
+                record.settingsWork = lines[3];
+            }
+            record.swapping = true;
+            try {
+                writeRestoreRecord(record);
+            } catch (const FileError& e) {
+                logRestore(record, e.path() + QStringLiteral(": ") + e.reason());
+                continue;
+            }
+        }
+        ::unlink((notes + token).constData());
+    }
 }
 
 } // namespace
 
-SwapStep completeSwap(const QByteArray& w, const SwapRecord& record, SwapNotes& notes, QString* error)
+RestoreRecord newRestoreRecord(const QByteArray& root, const QByteArray& data)
 {
+    RestoreRecord record;
+    record.path = native(recordsFolder()) + QByteArray::number(QRandomGenerator::global()->generate64(), 16);
+    record.root = root;
+    record.data = data;
+    const QByteArray prefix = kRestoreWorkPrefix;
+    record.showsWork = parentOf(root) + '/' + newPrivateFolderName(prefix);
+    record.settingsWork = parentOf(data) + '/' + newPrivateFolderName(prefix);
+    return record;
+}
+
+void writeRestoreRecord(const RestoreRecord& record)
+{
+    if (!QDir().mkpath(recordsFolder())) {
+        throw FileError(recordsFolder(), QStringLiteral("the folder cannot be made"));
+    }
+    QByteArray bytes = kRecordTag;
+    for (const QByteArray& field : { thisMachine(), record.root, record.data, record.showsWork,
+             record.settingsWork, record.swapping ? QByteArray("swap") : QByteArray(), record.notPutBack }) {
+        bytes += field + '\0';
+    }
+    writeFileAtomically(QFile::decodeName(record.path), bytes);
+}
+
+void dropRestoreRecord(const RestoreRecord& record)
+{
+    if (::unlink(record.path.constData()) == 0) {
+        syncFolderToDisk(parentOf(record.path));
+    }
+}
+
+bool restoreWaitsFor(const QByteArray& root, const QByteArray& data)
+{
+    QList<QByteArray> names;
+    rawEntryNames(native(withoutTrailingSlash(recordsFolder())), &names);
+    for (const QByteArray& name : std::as_const(names)) {
+        const std::optional<RestoreRecord> record = readRestoreRecord(native(recordsFolder()) + name);
+        if (record && (record->root == root || record->data == data)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+SwapStep completeSwap(RestoreRecord& record, SwapNotes& notes, const QDateTime& now, QString* error)
+{
+    const QByteArray& w = record.showsWork;
     const QByteArray staged = w + "/new";
     const QByteArray old = w + "/old";
     if (isRealFolder(staged)) {
@@ -498,358 +490,120 @@ SwapStep completeSwap(const QByteArray& w, const SwapRecord& record, SwapNotes& 
         return SwapStep::CarryOver;
     }
     const QByteArray settings = record.settingsWork + "/settings";
-    if (!record.settingsWork.isEmpty() && isRealFolder(settings)
-        && !mergeFiles(settings, record.data, error)) {
+    if (isRealFolder(settings) && !mergeFiles(settings, record.data, error)) {
         return SwapStep::Settings;
     }
     syncFolderToDisk(record.root);
     syncFolderToDisk(record.data);
-    notes.kept = leftInWorkFolder(w, record.root);
-    if (!notes.kept.isEmpty()) {
-        // Noted before the record goes, so that no later start takes the
-        // folder for a killed run's; only then what the restore replaced goes.
+    const std::vector<QByteArray> left = leftOfTheUsers(w, record.root);
+    if (left.empty()) {
+        // A run cut off once it had filled the visible folder: it is named all the same.
+        if (!record.notPutBack.isEmpty() && isRealFolder(record.notPutBack)) {
+            notes.notPutBack = QFile::decodeName(record.notPutBack);
+        }
+        return SwapStep::Done;
+    }
+    // Named in the record before anything moves there, so that a run cut off
+    // meanwhile goes on with the same folder.
+    if (record.notPutBack.isEmpty()) {
+        record.notPutBack = parentOf(record.root) + '/' + visibleFolderName(record.root, now);
         try {
-            writeFileAtomically(QFile::decodeName(w + kKeptNoteName),
-                QByteArrayLiteral("These entries could not be put back into ") + record.root
-                    + QByteArrayLiteral(": it holds another entry of the same name.\n")
-                    + notes.kept.join(QLatin1Char('\n')).toUtf8() + '\n');
+            writeRestoreRecord(record);
         } catch (const FileError& e) {
+            record.notPutBack.clear();
             setError(error, e.path() + QStringLiteral(": ") + e.reason());
-            return SwapStep::CarryOver;
+            return SwapStep::NotPutBack;
         }
-        QList<QByteArray> names;
-        rawEntryNames(old, &names);
-        const bool newSettings = holdsRootSettings(record.root);
-        for (const QByteArray& name : names) {
-            if (!keptFromOldRoot(old, name, newSettings)) {
-                deleteNativeTree(old + '/' + name);
-            }
-        }
-        // The folders that were carried over whole go; the others stay.
-        for (const auto& [number, later] : laters) {
-            ::rmdir(later.constData());
-        }
-        ::rmdir(old.constData());
     }
-    if (::unlink((w + kSwapMarkerName).constData()) != 0 && errno != ENOENT) {
-        setError(error, pathError(w + kSwapMarkerName, errno));
-        return SwapStep::Record;
+    if (::mkdir(record.notPutBack.constData(), 0755) != 0
+        && !(errno == EEXIST && isRealFolder(record.notPutBack))) {
+        setError(error, pathError(record.notPutBack, errno));
+        return SwapStep::NotPutBack;
     }
-    syncFolderToDisk(w);
+    for (const QByteArray& entry : left) {
+        if (!renameStep(
+                entry, record.notPutBack + '/' + freeEntryName(record.notPutBack, nameOf(entry)), error)) {
+            return SwapStep::NotPutBack;
+        }
+    }
+    syncFolderToDisk(parentOf(record.root));
+    notes.notPutBack = QFile::decodeName(record.notPutBack);
     return SwapStep::Done;
 }
-
-namespace {
-
-// What a finished swap tells the error log.
-void logSwapNotes(const QByteArray& work, const SwapNotes& notes)
-{
-    if (!notes.leftOut.isEmpty()) {
-        logRestoreRecord(work,
-            QStringLiteral("left out of the backup for the user's entries of the same names: ")
-                + notes.leftOut.join(QStringLiteral(", ")));
-    }
-    if (!notes.renamed.isEmpty()) {
-        logRestoreRecord(work,
-            QStringLiteral("shows made while the shows root was missing came under new names: ")
-                + notes.renamed.join(QStringLiteral(", ")));
-    }
-    if (!notes.kept.isEmpty()) {
-        logRestoreRecord(work,
-            QStringLiteral("the folder is kept: it holds what could not be put back, the shows root "
-                           "holding another entry of the same name: ")
-                + notes.kept.join(QStringLiteral(", ")));
-    }
-}
-
-// The shows root a work folder was made for: the name its note gives (in the
-// place the folder lies in), else the root its record names; empty when
-// neither is one of this place's shows roots.
-QByteArray rootOfWorkFolder(const QByteArray& work, const RecordPlaces& places, const QByteArray& recordRoot)
-{
-    QByteArray root = recordRoot;
-    if (const std::optional<QByteArray> note = readOwnFile(work + kRootNoteName)) {
-        const QByteArray name = note->endsWith('\n') ? note->chopped(1) : QByteArray();
-        const bool plain
-            = !name.isEmpty() && !name.contains('/') && !name.contains('\n') && name != "." && name != "..";
-        root = plain ? parentOf(work) + '/' + name : QByteArray();
-    }
-    return places.roots.contains(root) ? root : QByteArray();
-}
-
-// A record that is not finished (it cannot be read, or the version before
-// wrote it) tells nothing certain about where its folders go; but when the
-// shows root the work folder was made for is missing while the folder holds
-// the old root whole (set aside, the restored one not in its place, nothing
-// carried over), the old root is put back, so that the user keeps the shows.
-// The restored copy stays in the work folder for the user. A root that cannot
-// be told is never guessed.
-void putBackAfterRefusedRecord(
-    const QByteArray& work, const RecordPlaces& places, const QByteArray& recordRoot, const QString& why)
-{
-    const QByteArray old = work + "/old";
-    const QByteArray root = rootOfWorkFolder(work, places, recordRoot);
-    if (root.isEmpty() || exists(root) || !isRealFolder(old) || !isRealFolder(work + "/new")
-        || !laterFolders(work).empty()) {
-        const bool rootMissing = std::any_of(
-            places.roots.begin(), places.roots.end(), [](const QByteArray& r) { return !exists(r); });
-        const QString unknown = root.isEmpty() && rootMissing && isRealFolder(old)
-            ? QStringLiteral("; the shows root it was made for is not known, so nothing was put back")
-            : QString();
-        logRestoreRecord(work, why + unknown + QStringLiteral("; left as it is"));
-        return;
-    }
-    if (::rename(old.constData(), root.constData()) != 0) {
-        logRestoreRecord(work,
-            why
-                + QStringLiteral("; the shows root %1 is missing and could not be put back from %2: %3")
-                      .arg(displayName(root), displayName(old), systemErrorText(errno)));
-        return;
-    }
-    syncFolderToDisk(parentOf(root));
-    logRestoreRecord(work,
-        why
-            + QStringLiteral("; the shows root %1 was missing and was put back from %2; the restored copy "
-                             "stays in %3")
-                  .arg(displayName(root), displayName(old), displayName(work + "/new")));
-}
-
-// What the clearing of the places leaves of restores: the settings folders
-// of the records that stay (removed only with their record), and the work
-// folders that stay for the user for good, which the user is told of.
-struct LeftFolders {
-    QSet<QByteArray> held; // settings folders of records that stay
-    QSet<QByteArray> heldForGood; // of those, the ones of records left for good
-    QSet<QByteArray> kept; // work folders kept for the user
-};
-
-// The names in a place that start as a restore's work folder does: listed
-// once for both the finishing and the clearing of the place.
-QList<QByteArray> restoreEntryNames(const QByteArray& place)
-{
-    const QByteArray start = native(kRestoreWorkPrefix) + '-';
-    QList<QByteArray> names;
-    rawEntryNames(place, &names);
-    names.removeIf([&start](const QByteArray& name) { return !name.startsWith(start); });
-    return names;
-}
-
-// Finishes the recorded restores of one place (names: its restoreEntryNames)
-// whose processes are gone and that this installation wrote. A record that is
-// refused stays for good, with its settings folder; one that could not be
-// finished is tried again.
-void finishRestoresIn(
-    const QByteArray& place, const QList<QByteArray>& names, const RecordPlaces& places, LeftFolders& left)
-{
-    const QByteArray prefix = native(kRestoreWorkPrefix);
-    for (const QByteArray& name : names) {
-        const QByteArray work = place + '/' + name;
-        if (!exists(work + kSwapMarkerName)) {
-            continue;
-        }
-        QString refused;
-        const TakenFolder taken = takeStalePrivateFolder(work, prefix, &refused);
-        const std::optional<SwapRecord> record = readMarker(work);
-        if (record) {
-            left.held.insert(record->settingsWork);
-        }
-        // No later start finishes it either: the user is told where it lies
-        // (a folder of another shape is no restore's at all).
-        const auto leftForGood = [&] {
-            if (isRestoreWorkName(name)) {
-                left.kept.insert(work);
-            }
-            if (record) {
-                left.heldForGood.insert(record->settingsWork);
-            }
-        };
-        if (!taken.taken()) {
-            if (!refused.isEmpty()) {
-                logRestoreRecord(work, QStringLiteral("left as it is: ") + refused);
-                leftForGood();
-            }
-            continue; // or its restore is still running
-        }
-        if (!record) {
-            putBackAfterRefusedRecord(work, places, {}, QStringLiteral("unreadable"));
-            leftForGood();
-            continue;
-        }
-        if (const QString why = untrustedRecord(*record, work, places); !why.isEmpty()) {
-            logRestoreRecord(work, QStringLiteral("left as it is: ") + why);
-            leftForGood();
-            continue;
-        }
-        if (record->token.isEmpty()) {
-            putBackAfterRefusedRecord(work, places, record->root,
-                QStringLiteral("written by a version that tied no record to its installation; not finished"));
-            leftForGood();
-            continue;
-        }
-        if (!isSwapNoted(*record, work)) {
-            logRestoreRecord(work,
-                QStringLiteral("left as it is: its token is not noted in this installation's folder %1")
-                    .arg(swapNotesFolder()));
-            leftForGood();
-            continue;
-        }
-        TakenFolder settingsTaken;
-        if (!record->settingsWork.isEmpty() && exists(record->settingsWork)) {
-            settingsTaken = takeStalePrivateFolder(record->settingsWork, prefix, &refused);
-            if (!settingsTaken.taken()) {
-                if (!refused.isEmpty()) {
-                    logRestoreRecord(work, QStringLiteral("left as it is: its settings folder: ") + refused);
-                    leftForGood();
-                }
-                continue;
-            }
-        }
-        QString error;
-        SwapNotes notes;
-        const SwapStep stopped = completeSwap(work, *record, notes, &error);
-        logSwapNotes(work, notes);
-        if (stopped != SwapStep::Done) {
-            logRestoreRecord(
-                work, QStringLiteral("could not be finished, tried again at the next start: ") + error);
-            continue;
-        }
-        forgetSwap(record->token);
-        if (!record->settingsWork.isEmpty()) {
-            deleteNativeTree(record->settingsWork);
-        }
-        if (notes.kept.isEmpty()) {
-            deleteNativeTree(work);
-        } else {
-            left.kept.insert(work);
-        }
-        left.held.remove(record->settingsWork);
-    }
-}
-
-// Work folders of killed runs that never reached their swap hold nothing the
-// user has not got elsewhere; those of a record that is left stay with it,
-// and so do those a finished swap keeps for the user and those that cannot
-// be proven the program's (named as one, but its lock a link or no plain
-// file): these stay for good, and are added to what the user is told of.
-// names: the place's restoreEntryNames, listed before its restores were finished.
-void removeStaleRestoreFolders(const QByteArray& place, const QList<QByteArray>& names, LeftFolders& left)
-{
-    const QByteArray prefix = native(kRestoreWorkPrefix);
-    for (const QByteArray& name : names) {
-        const QByteArray work = place + '/' + name;
-        if (!isRestoreWorkName(name) || !isRealFolder(work) || exists(work + kSwapMarkerName)) {
-            continue;
-        }
-        if (exists(work + kKeptNoteName) || left.heldForGood.contains(work)) {
-            left.kept.insert(work);
-            continue;
-        }
-        if (left.held.contains(work)) {
-            continue;
-        }
-        QString refused;
-        if (takeStalePrivateFolder(work, prefix, &refused).taken()) {
-            deleteNativeTree(work);
-        } else if (!refused.isEmpty()) {
-            left.kept.insert(work);
-        }
-    }
-}
-
-} // namespace
 
 void SetBeforeSwapRenameHook(SwapRenameHook hook)
 {
     beforeSwapRename() = std::move(hook);
 }
 
-QStringList FinishInterruptedRestores(const QStringList& showsRoots, const QString& dataFolder)
+QStringList FinishInterruptedRestores()
 {
-    // This program's data folder is that of either product mode: both are of
-    // this installation and share the shows roots.
-    QList<QByteArray> datas { native(realFolder(dataFolder)) };
-    for (const bool photoArchiveMode : { false, true }) {
-        const QByteArray mode = native(realFolder(
-            Folders::instance().dataFolder(withoutTrailingSlash(DataSubfolderName(photoArchiveMode)))));
-        if (!datas.contains(mode)) {
-            datas << mode;
+    adoptRecordsOfTheVersionBefore();
+    QStringList notPutBack;
+    QList<QByteArray> names;
+    rawEntryNames(native(withoutTrailingSlash(recordsFolder())), &names);
+    std::sort(names.begin(), names.end());
+    for (const QByteArray& name : std::as_const(names)) {
+        std::optional<RestoreRecord> record = readRestoreRecord(native(recordsFolder()) + name);
+        if (!record) {
+            continue; // another machine's, or being written
+        }
+        const RunLock rootLock = RunLock::take(QFile::decodeName(record->root), RunKind::Restore);
+        const RunLock dataLock = RunLock::take(QFile::decodeName(record->data), RunKind::Restore);
+        if (rootLock.state() == RunLock::State::HeldByAnother
+            || dataLock.state() == RunLock::State::HeldByAnother) {
+            continue; // its run goes on, or another works on the folders now
+        }
+        if (rootLock.state() != RunLock::State::Taken || dataLock.state() != RunLock::State::Taken) {
+            logRestore(*record,
+                QStringLiteral("left as it is, its run cannot be told gone: ") + rootLock.why()
+                    + dataLock.why());
+            continue;
+        }
+        // Read again under the locks: a run that ended in between took it away.
+        record = readRestoreRecord(record->path);
+        if (!record) {
+            continue;
+        }
+        if (record->swapping) {
+            QString error;
+            SwapNotes notes;
+            if (completeSwap(*record, notes, QDateTime::currentDateTime(), &error) != SwapStep::Done) {
+                logRestore(*record,
+                    QStringLiteral("could not be finished, tried again at the next start: ") + error);
+                continue;
+            }
+            if (!notes.leftOut.isEmpty()) {
+                logRestore(*record,
+                    QStringLiteral("left out of the backup for the user's entries of the same names: ")
+                        + notes.leftOut.join(QStringLiteral(", ")));
+            }
+            if (!notes.renamed.isEmpty()) {
+                logRestore(*record,
+                    QStringLiteral("shows made while the shows root was missing came under new names: ")
+                        + notes.renamed.join(QStringLiteral(", ")));
+            }
+            if (!notes.notPutBack.isEmpty()) {
+                logRestore(*record, QStringLiteral("what could not be put back is in ") + notes.notPutBack);
+                notPutBack << notes.notPutBack;
+            }
+        }
+        // Only the program's own is left in the work folders now.
+        const QByteArray prefix = kRestoreWorkPrefix;
+        bool cleared = true;
+        for (const QByteArray& work : { record->showsWork, record->settingsWork }) {
+            QString why;
+            const PrivateVerdict verdict = removeStalePrivateFolder(work, prefix, &why);
+            if (verdict == PrivateVerdict::NotOurs || verdict == PrivateVerdict::NotRemoved) {
+                logRestore(*record, displayName(work) + QStringLiteral(" stays: ") + why);
+                cleared = cleared && verdict == PrivateVerdict::NotOurs;
+            }
+        }
+        if (cleared) {
+            dropRestoreRecord(*record);
         }
     }
-    QList<QByteArray> places;
-    std::map<QByteArray, RecordPlaces> placesOf;
-    const auto addPlace = [&](const QByteArray& folder) -> RecordPlaces& {
-        const QByteArray place = parentOf(folder);
-        if (!places.contains(place)) {
-            places << place;
-            placesOf[place] = { {}, datas };
-        }
-        return placesOf[place];
-    };
-    for (const QString& root : showsRoots) {
-        const QByteArray real = native(realFolder(root));
-        addPlace(real).roots << real;
-    }
-    addPlace(datas.first());
-    LeftFolders left;
-    std::map<QByteArray, QList<QByteArray>> namesOf;
-    for (const QByteArray& place : places) {
-        namesOf[place] = restoreEntryNames(place);
-        finishRestoresIn(place, namesOf[place], placesOf[place], left);
-    }
-    for (const QByteArray& place : places) {
-        removeStaleRestoreFolders(place, namesOf[place], left);
-    }
-    removeStaleRememberedFolders();
-    QStringList kept;
-    for (const QByteArray& work : std::as_const(left.kept)) {
-        kept << QFile::decodeName(work);
-    }
-    kept.sort();
-    return kept;
-}
-
-QStringList KeptFoldersNotTold(const QStringList& kept)
-{
-    if (kept.isEmpty()) {
-        return {}; // as at nearly every start: the note is not read
-    }
-    const QSet<QByteArray> told = toldFolders();
-    QStringList untold;
-    for (const QString& folder : kept) {
-        if (!told.contains(native(folder))) {
-            untold << folder;
-        }
-    }
-    return untold;
-}
-
-void NoteKeptFoldersTold(const QStringList& told)
-{
-    QSet<QByteArray> all = toldFolders();
-    for (const QString& folder : told) {
-        all.insert(native(folder));
-    }
-    QList<QByteArray> stay;
-    for (const QByteArray& folder : std::as_const(all)) {
-        if (exists(folder)) { // a folder that is gone needs no note
-            stay << folder;
-        }
-    }
-    std::sort(stay.begin(), stay.end());
-    QByteArray bytes;
-    for (const QByteArray& folder : std::as_const(stay)) {
-        bytes += folder + '\0';
-    }
-    try {
-        if (!QDir().mkpath(swapNotesFolder())) {
-            throw FileError(swapNotesFolder(), QStringLiteral("the folder cannot be made"));
-        }
-        writeFileAtomically(QFile::decodeName(toldNote()), bytes);
-    } catch (const FileError& e) {
-        // Told once more at the next start: nothing is lost.
-        ErrorLog& log = ProgramErrorLog();
-        log.add(log.category(), e.path() + QStringLiteral(": ") + e.reason());
-    }
+    return notPutBack;
 }
 
 } // namespace vx

@@ -1,13 +1,19 @@
 #include "show/ShowImport.h"
 
 #include "common/FileCopy.h"
+#include "common/FileDescriptor.h"
 #include "common/FileError.h"
 #include "common/IniFile.h"
+#include "common/NotedPlaces.h"
 #include "common/PathUtils.h"
+#include "common/PrivateFolders.h"
+#include "common/RunLock.h"
 #include "common/SystemError.h"
 #include "platform/ShellServices.h"
+#include "show/RestoreSwap.h"
 #include "show/ShowFiles.h"
 #include "show/ShowPictures.h"
+#include "show/WorkFolders.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,7 +24,10 @@
 #include <algorithm>
 #include <cerrno>
 
+#include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace vx {
 
@@ -89,6 +98,33 @@ bool copyPlainTree(const QByteArray& source, const QByteArray& target, QStringLi
     return true;
 }
 
+bool onOneDisk(const QString& a, const QString& b)
+{
+    struct stat first { };
+    struct stat second { };
+    return ::stat(QFile::encodeName(a).constData(), &first) == 0
+        && ::stat(QFile::encodeName(b).constData(), &second) == 0 && first.st_dev == second.st_dev;
+}
+
+// Renames the new show to its name, never over anything that has it. Where
+// the file system cannot refuse that itself, a plain rename still never
+// takes the place of a folder that holds anything, nor of a file.
+bool moveInWhole(const QByteArray& staged, const QByteArray& folder)
+{
+    if (::renameat2(AT_FDCWD, staged.constData(), AT_FDCWD, folder.constData(), RENAME_NOREPLACE) == 0) {
+        return true;
+    }
+    if (errno != EINVAL && errno != ENOSYS) {
+        return false;
+    }
+    struct stat st { };
+    if (::lstat(folder.constData(), &st) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::rename(staged.constData(), folder.constData()) == 0;
+}
+
 } // namespace
 
 std::vector<ImportVolume> MountedImportVolumes(const QString& homeFolder)
@@ -152,42 +188,91 @@ ImportOutcome ImportShowFolder(const QString& sourcePath, const QString& showsRo
     const QString& settingsTemplate, const QString& reserved)
 {
     ImportOutcome outcome;
-    int number = 0;
-    QString folder = NextShowFolderName(showsRoot, language, &number);
-    if (!reserved.isEmpty() && QDir::cleanPath(folder) == QDir::cleanPath(reserved)) {
-        const QString prefix = QFileInfo(folder).fileName().section(QLatin1Char('_'), 0, 0);
-        folder = withTrailingSlash(showsRoot) + prefix + QLatin1Char('_')
-            + QString::number(number + 1).rightJustified(4, QLatin1Char('0'));
-    }
-    if (!QDir().mkpath(folder) || !isRealFolder(folder)) {
-        outcome.step = ImportOutcome::FolderNotCreated;
-        outcome.detail = folder + QStringLiteral(": the folder cannot be made");
+    const QString root = realFolder(showsRoot);
+    // Backups, restores and imports of these shows wait for each other.
+    const RunLock lock = RunLock::take(root, RunKind::Import);
+    if (lock.state() == RunLock::State::HeldByAnother) {
+        outcome.step = ImportOutcome::Busy;
+        outcome.busy = lock.heldBy();
         return outcome;
     }
-    outcome.showFolder = folder;
-    if (!isRealFolder(withoutTrailingSlash(sourcePath))
-        || !copyPlainTree(QFile::encodeName(withoutTrailingSlash(sourcePath)),
-            QFile::encodeName(withoutTrailingSlash(folder)), outcome.skipped, &outcome.detail)) {
-        if (outcome.detail.isEmpty()) {
-            outcome.detail = sourcePath + QStringLiteral(": not a folder");
+    if (lock.state() == RunLock::State::NotTaken) {
+        outcome.detail = QStringLiteral("No lock between runs: ") + lock.why() + QLatin1Char('\n');
+    }
+    // The new show is made in a private folder beside the shows root and
+    // comes into it whole, with one rename: an import cut off leaves nothing
+    // in the shows root, and its private folder goes at the next start. Where
+    // the shows root is a disk of its own (a mount point), the rename cannot
+    // leave it: the private folder is made in the root itself.
+    QDir().mkpath(root);
+    const QString place
+        = onOneDisk(root, QFileInfo(root).absolutePath()) ? QFileInfo(root).absolutePath() : root;
+    QString error;
+    if (!notePlace(PlaceKind::Folders, QFile::encodeName(place), kImportWorkPrefix, &error)) {
+        outcome.detail += QStringLiteral("The new show's place is not noted: ") + error + QLatin1Char('\n');
+    }
+    const QString work = makePrivateFolder(place, QString::fromLatin1(kImportWorkPrefix), false, &error);
+    const QString staged = work + QStringLiteral("/show");
+    if (work.isEmpty() || ::mkdir(QFile::encodeName(staged).constData(), 0755) != 0) {
+        outcome.step = ImportOutcome::FolderNotCreated;
+        outcome.detail += work.isEmpty() ? error : pathError(QFile::encodeName(staged), errno);
+        if (!work.isEmpty()) {
+            removePrivateFolder(work);
         }
-        deleteShowFolder(showsRoot, folder);
+        return outcome;
+    }
+    if (!isRealFolder(withoutTrailingSlash(sourcePath))
+        || !copyPlainTree(QFile::encodeName(withoutTrailingSlash(sourcePath)), QFile::encodeName(staged),
+            outcome.skipped, &error)) {
+        outcome.detail += error.isEmpty() ? sourcePath + QStringLiteral(": not a folder") : error;
         outcome.step = ImportOutcome::CopyFailed;
-        outcome.showFolder.clear();
+        removePrivateFolder(work);
         return outcome;
     }
     if (QFileInfo(settingsTemplate).isFile()) {
-        for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        for (const QString& name : QDir(staged).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
             if (name.compare(kSettingsIniName, Qt::CaseInsensitive) == 0) {
-                QFile::remove(withTrailingSlash(folder) + name);
+                QFile::remove(withTrailingSlash(staged) + name);
             }
         }
-        const QString target = withTrailingSlash(folder) + kSettingsIniName;
+        const QString target = withTrailingSlash(staged) + kSettingsIniName;
         if (QFile::copy(settingsTemplate, target)) {
             QFile::setPermissions(
                 target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
         }
     }
+    // On disk before it takes its name: after a power cut the shows root
+    // holds the whole show or none.
+    if (::syncfs(FileDescriptor(::open(QFile::encodeName(staged).constData(), O_RDONLY | O_CLOEXEC)).get())
+        != 0) {
+        outcome.detail += pathError(QFile::encodeName(staged), errno);
+        outcome.step = ImportOutcome::CopyFailed;
+        removePrivateFolder(work);
+        return outcome;
+    }
+    // The next free show folder; never one that something made meanwhile.
+    int number = 0;
+    QString folder = withoutTrailingSlash(NextShowFolderName(showsRoot, language, &number));
+    for (int attempt = 0;; ++attempt) {
+        if (!reserved.isEmpty() && QDir::cleanPath(folder) == QDir::cleanPath(reserved)) {
+            ++number;
+        } else if (moveInWhole(QFile::encodeName(staged), QFile::encodeName(folder))) {
+            break;
+        } else if ((errno != EEXIST && errno != ENOTEMPTY) || attempt > 1000) {
+            outcome.detail += pathError(QFile::encodeName(folder), errno);
+            outcome.step = ImportOutcome::FolderNotCreated;
+            removePrivateFolder(work);
+            return outcome;
+        } else {
+            ++number;
+        }
+        const QString prefix = QFileInfo(folder).fileName().section(QLatin1Char('_'), 0, 0);
+        folder = withTrailingSlash(showsRoot) + prefix + QLatin1Char('_')
+            + QString::number(number).rightJustified(4, QLatin1Char('0'));
+    }
+    syncFolderToDisk(QFile::encodeName(withoutTrailingSlash(showsRoot)));
+    removePrivateFolder(work);
+    outcome.showFolder = folder;
     return outcome;
 }
 

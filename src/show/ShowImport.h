@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/RunLock.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -40,7 +42,9 @@ struct ImportSource {
 std::vector<ImportSource> FindImportSources(const QString& volumeRoot);
 
 struct ImportOutcome {
-    enum Step { Imported, FolderNotCreated, CopyFailed } step = Imported;
+    enum Step { Imported, FolderNotCreated, CopyFailed, Busy } step = Imported;
+    // With Busy: what another run of the program does with the shows root.
+    RunKind busy = RunKind::Backup;
     QString showFolder; // the new show folder (without trailing '/'), when made
     // Links and special files of the source that were not copied: the show
     // came over without them, so its source must not be given up.
@@ -52,9 +56,15 @@ struct ImportOutcome {
 // (never the one given as reserved: the open show's folder, which may not be
 // on disk yet). Only plain files and folders are copied, names byte for byte
 // (also those that are not UTF-8); links and special files are skipped and
-// listed. A failed copy names the file and the system's cause. Then the player settings template replaces the
-// copied Settings.ini (whatever its case); a missing template is ignored.
-// A failed copy removes the half-made show folder again.
+// listed. A failed copy names the file and the system's cause. Then the
+// player settings template replaces the copied Settings.ini (whatever its
+// case); a missing template is ignored. The show is made in a private
+// folder beside the shows root (WorkFolders.h) and comes into the shows root
+// whole, on disk, with one rename that never replaces anything: an import
+// that fails or is cut off leaves nothing in the shows root (the private
+// folder of a killed one goes at the next start). While a backup, restore or
+// import of the shows root runs in another copy of the program, nothing is
+// done (Busy).
 ImportOutcome ImportShowFolder(const QString& sourcePath, const QString& showsRoot, const QString& language,
     const QString& settingsTemplate, const QString& reserved = QString());
 

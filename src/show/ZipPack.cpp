@@ -1,16 +1,17 @@
 #include "show/ZipPack.h"
 
 #include "common/AtomicFile.h"
+#include "common/FileDescriptor.h"
 #include "common/FileError.h"
 #include "common/PathUtils.h"
 #include "common/PrivateFolders.h"
 #include "common/SystemError.h"
+#include "show/WorkFolders.h"
 #include "show/ZipEntryNames.h"
 
 #include <QFileInfo>
 #include <QHash>
 #include <QList>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <cerrno>
@@ -40,22 +41,25 @@ bool isCompressedAlready(const QByteArray& name)
 
 } // namespace
 
-bool isOwnWorkFolderName(const QByteArray& name)
-{
-    static const QRegularExpression pattern(QStringLiteral("^(?:%1|%2)-[0-9]+-[A-Za-z0-9]+$")
-                                                .arg(QRegularExpression::escape(kBackupWorkPrefix),
-                                                    QRegularExpression::escape(kRestoreWorkPrefix)));
-    return name.startsWith('.') && pattern.match(QString::fromLatin1(name)).hasMatch();
-}
-
 namespace {
 
-// A work folder on disk, by its name and its lock file.
-bool isOwnWorkFolder(const QByteArray& path, const QByteArray& name)
+// A work folder of another run in use at this moment: named as one, its lock
+// file (a plain file, never a link) held.
+bool isWorkFolderInUse(const QByteArray& path, const QByteArray& name)
 {
-    struct stat st;
-    return isOwnWorkFolderName(name) && ::lstat((path + '/' + kOwnerLockName).constData(), &st) == 0
-        && S_ISREG(st.st_mode);
+    if (!isWorkFolderName(name)) {
+        return false;
+    }
+    const FileDescriptor lock(::open((path + '/' + kOwnerLockName).constData(),
+        O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    struct stat st { };
+    if (!lock.valid() || ::fstat(lock.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        return false;
+    }
+    struct flock whole { };
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    return ::fcntl(lock.get(), F_OFD_GETLK, &whole) == 0 && whole.l_type != F_UNLCK;
 }
 
 // The files to pack, found without following links; names as bytes.
@@ -66,8 +70,14 @@ struct PackEntry {
     time_t mtime = 0;
 };
 
+// What packing leaves out of the folders it finds.
+struct Leaving {
+    struct stat ownWork { }; // the caller's work folder, left out without a word (by its identity)
+    QStringList* leftOut = nullptr;
+};
+
 bool collectFiles(const QByteArray& folder, const QByteArray& prefix, std::vector<PackEntry>& out,
-    QStringList& uncarried, QString* error)
+    QStringList& uncarried, const Leaving& leaving, QString* error)
 {
     QList<QByteArray> names;
     if (!rawEntryNames(folder, &names)) {
@@ -83,10 +93,16 @@ bool collectFiles(const QByteArray& folder, const QByteArray& prefix, std::vecto
             continue;
         }
         if (S_ISDIR(st.st_mode)) {
-            if (isOwnWorkFolder(path, name)) {
+            if (st.st_ino == leaving.ownWork.st_ino && st.st_dev == leaving.ownWork.st_dev) {
                 continue;
             }
-            if (!collectFiles(path, prefix + name + '/', out, uncarried, error)) {
+            if (isWorkFolderInUse(path, name)) {
+                if (leaving.leftOut) {
+                    *leaving.leftOut << displayName(path);
+                }
+                continue;
+            }
+            if (!collectFiles(path, prefix + name + '/', out, uncarried, leaving, error)) {
                 return false;
             }
         } else if (S_ISREG(st.st_mode)) {
@@ -299,11 +315,16 @@ bool packEntries(const std::vector<PackEntry>& entries, const QString& zipPath,
 } // namespace
 
 bool ZipFolder(const QString& base, const QString& zipPath, const ArchiveProgress& progress, QString* error,
-    QStringList* uncarried)
+    QStringList* uncarried, QStringList* leftOut, const QString& ownWork)
 {
     std::vector<PackEntry> entries;
     QStringList left;
-    if (!collectFiles(native(withoutTrailingSlash(base)), QByteArray(), entries, left, error)) {
+    Leaving leaving;
+    leaving.leftOut = leftOut;
+    if (ownWork.isEmpty() || ::stat(native(ownWork).constData(), &leaving.ownWork) != 0) {
+        leaving.ownWork = {};
+    }
+    if (!collectFiles(native(withoutTrailingSlash(base)), QByteArray(), entries, left, leaving, error)) {
         return false;
     }
     if (!left.isEmpty()) {

@@ -22,41 +22,10 @@
 
 namespace vx {
 
-namespace {
-
-// The folders of an archive shaped as the program's own work folders: named
-// as one, with a lock file (a plain file) in them. A backup never holds one,
-// since it leaves them out, so such a folder was made by something else; it
-// is not written, so that nothing a restore writes is later taken for the
-// program's own work. A folder of that name without a lock file is the
-// user's and restored like any other.
-QSet<QByteArray> ownWorkFoldersIn(zip_t* archive)
-{
-    QSet<QByteArray> own;
-    const zip_int64_t count = zip_get_num_entries(archive, 0);
-    for (zip_int64_t i = 0; i < count; ++i) {
-        const auto index = static_cast<zip_uint64_t>(i);
-        bool madeOnUnix = false;
-        const char* name = restoredName(archive, index, &madeOnUnix);
-        bool folder = false;
-        const QList<QByteArray> parts
-            = name ? entryParts(QByteArray(name), !madeOnUnix, &folder) : QList<QByteArray>();
-        const mode_t type = madeOnUnix ? unixFileType(archive, index) : 0;
-        if (!folder && (type == 0 || type == S_IFREG) && parts.size() >= 2 && parts.last() == kOwnerLockName
-            && isOwnWorkFolderName(parts[parts.size() - 2])) {
-            own.insert(parts.first(parts.size() - 1).join('/'));
-        }
-    }
-    return own;
-}
-
-} // namespace
-
 bool planArchive(zip_t* archive, const QString& zipPath, std::vector<PlannedEntry>& plan, qint64& total,
     QStringList& uncarried, QString* error)
 {
     QHash<QByteArray, bool> planned; // restored name -> is a folder
-    const QSet<QByteArray> ownFolders = ownWorkFoldersIn(archive);
     const zip_int64_t count = zip_get_num_entries(archive, 0);
     for (zip_int64_t i = 0; i < count; ++i) {
         const auto index = static_cast<zip_uint64_t>(i);
@@ -87,14 +56,6 @@ bool planArchive(zip_t* archive, const QString& zipPath, std::vector<PlannedEntr
             if (type == S_IFDIR) {
                 folder = true;
             }
-        }
-        // Nothing in such a folder is written, nor the folder itself.
-        bool own = false;
-        for (qsizetype k = 1; k <= (folder ? parts.size() : parts.size() - 1) && !own; ++k) {
-            own = ownFolders.contains(parts.first(k).join('/'));
-        }
-        if (own) {
-            continue;
         }
         for (const QByteArray& part : parts) {
             if (part.size() > NAME_MAX) {

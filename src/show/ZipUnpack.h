@@ -51,10 +51,10 @@ zip_t* openInner(
 // listed in uncarried. Names of entries made on Unix are restored byte for
 // byte, a backslash or a colon as part of a name; those of other systems
 // without the UTF-8 flag are read as code page 437, with backslashes between
-// folders, and a drive prefix refuses them. A folder shaped as the
-// program's own work folder (named as one, holding a lock file) is not
-// written, one merely named so is. Every file's CRC
-// is checked while it is written, and a file that gives more bytes than the
+// folders, and a drive prefix refuses them. A folder named like one of the
+// program's work folders is written like any other: nothing the program
+// finds beside the shows is an instruction to it. Every file's CRC is
+// checked while it is written, and a file that gives more bytes than the
 // archive declared is stopped; existing files are replaced. Nothing is ever
 // written outside target, but a failure part-way leaves what was written:
 // callers unpack into a private folder and move the result into place.

@@ -3,6 +3,7 @@
 #include "FileFixtures.h"
 #include "common/FileError.h"
 #include "common/Folders.h"
+#include "common/NotedPlaces.h"
 #include "common/PrivateFolders.h"
 #include "support/RefusedCalls.h"
 #include "support/TestFiles.h"
@@ -245,13 +246,13 @@ TEST_F(AtomicFileTest, OnlyTheTemporaryFileOfAKilledWriterGoesAtTheNextStart)
     const QByteArray leftOverName = QFile::encodeName(leftOver);
     ASSERT_EQ(expected.value(leftOverName).size(), 4096);
 
-    vx::removeStaleRememberedFolders();
+    vx::sweepNotedPlaces();
     EXPECT_EQ(vx::test::rawTree(dir), expected) << "the file of a writer at work went";
 
     ::kill(writer, SIGKILL);
     int status = 0;
     ASSERT_EQ(::waitpid(writer, &status, 0), writer);
-    vx::removeStaleRememberedFolders();
+    vx::sweepNotedPlaces();
     expected.remove(leftOverName);
     EXPECT_EQ(vx::test::rawTree(dir), expected);
 
@@ -262,34 +263,36 @@ TEST_F(AtomicFileTest, OnlyTheTemporaryFileOfAKilledWriterGoesAtTheNextStart)
 }
 
 // A home whose file system keeps no locks (the lock calls fail with ENOLCK,
-// as on a network home without its lock service): each run of the program
-// saves its settings, and each save notes its folder in the run's note of
-// places. A run that has ended leaves nothing to find, yet what it noted must
-// not pile up: run after run, the notes of ended runs stay as many as there
-// were runs.
+// as on a network home without its lock service) nor unnamed files: each run
+// of the program saves its settings under a private name, and each save
+// notes its folder in the run's note of places. A run that has ended as it
+// should leaves nothing to find, and what it noted must not pile up: run
+// after run, no note of an ended run stays.
 TEST_F(AtomicFileTest, WithoutLocksTheNotesOfEndedRunsDoNotPileUp)
 {
-    const QString notes = vx::Folders::instance().workDir() + "private-places/";
-    vx::removeStaleRememberedFolders();
-    const qsizetype before = everyEntry(notes).size();
+    const QString notes = vx::Folders::instance().stateDir() + "places/";
+    vx::sweepNotedPlaces();
+    const QStringList before = everyEntry(notes);
     constexpr int kRuns = 5;
     for (int run = 0; run < kRuns; ++run) {
-        const int code = vx::test::runRefusing({ { __NR_fcntl, ENOLCK, 1, F_OFD_SETLK } }, [&] {
-            vx::removeStaleRememberedFolders(); // the run's start
-            vx::writeFileAtomically(path, "settings of run " + QByteArray::number(run));
-            return 0;
-        });
+        const int code = vx::test::runRefusing(
+            { { __NR_fcntl, ENOLCK, 1, F_OFD_SETLK },
+                { __NR_openat, EOPNOTSUPP, 2, unsigned(O_TMPFILE | O_WRONLY | O_CLOEXEC) } },
+            [&] {
+                vx::sweepNotedPlaces(); // the run's start
+                vx::writeFileAtomically(path, "settings of run " + QByteArray::number(run));
+                const bool noted = everyEntry(notes).size() > before.size();
+                vx::forgetNotedPlaces(); // as the end of the process does
+                return noted ? 0 : 3;
+            });
         if (code == vx::test::kCallsNotRefused) {
             GTEST_SKIP() << "no seccomp filter here";
         }
-        ASSERT_EQ(code, 0);
+        ASSERT_EQ(code, 0) << "the save under a private name was not noted";
     }
     EXPECT_EQ(readRaw(path), "settings of run " + QByteArray::number(kRuns - 1));
     EXPECT_EQ(everyEntry(dir), QStringList({ "list.txt" }));
-    const qsizetype after = everyEntry(notes).size();
-    EXPECT_LE(after, before + 1) << after - before << " notes of " << kRuns << " ended runs stay in "
-                                 << notes.toStdString();
-    vx::removeStaleRememberedFolders(); // with locks, as the test's own file system keeps them
+    EXPECT_EQ(everyEntry(notes), before) << "notes of ended runs stay in " << notes.toStdString();
 }
 
 // A run that saved into a folder of the user's (a picture written back where
@@ -317,7 +320,7 @@ TEST_F(AtomicFileTest, AStartLooksIntoNoFolderOfARunThatEndedNormally)
     const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     ASSERT_GE(watch, 0);
     ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(photos).constData(), IN_OPEN), 0);
-    vx::removeStaleRememberedFolders();
+    vx::sweepNotedPlaces();
     alignas(inotify_event) char events[4096];
     const ssize_t got = ::read(watch, events, sizeof events);
     ::close(watch);
@@ -363,7 +366,7 @@ TEST_F(AtomicFileTest, ATemporaryFileLeftByAFailedRemovalGoesAtTheNextStart)
         ASSERT_EQ(everyEntry(dir).size(), 2)
             << "no temporary file was left: " << everyEntry(dir).join(' ').toStdString();
 
-        vx::removeStaleRememberedFolders(); // the next start
+        vx::sweepNotedPlaces(); // the next start
         EXPECT_EQ(everyEntry(dir), QStringList({ "list.txt" }))
             << "the temporary file of an ended run stays for good";
         EXPECT_EQ(readRaw(path), "old content");

@@ -3,7 +3,7 @@
 #include "FileFixtures.h"
 #include "common/AtomicFile.h"
 #include "common/FileError.h"
-#include "common/PrivateFolders.h"
+#include "common/NotedPlaces.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
@@ -489,11 +489,12 @@ TEST_F(IniFileTest, AKilledWriterLeavesTheOldOrTheNewContent)
         ASSERT_TRUE(bytes == contentA || bytes == contentB)
             << "torn file after " << delayMs << " ms: " << bytes.size() << " bytes";
         EXPECT_EQ(TIniFile(path).ReadString("Data", "Content", ""), bytes == contentA ? "A" : "B");
-        EXPECT_LE(tempFilesIn(dir).size(), 1) << tempFilesIn(dir).join(' ').toStdString();
+        // Its new file had no name before it took the file's: nothing is left beside it.
+        EXPECT_EQ(tempFilesIn(dir), QStringList());
     }
 
     // The next start clears what a killed writer may have left.
-    vx::removeStaleRememberedFolders();
+    vx::sweepNotedPlaces();
     TIniFile(path).WriteString("Data", "After", "1");
     EXPECT_TRUE(tempFilesIn(dir).isEmpty());
     EXPECT_EQ(everyEntry(dir), QStringList({ "Generator.ini" }));

@@ -2,6 +2,7 @@
 
 #include "common/FileCopy.h"
 #include "common/FileFixtures.h"
+#include "common/NotedPlaces.h"
 #include "common/PathUtils.h"
 #include "common/PrivateFolders.h"
 #include "support/TestEnv.h"
@@ -37,7 +38,7 @@ TEST(PrivateFolderNames, AFolderOfTheUsersNamedLikeATemporaryFolderStays)
     for (const QString& name : users) {
         writeFile(tmp + name + "/photo.jpg", "the user's photo");
     }
-    removeStaleTempDirs();
+    sweepNotedPlaces({ .fixedPlaces = { temporaryFoldersPlace() } });
     EXPECT_EQ(everyEntry(tmp), users);
     for (const QString& name : users) {
         EXPECT_TRUE(QFileInfo::exists(tmp + name + "/photo.jpg")) << name.toStdString();
@@ -73,7 +74,7 @@ TEST(PrivateFolderNames, ACopiedFileNamedLikeAPartialFileStays)
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     ASSERT_EQ(readRaw(target + ".vx-part-0abc"), "the user's file");
 
-    removeStaleRememberedFolders();
+    sweepNotedPlaces();
 
     EXPECT_TRUE(QFileInfo::exists(target + ".vx-part-0abc")) << "the copied file went at the next start";
 }

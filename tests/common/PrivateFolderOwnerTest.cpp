@@ -2,21 +2,25 @@
 
 #include "common/FileFixtures.h"
 #include "common/Folders.h"
+#include "common/NotedPlaces.h"
 #include "common/PathUtils.h"
+#include "common/PlaceFixtures.h"
 #include "support/RefusedCalls.h"
 #include "support/TestEnv.h"
 #include "support/TestFiles.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
-#include <csignal>
+#include <functional>
+#include <iostream>
+#include <memory>
 #include <optional>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,212 +31,209 @@ namespace {
 
 using test::everyEntry;
 using test::freshDir;
+using test::makeLeftFolder;
+using test::nativePlace;
+using test::rawTree;
 using test::readRaw;
 using test::writeFile;
+using test::writeRaw;
 
-const QString kPrefix = QStringLiteral(".vilmorix-work");
-// An id no process can have (beyond the kernel's maximum), and one that runs.
-const QString kDeadPid = QStringLiteral("999999999");
-const QString kOwnPid = QString::number(QCoreApplication::applicationPid());
+// An id no user has on a usual system (nobody's).
+constexpr uid_t kOtherUser = 65534;
 
-// Holds the lock of a lock file as its run would, through an open file of its own.
-int holdLock(const QString& path)
+bool exists(const QString& path)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
-    EXPECT_GE(fd, 0) << path.toStdString();
-    EXPECT_TRUE(takeOwnerLock(fd));
-    return fd;
+    struct stat info { };
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
 }
 
-// The folders a start judges, each as a run would leave it. Only those whose
-// owner is gone go; the lock decides, and the process id only where there is
-// no lock file; anything not made as the program makes it stays, and what a
-// link points to is never touched.
-TEST(PrivateFolderOwner, OnlyFoldersWhoseOwnerIsGoneAreRemoved)
-{
-    const QString outside = freshDir("owner-outside");
-    writeFile(outside + "mine.txt", "the user's");
-    struct Case {
-        const char* what;
-        QString name;
-        std::function<void(const QString& folder)> make;
-        bool removed;
-        bool refused; // named as not made by the program
-    };
-    int held = -1;
-    const auto withLock = [](const QString& folder) { writeFile(folder + "/.lock", ""); };
-    const Case cases[] = {
-        { "its run holds the lock, its id is unknown here", kPrefix + "-" + kDeadPid + "-aaaaaa",
-            [&](const QString& f) {
-                withLock(f);
-                held = holdLock(f + "/.lock");
-            },
-            false, false },
-        { "nobody holds the lock, its id is reused", kPrefix + "-" + kOwnPid + "-bbbbbb", withLock, true,
-            false },
-        { "no lock file (an older run), its id is gone", kPrefix + "-" + kDeadPid + "-cccccc",
-            [](const QString&) {}, true, false },
-        { "no lock file, its id runs", kPrefix + "-1-dddddd", [](const QString&) {}, false, false },
-        { "the lock file is a link", kPrefix + "-" + kDeadPid + "-eeeeee",
-            [&](const QString& f) { ASSERT_TRUE(QFile::link(outside + "mine.txt", f + "/.lock")); }, false,
-            true },
-        { "the lock file is a link to nothing", kPrefix + "-" + kDeadPid + "-ffffff",
-            [&](const QString& f) {
-                ASSERT_TRUE(QFile::link(outside + "made-through-a-link", f + "/.lock"));
-            },
-            false, true },
-        { "the lock is a folder", kPrefix + "-" + kDeadPid + "-gggggg",
-            [](const QString& f) { QDir().mkpath(f + "/.lock"); }, false, true },
-        { "a name of another shape", kPrefix + "-mine", withLock, false, true },
-    };
-    const QString parent = freshDir("owner-place");
-    for (const Case& c : cases) {
-        const QString folder = parent + c.name;
-        QDir().mkpath(folder);
-        writeFile(folder + "/part.zip", "work");
-        c.make(folder);
-    }
-    // A link named as a private folder, to a folder of the user's.
-    ASSERT_TRUE(QFile::link(outside, parent + kPrefix + "-" + kDeadPid + "-linked"));
-    const auto outsideBefore = test::tree(outside);
-    // Judging a folder makes nothing in it: one that stays is as it was.
-    const auto parentBefore = test::tree(parent);
+// Where the owner table is applied: the shared temporary folder that a start
+// visits without a note, or a folder beside the user's files that the note
+// of a run that is gone leads to. With or without locks on the file system.
+struct Where {
+    const char* what;
+    bool noted;
+    bool locks;
+};
 
-    for (const Case& c : cases) {
-        QString refused;
-        const bool taken
-            = takeStalePrivateFolder(QFile::encodeName(parent + c.name), QFile::encodeName(kPrefix), &refused)
-                  .taken();
-        EXPECT_EQ(taken, c.removed) << c.what;
-        EXPECT_EQ(!refused.isEmpty(), c.refused) << c.what << ": " << refused.toStdString();
+// The owner table: what a start finds named like a private folder, as runs
+// and users leave it. Only the program's own folder of a run that is gone
+// goes; whatever is not proven the program's stays byte for byte, is named
+// in the log when it bears a private folder's name, and what a link points
+// to is never touched. On a file system without locks nothing goes at all.
+TEST(PrivateFolderOwner, OnlyTheProgramsOwnFoldersOfEndedRunsGo)
+{
+    const bool root = ::geteuid() == 0;
+    if (!root) {
+        std::cout
+            << "[ SKIPPED  ] the rows of another user's files: only root can give a file to another user\n";
     }
-    removeStalePrivateFolders(parent, kPrefix);
-    const auto parentAfter = test::tree(parent);
-    for (const Case& c : cases) {
-        EXPECT_EQ(QFileInfo::exists(parent + c.name), !c.removed) << c.what;
-        for (auto it = parentBefore.cbegin(); it != parentBefore.cend() && !c.removed; ++it) {
-            if (it.key().startsWith(c.name + '/')) {
-                EXPECT_EQ(parentAfter.value(it.key()), it.value())
-                    << c.what << ": " << it.key().toStdString();
+    const Where wheres[] = {
+        { "the temporary folder, at a start", false, true },
+        { "a noted place of a run that is gone", true, true },
+        { "the temporary folder, without locks", false, false },
+        { "a noted place, without locks", true, false },
+    };
+    for (const Where& where : wheres) {
+        SCOPED_TRACE(where.what);
+        std::optional<test::TemporaryFolderMoved> tmp;
+        QString place;
+        QByteArray prefix;
+        if (where.noted) {
+            place = freshDir("owner-noted");
+            prefix = ".vilmorix-backup";
+        } else {
+            tmp.emplace();
+            place = tmp->folder();
+            prefix = temporaryFoldersPlace().prefix;
+            ASSERT_EQ(temporaryFoldersPlace().parent, nativePlace(place));
+        }
+        const QString p = QFile::decodeName(prefix);
+        const QString outside = freshDir("owner-outside");
+        writeRaw(outside + "lock-elsewhere", thisMachine() + '\n');
+        // A folder that passes every test, led to by a link.
+        makeLeftFolder(outside + p + "-4711-Target");
+        std::unique_ptr<test::LockHolder> holder;
+
+        struct Row {
+            const char* what;
+            QString name;
+            std::function<void(const QString& folder)> make;
+            bool removed; // where locks are kept
+            bool logged; // named in the log as left
+            bool needsRoot = false;
+        };
+        const Row rows[] = {
+            { "the program's, nobody holds its lock", p + "-4711-Free1",
+                [](const QString& f) { makeLeftFolder(f); }, true, false },
+            { "a look-alike of the user's without a lock file", p + "-2024-trip",
+                [](const QString& f) { writeFile(f + "/photo.jpg", "the user's photo"); }, false, true },
+            { "its lock file is a link to one naming this machine", p + "-4711-Link1",
+                [&](const QString& f) {
+                    writeFile(f + "/part.zip", "work");
+                    ASSERT_TRUE(QFile::link(outside + "lock-elsewhere", f + "/.lock"));
+                },
+                false, true },
+            { "its lock file is a link to nothing", p + "-4711-Link2",
+                [&](const QString& f) {
+                    writeFile(f + "/part.zip", "work");
+                    ASSERT_TRUE(QFile::link(outside + "made-through-a-link", f + "/.lock"));
+                },
+                false, true },
+            { "its lock is a folder", p + "-4711-Dir1",
+                [](const QString& f) {
+                    writeFile(f + "/part.zip", "work");
+                    QDir().mkpath(f + "/.lock");
+                },
+                false, true },
+            { "its lock file names another machine", p + "-4711-Other1",
+                [](const QString& f) { makeLeftFolder(f, "elsewhere.example\n"); }, false, true },
+            { "its lock file names no machine", p + "-4711-Empty1",
+                [](const QString& f) { makeLeftFolder(f, ""); }, false, true },
+            { "its lock is held by a running process", p + "-4711-Held1",
+                [&](const QString& f) {
+                    makeLeftFolder(f);
+                    holder = std::make_unique<test::LockHolder>(f + "/.lock");
+                    ASSERT_TRUE(holder->holds());
+                },
+                false, false },
+            { "a link named as a private folder, to one that would go", p + "-4711-Linked",
+                [&](const QString& f) { ASSERT_TRUE(QFile::link(outside + p + "-4711-Target", f)); }, false,
+                true },
+            { "another user's folder", p + "-4711-User1",
+                [](const QString& f) {
+                    makeLeftFolder(f);
+                    ASSERT_EQ(::chown(QFile::encodeName(f).constData(), kOtherUser, kOtherUser), 0);
+                },
+                false, true, true },
+            { "its lock file is another user's", p + "-4711-User2",
+                [](const QString& f) {
+                    makeLeftFolder(f);
+                    ASSERT_EQ(
+                        ::chown(QFile::encodeName(f + "/.lock").constData(), kOtherUser, kOtherUser), 0);
+                },
+                false, true, true },
+            // Names of another shape are not even judged.
+            { "an older shape of name", p + "-XyZ123", [](const QString& f) { makeLeftFolder(f); }, false,
+                false },
+            { "another program's name", p + "-test-Mn0pQr", [](const QString& f) { makeLeftFolder(f); },
+                false, false },
+        };
+        std::vector<const Row*> applied;
+        for (const Row& row : rows) {
+            if (row.needsRoot && !root) {
+                continue;
+            }
+            row.make(place + row.name);
+            applied.push_back(&row);
+        }
+        const auto placeBefore = rawTree(place);
+        const auto outsideBefore = rawTree(outside);
+        std::optional<QString> note;
+        if (where.noted) {
+            note = test::writeDeadRunNote({ { PlaceKind::Folders, nativePlace(place), prefix } });
+        }
+        const auto sweep = [&] {
+            SweepSettings settings;
+            if (!where.noted) {
+                settings.fixedPlaces = { temporaryFoldersPlace() };
+            }
+            sweepNotedPlaces(std::move(settings));
+        };
+
+        const test::LogSince log;
+        if (where.locks) {
+            sweep();
+        } else {
+            const int code = test::runRefusing({ { __NR_fcntl, ENOLCK, 1, F_OFD_SETLK } }, [&] {
+                sweep();
+                return 0;
+            });
+            if (code == test::kCallsNotRefused) {
+                std::cout << "[ SKIPPED  ] " << where.what << ": no seccomp filter here\n";
+                continue;
+            }
+            ASSERT_EQ(code, 0);
+        }
+
+        auto expected = placeBefore;
+        const auto drop = [&](const QString& name) {
+            for (auto it = expected.begin(); it != expected.end();) {
+                it = it.key().startsWith(QFile::encodeName(name + '/')) ? expected.erase(it) : std::next(it);
+            }
+        };
+        for (const Row* row : applied) {
+            SCOPED_TRACE(row->what);
+            const bool removed = row->removed && where.locks;
+            EXPECT_EQ(exists(place + row->name), !removed);
+            if (removed) {
+                drop(row->name);
+            }
+            if (where.locks) { // the log of a child without locks is its own
+                EXPECT_EQ(log.names('/' + row->name + " ("), row->logged)
+                    << log.added().join('\n').toStdString();
             }
         }
-        EXPECT_EQ(
-            parentAfter.contains(c.name + "/.lock"), parentBefore.contains(c.name + "/.lock") && !c.removed)
-            << c.what;
-    }
-    EXPECT_TRUE(QFileInfo(parent + kPrefix + "-" + kDeadPid + "-linked").isSymLink());
-    EXPECT_EQ(test::tree(outside), outsideBefore);
-    EXPECT_FALSE(QFileInfo::exists(outside + "made-through-a-link"));
-
-    // Once its run is gone, the held one goes too.
-    ::close(held);
-    removeStalePrivateFolders(parent, kPrefix);
-    EXPECT_FALSE(QFileInfo::exists(parent + cases[0].name));
-}
-
-// On a file system that keeps no locks (the lock calls fail with ENOLCK), the
-// process id decides, but only for a folder made on this machine, which its
-// lock file names: another machine's folder on a shared home may well be in
-// use, and a lock file that names no machine (an older run's) tells nothing.
-// A folder without a lock file is an older version's and goes by its id.
-TEST(PrivateFolderOwner, WithoutLocksOnlyThisMachinesFoldersOfEndedRunsAreRemoved)
-{
-    const QString parent = freshDir("owner-nolocks");
-    struct Case {
-        const char* what;
-        QString pid;
-        std::optional<QByteArray> lockFile; // its content; none: no lock file
-        bool removed;
-    };
-    const QByteArray here = thisMachine() + '\n';
-    const Case cases[] = {
-        { "this machine's, its run is gone", kDeadPid, here, true },
-        { "this machine's, its run goes on", kOwnPid, here, false },
-        { "another machine's, its id unknown here", kDeadPid, QByteArray("elsewhere.example\n"), false },
-        { "a lock file naming no machine", kDeadPid, QByteArray(), false },
-        { "no lock file, its id is gone", kDeadPid, std::nullopt, true },
-        { "no lock file, its id runs", kOwnPid, std::nullopt, false },
-    };
-    QStringList names;
-    for (const Case& c : cases) {
-        names << kPrefix + "-" + c.pid + "-" + QString::number(names.size()) + "x";
-        writeFile(parent + names.last() + "/part.zip", "work");
-        if (c.lockFile) {
-            test::writeRaw(parent + names.last() + "/.lock", *c.lockFile);
+        EXPECT_EQ(rawTree(place), expected) << "what stays is not as it was";
+        EXPECT_EQ(rawTree(outside), outsideBefore) << "what a link leads to was touched";
+        EXPECT_FALSE(exists(outside + "made-through-a-link"));
+        if (note) {
+            EXPECT_EQ(QFileInfo::exists(*note), !where.locks) << "the note of a visited place stays";
+            QFile::remove(*note); // not left for a later test
         }
-    }
-    const auto before = test::tree(parent);
 
-    const int code = test::runRefusing({ { __NR_fcntl, ENOLCK, 1, F_OFD_SETLK } }, [&] {
-        removeStalePrivateFolders(parent, kPrefix);
-        return 0;
-    });
-    if (code == test::kCallsNotRefused) {
-        GTEST_SKIP() << "no seccomp filter here";
-    }
-    ASSERT_EQ(code, 0);
-    const auto after = test::tree(parent);
-    for (qsizetype i = 0; i < names.size(); ++i) {
-        const Case& c = cases[i];
-        EXPECT_EQ(QFileInfo::exists(parent + names[i]), !c.removed) << c.what;
-        for (auto it = before.cbegin(); it != before.cend() && !c.removed; ++it) {
-            if (it.key().startsWith(names[i] + '/') || it.key() == names[i] + '/') {
-                EXPECT_EQ(after.value(it.key()), it.value()) << c.what << ": " << it.key().toStdString();
+        // Once its run is gone, the held one goes too at the next start
+        // (which a note leads there again: the first went with its visit).
+        holder->release();
+        if (where.locks) {
+            if (where.noted) {
+                test::writeDeadRunNote({ { PlaceKind::Folders, nativePlace(place), prefix } });
             }
+            sweep();
+            EXPECT_FALSE(exists(place + p + "-4711-Held1"));
+            drop(p + "-4711-Held1");
+            EXPECT_EQ(rawTree(place), expected);
         }
-        EXPECT_EQ(after.contains(names[i] + "/.lock"), c.lockFile.has_value() && !c.removed) << c.what;
-    }
-}
-
-// On a file system without locks the notes of places are judged as the
-// folders are: a note of this machine whose run is gone is cleared and goes;
-// one whose run goes on, one of another machine and one naming no machine stay,
-// and so do the folders they lead to.
-TEST(PrivateFolderOwner, WithoutLocksOnlyThisMachinesNotesOfEndedRunsAreCleared)
-{
-    const QString notes = Folders::instance().workDir() + "private-places/";
-    removeStaleRememberedFolders();
-    struct Case {
-        const char* what;
-        QString pid;
-        std::optional<QByteArray> machine; // none: a note that names no machine
-        bool cleared;
-    };
-    const Case cases[] = {
-        { "this machine's, its run is gone", kDeadPid, thisMachine(), true },
-        { "this machine's, its run goes on", kOwnPid, thisMachine(), false },
-        { "another machine's", kDeadPid, QByteArray("elsewhere.example"), false },
-        { "naming no machine", kDeadPid, std::nullopt, false },
-    };
-    QStringList noteNames;
-    QStringList parents;
-    for (const Case& c : cases) {
-        parents << freshDir(QStringLiteral("notes-nolocks-%1").arg(parents.size()));
-        // The folder it leads to is stale by its own lock file: only the note decides.
-        writeFile(parents.last() + kPrefix + "-" + kDeadPid + "-x/.lock", thisMachine() + '\n');
-        QByteArray note = "vilmorix places 3\n";
-        if (c.machine) {
-            note += 'M' + *c.machine + '\0' + '\0';
-        }
-        note += 'D' + QFile::encodeName(kPrefix) + '\0' + QFile::encodeName(withoutTrailingSlash(parents.last()))
-            + '\0';
-        noteNames << c.pid + "-nolocks" + QString::number(noteNames.size());
-        writeFile(notes + noteNames.last(), note);
-    }
-
-    const int code = test::runRefusing({ { __NR_fcntl, ENOLCK, 1, F_OFD_SETLK } }, [&] {
-        removeStaleRememberedFolders();
-        return 0;
-    });
-    for (const QString& name : noteNames) {
-        QFile::remove(notes + name); // what stays is not left for the next test
-    }
-    if (code == test::kCallsNotRefused) {
-        GTEST_SKIP() << "no seccomp filter here";
-    }
-    ASSERT_EQ(code, 0);
-    for (qsizetype i = 0; i < parents.size(); ++i) {
-        EXPECT_EQ(everyEntry(parents[i]).isEmpty(), cases[i].cleared) << cases[i].what;
     }
 }
 
@@ -240,10 +241,15 @@ TEST(PrivateFolderOwner, WithoutLocksOnlyThisMachinesNotesOfEndedRunsAreCleared)
 TEST(PrivateFolderOwner, ALockFileNamesItsMachine)
 {
     ASSERT_FALSE(thisMachine().isEmpty());
-    const QString made = makePrivateFolder(freshDir("owner-machine"), kPrefix);
+    const QString made = makePrivateFolder(freshDir("owner-machine"), ".vilmorix-work");
     ASSERT_FALSE(made.isEmpty());
     EXPECT_EQ(readRaw(made + "/.lock"), thisMachine() + '\n');
     removePrivateFolder(made);
+}
+
+QString notesFolder()
+{
+    return Folders::instance().stateDir() + "places/";
 }
 
 // A folder of a run that another process started: it stays while that
@@ -251,52 +257,48 @@ TEST(PrivateFolderOwner, ALockFileNamesItsMachine)
 // note once the process is killed.
 TEST(PrivateFolderOwner, ARememberedFolderGoesOnlyOnceItsProcessIsKilled)
 {
+    const QString prefix = QStringLiteral(".vilmorix-work");
     const QString chosen = freshDir("owner-chosen");
     writeFile(chosen + "Trip.zip", "a backup of the user's");
-    const QString notes = Folders::instance().workDir() + "private-places/";
-    const QStringList notesBefore = everyEntry(notes);
+    const QStringList notesBefore = everyEntry(notesFolder());
     int ready[2];
-    int release[2];
     ASSERT_EQ(::pipe(ready), 0);
-    ASSERT_EQ(::pipe(release), 0);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        const QString made = makePrivateFolder(chosen, kPrefix, true);
+        const QString made = makePrivateFolder(chosen, prefix, true);
         const char sign = made.isEmpty() ? 'n' : 'y';
         [[maybe_unused]] const ssize_t written = ::write(ready[1], &sign, 1);
-        char wait;
-        [[maybe_unused]] const ssize_t read = ::read(release[0], &wait, 1);
-        ::_exit(0);
+        for (;;) {
+            ::pause();
+        }
     }
     char sign = 0;
     ASSERT_EQ(::read(ready[0], &sign, 1), 1);
     ASSERT_EQ(sign, 'y');
-    const QStringList made = everyEntry(chosen).filter(kPrefix);
+    const QStringList made = everyEntry(chosen).filter(prefix);
     ASSERT_EQ(made.size(), 1);
-    EXPECT_EQ(everyEntry(notes).size(), notesBefore.size() + 1) << "the place was not noted";
+    EXPECT_EQ(everyEntry(notesFolder()).size(), notesBefore.size() + 1) << "the place was not noted";
 
-    removeStaleRememberedFolders();
-    removeStalePrivateFolders(chosen, kPrefix);
+    sweepNotedPlaces();
+    removeStalePrivateFolders(chosen, prefix);
     EXPECT_TRUE(QFileInfo::exists(chosen + made.first())) << "the folder of a running process went";
 
     ::kill(child, SIGKILL);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
-    removeStaleRememberedFolders();
+    sweepNotedPlaces();
     EXPECT_EQ(everyEntry(chosen), QStringList({ "Trip.zip" }));
     EXPECT_EQ(readRaw(chosen + "Trip.zip"), "a backup of the user's");
-    EXPECT_EQ(everyEntry(notes), notesBefore);
-    for (const int fd : { ready[0], ready[1], release[0], release[1] }) {
-        ::close(fd);
-    }
+    EXPECT_EQ(everyEntry(notesFolder()), notesBefore);
+    ::close(ready[0]);
+    ::close(ready[1]);
 }
 
-// A remembered folder that its run could not remove (the removal refused
-// on a share, say) stays beside the user's files; the run goes on and ends as
-// it should. The next start still finds it and removes it, whether it was
-// made whole and then not removed, or its lock file could not be made and the
-// half-made folder not taken back.
+// A remembered folder that its run could not remove wholly (the removal
+// refused on a share, say) stays beside the user's files; the run goes on
+// and ends as it should. Its lock file must stay with it, or it is no longer
+// provably the program's: the next start finds the folder and removes it.
 TEST(PrivateFolderOwner, ARememberedFolderLeftByAFailedRemovalGoesAtTheNextStart)
 {
     struct Case {
@@ -304,20 +306,22 @@ TEST(PrivateFolderOwner, ARememberedFolderLeftByAFailedRemovalGoesAtTheNextStart
         std::vector<test::RefusedCall> refused;
     };
     const Case cases[] = {
-        { "made whole, its removal refused", { { __NR_rmdir, EIO } } },
-        { "its lock file not made, its removal refused",
-            { { __NR_rmdir, EIO },
-                { __NR_openat, EIO, 2, unsigned(O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC) } } },
+        { "no folder can be removed",
+            { { __NR_unlinkat, EIO, 2, unsigned(AT_REMOVEDIR) }, { __NR_rmdir, EIO } } },
+        { "no file can be removed", { { __NR_unlinkat, EIO, 2, 0 }, { __NR_unlink, EIO } } },
     };
+    const QString prefix = QStringLiteral(".vilmorix-work");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const QString chosen = freshDir("owner-left");
         writeFile(chosen + "Trip.zip", "a backup of the user's");
         const int code = test::runRefusing(c.refused, [&] {
-            const QString made = makePrivateFolder(chosen, kPrefix, true);
-            if (!made.isEmpty()) {
-                removePrivateFolder(made);
+            const QString made = makePrivateFolder(chosen, prefix, true);
+            if (made.isEmpty()) {
+                return 3;
             }
+            writeFile(made + "/pictures/1.jpg", "a picture");
+            removePrivateFolder(made);
             forgetNotedPlaces(); // as the end of the process does
             return 0;
         });
@@ -325,9 +329,12 @@ TEST(PrivateFolderOwner, ARememberedFolderLeftByAFailedRemovalGoesAtTheNextStart
             GTEST_SKIP() << "no seccomp filter here";
         }
         ASSERT_EQ(code, 0);
-        ASSERT_EQ(everyEntry(chosen).filter(kPrefix).size(), 1) << "no folder was left";
+        const QStringList left = everyEntry(chosen).filter(prefix);
+        ASSERT_EQ(left.size(), 1) << "no folder was left";
+        EXPECT_TRUE(QFileInfo::exists(chosen + left.first() + "/.lock"))
+            << "the folder was left without its lock";
 
-        removeStaleRememberedFolders(); // the next start
+        sweepNotedPlaces(); // the next start
         EXPECT_EQ(everyEntry(chosen), QStringList({ "Trip.zip" }))
             << "the folder of an ended run stays for good";
         EXPECT_EQ(readRaw(chosen + "Trip.zip"), "a backup of the user's");
@@ -338,7 +345,6 @@ TEST(PrivateFolderOwner, ARememberedFolderLeftByAFailedRemovalGoesAtTheNextStart
 // of it) keeps its note: the file may stay under its private name.
 TEST(PrivateFolderOwner, ARunEndingWhileAPrivateFileIsWrittenKeepsItsNote)
 {
-    const QString notes = Folders::instance().workDir() + "private-places/";
     const QString chosen = freshDir("owner-writing");
     for (const bool writing : { false, true }) {
         SCOPED_TRACE(writing ? "a file in the writing" : "nothing in the writing");
@@ -346,7 +352,9 @@ TEST(PrivateFolderOwner, ARunEndingWhileAPrivateFileIsWrittenKeepsItsNote)
         ASSERT_GE(run, 0);
         if (run == 0) {
             test::endWith([&] {
-                rememberPrivateFilesIn(QFile::encodeName(withoutTrailingSlash(chosen)), "partial");
+                if (!notePlace(PlaceKind::Files, nativePlace(chosen), "partial")) {
+                    return 3;
+                }
                 std::optional<PrivateFileWatch> watch;
                 if (writing) {
                     watch.emplace();
@@ -359,35 +367,10 @@ TEST(PrivateFolderOwner, ARunEndingWhileAPrivateFileIsWrittenKeepsItsNote)
         int status = 0;
         ASSERT_EQ(::waitpid(run, &status, 0), run);
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-        EXPECT_EQ(everyEntry(notes).filter(QRegularExpression(QStringLiteral("^%1-").arg(run))).size(),
+        EXPECT_EQ(
+            everyEntry(notesFolder()).filter(QRegularExpression(QStringLiteral("^%1-").arg(run))).size(),
             writing ? 1 : 0);
-        removeStaleRememberedFolders();
-    }
-}
-
-// The temporary folders of ended runs go at the next start; those of running
-// ones, and folders the program did not name, stay.
-TEST(PrivateFolderOwner, TemporaryFoldersOfEndedRunsGo)
-{
-    const QByteArray savedTmp = qgetenv("TMPDIR");
-    const QString tmp = freshDir("owner-tmp");
-    qputenv("TMPDIR", QFile::encodeName(withoutTrailingSlash(tmp)));
-    const QString ended = tmp + "vilmorix-" + kDeadPid + "-AbCdEf";
-    const QString running = tmp + "vilmorix-" + kDeadPid + "-GhIjKl";
-    const QString older = tmp + "vilmorix-XyZ123";
-    const QString other = tmp + "vilmorix-test-Mn0pQr";
-    for (const QString& folder : { ended, running, older, other }) {
-        writeFile(folder + "/.lock", "");
-    }
-    const int held = holdLock(running + "/.lock");
-    removeStaleTempDirs();
-    EXPECT_EQ(everyEntry(tmp),
-        QStringList({ "vilmorix-999999999-GhIjKl", "vilmorix-XyZ123", "vilmorix-test-Mn0pQr" }));
-    ::close(held);
-    if (savedTmp.isEmpty()) {
-        qunsetenv("TMPDIR");
-    } else {
-        qputenv("TMPDIR", savedTmp);
+        sweepNotedPlaces();
     }
 }
 

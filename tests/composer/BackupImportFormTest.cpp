@@ -1,12 +1,14 @@
 #include "common/FileFixtures.h"
 #include "common/Language.h"
 #include "common/PathUtils.h"
+#include "common/RunLock.h"
 #include "composer/MainForm.h"
 #include "composer/StartupSequence.h"
 #include "composer/TFImport.h"
 #include "composer/TFbackup.h"
 #include "platform/JpegIO.h"
 #include "platform/ScriptedPrompter.h"
+#include "show/Backup.h"
 #include "show/ShowPictures.h"
 #include "show/ShowStore.h"
 #include "support/SmallDisk.h"
@@ -20,6 +22,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
+#include <QMap>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -90,6 +93,18 @@ protected:
         }
         QDir().mkpath(dir);
         EXPECT_TRUE(w.grab().save(dir + "/" + name + ".png"));
+    }
+
+    // The backup window, once the menu opens it, makes a backup or restores one.
+    void chooseInBackupWindow(bool restore)
+    {
+        m_answerDialog = [restore](QDialog* dialog) {
+            auto* backup = qobject_cast<vx::TFbackup*>(dialog);
+            backup->rbRestoreBackup->setChecked(restore);
+            backup->rbMakeBackup->setChecked(!restore);
+            backup->btnWeiterBitBtn->click();
+            return backup->result();
+        };
     }
 
     vx::StartupContext m_context;
@@ -219,20 +234,11 @@ TEST_F(BackupImportFormTest, BackupAndRestoreNameWhatStandsInTheirWay)
     writeFile(shows + "Brindelux_0001/a\\b.jpg", "a backslash is part of the name");
     writeFile(shows + "my-notes.txt/Vilmora.ini", "[VILMORA]\nTitel=Notes\n");
     const QString backups = freshDir("backups");
-    const auto run = [this](bool restore) {
-        m_answerDialog = [restore](QDialog* dialog) {
-            auto* backup = qobject_cast<vx::TFbackup*>(dialog);
-            backup->rbRestoreBackup->setChecked(restore);
-            backup->rbMakeBackup->setChecked(!restore);
-            backup->btnWeiterBitBtn->click();
-            return backup->result();
-        };
-    };
     {
         const QString earlier = freshDir("earlier");
         vx::ScriptedPrompter prompter;
         prompter.answerSaveFile(earlier + "Trip.zip");
-        run(false);
+        chooseInBackupWindow(false);
         form.ProgrammKomplettsicherung1->trigger();
         EXPECT_EQ(prompter.messages(), QStringList({ "Backup successfully created" }));
         ASSERT_EQ(vx::test::everyEntry(earlier).size(), 1);
@@ -243,7 +249,7 @@ TEST_F(BackupImportFormTest, BackupAndRestoreNameWhatStandsInTheirWay)
         QFile::remove(shows + "Brindelux_0001/a\\b.jpg");
         prompter.answerFiles({ earlier + vx::test::everyEntry(earlier).first() });
         prompter.answerButton(vx::Yes);
-        run(true);
+        chooseInBackupWindow(true);
         form.ProgrammKomplettsicherung1->trigger();
         const QStringList messages = prompter.messages().mid(2);
         EXPECT_EQ(messages, QStringList({ vx::LangText(410010) + "\nmy-notes.txt/", "Restore successfull" }));
@@ -254,33 +260,52 @@ TEST_F(BackupImportFormTest, BackupAndRestoreNameWhatStandsInTheirWay)
     vx::test::SmallDisk disk;
     VX_SKIP_WITHOUT_SMALL_DISK(disk);
     writeFile(shows + "Brindelux_0001/Notes.txt", QByteArray(6 * 1024 * 1024, 'n'));
+    const QString data = form.model().folders.appDataFolder;
+    writeFile(data + "Extra.bin", QByteArray(6 * 1024 * 1024, 'e'));
     QString backup;
     {
         vx::ScriptedPrompter prompter;
         prompter.answerSaveFile(backups + "Trip.zip");
-        run(false);
+        chooseInBackupWindow(false);
         form.ProgrammKomplettsicherung1->trigger();
         EXPECT_EQ(prompter.messages(), QStringList({ "Backup successfully created" }));
         ASSERT_EQ(vx::test::everyEntry(backups).size(), 1);
         backup = backups + vx::test::everyEntry(backups).first();
     }
-    // Restored onto a disk too small for it.
-    form.model().folders.showsRoot = disk.path() + "Brindeluxs/";
-    writeFile(disk.path() + "Brindeluxs/Brindelux_0001/Vilmora.ini", "old");
-    {
+    // Restored with one of its parts onto a disk too small for it: the
+    // message names what that part needs, what is free and where.
+    const QString disksFolder = QFileInfo(disk.path()).canonicalFilePath();
+    QString pattern = QRegularExpression::escape(vx::LangText(410004));
+    // The escaped text holds its place holders as "\%1", "\%2" and "\%3".
+    pattern.replace("\\%1", "([0-9]+\\.[0-9])")
+        .replace("\\%2", "([0-9]+\\.[0-9])")
+        .replace("\\%3", QRegularExpression::escape(disksFolder));
+    const QRegularExpression said("^" + pattern + "$");
+    for (const bool settingsOnTheDisk : { false, true }) {
+        SCOPED_TRACE(settingsOnTheDisk ? "the settings" : "the shows");
+        form.model().folders.showsRoot = settingsOnTheDisk ? shows : disk.path() + "Brindeluxs/";
+        form.model().folders.appDataFolder = settingsOnTheDisk ? disk.path() + "data/" : data;
+        writeFile(form.model().folders.showsRoot + "Brindelux_0001/Vilmora.ini", "old");
+        writeFile(form.model().folders.appDataFolder + "Generator.ini", "[Settings]\nold\n");
+        const auto onTheDisk = vx::test::tree(disk.path());
+        const auto shown = vx::test::tree(shows);
         vx::ScriptedPrompter prompter;
         prompter.answerFiles({ backup });
         prompter.answerButton(vx::Yes);
-        run(true);
+        chooseInBackupWindow(true);
         form.ProgrammKomplettsicherung1->trigger();
         const QString last = prompter.messages().last();
-        EXPECT_TRUE(QRegularExpression("^The backup needs 7\\.\\d MB, but only [12]\\.\\d MB are free on the disk\\. "
-                                       "Nothing was changed\\.$")
-                        .match(last)
-                        .hasMatch())
+        const QRegularExpressionMatch figures = said.match(last);
+        ASSERT_TRUE(figures.hasMatch()) << last.toStdString();
+        // Six megabytes of the part with the margin; what the disk has free.
+        EXPECT_EQ(figures.captured(1).left(2), "7.") << last.toStdString();
+        EXPECT_NEAR(figures.captured(2).toDouble(), double(disk.freeBytes()) / (1 << 20), 0.15)
             << last.toStdString();
+        EXPECT_EQ(vx::test::tree(disk.path()), onTheDisk);
+        EXPECT_EQ(vx::test::tree(shows), shown);
+        vx::deleteTree(disk.path() + "Brindeluxs");
+        vx::deleteTree(disk.path() + "data");
     }
-    EXPECT_EQ(vx::test::readRaw(disk.path() + "Brindeluxs/Brindelux_0001/Vilmora.ini"), "old");
 }
 
 TEST_F(BackupImportFormTest, ADamagedBackupIsReportedAndKeepsTheOpenShow)
@@ -382,6 +407,119 @@ TEST_F(BackupImportFormTest, ImportMenuAsksFirstWhileAVideoIsMade)
     form.Importieren1->trigger();
     ASSERT_EQ(m_shownDialogs.size(), 1);
     EXPECT_NE(qobject_cast<vx::TFImport*>(m_shownDialogs.first()), nullptr);
+}
+
+// The paths whose entries were made, removed or changed between two trees.
+QStringList changedEntries(const QMap<QString, QByteArray>& before, const QMap<QString, QByteArray>& after)
+{
+    QStringList changed;
+    for (auto it = before.cbegin(); it != before.cend(); ++it) {
+        if (!after.contains(it.key()) || after.value(it.key()) != it.value()) {
+            changed << it.key();
+        }
+    }
+    for (auto it = after.cbegin(); it != after.cend(); ++it) {
+        if (!before.contains(it.key())) {
+            changed << it.key();
+        }
+    }
+    return changed;
+}
+
+// While another run of the program holds the shows (it backs them up,
+// restores into them or imports into them), a backup, a restore and an
+// import started from their windows say exactly what that run does, change
+// nothing on disk and keep the open show.
+TEST_F(BackupImportFormTest, ARunThatFindsTheShowsHeldSaysWhatHoldsThemAndChangesNothing)
+{
+    const vx::RunKind kinds[] = { vx::RunKind::Backup, vx::RunKind::Restore, vx::RunKind::Import };
+    for (const QString language : { "GERMAN", "ENGLISH", "ITALIAN", "SPAIN", "FRANCE" }) {
+        vx::SetCurrentLanguage(language);
+        QStringList texts;
+        for (const vx::RunKind kind : kinds) {
+            EXPECT_FALSE(vx::BusyText(kind).isEmpty()) << language.toStdString();
+            EXPECT_FALSE(texts.contains(vx::BusyText(kind))) << language.toStdString();
+            texts << vx::BusyText(kind);
+        }
+    }
+
+    vx::TMainForm& form = make("ENGLISH");
+    const QString showFolder = makeShow(form, "Lakes");
+    const QString shows = form.model().folders.showsRoot;
+    const QString data = form.model().folders.appDataFolder;
+    const QString documents = QFileInfo(vx::withoutTrailingSlash(shows)).absolutePath() + '/';
+    const QString backups = freshDir("backups");
+    ASSERT_TRUE(vx::MakeBackup(shows, data, backups + "made.zip", {}).ok());
+    const QString volume = windowsVolume();
+    vx::TFImport* importForm = form.FImport();
+    importForm->Volumes = [&] { return std::vector<vx::ImportVolume> { { "Stick", volume } }; };
+
+    // Every entry of the folders a backup, a restore or an import could
+    // change, but the program's error log, which records the refusal.
+    const auto disk = [&] {
+        QMap<QString, QByteArray> entries;
+        for (const QString& folder : { documents, data, backups, volume }) {
+            const auto below = vx::test::tree(folder);
+            for (auto it = below.cbegin(); it != below.cend(); ++it) {
+                entries[folder + it.key()] = it.value();
+            }
+        }
+        entries.remove(data + "ErrorLog.txt");
+        return entries;
+    };
+    enum class Action { Backup, Restore, Import };
+    const struct {
+        const char* what;
+        Action action;
+    } actions[]
+        = { { "backup", Action::Backup }, { "restore", Action::Restore }, { "import", Action::Import } };
+    for (const vx::RunKind holder : kinds) {
+        // The lock belongs to its open file: one taken here stands for another run's.
+        const vx::RunLock held = vx::RunLock::take(vx::realFolder(shows), holder);
+        ASSERT_EQ(held.state(), vx::RunLock::State::Taken) << held.why().toStdString();
+        for (const auto& a : actions) {
+            SCOPED_TRACE(std::string(a.what) + " while another run holds the shows for "
+                + vx::BusyText(holder).toStdString());
+            const auto before = disk();
+            vx::ScriptedPrompter prompter;
+            QStringList expected;
+            switch (a.action) {
+            case Action::Backup:
+            case Action::Restore: {
+                const bool restore = a.action == Action::Restore;
+                if (restore) {
+                    prompter.answerFiles({ backups + "made.zip" });
+                    prompter.answerButton(vx::Yes);
+                    expected << "Really restore this Backup? If you want to restore, all current Brindeluxs "
+                                "will be overwritten.";
+                } else {
+                    prompter.answerSaveFile(backups + "Trip.zip");
+                }
+                chooseInBackupWindow(restore);
+                form.ProgrammKomplettsicherung1->trigger();
+                break;
+            }
+            case Action::Import:
+                m_answerDialog = [](QDialog* dialog) {
+                    auto* importer = qobject_cast<vx::TFImport*>(dialog);
+                    importer->show();
+                    for (int i = 0; i < importer->OpenListBox->count(); ++i) {
+                        importer->OpenListBox->item(i)->setCheckState(Qt::Checked);
+                    }
+                    importer->ImportBtn->click();
+                    importer->hide();
+                    return int(QDialog::Accepted);
+                };
+                form.Importieren1->trigger();
+                break;
+            }
+            expected << vx::BusyText(holder);
+            EXPECT_EQ(prompter.messages(), expected);
+            EXPECT_EQ(changedEntries(before, disk()), QStringList());
+            EXPECT_EQ(form.model().FShowFolder, showFolder);
+            EXPECT_EQ(form.model().FShowTitle, "Lakes");
+        }
+    }
 }
 
 } // namespace

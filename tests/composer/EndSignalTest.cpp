@@ -36,16 +36,17 @@ using vx::test::writeFile;
 
 // The built program gets SIGTERM, as at a logout: it ends as its close does
 // (the window's place and the program settings written, exit code 0) and
-// leaves no temporary folder. Its start removed the temporary folder of a run
-// that is gone and kept that of one that still holds it.
+// leaves no temporary folder. Once its window was there, its start removed
+// the temporary folder of a run that is gone and kept that of one that still
+// holds it.
 TEST(EndSignal, SigtermEndsTheProgramAsItsCloseAndLeavesNoTemporaryFolder)
 {
     const QString root = freshDir("sigterm");
     const QString tmp = root + "tmp/";
     const QString ended = "vilmorix-999999999-AbCdEf";
     const QString running = "vilmorix-999999999-GhIjKl";
-    writeFile(tmp + ended + "/.lock", "");
-    writeFile(tmp + running + "/.lock", "");
+    writeFile(tmp + ended + "/.lock", vx::thisMachine() + '\n');
+    writeFile(tmp + running + "/.lock", vx::thisMachine() + '\n');
     const int held = ::open(QFile::encodeName(tmp + running + "/.lock").constData(), O_RDWR | O_CLOEXEC);
     ASSERT_TRUE(vx::takeOwnerLock(held));
 
@@ -62,12 +63,13 @@ TEST(EndSignal, SigtermEndsTheProgramAsItsCloseAndLeavesNoTemporaryFolder)
     program.start(QStringLiteral(VILMORIX_EXE), {});
     ASSERT_TRUE(program.waitForStarted());
     // Its temporary folder is made by the main window, after the handler is
-    // in place and start-up has cleared up.
+    // in place; the sweep of the start clears the ended run's once the window is there.
     const QString own = QStringLiteral("vilmorix-%1-").arg(program.processId());
-    ASSERT_TRUE(vx::test::processEventsUntil(
-        [&] { return !everyEntry(tmp).filter(own).isEmpty() || program.state() == QProcess::NotRunning; }));
+    ASSERT_TRUE(vx::test::processEventsUntil([&] {
+        return (!everyEntry(tmp).filter(own).isEmpty() && everyEntry(tmp).filter(ended).isEmpty())
+            || program.state() == QProcess::NotRunning;
+    })) << "the folder of an ended run stays";
     ASSERT_EQ(program.state(), QProcess::Running) << program.readAllStandardError().toStdString();
-    EXPECT_EQ(everyEntry(tmp).filter(ended), QStringList()) << "the folder of an ended run stays";
     EXPECT_EQ(everyEntry(tmp).filter(running), QStringList({ running }));
 
     ::kill(pid_t(program.processId()), SIGTERM);
@@ -79,9 +81,10 @@ TEST(EndSignal, SigtermEndsTheProgramAsItsCloseAndLeavesNoTemporaryFolder)
     EXPECT_TRUE(vx::test::readRaw(data + "WindowPos.ini").contains("MainForm"))
         << "the window's place was not saved";
     EXPECT_TRUE(QFileInfo::exists(data + "Generator.ini")) << "the program settings were not saved";
-    // Its settings were saved through files of its own beside them, all gone
-    // now: the next start has no place of this run to look into.
-    EXPECT_EQ(everyEntry(root + "work/private-places/"), QStringList()) << "the run's note of places stays";
+    // It saved its settings on a file system with unnamed files: it noted no
+    // place at all, and the next start has none of this run to look into.
+    EXPECT_FALSE(QFileInfo::exists(root + "work/state/places")) << "the run noted places";
+    EXPECT_FALSE(QFileInfo::exists(root + "work/private-places")) << "the run noted places";
     ::close(held);
 }
 
@@ -239,7 +242,8 @@ TEST(EndSignal, AVideoBeingMadeIsGivenUpAndTheEndFollows)
         // On a busy machine the encoder can finish the whole video between the
         // abort button showing and the end: that video is kept as it was
         // published, never a part of one.
-        ASSERT_FALSE(form->DVDForm->VideoFile.isEmpty()) << "a partial video stays: " << left.join(", ").toStdString();
+        ASSERT_FALSE(form->DVDForm->VideoFile.isEmpty())
+            << "a partial video stays: " << left.join(", ").toStdString();
         EXPECT_EQ(left, QStringList({ "encoder", QFileInfo(form->DVDForm->VideoFile).fileName() }));
     }
 }

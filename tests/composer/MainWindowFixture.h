@@ -52,15 +52,25 @@ protected:
 
     vx::TMainForm& makeWindow()
     {
+        makeWindowNotShown();
+        m_form->SetProgramIdentity(m_context.edition);
+        m_showsBefore = QDir(m_form->model().folders.showsRoot).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        return *m_form;
+    }
+
+    // The window as the forms of the start make it, before the start shows
+    // it (StartMainForm); m_context.mainForm is the window.
+    vx::TMainForm& makeWindowNotShown()
+    {
         vx::SetCurrentLanguage("ENGLISH");
         m_context.identity = vx::ProgramIdentity::fromInvocation("/opt/vilmorix");
         m_context.dataFolder = m_root + "data/";
         m_context.edition = vx::ConfigureEdition("ENGLISH", false, false, m_root, "1.0");
         m_form = std::make_unique<vx::TMainForm>(m_context);
+        m_context.mainForm = m_form.get();
         m_form->Terminate = [](int) {};
         m_form->ShowAdvertisement = [](const QString&) {};
         m_form->ExecModal = [](QDialog*) { return int(QDialog::Accepted); };
-        m_form->SetProgramIdentity(m_context.edition);
         m_showsBefore = QDir(m_form->model().folders.showsRoot).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
         return *m_form;
     }

@@ -88,7 +88,7 @@ TEST(RestoreStopMessage, ASwapThatStopsSaysWhichPartAndWhereTheFilesWait)
                                         : "Restore unsuccessfull");
             EXPECT_EQ(settingsRead, 0);
             ASSERT_TRUE(vx::deleteTree(obstacle));
-            vx::FinishInterruptedRestores({ base + "Brindeluxs/" }, base + "data/");
+            EXPECT_EQ(vx::FinishInterruptedRestores(), QStringList());
             EXPECT_EQ(vx::test::readRaw(base + "Brindeluxs/notes.txt"), "the user's notes");
             EXPECT_EQ(vx::test::readRaw(base + "data/Extra.ini"), "[Extra]\n");
         }

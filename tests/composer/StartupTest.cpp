@@ -1,10 +1,14 @@
+#include "MainWindowFixture.h"
+
 #include "common/AtomicFile.h"
-#include "common/Folders.h"
-#include "common/PathUtils.h"
 #include "common/FileError.h"
 #include "common/FileFixtures.h"
+#include "common/Folders.h"
 #include "common/IniFile.h"
 #include "common/Language.h"
+#include "common/NotedPlaces.h"
+#include "common/PathUtils.h"
+#include "common/PrivateFolders.h"
 #include "composer/LanguageChange.h"
 #include "composer/LanguageForm.h"
 #include "composer/StartupFiles.h"
@@ -14,6 +18,7 @@
 #include "show/ShowFolderNames.h"
 #include "support/TestEnv.h"
 #include "support/TestFiles.h"
+#include "support/WaitForState.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,8 +26,14 @@
 #include <QLabel>
 #include <QProcess>
 #include <QProgressBar>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 
 namespace {
 
@@ -311,13 +322,14 @@ TEST(InstalledProgram, RunsFromItsPrefixAndDeploysTheBuiltPlayer)
     const QString prefix = root + "prefix/";
     QProcess install;
     install.setProcessChannelMode(QProcess::MergedChannels);
-    install.start(QStringLiteral(VILMORIX_CMAKE), { "--install", QStringLiteral(VILMORIX_BUILD_DIR), "--prefix", prefix });
+    install.start(QStringLiteral(VILMORIX_CMAKE),
+        { "--install", QStringLiteral(VILMORIX_BUILD_DIR), "--prefix", prefix });
     ASSERT_TRUE(install.waitForFinished(-1));
     ASSERT_EQ(install.exitCode(), 0) << install.readAll().toStdString();
     const QString content = prefix + "share/vilmorix/";
     const QString installedPlayer = content + "vilmora/Vilmora-Player";
     const auto isBuiltProgram = [](const QString& path) {
-        return QFileInfo(path).isExecutable() && vx::test::readRaw(path).startsWith("\x7f" "ELF");
+        return QFileInfo(path).isExecutable() && vx::test::readRaw(path).startsWith("\177ELF");
     };
     ASSERT_TRUE(isBuiltProgram(installedPlayer)) << installedPlayer.toStdString();
     EXPECT_TRUE(QFileInfo::exists(content + "Language.ini"));
@@ -375,11 +387,101 @@ TEST(StartupSequence, TheStartFinishesARestoreThatWasCutOffMidSwap)
     ASSERT_EQ(child.exitStatus(), QProcess::CrashExit);
     ASSERT_FALSE(QFileInfo::exists(shows)) << "the kill came elsewhere than mid-swap";
 
-    vx::FinishInterruptedWork(data);
+    EXPECT_EQ(vx::FinishInterruptedWork(), QStringList()) << "nothing was left to put back";
     EXPECT_EQ(vx::test::readRaw(shows + "Brindelux_0001/Vilmora.ini"), "[VILMORA]\nTitel=Restored\n");
     EXPECT_EQ(vx::test::readRaw(shows + "mine.txt"), "kept");
     EXPECT_EQ(vx::test::everyEntry(documents).filter(".vilmorix").size(), 0) << "a hidden copy is left";
     vx::deleteTree(shows);
+}
+
+} // namespace
+
+namespace {
+
+// Holds the sweep's visit of every place until the test opens it. A start
+// that waited for its sweep would wait for ever: past the watchdog's limit
+// the gate opens by itself, and the test fails instead of hanging.
+struct PlaceGate {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool open = false;
+    int arrived = 0; // visits that reached the gate
+
+    void pass()
+    {
+        std::unique_lock lock(mutex);
+        ++arrived;
+        changed.notify_all();
+        if (!changed.wait_for(
+                lock, std::chrono::milliseconds(vx::test::kWatchdogMs), [this] { return open; })) {
+            open = true;
+            changed.notify_all();
+        }
+    }
+    void release()
+    {
+        std::lock_guard guard(mutex);
+        open = true;
+        changed.notify_all();
+    }
+    int arrivedSoFar()
+    {
+        std::lock_guard guard(mutex);
+        return arrived;
+    }
+};
+
+class StartMainWindow : public vx::test::MainWindowFixture {
+protected:
+    StartMainWindow()
+        : MainWindowFixture("start-main")
+    {
+    }
+};
+
+// The start shows the main window without waiting for the sweep of the
+// places killed runs noted: while the places hold the sweep up, the window
+// is there and nothing is cleared yet; once they answer, the sweep goes
+// through every noted place and the temporary folder, clears what the dead
+// run left and drops its note.
+TEST_F(StartMainWindow, TheWindowIsThereWhileTheSweepIsHeldUp)
+{
+    const QString notes = vx::Folders::instance().stateDir() + "places/";
+    const QByteArray prefix = ".vilmorix-import";
+    QByteArray note = QByteArray("vilmorix places 3\n") + 'M' + vx::thisMachine() + '\0' + '\0';
+    QStringList left;
+    for (int i = 0; i < 12; ++i) {
+        const QString parent = vx::test::freshDir("noted");
+        const QString folder = parent + prefix + QStringLiteral("-999999999-Left%1").arg(i);
+        vx::test::writeFile(folder + "/.lock", vx::thisMachine() + '\n');
+        vx::test::writeFile(folder + "/show/Vilmora.ini", "a killed import's show");
+        note += 'D' + prefix + '\0' + QFile::encodeName(vx::withoutTrailingSlash(parent)) + '\0';
+        left << folder;
+    }
+    vx::test::writeFile(notes + "999999999-dead", note);
+
+    const auto gate = std::make_shared<PlaceGate>();
+    const auto opened = qScopeGuard([gate] { gate->release(); });
+    vx::TMainForm& form = makeWindowNotShown();
+    ASSERT_FALSE(form.isVisible());
+    m_context.sweepSettings.perPlace = std::chrono::hours(24); // only the gate holds a place up
+    m_context.sweepSettings.beforePlace = [gate](const QByteArray&) { gate->pass(); };
+    vx::StartMainForm(m_context);
+    EXPECT_TRUE(form.isVisible());
+    ASSERT_NE(m_context.sweep, nullptr);
+    ASSERT_TRUE(vx::test::processEventsUntil([&] { return gate->arrivedSoFar() > 0; }));
+    EXPECT_FALSE(m_context.sweep->finished());
+    for (const QString& folder : std::as_const(left)) {
+        EXPECT_TRUE(QFileInfo::exists(folder)) << folder.toStdString();
+    }
+
+    gate->release();
+    ASSERT_TRUE(vx::test::processEventsUntil([&] { return m_context.sweep->finished(); }));
+    EXPECT_EQ(gate->arrivedSoFar(), 1 + left.size()) << "the temporary folder and each noted place";
+    for (const QString& folder : std::as_const(left)) {
+        EXPECT_FALSE(QFileInfo::exists(folder)) << folder.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(notes + "999999999-dead")) << "the dead run's note stays";
 }
 
 } // namespace

@@ -1,5 +1,8 @@
 #include "imaging/WorkCopies.h"
 
+#include "common/FileDescriptor.h"
+#include "common/PrivateFolders.h"
+
 #include "ImagingFixtures.h"
 #include "common/FileError.h"
 #include "common/Folders.h"
@@ -12,6 +15,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+
+#include <fcntl.h>
 
 #include <gtest/gtest.h>
 
@@ -189,25 +194,36 @@ TEST(WorkFolder, IsPrivateKnowsItsContentAndLeavesNothing)
     EXPECT_FALSE(QFileInfo::exists(path));
 }
 
-TEST(WorkFolder, EachProcessAndUseHasItsOwnAndLeftoversOfDeadProcessesGo)
+TEST(WorkFolder, EachProcessAndUseHasItsOwnAndLeftoversOfEndedRunsGo)
 {
     const QString root = Folders::instance().workDir() + QStringLiteral("work/");
     QDir().mkpath(root);
-    // A folder left by a process that is gone (pid beyond the kernel's maximum)
-    // and one of a running process (pid 1).
-    const QString dead = root + QStringLiteral("editor-999999999-abcdef/");
+    // A folder left by a run that is gone (its lock file names this machine
+    // and nobody holds it), one whose run goes on (its lock held), and one
+    // without a lock file, which is never provably the program's.
+    const QString ended = root + QStringLiteral("editor-999999999-abcdef/");
     const QString alive = root + QStringLiteral("editor-1-abcdef/");
-    QDir().mkpath(dead + QStringLiteral("thumb"));
+    const QString unlocked = root + QStringLiteral("editor-999999997-nolock/");
+    QDir().mkpath(ended + QStringLiteral("thumb"));
     QDir().mkpath(alive);
+    QDir().mkpath(unlocked + QStringLiteral("thumb"));
+    test::writeBytes(ended + QStringLiteral(".lock"), thisMachine() + '\n');
+    test::writeBytes(alive + QStringLiteral(".lock"), thisMachine() + '\n');
+    test::writeBytes(unlocked + QStringLiteral("thumb/a.jpg"), "a thumbnail");
+    const FileDescriptor held(
+        ::open(QFile::encodeName(alive + QStringLiteral(".lock")).constData(), O_RDWR | O_CLOEXEC));
+    ASSERT_TRUE(held.valid() && takeOwnerLock(held.get()));
     WorkFolder first(QStringLiteral("editor"));
     WorkFolder second(QStringLiteral("editor"));
     WorkFolder print(QStringLiteral("print"));
     EXPECT_NE(first.path(), second.path());
     EXPECT_NE(first.path(), print.path());
     EXPECT_FALSE(first.contains(second.path() + QStringLiteral("a.jpg")));
-    EXPECT_FALSE(QFileInfo::exists(dead));
-    EXPECT_TRUE(QFileInfo::exists(alive));
+    EXPECT_FALSE(QFileInfo::exists(ended));
+    EXPECT_TRUE(QFileInfo::exists(alive + QStringLiteral(".lock")));
+    EXPECT_EQ(test::readBytes(unlocked + QStringLiteral("thumb/a.jpg")), QByteArray("a thumbnail"));
     QDir(alive).removeRecursively();
+    QDir(unlocked).removeRecursively();
     EXPECT_THROW(first.subFolder(QStringLiteral("../escape")), FileError);
 }
 

@@ -9,8 +9,11 @@
 #include "printing/PrintModuleFixture.h"
 #include "printing/PrinterDialogs.h"
 #include "printing/TQRStandardPreview.h"
+#include "support/RefusedCalls.h"
 #include "support/SmallDisk.h"
 #include "support/TestEnv.h"
+#include "support/TestFiles.h"
+#include "support/WaitForState.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -22,6 +25,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QPainter>
 #include <QPrinter>
 #include <QProcess>
@@ -37,6 +41,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+
+#include <sys/syscall.h>
+#include <unistd.h>
 
 using namespace vx;
 
@@ -739,6 +746,106 @@ TEST_F(PrintModuleMail, EveryPictureGoesOutAsAJpegUnderASafeName)
     EXPECT_TRUE(m_prompter.messages()[0].startsWith("Error sending mail: "));
     EXPECT_TRUE(m_prompter.messages()[0].endsWith("(xdg-email, code 3)."))
         << m_prompter.messages()[0].toStdString();
+}
+
+// Two runs of the program, each with a mail the mail program has not sent
+// yet. The print module opened in this run (which clears the attachments of
+// its own earlier openings) and a mail of pictures of the same names made
+// here leave the other run's attachments as they are, byte for byte; they go
+// when their own run ends.
+TEST_F(PrintModuleMail, AnotherRunsAttachmentsStayUntilThatRunEnds)
+{
+    QProcess other;
+    other.start(test::helperDir() + "mail_session", QStringList { m_root + "other-data/", m_show } + m_list);
+    QByteArray said;
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        said += other.readAllStandardOutput();
+        return said.endsWith("ready\n") || other.state() == QProcess::NotRunning;
+    }));
+    ASSERT_TRUE(said.endsWith("ready\n")) << other.readAllStandardError().toStdString();
+    QStringList theirs = QString::fromLocal8Bit(said).split('\n', Qt::SkipEmptyParts);
+    theirs.removeLast();
+    ASSERT_EQ(theirs.size(), 3) << theirs.join('\n').toStdString();
+    const QString theirFolder = QFileInfo(theirs[0]).absolutePath() + '/';
+    QMap<QString, QByteArray> theirBytes;
+    for (const QString& attachment : std::as_const(theirs)) {
+        theirBytes[attachment] = test::readRaw(attachment);
+        ASSERT_FALSE(theirBytes[attachment].isEmpty()) << attachment.toStdString();
+    }
+
+    TPrintModulForm form(m_data);
+    form.FMailLauncher = MailLauncher(m_bin + "xdg-email");
+    open(form, 2, [&] {
+        for (const QString& attachment : std::as_const(theirs)) {
+            EXPECT_EQ(test::readRaw(attachment), theirBytes[attachment]) << "after the opening";
+        }
+        form.EmailEdit->setText("anna@example.org");
+        form.BigRadioButton->click(); // other bytes than theirs, under the same names
+        form.PrintBitBtnClick();
+    });
+    ASSERT_TRUE(form.FMailPrepared) << m_prompter.messages().join('\n').toStdString();
+    const QString ours = form.session().sendMailFolder();
+    EXPECT_NE(ours, theirFolder);
+    EXPECT_EQ(form.session().AttachmentListBox,
+        QStringList({ ours + "Wide.jpg", ours + "Tall.jpg", ours + "Beach.jpg" }));
+    for (const QString& attachment : std::as_const(theirs)) {
+        EXPECT_EQ(test::readRaw(attachment), theirBytes[attachment]) << attachment.toStdString();
+    }
+    EXPECT_EQ(test::everyEntry(theirFolder), QStringList({ "Beach.jpg", "Tall.jpg", "Wide.jpg" }));
+
+    other.closeWriteChannel();
+    ASSERT_TRUE(test::processEventsUntil([&] { return other.state() == QProcess::NotRunning; }));
+    EXPECT_EQ(other.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(other.exitCode(), 0) << other.readAllStandardError().toStdString();
+    for (const QString& attachment : std::as_const(theirs)) {
+        EXPECT_FALSE(QFileInfo::exists(attachment)) << attachment.toStdString();
+    }
+    // Its whole private temporary folder went with it.
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(withoutTrailingSlash(theirFolder)).absolutePath()));
+    EXPECT_EQ(test::everyEntry(ours), QStringList({ "Beach.jpg", "Tall.jpg", "Wide.jpg" }));
+}
+
+// A run whose private temporary folder cannot be made (the temporary disk
+// is full at its start) never prepares a mail in the temporary folder that
+// every user shares: a name there ("sendmails") may be anybody's, a link
+// another user left to a folder of this user's. The user's own photo of the
+// same name as an attachment stays as it is, and no attachment goes there.
+TEST_F(PrintModuleMail, AMailNeverGoesThroughTheSharedTemporaryFolder)
+{
+    const QString shared = m_root + "shared-temp/";
+    const QString pictures = m_root + "Pictures/";
+    test::writeFile(pictures + "Beach.jpg", "the user's own beach photo");
+    test::writeFile(pictures + "Letter.txt", "the user's letter");
+    QDir().mkpath(shared);
+    ASSERT_EQ(::symlink(QFile::encodeName(withoutTrailingSlash(pictures)).constData(),
+                  QFile::encodeName(shared + "sendmails").constData()),
+        0);
+
+    std::vector<sock_filter> fullTempDisk = test::filterRefusing({ { __NR_mkdirat, ENOSPC } });
+    QProcess run;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TMPDIR", withoutTrailingSlash(shared));
+    run.setProcessEnvironment(env);
+    run.setChildProcessModifier([&fullTempDisk] {
+        if (!test::installFilter(fullTempDisk)) {
+            ::_exit(test::kCallsNotRefused);
+        }
+    });
+    run.start(test::helperDir() + "mail_session", QStringList { m_root + "run-data/", m_show } + m_list);
+    ASSERT_TRUE(run.waitForStarted());
+    run.closeWriteChannel();
+    ASSERT_TRUE(test::processEventsUntil([&] { return run.state() == QProcess::NotRunning; }));
+    if (run.exitCode() == test::kCallsNotRefused) {
+        GTEST_SKIP() << "no system call can be refused here";
+    }
+    const QString said = QString::fromLocal8Bit(run.readAllStandardOutput());
+
+    EXPECT_EQ(test::readRaw(pictures + "Beach.jpg"), "the user's own beach photo");
+    EXPECT_EQ(test::readRaw(pictures + "Letter.txt"), "the user's letter");
+    EXPECT_EQ(test::everyEntry(pictures), QStringList({ "Beach.jpg", "Letter.txt" }));
+    for (const QString& line : said.split('\n', Qt::SkipEmptyParts)) {
+        EXPECT_FALSE(line.startsWith(shared)) << "an attachment in the shared folder: " << line.toStdString();
+    }
 }
 
 // VILMORIX_SCREENSHOT_DIR=<folder>: the module's three kinds in German and English.

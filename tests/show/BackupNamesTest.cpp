@@ -254,16 +254,15 @@ TEST(BackupNames, TwoEntriesThatWouldBeOneFileAreRefused)
     EXPECT_TRUE(rawTree(target).isEmpty());
 }
 
-// The program's own work folders are not the user's: a backup leaves them
-// out and a restore never writes them. Such a folder is named as one and
-// holds the lock file (a plain file) every work folder has, whether its run
-// goes on or was cut off. Look-alikes are the user's and are carried byte for
-// byte: a folder named like a work folder without that lock file, or whose
-// lock is a folder or a link, and every file named like a partial file of a
-// copy or a temporary file of a save: what a cut-off run left of those its
-// next start removes by its owner's note, and a file of such a name in a show
-// (imported from elsewhere, say) is the user's.
-TEST(BackupNames, OnlyTheProgramsOwnWorkStaysOut)
+// A backup leaves out only the work folders of runs that go on at this very
+// moment (named as one, their lock held), and names each of them; the
+// caller's own work folder it leaves out without a word. Everything else is
+// carried byte for byte and restored as it was: a folder named like a work
+// folder without a lock file, with a lock nobody holds (a run cut off), or
+// whose lock is a folder or a link, and every file named like a partial file
+// of a copy or a temporary file of a save. A restore writes folders named
+// like work folders like any other.
+TEST(BackupNames, OnlyTheWorkOfRunsThatGoOnStaysOut)
 {
     Installation inst;
     const QString show = inst.shows + "Brindelux_0001/";
@@ -271,9 +270,14 @@ TEST(BackupNames, OnlyTheProgramsOwnWorkStaysOut)
     const QString running = vx::makePrivateFolder(inst.shows, ".vilmorix-backup");
     ASSERT_FALSE(running.isEmpty());
     writeFile(running + "/backup.zip", "a running backup's work");
-    writeFile(show + ".vilmorix-restore-77-q1W2e3/.lock", "host\n");
-    writeFile(show + ".vilmorix-restore-77-q1W2e3/new/x", "the work of a restore that was cut off");
+    const QString own = vx::makePrivateFolder(show, ".vilmorix-import");
+    ASSERT_FALSE(own.isEmpty());
+    writeFile(own + "/show/x", "the caller's own work");
     const QMap<QByteArray, QByteArray> users {
+        { ".vilmorix-restore-77-q1W2e3/", "" },
+        { ".vilmorix-restore-77-q1W2e3/.lock", "host\n" },
+        { ".vilmorix-restore-77-q1W2e3/new/", "" },
+        { ".vilmorix-restore-77-q1W2e3/new/x", "the work of a restore that was cut off" },
         { ".vx-part-0a1b2c3d4e5f", "named like a partial file" },
         { ".vx-part-00112233aabbccdd-0a1b2c3d4e5f", "named like a partial file of this version" },
         { ".Vilmora.ini.vxtmp-0badcafe", "named like a temporary file" },
@@ -301,8 +305,11 @@ TEST(BackupNames, OnlyTheProgramsOwnWorkStaysOut)
     ASSERT_TRUE(QFile::link("../a.jpg", show + ".vilmorix-restore-9-b2/.lock"));
 
     const QString parts = freshDir("own-parts");
-    ASSERT_TRUE(vx::ZipFolder(inst.shows, parts + "vilmoras.zip", {}, nullptr));
+    QStringList leftOut;
+    ASSERT_TRUE(vx::ZipFolder(inst.shows, parts + "vilmoras.zip", {}, nullptr, nullptr, &leftOut, own));
+    EXPECT_EQ(leftOut, QStringList({ running }));
     vx::removePrivateFolder(running);
+    vx::removePrivateFolder(own);
     auto expected = before;
     for (auto it = users.begin(); it != users.end(); ++it) {
         expected["Brindelux_0001/" + it.key()] = it.value();
@@ -312,7 +319,7 @@ TEST(BackupNames, OnlyTheProgramsOwnWorkStaysOut)
     ASSERT_TRUE(vx::ExtractZip(parts + "vilmoras.zip", target, {}, &error)) << error.toStdString();
     EXPECT_EQ(rawTree(target), expected);
 
-    // Planted in an archive, work folders are not written; the other names are.
+    // Planted in an archive, folders named like work folders are written as well.
     writeZip(parts + "planted.zip",
         { { "Brindelux_0001/Vilmora.ini", "[VILMORA]\n" }, { ".vilmorix-restore-1-abc/.lock", "" },
             { ".vilmorix-restore-1-abc/swap", "planted" },
@@ -325,14 +332,18 @@ TEST(BackupNames, OnlyTheProgramsOwnWorkStaysOut)
         ZIP_OPSYS_UNIX);
     const QString plantedTarget = freshDir("planted-target");
     ASSERT_TRUE(vx::ExtractZip(parts + "planted.zip", plantedTarget, {}, &error)) << error.toStdString();
-    const QMap<QByteArray, QByteArray> withoutTheWork { { "Brindelux_0001/", "" },
-        { "Brindelux_0001/Vilmora.ini", "[VILMORA]\n" }, { ".vilmorix-restore-2-def/", "" },
+    const QMap<QByteArray, QByteArray> planted { { "Brindelux_0001/", "" },
+        { "Brindelux_0001/Vilmora.ini", "[VILMORA]\n" }, { ".vilmorix-restore-1-abc/", "" },
+        { ".vilmorix-restore-1-abc/.lock", "" }, { ".vilmorix-restore-1-abc/swap", "planted" },
+        { "Brindelux_0001/.vilmorix-backup-9-x/", "" },
+        { "Brindelux_0001/.vilmorix-backup-9-x/y", "planted" },
+        { "Brindelux_0001/.vilmorix-backup-9-x/.lock", "host\n" }, { ".vilmorix-restore-2-def/", "" },
         { ".vilmorix-restore-2-def/swap", "no lock file: the user's" },
         { "Brindelux_0001/.vilmorix-backup-3-g/", "" }, { "Brindelux_0001/.vilmorix-backup-3-g/.lock/", "" },
         { "Brindelux_0001/.vilmorix-backup-3-g/.lock/z", "a folder named like a lock" },
         { "Brindelux_0001/.vx-part-00ff", "carried" },
         { "Brindelux_0001/.Pictures.ini.vxtmp-12345678", "carried" } };
-    EXPECT_EQ(rawTree(plantedTarget), withoutTheWork);
+    EXPECT_EQ(rawTree(plantedTarget), planted);
 }
 
 // What the user keeps in the shows root under a name the backup holds as well.
@@ -468,8 +479,16 @@ TEST(BackupNames, DeclaredSizesBeyondTheDiskRefuseTheRestoreBeforeAnythingChange
         EXPECT_TRUE(r.noSpace) << r.detail.toStdString();
         EXPECT_FALSE(r.ok());
         EXPECT_GT(r.freeBytes, 0);
-        EXPECT_GT(r.neededBytes, r.freeBytes);
-        EXPECT_GE(r.neededBytes, qint64(1) << 60);
+        // The figures are the backup's own (with the margin), never a
+        // ceiling of the sums; the folder is where the shows go.
+        long double declared = 0;
+        for (const auto& [name, size] : c.entries) {
+            declared += (long double)size;
+        }
+        EXPECT_NEAR(double(r.neededBytes / double(declared * 1.05L + (1 << 20))), 1.0, 1e-6);
+        EXPECT_GT(r.neededBytes, double(r.freeBytes));
+        EXPECT_TRUE(r.neededIn.split(QStringLiteral(", ")).contains(vx::withoutTrailingSlash(inst.base)))
+            << r.neededIn.toStdString();
         EXPECT_FALSE(released);
         EXPECT_EQ(rawTree(inst.shows), showsBefore);
         EXPECT_EQ(rawTree(inst.data), dataBefore);

@@ -1,7 +1,12 @@
 #include "show/Backup.h"
 
+#include "common/NotedPlaces.h"
+
 #include "common/FileFixtures.h"
+#include "common/Folders.h"
 #include "common/PathUtils.h"
+#include "common/PrivateFolders.h"
+#include "common/RunLock.h"
 #include "support/SmallDisk.h"
 #include "support/TestEnv.h"
 #include "support/TestFiles.h"
@@ -412,8 +417,16 @@ TEST(Backup, NamesThatAreNotUtf8ComeBackByteForByte)
     const QByteArray show = nativeOf(inst.shows + "Brindelux_0001/");
     writeNative(show + kMunich, photo);
     QDir().mkpath(inst.shows + "Brindelux_0002/");
-    ::mkdir((nativeOf(inst.shows + "Brindelux_0002/") + "Gr\xfc\xdf" "e").constData(), 0755);
-    writeNative(nativeOf(inst.shows + "Brindelux_0002/") + "Gr\xfc\xdf" "e/" + kMunich, "in a folder");
+    ::mkdir((nativeOf(inst.shows + "Brindelux_0002/")
+                + "Gr\xfc\xdf"
+                  "e")
+                .constData(),
+        0755);
+    writeNative(nativeOf(inst.shows + "Brindelux_0002/")
+            + "Gr\xfc\xdf"
+              "e/"
+            + kMunich,
+        "in a folder");
     writeNative(nativeOf(inst.data) + "Caf\xe9.ini", "[x]\n");
 
     const QString file = inst.base + "b.zip";
@@ -427,15 +440,18 @@ TEST(Backup, NamesThatAreNotUtf8ComeBackByteForByte)
     ASSERT_TRUE(restored.ok()) << restored.detail.toStdString();
     EXPECT_EQ(readNative(show + kMunich), photo);
     EXPECT_TRUE(nativeNames(inst.shows + "Brindelux_0001").contains(kMunich));
-    EXPECT_EQ(readNative(nativeOf(inst.shows + "Brindelux_0002/") + "Gr\xfc\xdf" "e/" + kMunich),
+    EXPECT_EQ(readNative(nativeOf(inst.shows + "Brindelux_0002/")
+                  + "Gr\xfc\xdf"
+                    "e/"
+                  + kMunich),
         QByteArray("in a folder"));
     EXPECT_EQ(readNative(nativeOf(inst.data) + "Caf\xe9.ini"), QByteArray("[x]\n"));
     EXPECT_EQ(vx::test::everyEntry(inst.base), QStringList({ "Brindeluxs", "b.zip", "config", "outside" }));
 }
 
 // A zip as another program writes it: entries with raw names and a maker system.
-void writeRawNamedZip(const QString& path, const std::vector<std::pair<QByteArray, QByteArray>>& entries,
-    zip_uint8_t system)
+void writeRawNamedZip(
+    const QString& path, const std::vector<std::pair<QByteArray, QByteArray>>& entries, zip_uint8_t system)
 {
     int code = 0;
     zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
@@ -475,7 +491,9 @@ TEST(Backup, WhatCannotBeCarriedIsListedAndNothingIsReportedDone)
         writeRawNamedZip(parts + "vilmoras.zip",
             { { "Brindelux_0001/Vilmora.ini", "[VILMORA]\r\n" }, { longName, "photo" },
                 { "Brindelux_0002/" + QByteArray(210, '\x84') + ".jpg", "photo" },
-                { "Brindelux_0002/Gr\x81\xe1" "e.jpg", "fits" } },
+                { "Brindelux_0002/Gr\x81\xe1"
+                  "e.jpg",
+                    "fits" } },
             ZIP_OPSYS_DOS);
         writeRawNamedZip(parts + "settings.zip", { { "Generator.ini", "restored" } }, ZIP_OPSYS_DOS);
         const QString file = freshDir("dosbackup") + "b.zip";
@@ -490,7 +508,11 @@ TEST(Backup, WhatCannotBeCarriedIsListedAndNothingIsReportedDone)
         // What fits is restored under its code page 437 name, as UTF-8.
         const QString target = freshDir("dostarget");
         ASSERT_TRUE(vx::ExtractZip(parts + "settings.zip", target, {}, &error)) << error.toStdString();
-        writeRawNamedZip(parts + "fits.zip", { { "Gr\x81\xe1" "e.jpg", "fits" } }, ZIP_OPSYS_DOS);
+        writeRawNamedZip(parts + "fits.zip",
+            { { "Gr\x81\xe1"
+                "e.jpg",
+                "fits" } },
+            ZIP_OPSYS_DOS);
         ASSERT_TRUE(vx::ExtractZip(parts + "fits.zip", target, {}, &error)) << error.toStdString();
         EXPECT_EQ(vx::test::readRaw(target + QString::fromUtf8("Grüße.jpg")), QByteArray("fits"));
     }
@@ -531,8 +553,7 @@ TEST(Backup, ARestoreKeepsEverythingThatIsNoShow)
 }
 
 // Runs f in a child process that ends, as if killed, the moment f calls stop().
-template <typename F>
-void runKilledPartWay(F f)
+template <typename F> void runKilledPartWay(F f)
 {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
@@ -551,22 +572,174 @@ TEST(Backup, KilledRunsLeaveNoHiddenCopyAfterTheNextStart)
     const auto showsBefore = tree(inst.shows);
     ASSERT_TRUE(vx::MakeBackup(inst.shows, inst.data, inst.base + "good.zip", {}).ok());
     runKilledPartWay([&](auto stop) {
-        vx::RestoreBackup(inst.base + "good.zip", inst.shows, inst.data, { [&](const QString&, int) { stop(); } });
+        vx::RestoreBackup(
+            inst.base + "good.zip", inst.shows, inst.data, { [&](const QString&, int) { stop(); } });
     });
     const QString file = inst.base + "chosen/b.zip";
     QDir().mkpath(inst.base + "chosen");
     runKilledPartWay([&](auto stop) {
         vx::MakeBackup(inst.shows, inst.data, file, { [&](const QString&, int) { stop(); } });
     });
-    EXPECT_EQ(vx::test::everyEntry(inst.base + "chosen").size(), 1) << "a killed backup leaves its work folder";
-    EXPECT_EQ(vx::test::everyEntry(inst.base).size(), 6) << vx::test::everyEntry(inst.base).join(' ').toStdString();
+    EXPECT_EQ(vx::test::everyEntry(inst.base + "chosen").size(), 1)
+        << "a killed backup leaves its work folder";
+    EXPECT_EQ(vx::test::everyEntry(inst.base).size(), 6)
+        << vx::test::everyEntry(inst.base).join(' ').toStdString();
     EXPECT_EQ(vx::test::everyEntry(inst.base + "config/ORBANIX").size(), 2);
 
-    vx::FinishInterruptedRestores({ inst.shows }, inst.data);
+    vx::FinishInterruptedRestores();
+    vx::sweepNotedPlaces();
     EXPECT_TRUE(vx::test::everyEntry(inst.base + "chosen").isEmpty());
-    EXPECT_EQ(vx::test::everyEntry(inst.base), QStringList({ "Brindeluxs", "chosen", "config", "good.zip", "outside" }));
+    EXPECT_EQ(vx::test::everyEntry(inst.base),
+        QStringList({ "Brindeluxs", "chosen", "config", "good.zip", "outside" }));
     EXPECT_EQ(vx::test::everyEntry(inst.base + "config/ORBANIX"), QStringList({ "Brindelix" }));
     EXPECT_EQ(tree(inst.shows), showsBefore);
+}
+
+// A backup killed while it writes onto a stick: the stick is pulled before
+// the next start, which cannot look there and keeps its note; at the start
+// after, the stick is back, and the killed backup's work folder goes.
+TEST(Backup, AKilledBackupOnAStickThatWasAwayGoesOnceItIsBack)
+{
+    Installation inst;
+    const QString stick = inst.base + "stick/";
+    const QString away = inst.base + "stick-away/";
+    QDir().mkpath(stick);
+    writeFile(stick + "mine.txt", "the user's file");
+    runKilledPartWay([&](auto stop) {
+        vx::MakeBackup(inst.shows, inst.data, stick + "b.zip", { [&](const QString&, int) { stop(); } });
+    });
+    ASSERT_EQ(vx::test::everyEntry(stick).filter(".vilmorix-backup-").size(), 1);
+    ASSERT_TRUE(QDir().rename(stick, away));
+
+    vx::sweepNotedPlaces();
+    ASSERT_TRUE(QDir().rename(away, stick));
+    EXPECT_EQ(vx::test::everyEntry(stick).filter(".vilmorix-backup-").size(), 1)
+        << "the note went with the stick";
+
+    vx::sweepNotedPlaces();
+    EXPECT_EQ(vx::test::everyEntry(stick), QStringList({ "mine.txt" }));
+    vx::sweepNotedPlaces();
+    EXPECT_EQ(vx::test::everyEntry(stick), QStringList({ "mine.txt" }));
+}
+
+// A backup killed while it writes into the shows root leaves its work folder
+// there, which the next start removes; folders beside it that are not proven
+// the program's stay byte for byte: one without a lock file, one whose lock
+// names another machine, one whose run goes on, another user's; one that is
+// the program's and free goes as well.
+TEST(Backup, AfterABackupKilledInTheShowsRootOnlyWhatIsProvenOursGoes)
+{
+    Installation inst;
+    runKilledPartWay([&](auto stop) {
+        vx::MakeBackup(inst.shows, inst.data, inst.shows + "b.zip", { [&](const QString&, int) { stop(); } });
+    });
+    ASSERT_EQ(vx::test::everyEntry(inst.shows).filter(".vilmorix-backup-").size(), 1);
+    struct Row {
+        QString name;
+        QByteArray lock; // the lock file's content; empty: no lock file
+        bool stays;
+        bool anotherUser = false;
+    };
+    const std::vector<Row> rows = {
+        { ".vilmorix-backup-1-nolock", "", true },
+        { ".vilmorix-backup-2-other", "another-machine\n", true },
+        { ".vilmorix-backup-3-free", vx::thisMachine() + '\n', false },
+        { ".vilmorix-backup-4-user", vx::thisMachine() + '\n', true, true },
+        { ".vilmorix-backup-notes", vx::thisMachine() + '\n', true },
+    };
+    for (const Row& row : rows) {
+        writeFile(inst.shows + row.name + "/parts.zip", "in " + row.name.toUtf8());
+        if (!row.lock.isEmpty()) {
+            writeFile(inst.shows + row.name + "/.lock", row.lock);
+        }
+        if (row.anotherUser && ::geteuid() == 0) {
+            ASSERT_EQ(::chown(QFile::encodeName(inst.shows + row.name).constData(), 65534, 65534), 0);
+        }
+    }
+    const QString running = vx::makePrivateFolder(inst.shows, ".vilmorix-backup");
+    ASSERT_FALSE(running.isEmpty());
+    writeFile(running + "/parts.zip", "a backup that goes on");
+    const auto before = tree(inst.shows);
+
+    vx::sweepNotedPlaces();
+
+    QStringList expected { "Brindelux_0001", "Brindelux_0002", "Brindelux_0003", "Settings.ini",
+        QFileInfo(running).fileName() };
+    for (const Row& row : rows) {
+        if (row.stays && (!row.anotherUser || ::geteuid() == 0)) {
+            expected << row.name;
+            EXPECT_EQ(vx::test::readRaw(inst.shows + row.name + "/parts.zip"), "in " + row.name.toUtf8());
+        }
+    }
+    expected.sort();
+    QStringList found = vx::test::everyEntry(inst.shows);
+    found.removeAll(".vilmorix-backup-4-user"); // made as another user's only where the test may
+    expected.removeAll(".vilmorix-backup-4-user");
+    if (::geteuid() == 0) {
+        EXPECT_TRUE(QFileInfo::exists(inst.shows + ".vilmorix-backup-4-user/parts.zip"));
+    }
+    EXPECT_EQ(found, expected);
+    EXPECT_EQ(vx::test::readRaw(running + "/parts.zip"), "a backup that goes on");
+    vx::removePrivateFolder(running);
+    Q_UNUSED(before);
+}
+
+// A note is an aid: where the program's state folder cannot be written, the
+// backup is made all the same, and the missing note is logged.
+TEST(Backup, ABackupIsMadeWhereTheStateFolderCannotBeWritten)
+{
+    Installation inst;
+    const QString state = vx::withoutTrailingSlash(vx::Folders::instance().stateDir());
+    const QString aside = state + "-aside";
+    ASSERT_TRUE(!QFileInfo::exists(state) || QDir().rename(state, aside));
+    writeFile(state, "a file where the state folder should be");
+    const QString file = inst.base + "chosen/b.zip";
+    QDir().mkpath(inst.base + "chosen");
+    // A run of its own: this one may have its note open already.
+    const pid_t run = ::fork();
+    ASSERT_GE(run, 0);
+    if (run == 0) {
+        const vx::BackupResult r = vx::MakeBackup(inst.shows, inst.data, file, {});
+        std::fprintf(stderr, "%s\n", qPrintable(r.detail));
+        ::_exit((r.ok() ? 0 : 1) | (r.detail.contains("not noted") ? 0 : 2));
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(run, &status, 0), run);
+    QFile::remove(state);
+    ASSERT_TRUE(!QFileInfo::exists(aside) || QDir().rename(aside, state));
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status) & 1, 0) << "the backup was not made";
+    EXPECT_EQ(WEXITSTATUS(status) & 2, 0) << "the missing note was not told";
+    EXPECT_EQ(entryNames(file), QStringList({ "vilmoras.zip", "settings.zip" }));
+    EXPECT_EQ(vx::test::everyEntry(inst.base + "chosen"), QStringList({ "b.zip" }));
+}
+
+// One run at a time on a shows root and a data folder: while another run
+// holds either, a backup and a restore do nothing and say what runs there.
+TEST(Backup, ABackupOrRestoreWaitsForWhatRunsOnItsFolders)
+{
+    Installation inst;
+    const QString file = inst.base + "b.zip";
+    ASSERT_TRUE(vx::MakeBackup(inst.shows, inst.data, file, {}).ok());
+    writeFile(inst.shows + "Brindelux_0001/Vilmora.ini", "[VILMORA]\nTitel=Changed since\n");
+    const auto before = tree(inst.base);
+    for (const QString& folder : { inst.shows, inst.data }) {
+        for (const vx::RunKind kind : { vx::RunKind::Backup, vx::RunKind::Restore, vx::RunKind::Import }) {
+            SCOPED_TRACE(folder.toStdString() + " " + std::to_string(int(kind)));
+            const vx::RunLock held = vx::RunLock::take(vx::realFolder(folder), kind);
+            ASSERT_EQ(held.state(), vx::RunLock::State::Taken);
+            const vx::BackupResult made = vx::MakeBackup(inst.shows, inst.data, inst.base + "c.zip", {});
+            EXPECT_EQ(made.busy, std::optional(kind));
+            EXPECT_FALSE(made.ok());
+            bool released = false;
+            const vx::RestoreResult restored
+                = vx::RestoreBackup(file, inst.shows, inst.data, {}, [&] { released = true; });
+            EXPECT_EQ(restored.busy, std::optional(kind));
+            EXPECT_FALSE(restored.ok());
+            EXPECT_FALSE(released);
+            EXPECT_EQ(tree(inst.base), before);
+        }
+    }
 }
 
 TEST(Backup, ARestoreThatDoesNotFitIsRefusedWithBothFigures)

@@ -73,7 +73,7 @@ protected:
     // After the next start: one whole version, the user's files, nothing hidden.
     int checkWholeVersion(const std::string& when)
     {
-        FinishInterruptedRestores({ shows }, data);
+        FinishInterruptedRestores();
         QMap<QString, QByteArray> found = tree(shows);
         for (auto it = keptWithBackups.cbegin(); it != keptWithBackups.cend(); ++it) {
             EXPECT_EQ(found.take(it.key()), it.value()) << when << ": " << it.key().toStdString();
@@ -134,6 +134,40 @@ TEST_F(RestoreKillTest, AKilledRestoreLeavesTheWholeOldOrTheWholeNewShowsAfterTh
         ASSERT_TRUE(child.waitForFinished(60000));
         version = checkWholeVersion("killed at random, round " + std::to_string(kill));
         ASSERT_GE(version, 0);
+    }
+}
+
+// Two copies of the program restore the same shows at once, each another
+// backup, eight times over: the one that comes second is told that a restore
+// runs (or goes after the first), never both at once. The shows and the
+// settings end wholly one backup's, and the user's files stay.
+TEST_F(RestoreKillTest, TwoRestoresAtOnceLeaveTheShowsOfOneBackup)
+{
+    const QString helper = test::helperDir() + "restore_loop";
+    ASSERT_TRUE(QFileInfo(helper).isExecutable()) << "helper missing: " << helper.toStdString();
+    for (int round = 0; round < 8; ++round) {
+        QProcess first;
+        QProcess second;
+        QProcessEnvironment once = QProcessEnvironment::systemEnvironment();
+        once.insert("VILMORIX_TEST_STOP_BEFORE_RENAME", "0"); // one restore, then the end
+        first.setProcessEnvironment(once);
+        second.setProcessEnvironment(once);
+        first.start(helper, { shows, data, shows + "A.zip" });
+        second.start(helper, { shows, data, shows + "B.zip" });
+        ASSERT_TRUE(first.waitForFinished(60000));
+        ASSERT_TRUE(second.waitForFinished(60000));
+        int made = 0;
+        for (QProcess* run : { &first, &second }) {
+            ASSERT_EQ(run->exitStatus(), QProcess::NormalExit);
+            const QByteArray said = run->readAllStandardError();
+            if (run->exitCode() == 0) {
+                ++made;
+            } else {
+                EXPECT_TRUE(said.contains("another run of the program")) << said.toStdString();
+            }
+        }
+        EXPECT_GE(made, 1) << "round " << round;
+        EXPECT_GE(checkWholeVersion("round " + std::to_string(round)), 0);
     }
 }
 

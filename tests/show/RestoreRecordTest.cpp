@@ -3,7 +3,10 @@
 #include "common/ErrorLog.h"
 #include "common/FileFixtures.h"
 #include "common/Folders.h"
+#include "common/NotedPlaces.h"
 #include "common/PathUtils.h"
+#include "common/PrivateFolders.h"
+#include "common/RunLock.h"
 #include "show/RestoreHooks.h"
 #include "support/TestEnv.h"
 #include "support/TestFiles.h"
@@ -12,7 +15,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QProcess>
 #include <QUuid>
+
+#include <algorithm>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -28,13 +37,12 @@ using test::writeFile;
 // A process id no process can have (beyond the kernel's maximum).
 const QString kGone = QStringLiteral("999999999");
 
-int logEntriesNaming(const QString& text)
+// The files below dir with their bytes, without the folders.
+QMap<QString, QByteArray> filesIn(const QString& dir)
 {
-    int count = 0;
-    for (const QString& entry : ProgramErrorLog().entries()) {
-        count += entry.contains(text) ? 1 : 0;
-    }
-    return count;
+    QMap<QString, QByteArray> files = tree(dir);
+    files.removeIf([](const auto& entry) { return entry.key().endsWith('/'); });
+    return files;
 }
 
 // A backup with one show and two settings files; empty when it was not made.
@@ -49,9 +57,9 @@ QString smallBackup()
 }
 
 // Documents with the user's shows root, a second shows root that does not
-// exist (the other language's), folders of the user's own that a record could
-// name, and the data folder; plus a record that a restore which was killed
-// right after writing it would leave: its work folder with the restored shows.
+// exist (the other language's), folders of the user's own, and the data
+// folder; beside the data folder a restore work folder of an older version,
+// with settings in it, which nothing may read or remove.
 struct RecordFixture {
     QString base = freshDir("records");
     QString documents = base + "Documents/";
@@ -60,7 +68,6 @@ struct RecordFixture {
     QString dataPlace = base + "config/ORBANIX/";
     QString data = dataPlace + "Vilmorix/";
     QString outside = base + "outside/";
-    QString settingsWork = dataPlace + ".vilmorix-restore-" + kGone + "-settin";
 
     RecordFixture()
     {
@@ -73,8 +80,6 @@ struct RecordFixture {
         writeFile(outside + "Brindeluxs/Brindelux_0001/Vilmora.ini", "another place's show");
         writeFile(
             outside + ".vilmorix-restore-1234-abcdef/settings/Generator.ini", "another place's settings");
-        writeFile(settingsWork + "/settings/Generator.ini", "[Settings]\nLanguage=GERMAN\n");
-        writeFile(settingsWork + "/.lock", "");
     }
 
     // The user's folders no record may touch.
@@ -89,278 +94,131 @@ struct RecordFixture {
         }
         return all;
     }
-
-    // How a record is tied to the installation that wrote it.
-    enum class Token {
-        Noted, // its token noted in the program's state folder, as a restore notes it
-        NotNoted, // a token noted nowhere here
-        None, // a record of the version before, which had no token
-    };
-
-    QString writeRecord(const QString& place, const QByteArray& root, const QByteArray& dataLine,
-        const QByteArray& settingsLine, Token tie = Token::Noted) const
-    {
-        const QString work = place + ".vilmorix-restore-" + kGone + "-record";
-        writeFile(work + "/new/Brindelux_0005/Vilmora.ini", "[VILMORA]\nTitel=Restored\n");
-        writeFile(work + "/root", "Brindeluxs\n");
-        writeFile(work + "/.lock", "");
-        const QByteArray lines = root + '\n' + dataLine + '\n' + settingsLine + '\n';
-        if (tie == Token::None) {
-            writeFile(work + "/swap", "vilmorix restore 1\n" + lines);
-            return work;
-        }
-        const QByteArray token = QUuid::createUuid().toByteArray(QUuid::Id128);
-        writeFile(work + "/swap", "vilmorix restore 2\n" + lines + token + '\n');
-        if (tie == Token::Noted) {
-            writeFile(swapNotes() + QString::fromLatin1(token), QFile::encodeName(work) + '\n');
-        }
-        return work;
-    }
-
-    static QString swapNotes() { return Folders::instance().workDir() + "restores/"; }
 };
 
-// Records the program could not have written here are left as they are and
-// logged, at start and before a restore; every folder of the user's stays
-// byte for byte. The first row is one it wrote: that one is finished. A
-// record that names exactly the right paths is still not this installation's
-// when its token is noted nowhere here (one unpacked from an old archive of
-// the home folder), or when it has none (the version before wrote it).
-TEST(RestoreRecord, ARecordIsFinishedOnlyWhereTheProgramCouldHaveWrittenIt)
+// A folder found beside the shows or the data folder is never an
+// instruction: records of the versions before whose token the program's own
+// folder does not note (another installation's, one unpacked from an old
+// archive), without a token, unreadable; a lock that is a link, no lock at
+// all, an old copy of the shows root inside. At a start and before a restore, every such folder stays byte for
+// byte, and so does every folder of the user's; the restore itself goes through.
+TEST(RestoreRecord, NothingFoundBesideTheShowsIsReadAsAnInstruction)
 {
-    using Token = RecordFixture::Token;
-    struct Case {
-        const char* what;
-        bool besideData = false; // the record lies beside the data folder instead of the shows root
-        std::function<QByteArray(const RecordFixture&)> root;
-        std::function<QByteArray(const RecordFixture&)> data;
-        std::function<QByteArray(const RecordFixture&)> settings;
-        bool lockIsLink = false;
-        bool trusted = false;
-        Token tie = Token::Noted;
-        bool withoutLockFile = false; // an older run's folder: judged by its id, and nothing made in it
-    };
-    const auto bytes = [](const QString& path) { return QFile::encodeName(path); };
-    const auto root = [&](const RecordFixture& f) { return bytes(withoutTrailingSlash(f.shows)); };
-    const auto data = [&](const RecordFixture& f) { return bytes(withoutTrailingSlash(f.data)); };
-    const auto settings = [&](const RecordFixture& f) { return bytes(f.settingsWork); };
-    const Case cases[] = {
-        { "written by the program", false, root, data, settings, false, true },
-        { "a folder of the user's as the root", false,
-            [&](const RecordFixture& f) { return bytes(f.documents + "Photos"); }, data, settings },
-        { "the shows root of another place", false,
-            [&](const RecordFixture& f) { return bytes(f.outside + "Brindeluxs"); }, data, settings },
-        { "a folder of the user's as the data folder", false, root,
-            [&](const RecordFixture& f) { return bytes(f.documents + "Taxes"); }, settings },
-        { "a folder of the user's as the settings folder", false, root, data,
-            [&](const RecordFixture& f) { return bytes(f.documents + "Taxes"); } },
-        { "a restore folder of another place as the settings folder", false, root, data,
-            [&](const RecordFixture& f) { return bytes(f.outside + ".vilmorix-restore-1234-abcdef"); } },
-        { "a relative root", false, [](const RecordFixture&) { return QByteArray("Documents/Brindeluxs"); },
-            data, settings },
-        { "a relative data folder", false, root,
-            [](const RecordFixture&) { return QByteArray("config/ORBANIX/Vilmorix"); }, settings },
-        { "a root with '..'", false,
-            [&](const RecordFixture& f) { return bytes(f.documents + "Photos/../Brindeluxs"); }, data,
-            settings },
-        { "a settings folder with '..'", false, root, data,
-            [&](const RecordFixture& f) {
-                return bytes(f.dataPlace + "Vilmorix/../.vilmorix-restore-" + kGone + "-settin");
-            } },
-        { "the lock file is a link", false, root, data, settings, true },
-        { "a record beside the data folder", true, root, data, settings },
-        { "its token noted nowhere here", false, root, data, settings, false, false, Token::NotNoted },
-        { "a record of the version before, without a token", false, root, data, settings, false, false,
-            Token::None },
-        { "no lock file, a folder of the user's as the root", false,
-            [&](const RecordFixture& f) { return bytes(f.documents + "Photos"); }, data, settings, false,
-            false, Token::Noted, true },
-    };
     const QString backup = smallBackup();
     ASSERT_FALSE(backup.isEmpty());
-
     for (const bool atStart : { true, false }) {
-        for (const Case& c : cases) {
-            const std::string when = std::string(atStart ? "at start, " : "before a restore, ") + c.what;
-            const RecordFixture f;
-            const QString work = f.writeRecord(
-                c.besideData ? f.dataPlace : f.documents, c.root(f), c.data(f), c.settings(f), c.tie);
-            if (c.lockIsLink) {
-                QFile::remove(work + "/.lock");
-                ASSERT_TRUE(QFile::link(f.documents + "Taxes/return.txt", work + "/.lock"));
-            }
-            if (c.withoutLockFile) {
-                ASSERT_TRUE(QFile::remove(work + "/.lock"));
-            }
-            const auto foreignBefore = f.foreign();
-            const auto showsBefore = tree(f.shows);
-            const auto dataBefore = tree(f.data);
-            const auto workBefore = tree(work);
-            const auto settingsBefore = tree(f.settingsWork);
-            const int logged = logEntriesNaming(work);
-
-            QStringList kept;
-            if (atStart) {
-                kept = FinishInterruptedRestores({ f.shows, f.otherRoot }, f.data);
-            } else {
-                const RestoreResult r = RestoreBackup(backup, f.shows, f.data, {});
-                EXPECT_TRUE(r.ok()) << when << ": " << r.detail.toStdString();
-                kept = r.keptFolders;
-            }
-            // What is left for good is named for the user: the record's
-            // folder, and the settings folder it names beside the data folder.
-            QStringList keptForGood;
-            if (!c.trusted) {
-                keptForGood << work;
-                if (c.settings(f) == bytes(f.settingsWork)) {
-                    keptForGood << f.settingsWork;
-                }
-                keptForGood.sort();
-            }
-            EXPECT_EQ(kept, keptForGood) << when;
-
-            EXPECT_EQ(f.foreign(), foreignBefore) << when;
-            EXPECT_FALSE(QFileInfo::exists(f.otherRoot)) << when;
-            if (c.trusted) {
-                EXPECT_FALSE(QFileInfo::exists(work)) << when;
-                EXPECT_FALSE(QFileInfo::exists(f.settingsWork)) << when;
-                EXPECT_EQ(logEntriesNaming(work), logged) << when;
-                if (atStart) {
-                    EXPECT_EQ(readRaw(f.shows + "Brindelux_0005/Vilmora.ini"), "[VILMORA]\nTitel=Restored\n");
-                    EXPECT_EQ(readRaw(f.shows + "notes.txt"), "the user's notes") << when;
-                    EXPECT_EQ(readRaw(f.data + "Generator.ini"), "[Settings]\nLanguage=GERMAN\n") << when;
-                }
-                continue;
-            }
-            EXPECT_EQ(tree(work), workBefore) << when << ": the record was not left as it was";
-            if (c.settings(f) == bytes(f.settingsWork)) {
-                EXPECT_EQ(tree(f.settingsWork), settingsBefore) << when << ": its settings folder went";
-            }
-            EXPECT_GT(logEntriesNaming(work), logged) << when << ": not logged";
-            if (atStart) {
-                EXPECT_EQ(tree(f.shows), showsBefore) << when;
-                EXPECT_EQ(tree(f.data), dataBefore) << when;
-            } else {
-                EXPECT_EQ(
-                    readRaw(f.shows + "Brindelux_0001/Vilmora.ini"), "[VILMORA]\nTitel=From the backup\n");
-                EXPECT_EQ(readRaw(f.shows + "notes.txt"), "the user's notes") << when;
+        SCOPED_TRACE(atStart ? "at a start" : "before a restore");
+        const RecordFixture f;
+        const QByteArray root = QFile::encodeName(withoutTrailingSlash(f.shows));
+        const QByteArray data = QFile::encodeName(withoutTrailingSlash(f.data));
+        const QByteArray token = QUuid::createUuid().toByteArray(QUuid::Id128);
+        struct Planted {
+            QString folder;
+            QMap<QString, QByteArray> files;
+        };
+        const QString work = ".vilmorix-restore-" + kGone + "-";
+        const std::vector<Planted> planted = {
+            { f.documents + work + "notnoted",
+                { { "swap", "vilmorix restore 2\n" + root + '\n' + data + "\n\n" + token + '\n' },
+                    { "root", "Brindeluxs\n" }, { ".lock", "" },
+                    { "new/Brindelux_0005/Vilmora.ini", "[VILMORA]\nTitel=Restored\n" } } },
+            { f.documents + work + "before",
+                { { "swap", "vilmorix restore 1\n" + root + '\n' + data + "\n\n" }, { ".lock", "" },
+                    { "new/Brindelux_0006/Vilmora.ini", "restored" } } },
+            { f.documents + work + "unread", { { "swap", "" }, { "root", "Brindeluxs\n" } } },
+            { f.dataPlace + work + "settin",
+                { { "settings/Generator.ini", "[Settings]\nLanguage=GERMAN\n" } } },
+            { f.documents + ".vilmorix-backup-" + kGone + "-nolock", { { "vilmoras.zip", "a part" } } },
+            { f.documents + work + "old",
+                { { "old/Brindelux_0001/Vilmora.ini", "an old copy" }, { ".lock", "" } } },
+        };
+        for (const Planted& p : planted) {
+            for (auto it = p.files.cbegin(); it != p.files.cend(); ++it) {
+                writeFile(p.folder + '/' + it.key(), it.value());
             }
         }
-    }
-}
-
-// Both product modes of the installation share the shows roots, each with a
-// data folder of its own: a restore made under one and cut off is finished
-// by a start under the other. A folder beside them that is neither is no
-// data folder of this program's.
-TEST(RestoreRecord, TheOtherProductModesDataFolderIsThisProgramsToo)
-{
-    const QString dataPlace = Folders::instance().appDataDir() + "ORBANIX/";
-    const QString ownData = Folders::instance().dataFolder("Vilmorix");
-    const struct {
-        const char* what;
-        QString data;
-        bool finished;
-    } cases[] = {
-        { "the other product mode's", Folders::instance().dataFolder("Kestrovian"), true },
-        { "a folder beside them", dataPlace + "Kestrovix/", false },
-    };
-    int round = 0;
-    for (const auto& c : cases) {
-        RecordFixture f;
-        const QString settingsWork
-            = dataPlace + ".vilmorix-restore-" + kGone + "-mode" + QString::number(++round);
-        const QString restored = QUuid::createUuid().toString(QUuid::Id128) + ".ini";
-        writeFile(c.data + "Generator.ini", "the mode's own settings");
-        writeFile(settingsWork + "/settings/" + restored, "[Restored]\n");
-        writeFile(settingsWork + "/.lock", "");
-        const QString work = f.writeRecord(f.documents, QFile::encodeName(withoutTrailingSlash(f.shows)),
-            QFile::encodeName(withoutTrailingSlash(c.data)), QFile::encodeName(settingsWork));
-        const auto workBefore = tree(work);
-        const auto showsBefore = tree(f.shows);
-        const int logged = logEntriesNaming(work);
-
-        FinishInterruptedRestores({ f.shows, f.otherRoot }, ownData);
-
-        EXPECT_EQ(readRaw(c.data + "Generator.ini"), "the mode's own settings") << c.what;
-        if (c.finished) {
-            EXPECT_EQ(readRaw(f.shows + "Brindelux_0005/Vilmora.ini"), "[VILMORA]\nTitel=Restored\n")
-                << c.what;
-            EXPECT_EQ(readRaw(c.data + restored), "[Restored]\n") << c.what;
-            EXPECT_FALSE(QFileInfo::exists(work)) << c.what;
-            EXPECT_FALSE(QFileInfo::exists(settingsWork)) << c.what;
-        } else {
-            EXPECT_EQ(tree(f.shows), showsBefore) << c.what;
-            EXPECT_EQ(tree(work), workBefore) << c.what;
-            EXPECT_FALSE(QFileInfo::exists(c.data + restored)) << c.what;
-            EXPECT_GT(logEntriesNaming(work), logged) << c.what;
-        }
-    }
-}
-
-// A record that cannot be read finishes nothing, and neither does one of the
-// version before, which tied no record to its installation. Where the shows
-// root the work folder was made for (its note says which; a record of the
-// version before names it) is missing and the work folder holds the old root
-// whole, the old root comes back, the restored copy stays for the user, and
-// it is logged; with the root in place, or when the folder's root cannot be
-// told, nothing moves.
-TEST(RestoreRecord, AnUnreadableRecordPutsAMissingShowsRootBack)
-{
-    struct Case {
-        const char* what;
-        QByteArray record; // "<root>" and "<data>" stand for the fixture's real paths
-        bool rootMissing;
-        bool rootNoted = true; // the work folder notes which root it is for
-    };
-    const Case cases[] = {
-        { "empty", "", true },
-        { "cut", "vilmorix restore 2\n/home/someone/Documents/Brind", true },
-        { "cut after a line", "vilmorix restore 2\n/x/Brindeluxs\n/x/data\n", true },
-        { "another tag", "vilmorix restore 9\n/a\n/b\n\n", true },
-        { "empty, the root in place", "", false },
-        { "of the version before, without a token", "vilmorix restore 1\n<root>\n<data>\n\n", true, false },
-        { "empty, its root not noted", "", true, false },
-    };
-    for (const Case& c : cases) {
-        RecordFixture f;
-        const QString work = f.documents + ".vilmorix-restore-" + kGone + "-unread";
-        QByteArray record = c.record;
-        record.replace("<root>", QFile::encodeName(withoutTrailingSlash(f.shows)))
-            .replace("<data>", QFile::encodeName(withoutTrailingSlash(f.data)));
-        writeFile(work + "/new/Brindelux_0005/Vilmora.ini", "restored");
-        writeFile(work + "/swap", record);
-        writeFile(work + "/.lock", "");
-        if (c.rootNoted) {
-            writeFile(work + "/root", "Brindeluxs\n");
-        }
-        const auto oldRoot = tree(f.shows);
-        if (c.rootMissing) {
-            ASSERT_TRUE(QDir().rename(f.shows, work + "/old"));
-        }
-        const bool putBack = c.rootMissing && (c.rootNoted || c.record.contains("<root>"));
-        const auto workBefore = tree(work);
-        const auto dataBefore = tree(f.data);
+        const QString lockLink = f.documents + work + "link";
+        writeFile(lockLink + "/swap", "vilmorix restore 2\n" + root + '\n' + data + "\n\n" + token + '\n');
+        ASSERT_TRUE(QFile::link(f.documents + "Taxes/return.txt", lockLink + "/.lock"));
         const auto foreignBefore = f.foreign();
-        const int logged = logEntriesNaming(work);
+        const auto documentsBefore = tree(f.documents);
+        const auto dataPlaceBefore = tree(f.dataPlace);
 
-        // The shows root of the language set comes first; the other one does not exist.
-        EXPECT_EQ(FinishInterruptedRestores({ f.shows, f.otherRoot }, f.data), QStringList({ work }))
-            << c.what << ": the folder left for good is not named";
-
-        if (c.rootMissing && !putBack) {
-            EXPECT_FALSE(QFileInfo::exists(f.shows)) << c.what;
-            EXPECT_EQ(tree(work), workBefore) << c.what;
+        if (atStart) {
+            EXPECT_EQ(FinishInterruptedRestores(), QStringList());
+            sweepNotedPlaces({ .fixedPlaces = { temporaryFoldersPlace() } });
+            EXPECT_EQ(tree(f.documents), documentsBefore);
+            EXPECT_EQ(tree(f.dataPlace), dataPlaceBefore);
         } else {
-            EXPECT_EQ(tree(f.shows), oldRoot) << c.what;
+            const RestoreResult r = RestoreBackup(backup, f.shows, f.data, {});
+            EXPECT_TRUE(r.ok()) << r.detail.toStdString();
+            EXPECT_EQ(readRaw(f.shows + "Brindelux_0001/Vilmora.ini"), "[VILMORA]\nTitel=From the backup\n");
+            EXPECT_EQ(readRaw(f.shows + "notes.txt"), "the user's notes");
+            EXPECT_EQ(readRaw(f.data + "Generator.ini"), "[Settings]\nLanguage=FRANCE\n");
         }
-        EXPECT_FALSE(QFileInfo::exists(f.otherRoot)) << c.what;
-        EXPECT_EQ(readRaw(work + "/new/Brindelux_0005/Vilmora.ini"), "restored") << c.what;
-        EXPECT_EQ(readRaw(work + "/swap"), record) << c.what;
-        EXPECT_EQ(tree(f.data), dataBefore) << c.what;
-        EXPECT_EQ(f.foreign(), foreignBefore) << c.what;
-        EXPECT_EQ(logEntriesNaming(work), logged + 1) << c.what;
+        for (const Planted& p : planted) {
+            EXPECT_EQ(filesIn(p.folder), p.files) << p.folder.toStdString();
+        }
+        EXPECT_TRUE(QFileInfo(lockLink + "/.lock").isSymLink());
+        EXPECT_EQ(f.foreign(), foreignBefore);
+        EXPECT_FALSE(QFileInfo::exists(f.otherRoot));
     }
+}
+
+// A restore's record is the program's own, in its state folder: a start
+// finishes it only once its run is gone (the run holds the locks of its
+// shows root and data folder) and only on the machine that wrote it (a home
+// on a network may be shared by several).
+TEST(RestoreRecord, ARecordIsFinishedOnItsOwnMachineOnceItsRunIsGone)
+{
+    const QString backup = smallBackup();
+    ASSERT_FALSE(backup.isEmpty());
+    const RecordFixture f;
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("VILMORIX_TEST_STOP_BEFORE_RENAME", "2");
+    child.setProcessEnvironment(env);
+    child.start(test::helperDir() + "restore_loop", { f.shows, f.data, backup });
+    ASSERT_TRUE(child.waitForFinished(60000));
+    ASSERT_EQ(child.exitStatus(), QProcess::CrashExit);
+    ASSERT_FALSE(QFileInfo::exists(f.shows)) << "the kill came at another step";
+    const QString records = Folders::instance().stateDir() + "restores/";
+    const QStringList names = everyEntry(records);
+    ASSERT_EQ(names.size(), 1);
+    const QString record = records + names.first();
+    const QByteArray written = readRaw(record);
+
+    {
+        // Another run works on the shows root.
+        const RunLock held = RunLock::take(QFileInfo(f.shows).absoluteFilePath(), RunKind::Backup);
+        ASSERT_EQ(held.state(), RunLock::State::Taken);
+        const pid_t start = ::fork();
+        ASSERT_GE(start, 0);
+        if (start == 0) {
+            ::_exit(FinishInterruptedRestores().isEmpty() && !QFileInfo::exists(f.shows) ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(start, &status, 0), start);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a record of a running run was taken";
+        EXPECT_EQ(readRaw(record), written);
+    }
+    // Another machine's record.
+    QByteArray foreign = written;
+    const QByteArray tag = "vilmorix restore 3\n";
+    foreign.replace(tag.size(), thisMachine().size(), QByteArray(thisMachine().size(), 'x'));
+    writeFile(record, foreign);
+    FinishInterruptedRestores();
+    EXPECT_FALSE(QFileInfo::exists(f.shows));
+    EXPECT_EQ(readRaw(record), foreign);
+
+    writeFile(record, written);
+    FinishInterruptedRestores();
+    EXPECT_EQ(readRaw(f.shows + "Brindelux_0001/Vilmora.ini"), "[VILMORA]\nTitel=From the backup\n");
+    EXPECT_EQ(readRaw(f.shows + "notes.txt"), "the user's notes");
+    EXPECT_EQ(readRaw(f.data + "Generator.ini"), "[Settings]\nLanguage=FRANCE\n");
+    EXPECT_EQ(everyEntry(records), QStringList());
+    EXPECT_EQ(everyEntry(f.documents).filter(".vilmorix-restore-" + QString::number(child.processId())),
+        QStringList());
 }
 
 // A swap that stops part-way says which part and where the user's files
@@ -387,7 +245,6 @@ TEST(RestoreRecord, ASwapThatStopsPartWayNamesWhatIsLeftAndTheNextStartFinishesI
 
     for (const Case& c : cases) {
         RecordFixture f;
-        QDir(f.settingsWork).removeRecursively();
         const QString obstacle = f.base + c.blockedTarget;
         bool blocked = false;
         SetBeforeSwapRenameHook([&](const QByteArray&, const QByteArray& to) {
@@ -408,7 +265,7 @@ TEST(RestoreRecord, ASwapThatStopsPartWayNamesWhatIsLeftAndTheNextStartFinishesI
 
         // The next start, once the obstacle is gone.
         ASSERT_TRUE(deleteTree(obstacle));
-        FinishInterruptedRestores({ f.shows, f.otherRoot }, f.data);
+        FinishInterruptedRestores();
         EXPECT_EQ(readRaw(f.shows + "Brindelux_0001/Vilmora.ini"), "[VILMORA]\nTitel=From the backup\n")
             << c.what;
         EXPECT_EQ(readRaw(f.shows + "notes.txt"), "the user's notes") << c.what;
@@ -417,6 +274,50 @@ TEST(RestoreRecord, ASwapThatStopsPartWayNamesWhatIsLeftAndTheNextStartFinishesI
         EXPECT_EQ(everyEntry(f.documents).filter(".vilmorix"), QStringList()) << c.what;
         EXPECT_EQ(everyEntry(f.dataPlace).filter(".vilmorix"), QStringList()) << c.what;
     }
+}
+
+// The version before kept the record of a restore in its work folder beside
+// the shows, and its next start finished a swap that was cut off. A restore
+// of that version cut right after it set the shows root aside leaves the
+// user's shows in its hidden work folder, the shows root missing. The first
+// start of this version does not read that record; but it does not leave the
+// user's shows hidden without a word either: they are put back in the shows
+// root, or the folder that holds them is named to the user.
+TEST(RestoreRecord, AnEarlierVersionsCutSwapDoesNotHideTheShows)
+{
+    const RecordFixture f;
+    const QByteArray root = QFile::encodeName(withoutTrailingSlash(f.shows));
+    const QByteArray data = QFile::encodeName(withoutTrailingSlash(f.data));
+    const QByteArray token = QUuid::createUuid().toByteArray(QUuid::Id128);
+    const QString work = f.documents + ".vilmorix-restore-" + kGone + "-AbCdEf";
+    // As that version left it: its lock file naming this machine, its record
+    // and the root's name, its token noted in the work folder, the restored
+    // shows beside the old root, which it had moved aside.
+    writeFile(work + "/.lock", thisMachine() + '\n');
+    writeFile(work + "/root", "Brindeluxs\n");
+    writeFile(work + "/swap", "vilmorix restore 2\n" + root + '\n' + data + "\n\n" + token + '\n');
+    writeFile(work + "/new/Brindelux_0001/Vilmora.ini", "[VILMORA]\nTitel=Restored\n");
+    writeFile(Folders::instance().workDir() + "restores/" + QString::fromLatin1(token),
+        QFile::encodeName(work) + '\n');
+    ASSERT_TRUE(QDir().rename(withoutTrailingSlash(f.shows), work + "/old"));
+    ASSERT_FALSE(QFileInfo::exists(f.shows));
+
+    // What a start of this version does.
+    const QStringList told = FinishInterruptedRestores();
+    sweepNotedPlaces({ .fixedPlaces = { temporaryFoldersPlace() } });
+
+    const bool inTheRoot = readRaw(f.shows + "Brindelux_0001/Vilmora.ini") == "[VILMORA]\nTitel=Mine\n"
+        || readRaw(f.shows + "Brindelux_0001/Vilmora.ini") == "[VILMORA]\nTitel=Restored\n";
+    const bool named = std::any_of(told.begin(), told.end(), [&](const QString& folder) {
+        const QString shown = withTrailingSlash(folder);
+        return readRaw(shown + "Brindelux_0001/Vilmora.ini") == "[VILMORA]\nTitel=Mine\n"
+            || readRaw(shown + "old/Brindelux_0001/Vilmora.ini") == "[VILMORA]\nTitel=Mine\n";
+    });
+    EXPECT_TRUE(inTheRoot || named) << "the user's shows lie hidden in " << work.toStdString()
+                                    << ", and nothing names it (told: "
+                                    << told.join(", ").toStdString() << ")";
+    // Whatever this version does with it, the user's shows are not lost.
+    EXPECT_TRUE(inTheRoot || readRaw(work + "/old/Brindelux_0001/Vilmora.ini") == "[VILMORA]\nTitel=Mine\n");
 }
 
 } // namespace

@@ -1,13 +1,20 @@
 #include "show/ShowImport.h"
 
 #include "common/FileFixtures.h"
+#include "common/NotedPlaces.h"
+#include "common/PathUtils.h"
+#include "common/RunLock.h"
+#include "show/RestoreSwap.h"
 #include "support/SmallDisk.h"
 #include "support/TestEnv.h"
 #include "support/TestFiles.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
 #include <QStandardPaths>
+#include <QThread>
 
 #include <cstdio>
 
@@ -166,8 +173,12 @@ TEST(ShowImport, NamesThatAreNotUtf8AreCopiedByteForByte)
     const QString source = volume + "Vilmora/Vilmora_0001/";
     windowsShow(source, "Eins");
     // Latin-1 names, as older Windows machines and cameras write them; QDir does not even list them.
-    const QByteArray munich = QFile::encodeName(source) + "M\xfc" "nchen.jpg";
-    const QByteArray folder = QFile::encodeName(source) + "Gr\xfc\xdf" "e";
+    const QByteArray munich = QFile::encodeName(source)
+        + "M\xfc"
+          "nchen.jpg";
+    const QByteArray folder = QFile::encodeName(source)
+        + "Gr\xfc\xdf"
+          "e";
     ASSERT_EQ(::mkdir(folder.constData(), 0755), 0);
     for (const QByteArray& path : { munich, folder + "/Caf\xe9.jpg" }) {
         FILE* f = std::fopen(path.constData(), "wb");
@@ -180,7 +191,10 @@ TEST(ShowImport, NamesThatAreNotUtf8AreCopiedByteForByte)
     ASSERT_EQ(outcome.step, vx::ImportOutcome::Imported) << outcome.detail.toStdString();
     EXPECT_TRUE(outcome.skipped.isEmpty());
     const QByteArray copy = QFile::encodeName(outcome.showFolder) + '/';
-    for (const QByteArray& name : { QByteArray("M\xfc" "nchen.jpg"), QByteArray("Gr\xfc\xdf" "e/Caf\xe9.jpg") }) {
+    for (const QByteArray& name : { QByteArray("M\xfc"
+                                               "nchen.jpg"),
+             QByteArray("Gr\xfc\xdf"
+                        "e/Caf\xe9.jpg") }) {
         FILE* f = std::fopen((copy + name).constData(), "rb");
         ASSERT_NE(f, nullptr) << "not carried under its own name: " << name.toStdString();
         char buffer[32] = {};
@@ -202,8 +216,99 @@ TEST(ShowImport, ACopyOnAFullDiskNamesTheFileAndTheCause)
     const vx::ImportOutcome outcome = vx::ImportShowFolder(source, shows, "ENGLISH", QString());
     EXPECT_EQ(outcome.step, vx::ImportOutcome::CopyFailed);
     EXPECT_TRUE(outcome.detail.contains("No space left on device")) << outcome.detail.toStdString();
-    EXPECT_TRUE(outcome.detail.contains(QString::fromUtf8("Großes Foto.jpg"))) << outcome.detail.toStdString();
+    EXPECT_TRUE(outcome.detail.contains(QString::fromUtf8("Großes Foto.jpg")))
+        << outcome.detail.toStdString();
     EXPECT_TRUE(vx::test::everyEntry(shows).isEmpty()) << "the half-made show folder goes again";
+    EXPECT_EQ(vx::test::everyEntry(disk.path()), QStringList({ "shows" })) << "the private folder stays";
+}
+
+// An import is killed at random moments, thirty times: the shows root holds
+// whole shows only (every picture, the show file and the player settings),
+// never a half-made one, and the private folder a killed import leaves
+// beside the shows root goes at the next start.
+TEST(ShowImport, AKilledImportLeavesTheWholeShowOrNone)
+{
+    const QString helper = vx::test::helperDir() + "import_loop";
+    ASSERT_TRUE(QFileInfo(helper).isExecutable()) << "helper missing: " << helper.toStdString();
+    const QString base = freshDir("import-kill");
+    const QString source = base + "volume/Vilmora/Vilmora_0001/";
+    windowsShow(source, "Eins");
+    for (int n = 1; n <= 15; ++n) {
+        writeFile(source + QString("Bild%1.jpg").arg(n), QByteArray(150000 + n, char('a' + n)));
+    }
+    const QString templateFile = base + "Settings.ini";
+    writeFile(templateFile, "[SETTINGS]\nFullscreen=TRUE\n");
+    const QString documents = base + "Documents/";
+    const QString shows = documents + "Brindeluxs/";
+    QMap<QString, QByteArray> whole = vx::test::tree(source);
+    whole.remove("SETTINGS.INI");
+    whole["Settings.ini"] = "[SETTINGS]\nFullscreen=TRUE\n";
+
+    for (int kill = 0; kill < 30; ++kill) {
+        QProcess child;
+        child.start(helper, { source, shows, templateFile });
+        ASSERT_TRUE(child.waitForStarted());
+        ASSERT_TRUE(child.waitForReadyRead(60000)) << child.readAllStandardError().toStdString();
+        QThread::usleep(QRandomGenerator::global()->bounded(20000));
+        child.kill();
+        ASSERT_TRUE(child.waitForFinished(60000));
+        for (const QString& show : vx::test::everyEntry(shows)) {
+            EXPECT_EQ(vx::test::tree(shows + show), whole) << "round " << kill << ": " << show.toStdString();
+        }
+        vx::sweepNotedPlaces();
+        EXPECT_EQ(vx::test::everyEntry(documents), QStringList({ "Brindeluxs" })) << "round " << kill;
+    }
+}
+
+// While a backup, a restore or another import of the shows root runs, an
+// import does nothing and says what is running.
+TEST(ShowImport, AnImportWaitsForWhatRunsOnTheShowsRoot)
+{
+    const QString source = freshDir("volume") + "Vilmora/Vilmora_0001/";
+    windowsShow(source, "Eins");
+    const QString place = freshDir("busy");
+    const QString shows = place + "Brindeluxs/";
+    writeFile(shows + "Brindelux_0001/Vilmora.ini", "[VILMORA]\n");
+    const auto before = vx::test::tree(place);
+    for (const vx::RunKind kind : { vx::RunKind::Backup, vx::RunKind::Restore, vx::RunKind::Import }) {
+        const vx::RunLock held = vx::RunLock::take(vx::realFolder(shows), kind);
+        ASSERT_EQ(held.state(), vx::RunLock::State::Taken);
+        const vx::ImportOutcome outcome = vx::ImportShowFolder(source, shows, "ENGLISH", QString());
+        EXPECT_EQ(outcome.step, vx::ImportOutcome::Busy);
+        EXPECT_EQ(outcome.busy, kind);
+        EXPECT_EQ(vx::test::tree(place), before);
+    }
+    EXPECT_EQ(vx::ImportShowFolder(source, shows, "ENGLISH", QString()).step, vx::ImportOutcome::Imported);
+}
+
+// A shows root where a disk is mounted (a stick, a second disk), or a link
+// to one, takes imports as any other: the new show comes into it whole.
+TEST(ShowImport, AShowsRootWhereADiskIsMountedTakesImports)
+{
+    const QString source = freshDir("volume") + "Vilmora/Vilmora_0001/";
+    windowsShow(source, "Eins");
+    struct Case {
+        const char* what;
+        bool throughLink;
+    };
+    for (const Case c : { Case { "the shows root is where the disk is mounted", false },
+             Case { "the shows root is a link to where the disk is mounted", true } }) {
+        SCOPED_TRACE(c.what);
+        vx::test::SmallDisk disk("size=16m");
+        VX_SKIP_WITHOUT_SMALL_DISK(disk);
+        QString shows = disk.path();
+        if (c.throughLink) {
+            shows = freshDir("mounted-link") + "Brindeluxs/";
+            ASSERT_EQ(::symlink(QFile::encodeName(vx::withoutTrailingSlash(disk.path())).constData(),
+                          QFile::encodeName(vx::withoutTrailingSlash(shows)).constData()),
+                0);
+        }
+        writeFile(disk.path() + "Brindelux_0001/Vilmora.ini", "[VILMORA]\nTitel=Mine\n");
+        const vx::ImportOutcome outcome = vx::ImportShowFolder(source, shows, "ENGLISH", QString());
+        EXPECT_EQ(outcome.step, vx::ImportOutcome::Imported) << outcome.detail.toStdString();
+        EXPECT_EQ(vx::test::everyEntry(disk.path()), QStringList({ "Brindelux_0001", "Brindelux_0002" }));
+        EXPECT_TRUE(QFileInfo(disk.path() + "Brindelux_0002/Bild1.JPG").isFile());
+    }
 }
 
 } // namespace

@@ -30,9 +30,6 @@ struct RefusedCall {
 // The exit code of a child that could not refuse the calls: the test is skipped.
 inline constexpr int kCallsNotRefused = 77;
 
-// Starts body in a forked child whose refused calls fail, and returns the
-// child's process id (-1 when it could not be made) without waiting for it;
-// the child ends with body's exit code, or kCallsNotRefused.
 // The architecture a filter checks calls against; 0 where no filter is made here.
 inline unsigned filterArchitecture()
 {
@@ -69,9 +66,9 @@ inline std::vector<sock_filter> filterStart()
     ::_exit(code);
 }
 
-inline pid_t startRefusing(const std::vector<RefusedCall>& refused, const std::function<int()>& body)
+// The filter that makes the refused calls fail.
+inline std::vector<sock_filter> filterRefusing(const std::vector<RefusedCall>& refused)
 {
-    const unsigned arch = filterArchitecture();
     std::vector<sock_filter> program = filterStart();
     for (const RefusedCall& call : refused) {
         const bool byArgument = call.argument >= 0;
@@ -86,12 +83,36 @@ inline pid_t startRefusing(const std::vector<RefusedCall>& refused, const std::f
         program.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (unsigned(call.error) & 0xffff)));
     }
     program.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
-    const sock_fprog filter { static_cast<unsigned short>(program.size()), program.data() };
+    return program;
+}
 
+// Puts the filter on the calling process for good; false when it cannot be
+// put on here. Allocates nothing, so a forked child of a process with
+// threads may call it.
+inline bool installFilter(std::vector<sock_filter>& program)
+{
+    const sock_fprog filter { static_cast<unsigned short>(program.size()), program.data() };
+    return filterArchitecture() != 0 && ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0
+        && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) == 0;
+}
+
+// Makes the refused calls fail in the calling process itself (a helper
+// program that a test starts does so on the test's word).
+inline bool refuseCalls(const std::vector<RefusedCall>& refused)
+{
+    std::vector<sock_filter> program = filterRefusing(refused);
+    return installFilter(program);
+}
+
+// Starts body in a forked child whose refused calls fail, and returns the
+// child's process id (-1 when it could not be made) without waiting for it;
+// the child ends with body's exit code, or kCallsNotRefused.
+inline pid_t startRefusing(const std::vector<RefusedCall>& refused, const std::function<int()>& body)
+{
+    std::vector<sock_filter> program = filterRefusing(refused);
     const pid_t child = ::fork();
     if (child == 0) {
-        if (arch == 0 || ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0
-            || ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) != 0) {
+        if (!installFilter(program)) {
             ::_exit(kCallsNotRefused);
         }
         endWith(body);
